@@ -1,0 +1,47 @@
+# Shared settings and helpers for every target of the tree.
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(Boost 1.74 REQUIRED COMPONENTS filesystem)
+find_package(pugixml REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(OGRE 1.12 CONFIG REQUIRED)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Network)
+find_package(Qt6 QUIET COMPONENTS WebEngineWidgets)
+pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# Where OGRE's plug-ins live; the graphics layer loads them by full path.
+set(NESTIVA_OGRE_PLUGIN_DIR "${OGRE_PLUGIN_DIR}" CACHE INTERNAL "")
+
+# Warnings on, for our own code only (foreign headers come in as SYSTEM).
+function(nestiva_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+endfunction()
+
+# nestiva_test(NAME name SOURCES ... LIBS ... [LABELS ...] [PROPERTIES ...])
+# One test executable; its cases are discovered so each failure shows by name.
+# Tests run with a fresh temporary HOME/XDG folders (see tests/CMakeLists.txt).
+function(nestiva_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${T_NAME} PRIVATE
+    NESTIVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    NESTIVA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+    NESTIVA_MEDIA_DIR="${CMAKE_SOURCE_DIR}/media"
+    NESTIVA_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    NESTIVA_OGRE_PLUGIN_DIR="${NESTIVA_OGRE_PLUGIN_DIR}")
+  nestiva_warnings(${T_NAME})
+  set(labels ${T_LABELS})
+  if(NOT labels)
+    set(labels unit)
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}" TIMEOUT 300 ${T_PROPERTIES})
+endfunction()
