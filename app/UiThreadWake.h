@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class MessageService;
+
+// Carries the bus's wake over to the Qt main thread. While it lives, a post
+// with wake from any thread becomes a queued event on this object, and the
+// main thread's event loop calls the handler with the wake window (the
+// program repaints that window, which then processes the bus queue).
+// Create it on the main thread; it must not outlive the bus.
+class UiThreadWake : public QObject
+{
+public:
+    using Handler = std::function<void(QObject* window)>;
+
+    UiThreadWake(MessageService& bus, Handler onWake, QObject* parent = nullptr);
+    ~UiThreadWake() override;
+
+    // The event type a wake is posted as.
+    static int eventType();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    MessageService& bus_;
+    Handler onWake_;
+};
