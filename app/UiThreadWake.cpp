@@ -10,11 +10,7 @@ namespace {
 class WakeEvent : public QEvent
 {
 public:
-    explicit WakeEvent(QObject* window)
-        : QEvent(static_cast<QEvent::Type>(UiThreadWake::eventType())), window(window)
-    {
-    }
-    QObject* window;
+    WakeEvent() : QEvent(static_cast<QEvent::Type>(UiThreadWake::eventType())) {}
 };
 
 } // namespace
@@ -31,7 +27,10 @@ UiThreadWake::UiThreadWake(MessageService& bus, Handler onWake, QObject* parent)
     eventType();
     // postEvent is safe from any thread; the bus calls this under its lock,
     // so once the destructor has cleared it no poster can still reach us.
-    bus_.setWakeFunction([this](QObject* window) { QCoreApplication::postEvent(this, new WakeEvent(window)); });
+    bus_.setWakeFunction([this](QObject*) {
+        if (!pending_.exchange(true))
+            QCoreApplication::postEvent(this, new WakeEvent);
+    });
 }
 
 UiThreadWake::~UiThreadWake()
@@ -42,8 +41,10 @@ UiThreadWake::~UiThreadWake()
 bool UiThreadWake::event(QEvent* event)
 {
     if (event->type() == eventType()) {
+        // Cleared first: a post during the handler wakes again.
+        pending_.store(false);
         if (onWake_)
-            onWake_(static_cast<WakeEvent*>(event)->window);
+            onWake_(bus_.wakeWindow());
         return true;
     }
     return QObject::event(event);
