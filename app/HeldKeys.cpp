@@ -1,13 +1,6 @@
 #include "app/HeldKeys.h"
 
-namespace {
-
-bool inRange(int code)
-{
-    return code >= 0 && code < 256;
-}
-
-} // namespace
+#include "app/VirtualKeys.h"
 
 HeldKeys& HeldKeys::instance()
 {
@@ -17,13 +10,13 @@ HeldKeys& HeldKeys::instance()
 
 void HeldKeys::press(int code)
 {
-    if (inRange(code))
+    if (vk::isKeyCode(code))
         down_[code] = true;
 }
 
 void HeldKeys::release(int code)
 {
-    if (inRange(code))
+    if (vk::isKeyCode(code))
         down_[code] = false;
 }
 
@@ -34,5 +27,5 @@ void HeldKeys::clear()
 
 bool HeldKeys::isDown(int code) const
 {
-    return inRange(code) && down_[code];
+    return vk::isKeyCode(code) && down_[code];
 }

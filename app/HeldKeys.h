@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/VirtualKeys.h"
+
 #include <array>
 
 // Which keys are down right now, by virtual-key code: fed by the
@@ -18,5 +20,5 @@ public:
     bool isDown(int code) const;
 
 private:
-    std::array<bool, 256> down_{};
+    std::array<bool, vk::KEY_CODES> down_{};
 };

@@ -7,11 +7,6 @@
 
 namespace {
 
-bool validKey(int key)
-{
-    return key >= 0 && key < 256;
-}
-
 bool validButton(int button)
 {
     return button >= 0 && button < 3;
@@ -29,7 +24,7 @@ InputCollector::InputCollector(HeldKeys& heldKeys) : heldKeys_(heldKeys) {}
 
 void InputCollector::onKeyDown(int key, int view)
 {
-    if (!validKey(key))
+    if (!vk::isKeyCode(key))
         return;
     keyTable_[key] = 1;
     message_.kind = IInputMsg::KEY_DOWN;
@@ -41,7 +36,7 @@ void InputCollector::onKeyDown(int key, int view)
 
 void InputCollector::onKeyUp(int key)
 {
-    if (validKey(key))
+    if (vk::isKeyCode(key))
         keyTable_[key] = 0;
 }
 
@@ -112,7 +107,7 @@ void InputCollector::onMouseWheel(int delta, int view)
 void InputCollector::collectPressedKeys()
 {
     int count = 0;
-    for (int code = 0; code < 256; ++code)
+    for (int code = 0; code < vk::KEY_CODES; ++code)
         if (keyTable_[code] == 1 && heldKeys_.isDown(code))
             message_.keys[count++] = code;
     message_.keyCount = count;

@@ -49,7 +49,7 @@ private:
 
     HeldKeys& heldKeys_;
     InputSink* sink_ = nullptr;
-    std::array<int, 256> keyTable_{};
+    std::array<int, vk::KEY_CODES> keyTable_{};
     std::array<int, 3> buttonFlags_{};
     int travel_ = 0;
     int lastX_ = 0;

@@ -27,6 +27,13 @@ constexpr int INSERT = 45;
 constexpr int DELETE_KEY = 46;
 constexpr int F1 = 112;
 
+// The input model keeps 256 key codes; others are ignored.
+constexpr int KEY_CODES = 256;
+constexpr bool isKeyCode(int code)
+{
+    return code >= 0 && code < KEY_CODES;
+}
+
 // Mouse-move button flags.
 constexpr int MK_LBUTTON = 0x0001;
 constexpr int MK_RBUTTON = 0x0002;
