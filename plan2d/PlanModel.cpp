@@ -76,7 +76,46 @@ bool holds(const std::list<Opening>& list, const Opening* record)
     return std::any_of(list.begin(), list.end(), [record](const Opening& o) { return &o == record; });
 }
 
+// Cell of a coordinate: unit cells, clamped so that far or broken values
+// share an edge cell instead of overflowing.
+std::int64_t cellOf(float v)
+{
+    constexpr double limit = 1e12;
+    if (!(v == v))
+        return 0;
+    return static_cast<std::int64_t>(std::floor(std::clamp(static_cast<double>(v), -limit, limit)));
+}
+
+std::uint64_t cellKey(std::int64_t cx, std::int64_t cy)
+{
+    return (static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(cy);
+}
+
 } // namespace
+
+void PlanModel::indexCorner(const PlanCorner& corner)
+{
+    cornerCells_[cellKey(cellOf(corner.x), cellOf(corner.y))].push_back(corner.id);
+}
+
+void PlanModel::reindexCorners()
+{
+    cornerCells_.clear();
+    for (const auto& [id, c] : corners_)
+        indexCorner(c);
+}
+
+void PlanModel::eraseCorner(std::map<int, PlanCorner>::iterator corner)
+{
+    const auto cell = cornerCells_.find(cellKey(cellOf(corner->second.x), cellOf(corner->second.y)));
+    if (cell != cornerCells_.end()) {
+        auto& ids = cell->second;
+        ids.erase(std::remove(ids.begin(), ids.end(), corner->first), ids.end());
+        if (ids.empty())
+            cornerCells_.erase(cell);
+    }
+    corners_.erase(corner);
+}
 
 const PlanWall* PlanModel::findWall(int wall) const
 {
@@ -98,13 +137,27 @@ const PlanCorner* PlanModel::findCorner(int corner) const
 
 int PlanModel::addCorner(float x, float y)
 {
-    for (const auto& [id, c] : corners_)
-        if (std::fabs(c.x - x) < 0.5f && std::fabs(c.y - y) < 0.5f)
-            return id;
+    // Any corner within 0.5 on both axes lies in the 3x3 cells around (x, y).
+    int found = -1;
+    const std::int64_t cx = cellOf(x), cy = cellOf(y);
+    for (std::int64_t i = cx - 1; i <= cx + 1; ++i)
+        for (std::int64_t j = cy - 1; j <= cy + 1; ++j) {
+            const auto cell = cornerCells_.find(cellKey(i, j));
+            if (cell == cornerCells_.end())
+                continue;
+            for (int id : cell->second) {
+                const PlanCorner& c = corners_.at(id);
+                if (std::fabs(c.x - x) < 0.5f && std::fabs(c.y - y) < 0.5f && (found == -1 || id < found))
+                    found = id;
+            }
+        }
+    if (found != -1)
+        return found;
     PlanCorner corner;
     corner.id = nextCornerId_++;
     corner.x = x;
     corner.y = y;
+    indexCorner(corner);
     corners_.emplace(corner.id, corner);
     return corner.id;
 }
@@ -138,9 +191,16 @@ int PlanModel::addWall(int corner1, int corner2, float thickness, float height)
     const auto c2 = corners_.find(corner2);
     if (c1 == corners_.end() || c2 == corners_.end() || corner1 == corner2)
         return -1;
-    for (const auto& [id, w] : walls_)
-        if (w.corner1 == corner1 && w.corner2 == corner2)
-            return id;
+    // A wall corner1 -> corner2 is linked at corner1: look there, lowest id first.
+    int existing = -1;
+    for (const CornerLink& link : c1->second.links) {
+        const auto w = walls_.find(link.wallId);
+        if (w != walls_.end() && w->second.corner1 == corner1 && w->second.corner2 == corner2 &&
+            (existing == -1 || link.wallId < existing))
+            existing = link.wallId;
+    }
+    if (existing != -1)
+        return existing;
     PlanWall wall;
     wall.id = nextWallId_++;
     wall.corner1 = corner1;
@@ -158,8 +218,9 @@ int PlanModel::addWallBetween(PlanPoint start, PlanPoint end, float thickness, f
     const int c1 = addCorner(start.x, start.y);
     const int c2 = addCorner(end.x, end.y);
     if (c1 == c2) {
-        if (corners_.at(c1).links.empty())
-            corners_.erase(c1);
+        const auto corner = corners_.find(c1);
+        if (corner->second.links.empty())
+            eraseCorner(corner);
         return -1;
     }
     return addWall(c1, c2, thickness, height);
@@ -176,7 +237,7 @@ void PlanModel::detach(int wall, int corner)
                                    [wall](const CornerLink& l) { return l.wallId == wall; }),
                     links.end());
     else
-        corners_.erase(it);
+        eraseCorner(it);
 }
 
 bool PlanModel::removeWall(int wall)
@@ -194,6 +255,7 @@ void PlanModel::clear()
 {
     walls_.clear();
     corners_.clear();
+    cornerCells_.clear();
     nextWallId_ = 0;
     nextCornerId_ = 0;
 }
@@ -530,4 +592,5 @@ void PlanModel::restore(const PlanSnapshot& snapshot)
     nextCornerId_ = snapshot.nextCornerId;
     walls_ = snapshot.walls;
     corners_ = snapshot.corners;
+    reindexCorners();
 }

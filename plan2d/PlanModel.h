@@ -5,7 +5,9 @@
 #include "plan2d/PlanGeometry.h"
 #include "plan2d/PlanWall.h"
 
+#include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 // What the undo history keeps of a plan: the counters, walls and corners.
@@ -105,6 +107,9 @@ public:
 
 private:
     void detach(int wall, int corner);
+    void eraseCorner(std::map<int, PlanCorner>::iterator corner);
+    void indexCorner(const PlanCorner& corner);
+    void reindexCorners();
     void insertLink(PlanCorner& corner, const CornerLink& link);
     bool reattach(int wall, int corner, bool first);
 
@@ -113,4 +118,7 @@ private:
     std::map<int, PlanWall> walls_;
     std::map<int, PlanCorner> corners_;
     std::map<int, std::vector<OutlineSegment>> outlines_;
+    // Corner ids by unit cell of their position, so that addCorner looks at
+    // the few corners near a point instead of all of them.
+    std::unordered_map<std::uint64_t, std::vector<int>> cornerCells_;
 };

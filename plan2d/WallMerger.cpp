@@ -107,6 +107,7 @@ bool WallMerger::mergeWall(int currentWallId, PlanModel& plan)
 bool WallMerger::collect(const PlanModel& plan, int currentWallId)
 {
     segments_.clear();
+    segments_.reserve(plan.walls().size() + 1);
     current_ = -1;
     for (const auto& [id, wall] : plan.walls()) {
         const PlanCorner* k1 = plan.findCorner(wall.corner1);
@@ -279,6 +280,10 @@ bool WallMerger::splitAtIntersections()
 void WallMerger::splitSegments()
 {
     pieces_.clear();
+    std::size_t count = 0;
+    for (const auto& [index, points] : splitPoints_)
+        count += points.size() - 1;
+    pieces_.reserve(count);
     for (int k = 0; k < static_cast<int>(segments_.size()); ++k) {
         WallSegment copy = segments_[k];
         const std::vector<PlanPoint>& points = splitPoints_[k];
