@@ -139,31 +139,12 @@ class PlanParser
 public:
     explicit PlanParser(std::istream& in) : tokens_(in) {}
 
-    bool readInt(int& v)
-    {
-        if (!take())
-            return false;
-        const char* b = token_.data();
-        const char* e = b + token_.size();
-        if (*b == '+')
-            ++b;
-        const auto r = std::from_chars(b, e, v);
-        if (r.ec != std::errc() || r.ptr != e || b == e)
-            return fail("not a whole number: \"" + token_ + "\"");
-        return true;
-    }
+    bool readInt(int& v) { return readNumber(v, "not a whole number"); }
 
     bool readFloat(float& v)
     {
-        if (!take())
+        if (!readNumber(v, "not a number"))
             return false;
-        const char* b = token_.data();
-        const char* e = b + token_.size();
-        if (*b == '+')
-            ++b;
-        const auto r = std::from_chars(b, e, v);
-        if (r.ec != std::errc() || r.ptr != e || b == e)
-            return fail("not a number: \"" + token_ + "\"");
         if (!std::isfinite(v))
             return fail("not a finite number: \"" + token_ + "\"");
         return true;
@@ -201,6 +182,22 @@ public:
     PlanReadResult result;
 
 private:
+    // The next token as a whole number of type T (a leading '+' allowed).
+    template <class T>
+    bool readNumber(T& v, const char* what)
+    {
+        if (!take())
+            return false;
+        const char* b = token_.data();
+        const char* e = b + token_.size();
+        if (*b == '+')
+            ++b;
+        const auto r = std::from_chars(b, e, v);
+        if (r.ec != std::errc() || r.ptr != e || b == e)
+            return fail(std::string(what) + ": \"" + token_ + "\"");
+        return true;
+    }
+
     bool take()
     {
         if (tokens_.next(token_))

@@ -42,6 +42,18 @@ int strictlyLargest(const float (&d)[6], const int (&order)[5])
     return -1;
 }
 
+// Cuts the stretch between a and b out of a segment that holds both: the
+// segment keeps the part before the stretch, `rest` gets the part after it.
+// The cut farther from the start comes first, so both parts run outwards
+// whichever way the segment was drawn.
+void cutOutStretch(WallSegment& s, PlanPoint a, PlanPoint b, WallSegment& rest)
+{
+    const bool bFarther = pointDistance(b, s.start()) > pointDistance(a, s.start());
+    s.splitAt(rest, bFarther ? b : a);
+    WallSegment discard;
+    s.splitAt(discard, bFarther ? a : b);
+}
+
 } // namespace
 
 int classifySegments(const WallSegment& a, const WallSegment& b)
@@ -187,19 +199,10 @@ void WallMerger::overlapPass()
                 seg.splitAt(piece, sc);
                 seg = piece;
                 break;
-            case 5: {
-                // The thinner wall holds the thicker one: keep both of its ends.
-                // Cut first at the thick wall's end farther from its start, so
-                // the kept parts run outwards whichever way it was drawn.
-                const bool endFarther = pointDistance(ec, si) > pointDistance(sc, si);
-                const PlanPoint farCut = endFarther ? ec : sc;
-                const PlanPoint nearCut = endFarther ? sc : ec;
-                seg.splitAt(piece, farCut);
-                WallSegment discard;
-                seg.splitAt(discard, nearCut);
+            case 5: // the thinner wall holds the thicker one: keep both of its ends
+                cutOutStretch(seg, sc, ec, piece);
                 segments_.push_back(piece); // may move seg and cur; not used after
                 break;
-            }
             default:
                 eraseSegment(i);
                 continue;
@@ -236,12 +239,7 @@ void WallMerger::overlapPass()
             if (d[4] > d[0] && d[4] > d[1] && d[4] > d[2] && d[4] > d[3] && d[4] > d[5]) {
                 // The current wall holds the thicker one: the thicker wall
                 // stays whole and cuts its stretch out of the current wall.
-                const bool endFarther = pointDistance(ei, sc) > pointDistance(si, sc);
-                const PlanPoint farCut = endFarther ? ei : si;
-                const PlanPoint nearCut = endFarther ? si : ei;
-                cur.splitAt(piece, farCut);
-                WallSegment discard;
-                cur.splitAt(discard, nearCut);
+                cutOutStretch(cur, si, ei, piece);
                 segments_.push_back(piece);
                 break;
             }
