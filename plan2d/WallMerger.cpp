@@ -54,6 +54,13 @@ void cutOutStretch(WallSegment& s, PlanPoint a, PlanPoint b, WallSegment& rest)
     s.splitAt(discard, bFarther ? a : b);
 }
 
+// Within the segment's bounding box grown by the contact reach of 0.5.
+bool nearSegment(const WallSegment& s, PlanPoint p)
+{
+    return p.x >= std::min(s.x1, s.x2) - 0.5f && p.x <= std::max(s.x1, s.x2) + 0.5f &&
+           p.y >= std::min(s.y1, s.y2) - 0.5f && p.y <= std::max(s.y1, s.y2) + 0.5f;
+}
+
 } // namespace
 
 int classifySegments(const WallSegment& a, const WallSegment& b)
@@ -263,8 +270,11 @@ bool WallMerger::splitAtIntersections()
         if (kind != 1 && kind != 2)
             continue;
         PlanPoint p;
-        if (!segmentLineIntersection(segments_[i], cur, p))
-            continue; // parallel lines have no crossing point
+        // Parallel lines have no crossing point; and a near miss whose lines
+        // meet beyond a wall's end must not stretch that wall.
+        if (!segmentLineIntersection(segments_[i], cur, p) || !nearSegment(cur, p) ||
+            !nearSegment(segments_[i], p))
+            continue;
         std::size_t index;
         if (cur.findDoorSpanning(p, index) || cur.findWindowSpanning(p, index) ||
             segments_[i].findDoorSpanning(p, index) || segments_[i].findWindowSpanning(p, index))

@@ -80,6 +80,10 @@ TEST(WallMerger, OverlapTable)
          {{0, 0, 100, 0, 20}},
          {1, 0.3f, 101, 0.3f, 20},
          {"0,0-100,0/20", "1,0.3-101,0.3/20"}},
+        {"passing just beyond an end",
+         {{0, 0, 100, 0, 20}},
+         {-20, -1, 40, 2.5f, 20},
+         {"-20,-1-40,2.5/20", "0,0-100,0/20"}},
     };
     for (const Case& c : cases) {
         PlanModel plan;
