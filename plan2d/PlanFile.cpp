@@ -12,7 +12,6 @@
 #include <istream>
 #include <map>
 #include <ostream>
-#include <sstream>
 #include <vector>
 
 #include <fcntl.h>
