@@ -73,6 +73,7 @@ bool Stagewell::parseScene(const std::string& scenePath)
     }
     std::vector<Tessel::BakeEntityDesc> bakeEntities;
     desc->getBakeEntitys(bakeEntities);
+    const BakeEntityIndex bakeIndex = indexBakeEntities(bakeEntities);
     mScene = std::move(scene);
     mSceneDesc = std::move(desc);
 
@@ -92,7 +93,7 @@ bool Stagewell::parseScene(const std::string& scenePath)
                 mParseUtil->attachEntity(node, entity);
             if (!entRec.baked)
                 continue;
-            const Tessel::BakeEntityDesc* baked = getBakeEntityDesc(bakeEntities, entRec.bakeId);
+            const Tessel::BakeEntityDesc* baked = getBakeEntityDesc(bakeIndex, entRec.bakeId);
             if (!baked)
                 continue;
             const std::size_t subs = entity->getNumSubEntities();
@@ -142,6 +143,7 @@ bool Stagewell::saveScene(bool useGiven, const std::map<std::string, std::string
     desc->clear();
 
     int counter = 0;
+    mMeshDescCache.clear();
     for (yake::graphics::ISceneNode* node : getAllSceneNodes()) {
         if (!node)
             continue;
@@ -149,6 +151,7 @@ bool Stagewell::saveScene(bool useGiven, const std::map<std::string, std::string
         fillSceneNodeInfo(node, info, counter, *desc);
         scene->setSceneNode(info);
     }
+    mMeshDescCache.clear();
     Tessel::HouseSceneInfo house;
     if (getHouse(house))
         scene->setHouseSceneInfo(house);
@@ -263,27 +266,38 @@ void Stagewell::fillMeshInfoToSceneDesc(Tessel::SerializeSceneDesc& desc, yake::
     rec.id = id;
 
     const std::string meshDescFile = getMeshDesc(rec.sourceMeshName);
-    if (!meshDescFile.empty()) {
-        Tessel::SerializeMeshDesc meshDesc(meshDescFile);
-        std::string name, meshFile;
-        std::vector<Tessel::MaterialStruct> materials;
-        if (meshDesc.parse() && meshDesc.getMeshInfo(name, meshFile, materials)) {
-            for (const auto& material : materials) {
-                Tessel::BakeEntityDesc::MaterialDesc m;
-                const yake::graphics::LightMapInfo lightMap = getLightMap(entity, material.name, m.name);
-                m.materialFile = material.materialFile;
-                for (const auto& t : material.textures)
-                    m.textureNames.push_back(t.name);
-                if (!lightMap.textureName.empty()) {
-                    m.lightMapTexture = lightMap.textureName;
-                    m.lightMapTexture2 = lightMap.textureName;
-                    m.lightMapTexCoordSet = lightMap.texCoordSet;
-                }
-                rec.materials.push_back(m);
+    std::vector<Tessel::MaterialStruct> materials;
+    if (!meshDescFile.empty() && meshMaterials(meshDescFile, materials)) {
+        for (const auto& material : materials) {
+            Tessel::BakeEntityDesc::MaterialDesc m;
+            const yake::graphics::LightMapInfo lightMap = getLightMap(entity, material.name, m.name);
+            m.materialFile = material.materialFile;
+            for (const auto& t : material.textures)
+                m.textureNames.push_back(t.name);
+            if (!lightMap.textureName.empty()) {
+                m.lightMapTexture = lightMap.textureName;
+                m.lightMapTexture2 = lightMap.textureName;
+                m.lightMapTexCoordSet = lightMap.texCoordSet;
             }
+            rec.materials.push_back(m);
         }
     }
+    // Described in any case, without materials when the mesh has no description.
     desc.addBakeEntity(rec);
+}
+
+bool Stagewell::meshMaterials(const std::string& file, std::vector<Tessel::MaterialStruct>& materials)
+{
+    auto it = mMeshDescCache.find(file);
+    if (it == mMeshDescCache.end()) {
+        Tessel::SerializeMeshDesc meshDesc(file);
+        std::string name, meshFile;
+        std::vector<Tessel::MaterialStruct> read;
+        const bool ok = meshDesc.parse() && meshDesc.getMeshInfo(name, meshFile, read);
+        it = mMeshDescCache.emplace(file, std::make_pair(ok, std::move(read))).first;
+    }
+    materials = it->second.second;
+    return it->second.first;
 }
 
 yake::graphics::LightMapInfo Stagewell::getLightMap(yake::graphics::IEntity* entity, const std::string& material,
@@ -310,12 +324,19 @@ const Tessel::BakeEntityDesc::MaterialDesc* Stagewell::getSubEntMatDesc(const Te
     return nullptr;
 }
 
-const Tessel::BakeEntityDesc* Stagewell::getBakeEntityDesc(const std::vector<Tessel::BakeEntityDesc>& list, int id)
+Stagewell::BakeEntityIndex Stagewell::indexBakeEntities(const std::vector<Tessel::BakeEntityDesc>& list)
 {
+    BakeEntityIndex index;
+    index.reserve(list.size());
     for (const auto& b : list)
-        if (b.id == id)
-            return &b;
-    return nullptr;
+        index.emplace(b.id, &b); // keeps the first of an id
+    return index;
+}
+
+const Tessel::BakeEntityDesc* Stagewell::getBakeEntityDesc(const BakeEntityIndex& index, int id)
+{
+    const auto it = index.find(id);
+    return it == index.end() ? nullptr : it->second;
 }
 
 } // namespace Daz

@@ -8,11 +8,13 @@
 #include "platform/corelane/IEntity.h"
 #include "platform/tessel/BakeEntityDesc.h"
 #include "platform/tessel/HouseSceneInfo.h"
+#include "platform/tessel/MaterialStruct.h"
 #include "platform/tessel/SceneNodeInfo.h"
 
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Tessel {
@@ -85,18 +87,27 @@ protected:
     // The first material record lighting sub-entity index; null when none.
     static const Tessel::BakeEntityDesc::MaterialDesc* getSubEntMatDesc(const Tessel::BakeEntityDesc& desc,
                                                                        std::size_t index);
+    // Baked-entity records by id; the first record of an id wins.
+    using BakeEntityIndex = std::unordered_map<int, const Tessel::BakeEntityDesc*>;
+    static BakeEntityIndex indexBakeEntities(const std::vector<Tessel::BakeEntityDesc>& list);
     // The first baked-entity record of that id; null when none.
-    static const Tessel::BakeEntityDesc* getBakeEntityDesc(const std::vector<Tessel::BakeEntityDesc>& list, int id);
+    static const Tessel::BakeEntityDesc* getBakeEntityDesc(const BakeEntityIndex& index, int id);
 
 private:
     // Forgets the current scene (after a failed open).
     void dropCurrent();
+    // The materials of a mesh description file, read once per save; false
+    // when the file does not parse or holds no mesh information.
+    bool meshMaterials(const std::string& file, std::vector<Tessel::MaterialStruct>& materials);
 
     std::unique_ptr<Tessel::SerializeScene> mScene;
     std::unique_ptr<Tessel::SerializeSceneDesc> mSceneDesc;
     std::unique_ptr<ParseSceneUtil> mParseUtil;
     std::unique_ptr<SaveSceneUtil> mSaveUtil;
     NameServiceUtil* mNameService = nullptr;
+    // Mesh descriptions read during the current save (a scene holds many
+    // copies of one model).
+    std::map<std::string, std::pair<bool, std::vector<Tessel::MaterialStruct>>> mMeshDescCache;
 };
 
 } // namespace Daz

@@ -233,10 +233,12 @@ TEST_F(StagewellTest, LightMapGoesToSubEntityNamedByThirdField)
     rec.materials = {lightMapRecord("a-b-1-m", "one.jpg", 2), lightMapRecord("a-b-x-m", "zero.jpg", 1),
                      lightMapRecord("a-b-2-m", "", 1), lightMapRecord("a-b-9-m", "nine.jpg", 1),
                      lightMapRecord("a-b-1-n", "second.jpg", 1)};
+    Tessel::BakeEntityDesc later = rec; // a second record of the same id is not read
+    later.materials = {lightMapRecord("a-b-2-m", "late.jpg", 1)};
     givenStoredScene({nodeRecord("n", {{"lit", "m.mesh", true, 5},
                                        {"noRecord", "m.mesh", true, 77},
                                        {"plain", "m.mesh", false, 5}})},
-                     {rec});
+                     {rec, later});
     world.meshLayout["m.mesh"] = {{"s0", {}}, {"s1", {}}, {"s2", {}}};
     ASSERT_TRUE(parse());
 
