@@ -247,5 +247,6 @@ TEST(Documents, BareNameIsFoundInASearchFolder)
     EXPECT_TRUE(parsed);
     EXPECT_EQ("PicDesc", probe.getType());
     EXPECT_EQ(dir.file("found_desc.xml"), probe.getPath());
-    EXPECT_EQ("absent_desc.xml", notThere.getPath());
+    EXPECT_EQ(dir.file("nowhere/absent_desc.xml"), notThere.getPath()) << "a new document goes to the first folder";
+    EXPECT_EQ("absent_desc.xml", ParseResourceCollection("absent_desc.xml").getPath());
 }
