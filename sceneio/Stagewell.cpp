@@ -128,7 +128,8 @@ bool Stagewell::saveScene(bool useGiven, const std::map<std::string, std::string
         reference = currentRef;
         descPath = currentDesc;
     }
-    if (scenePath.empty() || descPath.empty())
+    // One file cannot hold both documents: the second write would destroy the first.
+    if (scenePath.empty() || descPath.empty() || scenePath == descPath)
         return false;
 
     auto scene = std::make_unique<Tessel::SerializeScene>(scenePath);

@@ -339,13 +339,15 @@ TEST_F(StagewellTest, EmptyPathsWriteWhereTheCurrentSceneCameFrom)
     EXPECT_EQ(path, tmp.file("a.xml"));
 }
 
-TEST_F(StagewellTest, EmptyPathsWithoutCurrentSceneFail)
+TEST_F(StagewellTest, MissingOrSharedPathsFailWithoutWriting)
 {
     install();
     std::string scene, desc;
     EXPECT_FALSE(port->saveScene(true, {}, scene, desc));
     EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
     EXPECT_FALSE(save("s.xml", ""));
+    EXPECT_FALSE(save("s.xml", "s.xml"));
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
 }
 
 TEST_F(StagewellTest, ParseFailuresCreateNothingAndLeaveNoSceneCurrent)
