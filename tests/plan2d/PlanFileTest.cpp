@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CommaLocale.h"
+
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -110,28 +112,19 @@ TEST_F(PlanFileTest, WrittenPlanReadsBackEqual)
 
 TEST_F(PlanFileTest, NumbersIgnoreTheUserLocale)
 {
-    // Build a comma-decimal locale of our own, so the test does not depend on
-    // which locales the machine has.
-    const std::string locales = path("locales");
-    fs::create_directories(locales);
-    const std::string cmd =
-        "localedef -i de_DE -f UTF-8 '" + locales + "/de_DE.UTF-8' >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0)
-        GTEST_SKIP() << "localedef could not build a comma-decimal locale";
-    ::setenv("LOCPATH", locales.c_str(), 1);
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
-    const std::locale previous = std::locale::global(std::locale("de_DE.UTF-8"));
-    char probe[16];
-    std::snprintf(probe, sizeof probe, "%.1f", 2.5);
-    EXPECT_STREQ(probe, "2,5"); // the locale is in force
-
-    EXPECT_EQ(planText(examplePlan()), kExample);
+    bool loaded = false;
     PlanModel back;
-    const bool loaded = loadPlanFile(back, givenFile("plan.txt", kExample));
+    {
+        ScopedCommaLocale comma;
+        if (!comma.active())
+            GTEST_SKIP() << "no comma-decimal locale available";
+        char probe[16];
+        std::snprintf(probe, sizeof probe, "%.1f", 2.5);
+        EXPECT_STREQ(probe, "2,5"); // the locale is in force
 
-    std::locale::global(previous);
-    std::setlocale(LC_ALL, "C");
-    ::unsetenv("LOCPATH");
+        EXPECT_EQ(planText(examplePlan()), kExample);
+        loaded = loadPlanFile(back, givenFile("plan.txt", kExample));
+    }
     ASSERT_TRUE(loaded);
     EXPECT_EQ(planText(back), kExample);
 }
