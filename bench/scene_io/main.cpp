@@ -4,7 +4,7 @@
 // three runs.
 #include "sceneio/Stagewell.h"
 
-#include "tests/platform/tessel/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/sceneio/FakeSceneCallbacks.h"
 
 #include "platform/tessel/SerializeMeshDesc.h"

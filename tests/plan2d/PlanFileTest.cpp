@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/CommaLocale.h"
+#include "tests/support/TempFolder.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -36,17 +37,7 @@ PlanModel examplePlan()
 class PlanFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() /
-               ("plan2d-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string path(const std::string& name) const { return dir_.file(name); }
 
     std::string givenFile(const std::string& name, const std::string& text) const
     {
@@ -60,7 +51,7 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    fs::path dir_;
+    TempFolder dir_;
 };
 
 TEST_F(PlanFileTest, WritesTheExampleByteForByte)
@@ -226,7 +217,7 @@ TEST_F(PlanFileTest, SavingNeverDestroysTheStoredPlan)
     ASSERT_TRUE(savePlanFile(other, p));
     EXPECT_EQ(contents(p), planText(other));
     std::size_t files = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_))
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_.path()))
         ++files;
     EXPECT_EQ(files, 1u); // no temporary left behind
 

@@ -2,7 +2,7 @@
 // the same values, floats to the bit, whatever the process's locale.
 
 #include "DocumentBuilders.h"
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include "platform/tessel/Serialize2DFileDesc.h"
 #include "platform/tessel/SerializeMeshDesc.h"

@@ -1,4 +1,4 @@
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,7 +8,7 @@
 
 TempFolder::TempFolder()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nestiva-tessel-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "nestiva-test-XXXXXX").string();
     if (!mkdtemp(&pattern[0]))
         throw std::runtime_error("mkdtemp failed");
     mPath = pattern;
@@ -18,6 +18,12 @@ TempFolder::~TempFolder()
 {
     std::error_code ec;
     std::filesystem::remove_all(mPath, ec);
+}
+
+std::string TempFolder::write(const std::string& name, const std::string& content) const
+{
+    writeWholeFile(file(name), content);
+    return file(name);
 }
 
 std::string readWholeFile(const std::string& path)

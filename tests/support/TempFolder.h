@@ -13,6 +13,8 @@ public:
 
     const std::string& path() const { return mPath; }
     std::string file(const std::string& name) const { return mPath + "/" + name; }
+    // Writes `content` to the file `name` in the folder; returns its full path.
+    std::string write(const std::string& name, const std::string& content) const;
 
 private:
     std::string mPath;
