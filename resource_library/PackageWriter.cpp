@@ -40,14 +40,16 @@ bool writeBody(std::FILE* out, const std::string& path, bool raw, std::uint32_t&
         return fail(path + ": larger than 1 GiB");
     const auto size = static_cast<std::uint32_t>(st.st_size);
     auto sink = [out](const unsigned char* p, std::size_t n) { return std::fwrite(p, 1, n, out) == n; };
-    compression::Deflater deflater(size, sink);
+    std::unique_ptr<compression::Deflater> deflater;
+    if (!raw)
+        deflater = std::make_unique<compression::Deflater>(size, sink);
     std::uint64_t total = 0;
     std::size_t n;
     while ((n = std::fread(buf.data(), 1, buf.size(), in.get())) != 0) {
         total += n;
         if (total > size)
             return fail(path + ": changed while it was read");
-        if (raw ? !sink(reinterpret_cast<unsigned char*>(buf.data()), n) : !deflater.feed(buf.data(), n))
+        if (raw ? !sink(reinterpret_cast<unsigned char*>(buf.data()), n) : !deflater->feed(buf.data(), n))
             return fail("the package cannot be written");
     }
     if (std::ferror(in.get()) || total != size)
@@ -56,11 +58,11 @@ bool writeBody(std::FILE* out, const std::string& path, bool raw, std::uint32_t&
         length = size;
         return true;
     }
-    if (!deflater.finish())
+    if (!deflater->finish())
         return fail("the package cannot be written");
-    if (deflater.written() > INT32_MAX)
+    if (deflater->written() > INT32_MAX)
         return fail(path + ": body too large");
-    length = static_cast<std::uint32_t>(deflater.written());
+    length = static_cast<std::uint32_t>(deflater->written());
     return true;
 }
 
@@ -68,8 +70,6 @@ bool writePackage(const ResourceFileList& entries, const PictureExtensionSet& pi
                   IProgressRateBase* progress)
 {
     std::string error;
-    if (!PackageIndex::checkGroups(entries, error))
-        return fail(error);
     for (const auto& e : entries)
         if (!e.isMarker() && !isPackageTarget(e, error))
             return fail(error);
