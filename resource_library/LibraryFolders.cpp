@@ -31,17 +31,17 @@ bool isInsideWorkingFolder(const std::string& f)
 
 std::string LibraryFolders::folder(const std::string& typeName)
 {
-    return folderMag::Instance()->getFolder(typeName);
+    return folderMag::Instance().getFolder(typeName);
 }
 
 std::string LibraryFolders::folder(int id)
 {
-    return folderMag::Instance()->getFolder(id);
+    return folderMag::Instance().getFolder(id);
 }
 
 int LibraryFolders::resourceType(const std::string& typeName)
 {
-    return folderMag::Instance()->getResourceType(typeName);
+    return folderMag::Instance().getResourceType(typeName);
 }
 
 bool LibraryFolders::isContentFolder(int id)

@@ -86,7 +86,7 @@ void LibraryFixture::makeWorkingFolder(const std::string& relation)
     writeFile(root_ + "/desc/resourceMag.txt", "0 0 0\r\n");
     writeFile(root_ + "/lib/relation.txt", relation);
     ASSERT_EQ(::chdir(root_.c_str()), 0);
-    folderMag::Instance()->Init(root_, "folderMag.dat");
+    folderMag::Instance().Init(root_, "folderMag.dat");
 }
 
 std::unique_ptr<ResourceMag> LibraryFixture::openLibrary()
