@@ -79,7 +79,8 @@ private:
     std::string path_;
 };
 
-bool readIndex(std::FILE* in, std::uint64_t fileSize, std::vector<PackageIndex::Entry>& index, ReadState& st)
+bool readIndex(std::FILE* in, std::uint64_t fileSize, std::vector<PackageIndex::Entry>& index, bool checkFolders,
+               ReadState& st)
 {
     unsigned char head[PackageHeader::kSize];
     PackageHeader header;
@@ -105,7 +106,7 @@ bool readIndex(std::FILE* in, std::uint64_t fileSize, std::vector<PackageIndex::
         return st.broken(error);
     std::uint64_t sum = PackageHeader::kSize;
     for (const auto& e : index) {
-        if (!e.file.isMarker() && !isPackageTarget(e.file, error))
+        if (checkFolders && !e.file.isMarker() && !isPackageTarget(e.file, error))
             return st.broken(error);
         sum += e.length;
     }
@@ -223,7 +224,7 @@ bool readPackage(ResourceMag& mag, const std::string& packagePath, IProgressRate
     if (!in || ::fstat(::fileno(in.get()), &s) != 0 || !S_ISREG(s.st_mode))
         return st.system(packagePath + ": cannot be opened");
     std::vector<PackageIndex::Entry> index;
-    if (!readIndex(in.get(), static_cast<std::uint64_t>(s.st_size), index, st))
+    if (!readIndex(in.get(), static_cast<std::uint64_t>(s.st_size), index, true, st))
         return false;
     if (progress)
         progress->setTotal(static_cast<int>(index.size()));
@@ -265,4 +266,23 @@ bool readResourcePackage(ResourceMag& mag, const std::string& packagePath, IProg
             showLibraryMessage("文件被损坏！", "警告");
     }
     return ok;
+}
+
+bool readResourcePackageIndex(const std::string& packagePath, std::vector<PackageIndex::Entry>& index)
+{
+    index.clear();
+    packageErrorStore().clear();
+    ReadState st;
+    File in(std::fopen(packagePath.c_str(), "rb"));
+    struct stat s;
+    if (!in || ::fstat(::fileno(in.get()), &s) != 0 || !S_ISREG(s.st_mode))
+        st.system(packagePath + ": cannot be opened");
+    else
+        readIndex(in.get(), static_cast<std::uint64_t>(s.st_size), index, false, st);
+    if (st.failure != Failure::None) {
+        index.clear();
+        packageErrorStore() = st.error;
+        return false;
+    }
+    return true;
 }

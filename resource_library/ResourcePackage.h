@@ -12,6 +12,7 @@
 // A body is the file unchanged when its extension is in the picture set,
 // else its compressed form (platform/compress/CompressedForm.h): the original
 // length as 4 bytes, then a zlib stream. The index uses the same form.
+#include "resource_library/PackageIndex.h"
 #include "resource_library/ResourceFileEntry.h"
 
 #include <set>
@@ -50,6 +51,10 @@ bool writeResourcePackage(const ResourceFileList& entries, const PictureExtensio
 // outcome. `entries` gets the entry list of a package that was read.
 bool readResourcePackage(ResourceMag& mag, const std::string& packagePath, IProgressRateBase* progress,
                          const PictureExtensionSet& pictures, ResourceFileList& entries);
+
+// Reads and checks a package's header and index without extracting anything
+// and without a library (so folder ids are not checked against one).
+bool readResourcePackageIndex(const std::string& packagePath, std::vector<PackageIndex::Entry>& index);
 
 // Registers the groups of a package that was read, passing over the ones the
 // library has filed and knows already. False when any registration failed.
