@@ -185,6 +185,21 @@ TEST_F(FolderMagTest, FolderPathsJoinBaseAndFolderWithSlash)
     EXPECT_EQ((std::map<int, std::string>{{3, base + "/mesh/"}, {4, base + "/pic/"}}), t.getFolderPaths());
 }
 
+TEST_F(FolderMagTest, EmptyBaseReadsFromTheCurrentFolderNotTheRoot)
+{
+    std::ofstream(base + "/folderMag.dat") << "1\n" + record("mesh", 3, "mesh/");
+    const fs::path before = fs::current_path();
+    fs::current_path(base);
+    folderMag t;
+    testing::internal::CaptureStdout();
+    t.Init("", "folderMag.dat");
+    const std::string out = testing::internal::GetCapturedStdout();
+    fs::current_path(before);
+    EXPECT_EQ(0u, out.find("folderMag Init():folderMag.dat\n"));
+    EXPECT_EQ("mesh/", t.getFolder("mesh"));
+    EXPECT_EQ((std::map<int, std::string>{{3, "mesh/"}}), t.getFolderPaths());
+}
+
 TEST_F(FolderMagTest, FolderAndNameOnlyWhenThePathExists)
 {
     folderMag t = givenTable("2\n" + record("mesh", 3, "mesh/") + record("pic", 4, "pic/"));

@@ -273,6 +273,7 @@ TEST(Documents, StringsKeepEveryByte)
                                  "quotes \" ' and <tags> & entities &amp;",
                                  "tab\there, line\nbreak, cr\r, crlf\r\n",
                                  "中文名称.jpg",
+                                 "control \x01\x1f\x7f and bytes that are no UTF-8 \xff\xfe\xc3",
                                  "a\\b/c:d*e?f|g",
                                  std::string(600, 'x')};
     TempFolder dir;
