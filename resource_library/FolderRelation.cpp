@@ -262,18 +262,10 @@ bool FolderRelation::findResourceFolder(const std::string& name, int& category, 
 
 bool FolderRelation::commit()
 {
-    if (batchDepth_ > 0) {
-        dirty_ = true;
-        return true;
-    }
-    return save();
+    return deferredSave_.changed([this] { return save(); });
 }
 
 bool FolderRelation::endBatch()
 {
-    if (batchDepth_ > 0 && --batchDepth_ > 0)
-        return true;
-    const bool ok = !dirty_ || save();
-    dirty_ = false;
-    return ok;
+    return deferredSave_.end([this] { return save(); });
 }

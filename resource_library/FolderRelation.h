@@ -1,4 +1,5 @@
 #pragma once
+#include "resource_library/DeferredSave.h"
 #include "resource_library/RelationTreeNode.h"
 
 #include <map>
@@ -40,7 +41,7 @@ public:
 
     // While a batch is open, changes are saved once, when it ends; endBatch
     // reports whether that save succeeded.
-    void beginBatch() { ++batchDepth_; }
+    void beginBatch() { deferredSave_.begin(); }
     bool endBatch();
 
     // Where and why the last load failed ("" after a success).
@@ -81,7 +82,6 @@ private:
     // Set when an existing file could not be read whole: it must not be
     // replaced by the part that was read.
     bool writeBlocked_ = false;
-    int batchDepth_ = 0;
-    bool dirty_ = false;
+    DeferredSave deferredSave_;
     bool commit();
 };

@@ -227,18 +227,10 @@ std::string ResourceRegistry::makeUniqueName(const std::string& prefix) const
 
 bool ResourceRegistry::commit()
 {
-    if (batchDepth_ > 0) {
-        dirty_ = true;
-        return true;
-    }
-    return save();
+    return deferredSave_.changed([this] { return save(); });
 }
 
 bool ResourceRegistry::endBatch()
 {
-    if (batchDepth_ > 0 && --batchDepth_ > 0)
-        return true;
-    const bool ok = !dirty_ || save();
-    dirty_ = false;
-    return ok;
+    return deferredSave_.end([this] { return save(); });
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "resource_library/DeferredSave.h"
 #include <map>
 #include <memory>
 #include <set>
@@ -55,7 +56,7 @@ public:
 
     // While a batch is open, changes are saved once, when it ends; endBatch
     // reports whether that save succeeded.
-    void beginBatch() { ++batchDepth_; }
+    void beginBatch() { deferredSave_.begin(); }
     bool endBatch();
 
     const std::string& registryPath() const { return registryPath_; }
@@ -78,7 +79,6 @@ private:
     std::string registryPath_;
     std::string lastError_;
     bool writeBlocked_ = false;
-    int batchDepth_ = 0;
-    bool dirty_ = false;
+    DeferredSave deferredSave_;
     bool commit();
 };

@@ -115,26 +115,10 @@ InflateStatus decompressFile(const std::string& path, std::uint32_t maxOriginal,
                              std::vector<unsigned char>& out)
 {
     out.clear();
-    File f(std::fopen(path.c_str(), "rb"));
-    if (!f)
+    std::vector<unsigned char> data;
+    if (!readWhole(path, data))
         return InflateStatus::IoError;
-    Inflater* self = nullptr;
-    Inflater inflater(maxOriginal, [&](const unsigned char* p, std::size_t n) {
-        reserveOnce(out, *self);
-        out.insert(out.end(), p, p + n);
-        return true;
-    });
-    self = &inflater;
-    unsigned char chunk[64 * 1024];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) != 0) {
-        if (!inflater.feed(chunk, n))
-            break;
-    }
-    InflateStatus status = std::ferror(f.get()) ? InflateStatus::IoError : inflater.finish();
-    if (status != InflateStatus::Ok)
-        out.clear();
-    return status;
+    return decompressBuffer(data.data(), data.size(), maxOriginal, out);
 }
 
 }  // namespace compression

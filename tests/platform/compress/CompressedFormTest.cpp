@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <random>
 
 using namespace compression;
@@ -87,6 +88,28 @@ TEST(CompressedForm, RefusesMalformedInput)
         EXPECT_EQ(decompressBuffer(c.input.data(), c.input.size(), c.limit, out), c.expected) << c.what;
         EXPECT_TRUE(out.empty()) << c.what;
     }
+}
+
+TEST(CompressedForm, FilesRoundTripAndMissingFilesFail)
+{
+    const std::string plain = ::testing::TempDir() + "/compress-plain.bin";
+    const std::string packed = ::testing::TempDir() + "/compress-packed.bin";
+    const auto data = randomBytes(70000, 4);
+    std::FILE* f = std::fopen(plain.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(data.data(), 1, data.size(), f);
+    std::fclose(f);
+    std::vector<unsigned char> out, back;
+    ASSERT_TRUE(compressFile(plain, out));
+    f = std::fopen(packed.c_str(), "wb");
+    std::fwrite(out.data(), 1, out.size(), f);
+    std::fclose(f);
+    ASSERT_EQ(decompressFile(packed, kMaxBodyLength, back), InflateStatus::Ok);
+    EXPECT_EQ(back, data);
+    EXPECT_FALSE(compressFile(plain + ".missing", out));
+    EXPECT_EQ(decompressFile(plain + ".missing", kMaxBodyLength, back), InflateStatus::IoError);
+    std::remove(plain.c_str());
+    std::remove(packed.c_str());
 }
 
 TEST(CompressedForm, InflaterAcceptsInputByteByByte)
