@@ -89,8 +89,9 @@ TEST_F(HostilePackageTest, EveryBrokenPackageIsRefusedWithNothingWritten)
         {"byte 4 not zero", byte4.bytes()},
     };
     for (const auto& c : cases) {
-        writeFile(root_ + "/../evil-" + std::to_string(&c - cases) + ".nvsx", c.bytes);
-        const std::string pkg = root_ + "/../evil-" + std::to_string(&c - cases) + ".nvsx";
+        // Beside the working folder, so the snapshot sees only the library.
+        const std::string pkg = root_ + ".evil" + std::to_string(&c - cases) + ".nvsx";
+        writeFile(pkg, c.bytes);
         auto mag = openLibrary();
         const auto before = snapshot(root_);
         messages_.clear();
@@ -123,11 +124,12 @@ TEST_F(HostilePackageTest, FailureInTheMiddleLeavesTheLibraryAsItWas)
     // The second body is broken: the first must not reach the library.
     writeFile("pics/p.jpg", "old picture");
     PackageBytes p = with({{"q.jpg", -1, ""}, {"q.jpg", Pic, "q"}, {"q.desc", Desc, compressedDeclaring("x", 7)}});
-    writeFile("../mid.nvsx", p.bytes());
+    const std::string pkg = root_ + ".mid.nvsx";
+    writeFile(pkg, p.bytes());
     auto mag = openLibrary();
     const auto before = snapshot(root_);
     ResourceFileList read;
-    EXPECT_FALSE(readResourcePackage(*mag, "../mid.nvsx", nullptr, PictureExtensionSet::getInstance(), read));
+    EXPECT_FALSE(readResourcePackage(*mag, pkg, nullptr, PictureExtensionSet::getInstance(), read));
     EXPECT_EQ(snapshot(root_), before);
-    std::remove("../mid.nvsx");
+    std::remove(pkg.c_str());
 }
