@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/corelane/log_listener.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace yake {
+namespace logging {
+
+// The process-wide logger: lines of a level under a channel name go to every
+// added listener. Safe to call from any thread.
+class logger
+{
+public:
+    static logger& instance();
+
+    // Passes the line on unless level is above the threshold.
+    void log(int level, const std::string& channel, const std::string& text);
+
+    // Adding the same listener twice keeps one entry; removing an unknown one does nothing.
+    void addListener(const std::shared_ptr<log_listener>& listener);
+    void removeListener(const std::shared_ptr<log_listener>& listener);
+
+    // Lines with a level greater than this are dropped (default level_trace: all pass).
+    void setThreshold(int level);
+    int threshold() const;
+
+    logger(const logger&) = delete;
+    logger& operator=(const logger&) = delete;
+
+private:
+    logger() = default;
+
+    mutable std::mutex mMutex;
+    std::vector<std::shared_ptr<log_listener>> mListeners;
+    int mThreshold = level_trace;
+};
+
+} // namespace logging
+} // namespace yake
