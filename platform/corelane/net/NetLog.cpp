@@ -1,16 +1,13 @@
 #include "platform/corelane/net/NetLog.h"
 
-#include <iostream>
-#include <mutex>
+#include "platform/corelane/logger.h"
 
 namespace yake {
 namespace net {
 
 void netLog(const std::string& text)
 {
-    static std::mutex m;
-    std::lock_guard<std::mutex> lock(m);
-    std::cerr << "[net] " << text << '\n';
+    logging::logger::instance().log(logging::level_warning, "net", text);
 }
 
 } // namespace net

@@ -7,6 +7,7 @@
 #include <future>
 #include <vector>
 
+#include "platform/corelane/logger.h"
 #include "platform/corelane/net/NetLog.h"
 
 namespace yake {
@@ -14,6 +15,8 @@ namespace net {
 
 NetThread& NetThread::instance()
 {
+    // The logger is made first so that it outlives the thread, which logs.
+    logging::logger::instance();
     static NetThread thread;
     return thread;
 }
