@@ -65,12 +65,12 @@ void ILogInNetService::start(yake::net::IServiceHost& host)
     logInfo(kChannel, "starting ILogInNetService");
     auto* clientHost = dynamic_cast<INetClientHost*>(&host);
     connection_ = clientHost ? clientHost->getEventConnection() : nullptr;
-    if (!connection_)
-        return;
-    registerMessage<c2sEvtLogInMsg>(*connection_, kLogInRequest);
-    registerMessage<s2cEvtLogInMsg>(*connection_, kLogInReply);
-    registerMessage<c2sEvtUserRegMsg>(*connection_, kRegisterRequest);
-    registerMessage<s2cEvtUserRegMsg>(*connection_, kRegisterReply);
+    if (connection_) {
+        registerMessage<c2sEvtLogInMsg>(*connection_, kLogInRequest);
+        registerMessage<s2cEvtLogInMsg>(*connection_, kLogInReply);
+        registerMessage<c2sEvtUserRegMsg>(*connection_, kRegisterRequest);
+        registerMessage<s2cEvtUserRegMsg>(*connection_, kRegisterReply);
+    }
     group_ += host.subscribeToNetEvent(kLogInReply, kLogInChannel,
                                        [this](const yake::net::IServiceHost::EventPtr& e, yake::net::ChannelId,
                                               yake::net::PeerId) {
