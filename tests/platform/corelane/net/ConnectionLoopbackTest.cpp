@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/corelane/net/Net.h"
+#include "tests/support/TempFolder.h"
 
 using namespace yake::net;
 
@@ -43,17 +44,6 @@ void registerCount(INetEventConnection& c)
     c.registerEventFactory(
         10, [](NetEvent::id_type) { return new CountEvent(); }, [](NetEvent* e) { delete e; });
 }
-
-/// A fresh folder under /tmp, removed with everything in it at the end.
-struct TempFolder {
-    TempFolder()
-    {
-        char tmpl[] = "/tmp/nestiva_test_XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path); }
-    std::string path;
-};
 
 std::string fileBytes(const std::string& path)
 {
@@ -175,8 +165,8 @@ TEST_F(ConnectionLoopback, EventsFromManyThreadsArriveInOrderPerThread)
 TEST_F(ConnectionLoopback, FilesArriveWholeUnderTheirNameInKnownFoldersOnly)
 {
     TempFolder srcFolder, dstFolder;
-    const std::string& src = srcFolder.path;
-    const std::string& dst = dstFolder.path;
+    const std::string& src = srcFolder.path();
+    const std::string& dst = dstFolder.path();
     std::string content;
     for (int i = 0; i < 300000; ++i)
         content.push_back(static_cast<char>(i * 7));
