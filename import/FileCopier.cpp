@@ -88,6 +88,7 @@ CopyResult FileCopier::stage(const std::string& source, const std::string& targe
         r.error = ec.message();
         return r;
     }
+    ec.clear();
     const std::string temp = tempBeside(target, ec);
     if (!ec)
         fs::copy_file(source, temp, fs::copy_option::fail_if_exists, ec);
@@ -109,6 +110,7 @@ std::string FileCopier::stageWritten(const std::string& target, std::string& err
         error = ec.message();
         return std::string();
     }
+    ec.clear();
     const std::string temp = tempBeside(target, ec);
     if (ec) {
         error = ec.message();
