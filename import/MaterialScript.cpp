@@ -33,11 +33,7 @@ bool listsMaterial(const std::vector<NamePair>& pairs, const std::string& name)
 
 void addFilePair(std::vector<NamePair>& pairs, const std::string& name, const char* type)
 {
-    NamePair p;
-    p.name = name;
-    p.type = type;
-    p.kind = "File";
-    pairs.push_back(p);
+    pairs.push_back(makeNamePair(name, type, "", "File"));
 }
 
 } // namespace
@@ -132,33 +128,9 @@ bool MaterialScript::dumpBlank(std::string& rawLine)
     return false;
 }
 
-void MaterialScript::listTextures(std::vector<NamePair>& pairs)
+void MaterialScript::readBlock(const std::function<void(const std::vector<std::string>&)>& onLine)
 {
-    std::string line;
-    while (mStream.readLine(line, true)) {
-        const std::vector<std::string> header = tokens(line);
-        if (header.size() < 2 || header[0] != "material" || !listsMaterial(pairs, header[1]))
-            continue;
-        // The first line holding anything counts as the block's opening brace.
-        if (!dumpBlank(line))
-            return;
-        int depth = 1;
-        while (depth > 0 && mStream.readLine(line, true)) {
-            const std::vector<std::string> t = tokens(line);
-            if (t.empty())
-                continue;
-            if (t[0] == "{")
-                ++depth;
-            else if (t[0] == "}")
-                --depth;
-            else if (t[0] == "texture_unit")
-                fillTextures(pairs);
-        }
-    }
-}
-
-void MaterialScript::fillTextures(std::vector<NamePair>& pairs)
-{
+    // The first line holding anything counts as the block's opening brace.
     std::string line;
     if (!dumpBlank(line))
         return;
@@ -167,14 +139,36 @@ void MaterialScript::fillTextures(std::vector<NamePair>& pairs)
         const std::vector<std::string> t = tokens(line);
         if (t.empty())
             continue;
-        const std::string& key = t[0];
-        if (key == "{") {
+        if (t[0] == "{")
             ++depth;
-        } else if (key == "}") {
+        else if (t[0] == "}")
             --depth;
-        } else if (t.size() < 2) {
+        else
+            onLine(t);
+    }
+}
+
+void MaterialScript::listTextures(std::vector<NamePair>& pairs)
+{
+    std::string line;
+    while (mStream.readLine(line, true)) {
+        const std::vector<std::string> header = tokens(line);
+        if (header.size() < 2 || header[0] != "material" || !listsMaterial(pairs, header[1]))
             continue;
-        } else if (key == "texture") {
+        readBlock([&](const std::vector<std::string>& t) {
+            if (t[0] == "texture_unit")
+                fillTextures(pairs);
+        });
+    }
+}
+
+void MaterialScript::fillTextures(std::vector<NamePair>& pairs)
+{
+    readBlock([&](const std::vector<std::string>& t) {
+        if (t.size() < 2)
+            return;
+        const std::string& key = t[0];
+        if (key == "texture") {
             if (isSupportTexturePic(t[1]))
                 addFilePair(pairs, t[1], "Texture");
         } else if (key == "anim_texture") {
@@ -195,7 +189,7 @@ void MaterialScript::fillTextures(std::vector<NamePair>& pairs)
                     addFilePair(pairs, t[i], "CubicTexture");
             }
         }
-    }
+    });
 }
 
 ScriptRewrite MaterialScript::exportFile(const NameLookup& names, const std::string& newMaterialFile)
@@ -242,6 +236,22 @@ void MaterialScript::addCopy(TextureCopy::Kind kind, const std::string& oldName,
     for (const auto& f : c.files())
         recordTexture(f.second);
     mOut.copies.push_back(c);
+}
+
+std::string MaterialScript::renameEach(const std::vector<std::string>& t, const std::string& line)
+{
+    // Files without a new name are left out; with none named the line stays as it is.
+    std::string text = t[0] + " ";
+    bool any = false;
+    for (std::size_t i = 1; i + 1 < t.size(); ++i) {
+        const std::string newName = mNames->getNewTextureName(t[i]);
+        if (newName.empty())
+            continue;
+        text += newName + " ";
+        addCopy(TextureCopy::Single, t[i], newName, 0);
+        any = true;
+    }
+    return any ? text + t.back() : line;
 }
 
 void MaterialScript::exportMaterial(const std::string& newName, int indent)
@@ -335,18 +345,7 @@ void MaterialScript::exportTexture(int indent)
                 writeLine(ind, "anim_texture " + newName + " " + t[2] + " " + t[3]);
                 addCopy(TextureCopy::Frames, t[1], newName, frames);
             } else if (t.size() >= 3) {
-                // Frame names, then the duration; frames without a new name are left out.
-                std::string text = "anim_texture ";
-                bool any = false;
-                for (std::size_t i = 1; i + 1 < t.size(); ++i) {
-                    const std::string newName = mNames->getNewTextureName(t[i]);
-                    if (newName.empty())
-                        continue;
-                    text += newName + " ";
-                    addCopy(TextureCopy::Single, t[i], newName, 0);
-                    any = true;
-                }
-                writeLine(ind, any ? text + t.back() : line);
+                writeLine(ind, renameEach(t, line)); // frame names, then the duration
             }
         } else if (key == "cubic_texture") {
             if (t.size() == 3) {
@@ -356,17 +355,7 @@ void MaterialScript::exportTexture(int indent)
                     addCopy(TextureCopy::Faces, t[1], newName, 0);
                 }
             } else if (t.size() >= 4) {
-                std::string text = "cubic_texture ";
-                bool any = false;
-                for (std::size_t i = 1; i + 1 < t.size(); ++i) {
-                    const std::string newName = mNames->getNewTextureName(t[i]);
-                    if (newName.empty())
-                        continue;
-                    text += newName + " ";
-                    addCopy(TextureCopy::Single, t[i], newName, 0);
-                    any = true;
-                }
-                writeLine(ind, any ? text + t.back() : line);
+                writeLine(ind, renameEach(t, line)); // six faces, then the mode
             }
         } else {
             writeLine(ind, line);

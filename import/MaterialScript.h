@@ -5,6 +5,7 @@
 #include "import/RedaStream.h"
 #include "platform/tessel/MaterialStruct.h"
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -64,6 +65,9 @@ public:
 protected:
     // The next line that holds a token (raw); false at the end of the script.
     bool dumpBlank(std::string& rawLine);
+    // Reads a block of the listing: its opening line, then every line up to
+    // the matching close, handing each line that is not a brace to `onLine`.
+    void readBlock(const std::function<void(const std::vector<std::string>&)>& onLine);
     void fillTextures(std::vector<NamePair>& pairs);
     void exportMaterial(const std::string& newName, int indent);
     void exportTexture(int indent);
@@ -71,6 +75,8 @@ protected:
 private:
     void writeLine(int indent, const std::string& text);
     void recordTexture(const std::string& file);
+    // A list line (keyword, files, one last token) with the files renamed.
+    std::string renameEach(const std::vector<std::string>& tokens, const std::string& line);
     void addCopy(TextureCopy::Kind kind, const std::string& oldName, const std::string& newName, int frames);
 
     std::istringstream mIn;

@@ -16,4 +16,16 @@ struct NamePair {
     std::string kind;    // "File" (copied or rewritten) or "Name" (a material name)
 };
 
+// A pair as an import lists it: no new name or new path yet.
+inline NamePair makeNamePair(const std::string& name, const std::string& type, const std::string& path,
+                             const std::string& kind)
+{
+    NamePair p;
+    p.name = name;
+    p.type = type;
+    p.path = path;
+    p.kind = kind;
+    return p;
+}
+
 } // namespace Reda

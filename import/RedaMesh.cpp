@@ -66,18 +66,8 @@ bool RedaMesh::getNames(std::vector<NamePair>& pairs)
 {
     mLastError.clear();
     pairs.clear();
-    NamePair mesh;
-    mesh.name = mMeshFile;
-    mesh.type = "Mesh";
-    mesh.path = mMeshFolder;
-    mesh.kind = "File";
-    pairs.push_back(mesh);
-    NamePair script;
-    script.name = mMaterialFile;
-    script.type = "MaterialFile";
-    script.path = mMaterialFolder;
-    script.kind = "File";
-    pairs.push_back(script);
+    pairs.push_back(makeNamePair(mMeshFile, "Mesh", mMeshFolder, "File"));
+    pairs.push_back(makeNamePair(mMaterialFile, "MaterialFile", mMaterialFolder, "File"));
 
     mMeshFolder = FileCopier::correctPath(mMeshFolder);
     const std::string meshPath = mMeshFolder + mMeshFile;
@@ -91,13 +81,8 @@ bool RedaMesh::getNames(std::vector<NamePair>& pairs)
         const bool listed = std::any_of(pairs.begin(), pairs.end(), [&](const NamePair& p) {
             return p.type == "Material" && p.name == name;
         });
-        if (listed)
-            continue;
-        NamePair material;
-        material.name = name;
-        material.type = "Material";
-        material.kind = "Name";
-        pairs.push_back(material);
+        if (!listed)
+            pairs.push_back(makeNamePair(name, "Material", "", "Name"));
     }
 
     if (!mMaterialFile.empty()) {

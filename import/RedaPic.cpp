@@ -16,12 +16,7 @@ RedaPic::~RedaPic() = default;
 
 bool RedaPic::getNamePairs(std::vector<NamePair>& pairs)
 {
-    NamePair p;
-    p.name = mPicFile;
-    p.type = "Picture";
-    p.path = mPicFolder;
-    p.kind = "File";
-    pairs.push_back(p);
+    pairs.push_back(makeNamePair(mPicFile, "Picture", mPicFolder, "File"));
     return true;
 }
 
