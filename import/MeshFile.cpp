@@ -118,6 +118,8 @@ bool MeshFile::startEngine(std::string& error)
         return true;
     } catch (const Ogre::Exception& ex) {
         error = ex.getDescription();
+    } catch (const std::exception& ex) {
+        error = ex.what();
     }
     return false;
 }

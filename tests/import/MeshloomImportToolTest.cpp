@@ -40,6 +40,7 @@ struct Line {
 struct ToolRun {
     int status = -1;
     std::vector<Line> lines; // the tab-separated lines of the output
+    int otherLines = 0;      // lines of any other form
 };
 
 ToolRun runTool(const std::string& args)
@@ -64,6 +65,8 @@ ToolRun runTool(const std::string& args)
             fields.emplace_back();
         if (fields.size() == 4)
             run.lines.push_back({fields[0], fields[1], fields[2], fields[3]});
+        else
+            ++run.otherLines;
     }
     return run;
 }
@@ -114,6 +117,7 @@ TEST(MeshloomImportTool, ImportedModelLoadsInTheEngine)
     GivenWorkFolder given;
     const ToolRun run = runTool(given.work + " " + given.src + "/stool.mesh " + given.src + "/stool.material");
     ASSERT_EQ(0, run.status);
+    EXPECT_EQ(0, run.otherLines);
     const Line* mesh = find(run, "Mesh", "stool.mesh");
     const Line* script = find(run, "MaterialFile", "stool.material");
     const Line* seat = find(run, "Material", "Seat");

@@ -15,6 +15,8 @@
 
 #include <boost/filesystem.hpp>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -66,7 +68,19 @@ bool isFile(const std::string& path)
 // The library folders of a working folder, from its folder table.
 class Library {
 public:
-    explicit Library(const std::string& workFolder) : mWork(workFolder) { mTable.Init(workFolder, "folderMag.dat"); }
+    explicit Library(const std::string& workFolder) : mWork(workFolder)
+    {
+        // The table's console lines go to stderr: stdout carries only the pairs.
+        std::fflush(stdout);
+        const int out = dup(STDOUT_FILENO);
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        mTable.Init(workFolder, "folderMag.dat");
+        std::fflush(stdout);
+        if (out >= 0) {
+            dup2(out, STDOUT_FILENO);
+            close(out);
+        }
+    }
 
     // The full folder of a resource type; "" when the table lacks the type.
     std::string folder(const std::string& type) const
