@@ -346,3 +346,29 @@ TEST(RedaMesh, SaveReportsADescriptionThatCannotBeWritten)
     other.addRenderDesc("R.xml", model.root.file("plain/R.xml"));
     EXPECT_FALSE(other.save());
 }
+
+TEST(RedaMesh, TexturesSharedByTwoMaterialsAreCopiedOnce)
+{
+    GivenModel model;
+    std::string script = kScript;
+    const std::string cubic = "cubic_texture sky.jpg combinedUVW";
+    script.replace(script.find(cubic), cubic.size(), "anim_texture fire.png 8 0.5\n                texture wood.png");
+    writeWholeFile(model.src + "/chair.material", script);
+    auto mesh = model.import();
+    std::vector<NamePair> pairs = model.names(*mesh);
+    // Each listing of the shared files gets a fresh name of its own, as in the library panel.
+    int n = 0;
+    for (NamePair& p : pairs)
+        if (p.kind == "File" && p.type != "Mesh" && p.type != "MaterialFile")
+            p.newName = "T" + std::to_string(n++) + p.name.substr(p.name.find('.'));
+    ASSERT_TRUE(mesh->convertMesh(pairs)) << mesh->getLastError();
+    const std::string written = readWholeFile(model.lib + "/res/S.material");
+    EXPECT_EQ(2u, [&] {
+        std::size_t count = 0;
+        for (std::size_t at = 0; (at = written.find("anim_texture T1.png 8 0.5", at)) != std::string::npos; ++at)
+            ++count;
+        return count;
+    }());
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ("fire" + std::to_string(i), readWholeFile(model.lib + "/texture/T1_" + std::to_string(i) + ".png"));
+}
