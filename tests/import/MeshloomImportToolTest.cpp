@@ -4,7 +4,7 @@
 #include "import/MeshFile.h"
 #include "platform/tessel/SerializeMeshDesc.h"
 #include "platform/tessel/SerializePicDesc.h"
-#include "tests/platform/tessel/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <OgreMaterial.h>
 #include <OgreMaterialManager.h>

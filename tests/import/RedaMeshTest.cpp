@@ -6,7 +6,7 @@
 #include "platform/tessel/SerializeMeshDesc.h"
 #include "platform/tessel/SerializeRenderDesc.h"
 #include "tests/import/MeshFixture.h"
-#include "tests/platform/tessel/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

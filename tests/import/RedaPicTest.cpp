@@ -1,7 +1,7 @@
 // Picture import: the copy into the library and the picture description.
 #include "import/RedaPic.h"
 #include "platform/tessel/SerializePicDesc.h"
-#include "tests/platform/tessel/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
