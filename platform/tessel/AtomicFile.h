@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace Tessel {
+
+// Writes `data` to `path` through a temporary file in the same folder that is
+// then renamed over the old file, so a failed or interrupted write never
+// leaves a half-written file. False (with a reason) when anything fails; the
+// old file is then untouched.
+bool writeFileAtomically(const std::string& path, const std::string& data, std::string& error);
+
+} // namespace Tessel
