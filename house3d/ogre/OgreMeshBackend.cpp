@@ -38,8 +38,13 @@ void applyUnit(Ogre::Pass* p, const TextureUnitSpec& spec)
     if (!spec.texture.empty())
         u->setTextureName(spec.texture, Ogre::TEX_TYPE_2D);
     u->setTextureCoordSet(static_cast<unsigned>(spec.coordSet));
-    if (spec.blank)
-        u->setBlank();
+    if (spec.blank) {
+        // A blank unit waits for the floor reflection. The engine samples a
+        // placeholder texture from a unit without one, so it is blended in
+        // with weight 0 until the reflection sets its own blend.
+        u->setColourOperationEx(Ogre::LBX_BLEND_MANUAL, Ogre::LBS_TEXTURE, Ogre::LBS_CURRENT,
+                                Ogre::ColourValue::White, Ogre::ColourValue::White, 0.0f);
+    }
     if (spec.modulate)
         u->setColourOperation(Ogre::LBO_MODULATE);
     if (spec.anisotropic) {
