@@ -96,9 +96,7 @@ MaterialSpec CBackGroundWallMesh::materialSpec() const
     }
     // A restored panel that was baked gets its light-map unit back.
     if (!lightMapName_.empty()) {
-        TextureUnitSpec lm;
-        lm.texture = lightMapName_;
-        lm.coordSet = 1;
+        TextureUnitSpec lm = lightMapUnit();
         lm.modulate = true;
         m.passes[2].units.push_back(lm);
     }
@@ -135,25 +133,16 @@ bool CBackGroundWallMesh::containsPoints(std::vector<Vec3>& points)
 void CBackGroundWallMesh::loadFromDesc(const Tessel::SubMeshData& record)
 {
     restoreCommon(record);
-    if (record.firstCorners.size() != record.secondCorners.size()) {
+    // The last pair of raw corners gives the rectangle; a record without
+    // one has nothing to build on.
+    const std::map<int, CornerBox> corners = recordBoxes(record, true);
+    if (record.firstCorners.size() != record.secondCorners.size() || corners.empty()) {
         showHouseMessage("error, BackGroundWallMesh line 426");
         built_ = false;
         return;
     }
-    // The panel's rectangle comes from the raw corners; without them there
-    // is no rectangle to build on.
-    if (record.rawFirstCorners.empty() || record.rawSecondCorners.empty()) {
-        showHouseMessage("error, BackGroundWallMesh line 426");
-        built_ = false;
-        return;
-    }
-    Vec3 c1, c2;
-    auto second = record.rawSecondCorners.begin();
-    for (auto first = record.rawFirstCorners.begin();
-         first != record.rawFirstCorners.end() && second != record.rawSecondCorners.end(); ++first, ++second) {
-        c1 = {first->second.x, first->second.y, first->second.z};
-        c2 = {second->second.x, second->second.y, second->second.z};
-    }
+    const Vec3 c1 = corners.rbegin()->second.first;
+    const Vec3 c2 = corners.rbegin()->second.second;
     setCorners(c1, c2);
     createMesh();
 }
@@ -161,10 +150,6 @@ void CBackGroundWallMesh::loadFromDesc(const Tessel::SubMeshData& record)
 void CBackGroundWallMesh::saveToDesc(Tessel::SubMeshData& record) const
 {
     saveCommon(record);
-    record.firstCorners.clear();
-    record.secondCorners.clear();
-    record.rawFirstCorners.clear();
-    record.rawSecondCorners.clear();
     record.rawFirstCorners[0] = {min_.x, min_.y, min_.z};
     record.rawSecondCorners[0] = {max_.x, max_.y, max_.z};
 }

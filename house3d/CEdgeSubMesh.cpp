@@ -1,7 +1,6 @@
 #include "house3d/CEdgeSubMesh.h"
 
 #include "house3d/HouseMessage.h"
-#include "house3d/IHouseMeshBackend.h"
 #include "house3d/ObjectName.h"
 #include "platform/tessel/SubMeshData.h"
 
@@ -65,12 +64,8 @@ MaterialSpec CEdgeSubMesh::materialSpec() const
     TextureUnitSpec unit;
     unit.texture = textureName_;
     pass.units.push_back(unit);
-    if (!lightMapName_.empty()) {
-        TextureUnitSpec lm;
-        lm.texture = lightMapName_;
-        lm.coordSet = 1;
-        pass.units.push_back(lm);
-    }
+    if (!lightMapName_.empty())
+        pass.units.push_back(lightMapUnit());
     m.passes.push_back(pass);
     return m;
 }
@@ -82,19 +77,7 @@ void CEdgeSubMesh::createMesh()
 
 void CEdgeSubMesh::setLightMap(const std::string& baseName)
 {
-    IHouseMeshBackend* b = materialBackend();
-    if (!b)
-        return;
-    const bool had = !lightMapName_.empty();
-    lightMapName_ = baseName + ".jpg";
-    if (!had) {
-        TextureUnitSpec lm;
-        lm.texture = lightMapName_;
-        lm.coordSet = 1;
-        b->addUnit(name_, 0, lm);
-    } else if (b->unitCount(name_, 0) > 1) {
-        b->setUnitTexture(name_, 0, 1, lightMapName_, true);
-    }
+    hookLightMap(baseName, 0, 1);
 }
 
 bool CEdgeSubMesh::containsPoints(std::vector<Vec3>& points)
@@ -113,26 +96,18 @@ void CEdgeSubMesh::loadFromDesc(const Tessel::SubMeshData& record)
 {
     restoreCommon(record);
     // Region 0, the whole face, must be there: the point test reads it.
-    if (record.firstCorners.size() != record.secondCorners.size() || record.firstCorners.empty()) {
+    if (!hasWholeBox(record)) {
         showHouseMessage("error, CEdgeSubMesh line 461");
         built_ = false;
         return;
     }
-    regions_.clear();
-    auto second = record.secondCorners.begin();
-    for (auto first = record.firstCorners.begin(); first != record.firstCorners.end(); ++first, ++second)
-        regions_[first->first] = {Vec3(first->second.x, first->second.y, first->second.z),
-                                  Vec3(second->second.x, second->second.y, second->second.z)};
+    regions_ = recordBoxes(record, false);
     createMesh();
 }
 
 void CEdgeSubMesh::saveToDesc(Tessel::SubMeshData& record) const
 {
     saveCommon(record);
-    record.firstCorners.clear();
-    record.secondCorners.clear();
-    record.rawFirstCorners.clear();
-    record.rawSecondCorners.clear();
     int i = 0;
     for (const auto& [key, box] : regions_) {
         record.firstCorners[i] = {box.first.x, box.first.y, box.first.z};

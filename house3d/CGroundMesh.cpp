@@ -1,6 +1,5 @@
 #include "house3d/CGroundMesh.h"
 
-#include "house3d/IHouseMeshBackend.h"
 #include "house3d/ObjectName.h"
 #include "platform/tessel/SubMeshData.h"
 
@@ -71,13 +70,8 @@ MaterialSpec CGroundMesh::materialSpec() const
     } else {
         pass.cullNone = true; // a ceiling is seen from both sides
     }
-    if (!lightMapName_.empty()) {
-        TextureUnitSpec lm;
-        lm.name = "lightmap";
-        lm.texture = lightMapName_;
-        lm.coordSet = 1;
-        pass.units.push_back(lm);
-    }
+    if (!lightMapName_.empty())
+        pass.units.push_back(lightMapUnit("lightmap"));
     m.passes.push_back(pass);
     return m;
 }
@@ -89,21 +83,7 @@ void CGroundMesh::createMesh()
 
 void CGroundMesh::setLightMap(const std::string& baseName)
 {
-    IHouseMeshBackend* b = materialBackend();
-    if (!b)
-        return;
-    const bool had = !lightMapName_.empty();
-    lightMapName_ = baseName + ".jpg";
-    const int unit = had ? b->findUnit(name_, 0, "lightmap") : -1;
-    if (unit >= 0) {
-        b->setUnitTexture(name_, 0, unit, lightMapName_, true);
-    } else if (!had) {
-        TextureUnitSpec lm;
-        lm.name = "lightmap";
-        lm.texture = lightMapName_;
-        lm.coordSet = 1;
-        b->addUnit(name_, 0, lm);
-    }
+    hookLightMap(baseName, 0, -1, "lightmap");
 }
 
 void CGroundMesh::loadMeshData(const Tessel::SubMeshData& record)
@@ -115,10 +95,6 @@ void CGroundMesh::loadMeshData(const Tessel::SubMeshData& record)
 void CGroundMesh::exportMeshData(Tessel::SubMeshData& record) const
 {
     saveCommon(record);
-    record.firstCorners.clear();
-    record.secondCorners.clear();
-    record.rawFirstCorners.clear();
-    record.rawSecondCorners.clear();
 }
 
 } // namespace HOUSE3D

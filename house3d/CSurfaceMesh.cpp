@@ -124,6 +124,32 @@ bool CSurfaceMesh::buildSurface()
     return true;
 }
 
+void CSurfaceMesh::hookLightMap(const std::string& baseName, int pass, int unit, const std::string& unitName)
+{
+    IHouseMeshBackend* b = materialBackend();
+    if (!b)
+        return;
+    const bool had = !lightMapName_.empty();
+    lightMapName_ = baseName + ".jpg";
+    if (!had) {
+        b->addUnit(name_, pass, lightMapUnit(unitName));
+        return;
+    }
+    const int units = b->unitCount(name_, pass);
+    const int target = !unitName.empty() ? b->findUnit(name_, pass, unitName) : unit < 0 ? units - 1 : unit;
+    if (target >= 0 && target < units)
+        b->setUnitTexture(name_, pass, target, lightMapName_, true);
+}
+
+TextureUnitSpec CSurfaceMesh::lightMapUnit(const std::string& unitName) const
+{
+    TextureUnitSpec lm;
+    lm.name = unitName;
+    lm.texture = lightMapName_;
+    lm.coordSet = 1;
+    return lm;
+}
+
 void CSurfaceMesh::removeEngineObjects()
 {
     if (IHouseMeshBackend* b = houseMeshBackend()) {
@@ -168,11 +194,32 @@ void CSurfaceMesh::saveCommon(Tessel::SubMeshData& r) const
     r.lightMapCoords.clear();
     for (const Vec2& c : lightMapCoords_)
         r.lightMapCoords.push_back({c.u, c.v});
+    r.firstCorners.clear();
+    r.secondCorners.clear();
+    r.rawFirstCorners.clear();
+    r.rawSecondCorners.clear();
     r.uRepeat = transform_.uRepeat;
     r.vRepeat = transform_.vRepeat;
     r.rotation = transform_.rotation;
     r.uOffset = transform_.uOffset;
     r.vOffset = transform_.vOffset;
+}
+
+std::map<int, CornerBox> CSurfaceMesh::recordBoxes(const Tessel::SubMeshData& r, bool raw)
+{
+    const auto& firsts = raw ? r.rawFirstCorners : r.firstCorners;
+    const auto& seconds = raw ? r.rawSecondCorners : r.secondCorners;
+    std::map<int, CornerBox> boxes;
+    auto second = seconds.begin();
+    for (auto first = firsts.begin(); first != firsts.end() && second != seconds.end(); ++first, ++second)
+        boxes[first->first] = {Vec3(first->second.x, first->second.y, first->second.z),
+                               Vec3(second->second.x, second->second.y, second->second.z)};
+    return boxes;
+}
+
+bool CSurfaceMesh::hasWholeBox(const Tessel::SubMeshData& r)
+{
+    return r.firstCorners.size() == r.secondCorners.size() && r.firstCorners.count(0) > 0;
 }
 
 bool CSurfaceMesh::filterPoints(std::vector<Vec3>& points, const std::map<int, CornerBox>& boxes, int a, int b)

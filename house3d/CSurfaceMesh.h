@@ -74,11 +74,25 @@ protected:
 
     /// Copies the fields every surface restores from a record.
     void restoreCommon(const Tessel::SubMeshData& record);
-    /// Writes the fields every surface saves into a record.
+    /// Writes the fields every surface saves into a record; its four corner
+    /// maps are emptied for the class to fill.
     void saveCommon(Tessel::SubMeshData& record) const;
+    /// Boxes from a record's first and second corner maps, walked in step
+    /// (raw: the raw corner maps), keyed by the first map's keys.
+    static std::map<int, CornerBox> recordBoxes(const Tessel::SubMeshData& record, bool raw);
+    /// Whether a record's box maps pair up and hold box 0, the whole surface
+    /// that the point test reads.
+    static bool hasWholeBox(const Tessel::SubMeshData& record);
     /// The filtering point test on boxes (box 0 the whole surface, further
     /// boxes its openings), comparing axes a and b (0 x, 1 y, 2 z).
     static bool filterPoints(std::vector<Vec3>& points, const std::map<int, CornerBox>& boxes, int a, int b);
+    /// Hooks a light map into `pass`: the first one adds a unit on
+    /// texture-coordinate set 1, later ones retarget the unit named
+    /// `unitName`, or else unit `unit` (-1: the last), and make it modulate.
+    /// Nothing changes without a material.
+    void hookLightMap(const std::string& baseName, int pass, int unit, const std::string& unitName = {});
+    /// The light-map unit of a material built with a light-map name.
+    TextureUnitSpec lightMapUnit(const std::string& unitName = {}) const;
     /// Removes the engine mesh and material of this surface's name.
     void removeEngineObjects();
     /// The backend, when one is installed and the material exists.

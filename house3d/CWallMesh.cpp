@@ -2,7 +2,6 @@
 
 #include "house3d/CBackGroundWallMesh.h"
 #include "house3d/HouseMessage.h"
-#include "house3d/IHouseMeshBackend.h"
 #include "house3d/ObjectName.h"
 #include "platform/tessel/HouseSceneInfo.h"
 
@@ -183,12 +182,8 @@ MaterialSpec CWallMesh::materialSpec() const
 {
     MaterialSpec m = wallMaterialSpec(textureName_);
     // A restored face that was baked gets its light-map unit back.
-    if (!lightMapName_.empty()) {
-        TextureUnitSpec lm;
-        lm.texture = lightMapName_;
-        lm.coordSet = 1;
-        m.passes[0].units.push_back(lm);
-    }
+    if (!lightMapName_.empty())
+        m.passes[0].units.push_back(lightMapUnit());
     return m;
 }
 
@@ -199,19 +194,7 @@ void CWallMesh::createMesh()
 
 void CWallMesh::setLightMap(const std::string& baseName)
 {
-    IHouseMeshBackend* b = materialBackend();
-    if (!b)
-        return;
-    const bool had = !lightMapName_.empty();
-    lightMapName_ = baseName + ".jpg";
-    if (!had) {
-        TextureUnitSpec lm;
-        lm.texture = lightMapName_;
-        lm.coordSet = 1;
-        b->addUnit(name_, 0, lm);
-    } else if (const int units = b->unitCount(name_, 0); units > 0) {
-        b->setUnitTexture(name_, 0, units - 1, lightMapName_, true);
-    }
+    hookLightMap(baseName, 0, -1);
 }
 
 bool CWallMesh::containsPoints(std::vector<Vec3>& points)
@@ -270,37 +253,23 @@ void CWallMesh::loadFromDesc(const Tessel::SubMeshData& record)
         faceIndex_ = ObjectName::toInt(parts[4]);
     }
     // Box 0, the whole face, must be there: the point test reads it.
-    if (record.firstCorners.size() != record.secondCorners.size() || record.firstCorners.empty()) {
+    if (!hasWholeBox(record)) {
         showHouseMessage("error, WallMesh line 697");
         built_ = false;
         return;
     }
-    boxes_.clear();
-    auto second = record.secondCorners.begin();
-    for (auto first = record.firstCorners.begin(); first != record.firstCorners.end(); ++first, ++second)
-        boxes_[first->first] = {Vec3(first->second.x, first->second.y, first->second.z),
-                                Vec3(second->second.x, second->second.y, second->second.z)};
-    rawCorners_.clear();
-    auto rawSecond = record.rawSecondCorners.begin();
-    for (auto rawFirst = record.rawFirstCorners.begin();
-         rawFirst != record.rawFirstCorners.end() && rawSecond != record.rawSecondCorners.end();
-         ++rawFirst, ++rawSecond)
-        rawCorners_[rawFirst->first] = {Vec3(rawFirst->second.x, rawFirst->second.y, rawFirst->second.z),
-                                        Vec3(rawSecond->second.x, rawSecond->second.y, rawSecond->second.z)};
+    boxes_ = recordBoxes(record, false);
+    rawCorners_ = recordBoxes(record, true);
     createMesh();
 }
 
 void CWallMesh::saveToDesc(Tessel::HouseSceneInfo& info, Tessel::SubMeshData& record) const
 {
     saveCommon(record);
-    record.firstCorners.clear();
-    record.secondCorners.clear();
     for (const auto& [key, box] : boxes_) {
         record.firstCorners[key] = {box.first.x, box.first.y, box.first.z};
         record.secondCorners[key] = {box.second.x, box.second.y, box.second.z};
     }
-    record.rawFirstCorners.clear();
-    record.rawSecondCorners.clear();
     for (const auto& [key, pair] : rawCorners_) {
         record.rawFirstCorners[key] = {pair.first.x, pair.first.y, pair.first.z};
         record.rawSecondCorners[key] = {pair.second.x, pair.second.y, pair.second.z};

@@ -53,6 +53,14 @@ void applyUnit(Ogre::Pass* p, const TextureUnitSpec& spec)
     }
 }
 
+void unloadAndRemove(Ogre::ResourceManager& manager, const std::string& name, const std::string& group)
+{
+    if (Ogre::ResourcePtr r = manager.getResourceByName(name, group)) {
+        r->unload();
+        manager.remove(r);
+    }
+}
+
 template <typename T>
 Ogre::HardwareVertexBufferSharedPtr vertexBuffer(const std::vector<T>& data, size_t floats,
                                                  Ogre::HardwareBuffer::Usage usage)
@@ -85,11 +93,7 @@ bool OgreMeshBackend::hasMesh(const std::string& name) const
 
 void OgreMeshBackend::removeMesh(const std::string& name)
 {
-    Ogre::MeshManager& mm = Ogre::MeshManager::getSingleton();
-    if (Ogre::ResourcePtr r = mm.getResourceByName(name, group_)) {
-        r->unload();
-        mm.remove(r);
-    }
+    unloadAndRemove(Ogre::MeshManager::getSingleton(), name, group_);
 }
 
 void OgreMeshBackend::createMesh(const std::string& name, const MeshGeometry& g)
@@ -155,11 +159,7 @@ bool OgreMeshBackend::hasMaterial(const std::string& name) const
 
 void OgreMeshBackend::removeMaterial(const std::string& name)
 {
-    Ogre::MaterialManager& mm = Ogre::MaterialManager::getSingleton();
-    if (Ogre::ResourcePtr r = mm.getResourceByName(name, group_)) {
-        r->unload();
-        mm.remove(r);
-    }
+    unloadAndRemove(Ogre::MaterialManager::getSingleton(), name, group_);
 }
 
 void OgreMeshBackend::createMaterial(const std::string& name, const MaterialSpec& spec)

@@ -103,18 +103,25 @@ bool EarClipper::locallyInside(int a, double px, double py) const
     return leftOfNext > 0 || leftOfPrev < 0;     // reflex corner: outside the convex wedge
 }
 
+EarClipper::Box EarClipper::ringBounds(int start) const
+{
+    Box b{nodes_[start].x, nodes_[start].y, nodes_[start].x, nodes_[start].y, 0};
+    int p = start;
+    do {
+        b.x0 = std::min(b.x0, nodes_[p].x);
+        b.x1 = std::max(b.x1, nodes_[p].x);
+        b.y0 = std::min(b.y0, nodes_[p].y);
+        b.y1 = std::max(b.y1, nodes_[p].y);
+        ++b.count;
+        p = nodes_[p].next;
+    } while (p != start);
+    return b;
+}
+
 void EarClipper::splitTouchingEdges(int hole)
 {
-    // Bounding box of the hole.
-    double x0 = nodes_[hole].x, x1 = x0, y0 = nodes_[hole].y, y1 = y0;
-    int h = hole;
-    do {
-        x0 = std::min(x0, nodes_[h].x);
-        x1 = std::max(x1, nodes_[h].x);
-        y0 = std::min(y0, nodes_[h].y);
-        y1 = std::max(y1, nodes_[h].y);
-        h = nodes_[h].next;
-    } while (h != hole);
+    const Box b = ringBounds(hole);
+    const double x0 = b.x0, x1 = b.x1, y0 = b.y0, y1 = b.y1;
 
     // A point strictly inside segment (p, q), exactly on its line.
     auto onSegment = [this](int p, int q, double x, double y) {
@@ -169,15 +176,8 @@ void EarClipper::splitTouchingEdges(int hole)
 
 int EarClipper::findTouchingBridge(int hole, int& holeNode) const
 {
-    double x0 = nodes_[hole].x, x1 = x0, y0 = nodes_[hole].y, y1 = y0;
-    int h = hole;
-    do {
-        x0 = std::min(x0, nodes_[h].x);
-        x1 = std::max(x1, nodes_[h].x);
-        y0 = std::min(y0, nodes_[h].y);
-        y1 = std::max(y1, nodes_[h].y);
-        h = nodes_[h].next;
-    } while (h != hole);
+    const Box b = ringBounds(hole);
+    const double x0 = b.x0, x1 = b.x1, y0 = b.y0, y1 = b.y1;
 
     int fallback = -1;
     int fallbackHole = -1;
@@ -379,17 +379,9 @@ int EarClipper::tidy(std::vector<int>& work)
 void EarClipper::buildGrid()
 {
     cells_.clear();
-    int count = 0;
-    double x0 = nodes_[outer_].x, x1 = x0, y0 = nodes_[outer_].y, y1 = y0;
-    int p = outer_;
-    do {
-        ++count;
-        x0 = std::min(x0, nodes_[p].x);
-        x1 = std::max(x1, nodes_[p].x);
-        y0 = std::min(y0, nodes_[p].y);
-        y1 = std::max(y1, nodes_[p].y);
-        p = nodes_[p].next;
-    } while (p != outer_);
+    const Box box = ringBounds(outer_);
+    const double x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;
+    const int count = box.count;
     if (count <= kGridThreshold)
         return;
 
@@ -403,7 +395,7 @@ void EarClipper::buildGrid()
     minX_ = x0;
     minY_ = y0;
     cells_.assign(static_cast<size_t>(gridW_) * gridH_, {});
-    p = outer_;
+    int p = outer_;
     do {
         const int gx = std::clamp(static_cast<int>((nodes_[p].x - minX_) / cellSize_), 0, gridW_ - 1);
         const int gy = std::clamp(static_cast<int>((nodes_[p].y - minY_) / cellSize_), 0, gridH_ - 1);

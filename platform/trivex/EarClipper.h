@@ -31,7 +31,13 @@ private:
         bool removed;
     };
 
+    struct Box {
+        double x0, y0, x1, y1;
+        int count;
+    };
+
     int makeRing(const std::vector<int>& ring);
+    Box ringBounds(int start) const;
     int insertAfter(int at, int idx, double x, double y);
     int cloneNode(int of);
     void unlink(int i);

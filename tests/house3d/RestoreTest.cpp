@@ -10,33 +10,13 @@
 #include "platform/tessel/HouseSceneInfo.h"
 
 #include "tests/house3d/FakeMeshBackend.h"
+#include "tests/house3d/HouseFixtures.h"
 #include "tests/house3d/HouseTestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace HOUSE3D;
 
-namespace {
-
-std::unique_ptr<CWallMesh> givenBuiltFace()
-{
-    auto face = std::make_unique<CWallMesh>(12, 1, 280.0f, 0.0f, 0.0f, 400.0f, 0.0f);
-    face->addWindow({200, 0, 300, 0, 100, 200});
-    face->setNormal({0, 0, 1});
-    face->buildOutline();
-    face->triangulate();
-    face->createMesh();
-    return face;
-}
-
-PanelOutline givenPanelOutline()
-{
-    PanelOutline o;
-    o[0][0] = {{50, 20, 0}, {150, 20, 0}, {150, 120, 0}, {50, 120, 0}};
-    return o;
-}
-
-} // namespace
 
 TEST(HouseRestore, WallFaceAndPanelsComeBackFromTheirRecords)
 {
@@ -44,7 +24,7 @@ TEST(HouseRestore, WallFaceAndPanelsComeBackFromTheirRecords)
     std::vector<Vec3> savedVertices;
     {
         FakeMeshBackend engine;
-        auto face = givenBuiltFace();
+        auto face = givenFace({0, 0, 1}, false);
         face->addBackgroundWall(givenPanelOutline(), 50, 20, 0, 150, 120, 0);
         face->addBackgroundWall(givenPanelOutline(), 50, 20, 0, 150, 120, 0);
         face->setTextureName("brick.jpg");
@@ -123,7 +103,7 @@ TEST(HouseRestore, MalformedRecordsStayUnbuilt)
     FakeMeshBackend engine;
     Tessel::HouseSceneInfo info;
     {
-        auto face = givenBuiltFace();
+        auto face = givenFace({0, 0, 1}, false);
         face->saveToDesc(info, info.addSubMeshData());
     }
     Tessel::SubMeshData noBoxes = info.subMeshes[0];
@@ -193,7 +173,7 @@ TEST(HouseRestore, ShortLightMapListIsPaddedAndBakedUnitsReturn)
     FakeMeshBackend engine;
     Tessel::HouseSceneInfo info;
     {
-        auto face = givenBuiltFace();
+        auto face = givenFace({0, 0, 1}, false);
         face->addBackgroundWall(givenPanelOutline(), 50, 20, 0, 150, 120, 0);
         face->saveToDesc(info, info.addSubMeshData());
     }

@@ -5,6 +5,7 @@
 #include "house3d/CWallMesh.h"
 
 #include "tests/house3d/FakeMeshBackend.h"
+#include "tests/house3d/HouseFixtures.h"
 #include "tests/house3d/HouseTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,32 +14,6 @@
 
 using namespace HOUSE3D;
 
-namespace {
-
-// Face 1 of wall 12: 400 long along x, 280 high, a door at 40..130 (210
-// high) and a window at 200..300 (sill 100, top 200).
-std::unique_ptr<CWallMesh> givenFace(const Vec3& normal, bool build = true)
-{
-    auto face = std::make_unique<CWallMesh>(12, 1, 280.0f, 0.0f, 0.0f, 400.0f, 0.0f);
-    face->addDoor({40, 0, 130, 0, 210});
-    face->addWindow({200, 0, 300, 0, 100, 200});
-    face->setNormal(normal);
-    if (build) {
-        face->buildOutline();
-        face->triangulate();
-        face->createMesh();
-    }
-    return face;
-}
-
-PanelOutline givenPanelOutline()
-{
-    PanelOutline o;
-    o[0][0] = {{50, 20, 0}, {150, 20, 0}, {150, 120, 0}, {50, 120, 0}};
-    return o;
-}
-
-} // namespace
 
 TEST(CWallMesh, BuildsFaceWithDoorNotchAndWindowHole)
 {
