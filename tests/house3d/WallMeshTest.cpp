@@ -52,6 +52,35 @@ TEST(CWallMesh, BuildsFaceWithDoorNotchAndWindowHole)
     }
 }
 
+TEST(CWallMesh, FaceAlongZProjectsOntoZY)
+{
+    FakeMeshBackend engine;
+    for (const Vec3& n : {Vec3(1, 0, 0), Vec3(-1, 0, 0)}) {
+        SCOPED_TRACE(n.x);
+        CWallMesh face(3, 0, 250, 50, 400, 50, 0); // drawn from z 400 down to z 0
+        face.addWindow({50, 300, 50, 150, 90, 190});
+        face.setNormal(n);
+        face.buildOutline();
+        face.triangulate();
+        face.createMesh();
+        const MeshGeometry& g = face.geometry();
+        ASSERT_TRUE(face.isBuilt());
+        EXPECT_EQ(face.getOrientationMode(), 2);
+        EXPECT_EQ(face.getNormal(), n);
+        EXPECT_NEAR(triangleArea(g), 400.0 * 250 - 150 * 100, 1e-3);
+        for (const Vec3& p : g.positions)
+            EXPECT_FLOAT_EQ(p.x, 50);
+        // Seen from -x, z grows to the right.
+        for (size_t i = 0; i < g.positions.size(); ++i) {
+            if (g.positions[i].z == 0) {
+                EXPECT_FLOAT_EQ(g.uv0[i].u, n.x < 0 ? 0.0f : 1.0f);
+            }
+        }
+        std::vector<Vec3> inWindow{{50, 120, 200}};
+        EXPECT_FALSE(face.containsPoints(inWindow));
+    }
+}
+
 TEST(CWallMesh, WallMaterialHasAmbientLightAndTexturePasses)
 {
     FakeMeshBackend engine;
