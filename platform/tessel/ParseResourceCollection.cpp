@@ -55,18 +55,24 @@ void ParseResourceCollection::setSearchFolders(const std::vector<std::string>& f
 
 std::string ParseResourceCollection::resolvePath(const std::string& name)
 {
-    if (name.empty() || name.find('/') != std::string::npos || fileExists(name))
+    if (name.empty() || name.find('/') != std::string::npos)
         return name;
     std::lock_guard<std::mutex> lock(searchMutex());
-    for (const std::string& folder : searchFolders()) {
-        std::string candidate = folder;
-        if (!candidate.empty() && candidate.back() != '/')
-            candidate += '/';
-        candidate += name;
+    const std::vector<std::string>& folders = searchFolders();
+    auto join = [](std::string folder, const std::string& file) {
+        if (!folder.empty() && folder.back() != '/')
+            folder += '/';
+        return folder + file;
+    };
+    for (const std::string& folder : folders) {
+        std::string candidate = join(folder, name);
         if (fileExists(candidate))
             return candidate;
     }
-    return name;
+    if (folders.empty() || fileExists(name))
+        return name;
+    // A new document of a bare name goes to the first search folder.
+    return join(folders.front(), name);
 }
 
 bool ParseResourceCollection::getType(std::string& type) const

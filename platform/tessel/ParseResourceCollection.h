@@ -47,8 +47,10 @@ public:
     // Why the last parse or save failed ("" after a success).
     const std::string& getLastError() const { return mError; }
 
-    // Folders searched, in order, for a bare file name that does not exist
-    // in the current folder.
+    // Where documents given by a bare file name (no '/') live: the first of
+    // these folders that holds the file, else the current folder when it
+    // holds it, else (a new document) the first folder. Without search
+    // folders a bare name is relative to the current folder.
     static void setSearchFolders(const std::vector<std::string>& folders);
     static std::string resolvePath(const std::string& name);
 
