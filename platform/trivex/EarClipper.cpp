@@ -118,31 +118,45 @@ EarClipper::Box EarClipper::ringBounds(int start) const
     return b;
 }
 
-void EarClipper::splitTouchingEdges(int hole)
+void EarClipper::splitTouchingEdges(int hole, std::vector<int>& near)
 {
     const Box b = ringBounds(hole);
-    const double x0 = b.x0, x1 = b.x1, y0 = b.y0, y1 = b.y1;
 
     // A point strictly inside segment (p, q), exactly on its line.
     auto onSegment = [this](int p, int q, double x, double y) {
         const Node& a = nodes_[p];
-        const Node& b = nodes_[q];
-        if (cross(a.x, a.y, b.x, b.y, x, y) != 0)
+        const Node& c = nodes_[q];
+        if (cross(a.x, a.y, c.x, c.y, x, y) != 0)
             return false;
-        if ((x == a.x && y == a.y) || (x == b.x && y == b.y))
+        if ((x == a.x && y == a.y) || (x == c.x && y == c.y))
             return false;
-        return x >= std::min(a.x, b.x) && x <= std::max(a.x, b.x) && y >= std::min(a.y, b.y)
-            && y <= std::max(a.y, b.y);
+        return x >= std::min(a.x, c.x) && x <= std::max(a.x, c.x) && y >= std::min(a.y, c.y)
+            && y <= std::max(a.y, c.y);
     };
 
-    // Outer edges near the hole that carry a hole point get that point.
+    // One walk round the ring: an edge near the hole that carries a hole
+    // point gets that point; a ring point on a hole edge goes into the hole.
+    // Ring points within the hole's box are collected for the bridge.
+    near.clear();
     int p = outer_;
     do {
         const int q = nodes_[p].next;
-        const Node& a = nodes_[p];
-        const Node& b = nodes_[q];
-        if (std::max(a.x, b.x) >= x0 && std::min(a.x, b.x) <= x1 && std::max(a.y, b.y) >= y0
-            && std::min(a.y, b.y) <= y1) {
+        const double px = nodes_[p].x, py = nodes_[p].y;
+        const double qx = nodes_[q].x, qy = nodes_[q].y;
+        if (px >= b.x0 && px <= b.x1 && py >= b.y0 && py <= b.y1) {
+            near.push_back(p);
+            int hn = hole;
+            do {
+                const int hq = nodes_[hn].next;
+                if (onSegment(hn, hq, px, py)) {
+                    insertAfter(hn, nodes_[p].idx, px, py);
+                    break;
+                }
+                hn = hq;
+            } while (hn != hole);
+        }
+        if (std::max(px, qx) >= b.x0 && std::min(px, qx) <= b.x1 && std::max(py, qy) >= b.y0
+            && std::min(py, qy) <= b.y1) {
             int hn = hole;
             do {
                 if (onSegment(p, q, nodes_[hn].x, nodes_[hn].y)) {
@@ -154,58 +168,33 @@ void EarClipper::splitTouchingEdges(int hole)
         }
         p = nodes_[p].next;
     } while (p != outer_);
-
-    // Hole edges that carry an outer point get that point.
-    p = outer_;
-    do {
-        const double x = nodes_[p].x, y = nodes_[p].y;
-        if (x >= x0 && x <= x1 && y >= y0 && y <= y1) {
-            int hn = hole;
-            do {
-                const int hq = nodes_[hn].next;
-                if (onSegment(hn, hq, x, y)) {
-                    insertAfter(hn, nodes_[p].idx, x, y);
-                    break;
-                }
-                hn = hq;
-            } while (hn != hole);
-        }
-        p = nodes_[p].next;
-    } while (p != outer_);
 }
 
-int EarClipper::findTouchingBridge(int hole, int& holeNode) const
+int EarClipper::findTouchingBridge(int hole, const std::vector<int>& near, int& holeNode) const
 {
-    const Box b = ringBounds(hole);
-    const double x0 = b.x0, x1 = b.x1, y0 = b.y0, y1 = b.y1;
-
     int fallback = -1;
     int fallbackHole = -1;
-    int p = outer_;
-    do {
+    for (int p : near) {
         const Node& r = nodes_[p];
-        if (r.x >= x0 && r.x <= x1 && r.y >= y0 && r.y <= y1) {
-            int hn = hole;
-            do {
-                const Node& s = nodes_[hn];
-                if (s.x == r.x && s.y == r.y) {
-                    const Node& sp = nodes_[s.prev];
-                    const Node& sn = nodes_[s.next];
-                    if (locallyInside(p, sn.x, sn.y) || locallyInside(p, sp.x, sp.y)
-                        || locallyInside(p, 0.5 * (sp.x + sn.x), 0.5 * (sp.y + sn.y))) {
-                        holeNode = hn;
-                        return p;
-                    }
-                    if (fallback < 0) {
-                        fallback = p;
-                        fallbackHole = hn;
-                    }
+        int hn = hole;
+        do {
+            const Node& s = nodes_[hn];
+            if (s.x == r.x && s.y == r.y) {
+                const Node& sp = nodes_[s.prev];
+                const Node& sn = nodes_[s.next];
+                if (locallyInside(p, sn.x, sn.y) || locallyInside(p, sp.x, sp.y)
+                    || locallyInside(p, 0.5 * (sp.x + sn.x), 0.5 * (sp.y + sn.y))) {
+                    holeNode = hn;
+                    return p;
                 }
-                hn = nodes_[hn].next;
-            } while (hn != hole);
-        }
-        p = nodes_[p].next;
-    } while (p != outer_);
+                if (fallback < 0) {
+                    fallback = p;
+                    fallbackHole = hn;
+                }
+            }
+            hn = nodes_[hn].next;
+        } while (hn != hole);
+    }
     holeNode = fallbackHole;
     return fallback;
 }
@@ -282,9 +271,10 @@ void EarClipper::bridge(int ringNode, int holeNode)
 
 void EarClipper::eliminateHole(int hole)
 {
-    splitTouchingEdges(hole);
+    std::vector<int> near;
+    splitTouchingEdges(hole, near);
     int holeNode = -1;
-    int ringNode = findTouchingBridge(hole, holeNode);
+    int ringNode = findTouchingBridge(hole, near, holeNode);
     if (ringNode < 0) {
         // The hole's leftmost point (lowest on a tie) starts the bridge.
         holeNode = hole;

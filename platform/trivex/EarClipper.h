@@ -42,8 +42,8 @@ private:
     int cloneNode(int of);
     void unlink(int i);
     void eliminateHole(int hole);
-    void splitTouchingEdges(int hole);
-    int findTouchingBridge(int hole, int& holeNode) const;
+    void splitTouchingEdges(int hole, std::vector<int>& near);
+    int findTouchingBridge(int hole, const std::vector<int>& near, int& holeNode) const;
     int findRayBridge(int holeNode) const;
     void bridge(int ringNode, int holeNode);
     bool locallyInside(int a, double px, double py) const;
