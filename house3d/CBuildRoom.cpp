@@ -16,9 +16,55 @@ bool coordEqual(float a, float b)
     return d > -kPointTolerance && d < kPointTolerance;
 }
 
+// Visits the nodes below root breadth-first; a node's children are queued
+// before it is visited, so the visit may move them elsewhere.
+template <class Visit>
+void breadthFirst(const RoomTreeNode& root, Visit visit)
+{
+    std::deque<RoomTreeNode*> queue;
+    for (const auto& c : root.children)
+        queue.push_back(c.get());
+    while (!queue.empty()) {
+        RoomTreeNode* node = queue.front();
+        queue.pop_front();
+        for (const auto& c : node->children)
+            queue.push_back(c.get());
+        visit(node);
+    }
+}
+
 bool samePair(const CBuildRoom::Edge& e, int a, int b)
 {
     return (e.first == a && e.second == b) || (e.first == b && e.second == a);
+}
+
+// Removes the edges that a and b share, scanning a's edges in order and
+// searching b from its start each time: with `opposite`, edges running the
+// other way match; an edge shared the wrong way shows `wrongWay` and ends
+// the scan (-1). Otherwise the number of pairs removed.
+int removeSharedEdges(std::vector<OutlineSegment>& a, std::vector<OutlineSegment>& b, bool opposite,
+                      const char* wrongWay)
+{
+    int removed = 0;
+    for (size_t i = 0; i < a.size() && !b.empty();) {
+        bool matched = false;
+        for (size_t k = 0; k < b.size(); ++k) {
+            if (opposite ? oppositeEdge(a[i], b[k]) : sameEdge(a[i], b[k])) {
+                a.erase(a.begin() + static_cast<long>(i));
+                b.erase(b.begin() + static_cast<long>(k));
+                matched = true;
+                ++removed;
+                break;
+            }
+            if (opposite ? sameEdge(a[i], b[k]) : oppositeEdge(a[i], b[k])) {
+                showHouseMessage(wrongWay);
+                return -1;
+            }
+        }
+        if (!matched)
+            ++i;
+    }
+    return removed;
 }
 
 } // namespace
@@ -417,32 +463,18 @@ void CBuildRoom::shapeTrees()
             showHouseMessage("error,I2DSceneDraw,line 971");
             continue;
         }
-        std::deque<RoomTreeNode*> queue;
-        for (const auto& c : root->children)
-            queue.push_back(c.get());
-        while (!queue.empty()) {
-            RoomTreeNode* node = queue.front();
-            queue.pop_front();
+        breadthFirst(*root, [](RoomTreeNode* node) {
             if (node->polygon.size() < 3)
                 showHouseMessage("error,I2DSceneDraw.line 922");
             else
                 node->buildEdges();
-            for (const auto& c : node->children)
-                queue.push_back(c.get());
-        }
-
-        for (const auto& c : root->children)
-            queue.push_back(c.get());
-        while (!queue.empty()) {
-            RoomTreeNode* node = queue.front();
-            queue.pop_front();
-            for (const auto& c : node->children)
-                queue.push_back(c.get());
+        });
+        breadthFirst(*root, [this](RoomTreeNode* node) {
             while (mergeTouchingChildren(node)) {
             }
             node->chainEdges();
             node->buildPolygon();
-        }
+        });
     }
 }
 
@@ -452,26 +484,10 @@ bool CBuildRoom::mergeTouchingChildren(RoomTreeNode* node)
     for (size_t ci = 0; ci < node->children.size();) {
         RoomTreeNode* child = node->children[ci].get();
         std::vector<OutlineSegment> copy = child->edges;
-        bool removed = false;
-        for (size_t ni = 0; ni < node->edges.size() && !copy.empty();) {
-            bool matched = false;
-            for (size_t k = 0; k < copy.size(); ++k) {
-                if (sameEdge(node->edges[ni], copy[k])) {
-                    node->edges.erase(node->edges.begin() + static_cast<long>(ni));
-                    copy.erase(copy.begin() + static_cast<long>(k));
-                    matched = true;
-                    removed = true;
-                    break;
-                }
-                if (oppositeEdge(node->edges[ni], copy[k])) {
-                    showHouseMessage("error,BuildRoom,line 805");
-                    return false;
-                }
-            }
-            if (!matched)
-                ++ni;
-        }
-        if (!removed) {
+        const int removed = removeSharedEdges(node->edges, copy, false, "error,BuildRoom,line 805");
+        if (removed < 0)
+            return false;
+        if (removed == 0) {
             ++ci;
             continue;
         }
@@ -533,26 +549,7 @@ void CBuildRoom::insertBelow(RoomTreeNode* start, RoomTreeNode* node)
 
 bool CBuildRoom::mergeSiblings(RoomTreeNode& r, RoomTreeNode& s)
 {
-    bool removed = false;
-    for (size_t ri = 0; ri < r.edges.size() && !s.edges.empty();) {
-        bool matched = false;
-        for (size_t k = 0; k < s.edges.size(); ++k) {
-            if (oppositeEdge(r.edges[ri], s.edges[k])) {
-                r.edges.erase(r.edges.begin() + static_cast<long>(ri));
-                s.edges.erase(s.edges.begin() + static_cast<long>(k));
-                matched = true;
-                removed = true;
-                break;
-            }
-            if (sameEdge(r.edges[ri], s.edges[k])) {
-                showHouseMessage("error,BuildRoom,line 1168");
-                return false;
-            }
-        }
-        if (!matched)
-            ++ri;
-    }
-    if (!removed)
+    if (removeSharedEdges(r.edges, s.edges, true, "error,BuildRoom,line 1168") <= 0)
         return false;
     r.edges.insert(r.edges.end(), s.edges.begin(), s.edges.end());
     return true;
@@ -591,19 +588,11 @@ void CBuildRoom::createRooms(const std::map<int, std::unique_ptr<CWall>>& walls,
         showHouseMessage("error,BuildRoom.line 1001");
         return;
     }
-    std::deque<RoomTreeNode*> queue;
-    for (const auto& c : joinedRoot_->children)
-        queue.push_back(c.get());
-    while (!queue.empty()) {
-        RoomTreeNode* node = queue.front();
-        queue.pop_front();
-        for (const auto& c : node->children)
-            queue.push_back(c.get());
+    breadthFirst(*joinedRoot_, [&](RoomTreeNode* node) {
         if (node->polygon.size() < 3) {
             showHouseMessage("error,BuildRoom.line 986");
-            continue;
+            return;
         }
-
         RoomTreeNode copy;
         copy.polygon = node->polygon;
         for (const auto& c : node->children) {
@@ -641,7 +630,7 @@ void CBuildRoom::createRooms(const std::map<int, std::unique_ptr<CWall>>& walls,
         }
         const int id = static_cast<int>(rooms.size());
         rooms[id] = std::make_unique<CRoom>(id, points, lists, walls);
-    }
+    });
 }
 
 } // namespace HOUSE3D
