@@ -1,13 +1,17 @@
 #include "house3d/ogre/OgreMeshBackend.h"
 
 #include <OgreHardwareBufferManager.h>
+#include <OgreImage.h>
 #include <OgreMaterialManager.h>
 #include <OgreMesh.h>
 #include <OgreMeshManager.h>
 #include <OgrePass.h>
+#include <OgreRenderSystem.h>
 #include <OgreResourceGroupManager.h>
+#include <OgreRoot.h>
 #include <OgreSubMesh.h>
 #include <OgreTechnique.h>
+#include <OgreTextureManager.h>
 #include <OgreTextureUnitState.h>
 
 namespace HOUSE3D {
@@ -30,18 +34,37 @@ Ogre::Pass* passOf(const std::string& group, const std::string& material, int pa
     return t->getPass(static_cast<unsigned short>(pass));
 }
 
-void applyUnit(Ogre::Pass* p, const TextureUnitSpec& spec)
+// A unit without a texture is drawn with the engine's placeholder (a striped
+// warning texture) over the whole pass. Such units get a 1x1 white texture
+// instead, so an untextured surface shows plain; only with a render system,
+// since nothing is drawn without one.
+const char* const kNeutralTexture = "HouseNeutralWhite";
+
+std::string textureOrNeutral(const std::string& texture, const std::string& group)
+{
+    if (!texture.empty() || !Ogre::Root::getSingletonPtr() || !Ogre::Root::getSingleton().getRenderSystem())
+        return texture;
+    Ogre::TextureManager& tm = Ogre::TextureManager::getSingleton();
+    if (!tm.resourceExists(kNeutralTexture, group)) {
+        Ogre::Image white(Ogre::PF_BYTE_RGBA, 1, 1);
+        white.setColourAt(Ogre::ColourValue::White, 0, 0, 0);
+        tm.loadImage(kNeutralTexture, group, white);
+    }
+    return kNeutralTexture;
+}
+
+void applyUnit(Ogre::Pass* p, const TextureUnitSpec& spec, const std::string& group)
 {
     Ogre::TextureUnitState* u = p->createTextureUnitState();
     if (!spec.name.empty())
         u->setName(spec.name);
-    if (!spec.texture.empty())
-        u->setTextureName(spec.texture, Ogre::TEX_TYPE_2D);
+    const std::string texture = textureOrNeutral(spec.texture, group);
+    if (!texture.empty())
+        u->setTextureName(texture, Ogre::TEX_TYPE_2D);
     u->setTextureCoordSet(static_cast<unsigned>(spec.coordSet));
     if (spec.blank) {
-        // A blank unit waits for the floor reflection. The engine samples a
-        // placeholder texture from a unit without one, so it is blended in
-        // with weight 0 until the reflection sets its own blend.
+        // The floor reflection goes here later with its own blend; until
+        // then the unit weighs nothing.
         u->setColourOperationEx(Ogre::LBX_BLEND_MANUAL, Ogre::LBS_TEXTURE, Ogre::LBS_CURRENT,
                                 Ogre::ColourValue::White, Ogre::ColourValue::White, 0.0f);
     }
@@ -196,7 +219,7 @@ void OgreMeshBackend::createMaterial(const std::string& name, const MaterialSpec
         if (ps.depthBias)
             p->setDepthBias(ps.constantBias, ps.slopeScaleBias);
         for (const TextureUnitSpec& u : ps.units)
-            applyUnit(p, u);
+            applyUnit(p, u, group_);
     }
     if (spec.cullNone)
         m->setCullingMode(Ogre::CULL_NONE);
@@ -230,7 +253,7 @@ int OgreMeshBackend::findUnit(const std::string& material, int pass, const std::
 void OgreMeshBackend::addUnit(const std::string& material, int pass, const TextureUnitSpec& unit)
 {
     if (Ogre::Pass* p = passOf(group_, material, pass))
-        applyUnit(p, unit);
+        applyUnit(p, unit, group_);
 }
 
 void OgreMeshBackend::setUnitTexture(const std::string& material, int pass, int unit, const std::string& texture,
@@ -240,7 +263,7 @@ void OgreMeshBackend::setUnitTexture(const std::string& material, int pass, int 
     if (!p || unit < 0 || unit >= static_cast<int>(p->getNumTextureUnitStates()))
         return;
     Ogre::TextureUnitState* u = p->getTextureUnitState(static_cast<unsigned short>(unit));
-    u->setTextureName(texture, Ogre::TEX_TYPE_2D);
+    u->setTextureName(textureOrNeutral(texture, group_), Ogre::TEX_TYPE_2D);
     if (modulate)
         u->setColourOperation(Ogre::LBO_MODULATE);
 }

@@ -28,7 +28,10 @@ constexpr int kGridThreshold = 64;
 
 } // namespace
 
-EarClipper::EarClipper(const std::vector<Vector2>& points) : points_(points) {}
+EarClipper::EarClipper(const std::vector<Vector2>& points, bool lowerHolesFirst)
+    : points_(points), lowerHolesFirst_(lowerHolesFirst)
+{
+}
 
 double EarClipper::orient(int a, int b, int c) const
 {
@@ -227,29 +230,40 @@ int EarClipper::findRayBridge(int holeNode) const
         return -1;
 
     // Points inside the triangle (hole point, ray hit, m) would hide m; the
-    // one closest in angle to the ray is visible.
+    // one closest in angle to the ray is visible. When m lies straight above
+    // or below the hole point, points on that vertical side hide it too: the
+    // nearest of them is visible.
     const int stop = m;
     const double mx = nodes_[m].x, my = nodes_[m].y;
     double tanMin = std::numeric_limits<double>::infinity();
+    int best = m;
+    int onSide = -1;
     p = m;
     do {
         const Node& n = nodes_[p];
-        if (hx >= n.x && n.x >= mx && hx != n.x) {
+        if (hx == n.x) {
+            if (mx == hx && p != m && std::min(hy, my) < n.y && n.y < std::max(hy, my)
+                && locallyInside(p, hx, hy)
+                && (onSide < 0 || std::fabs(n.y - hy) < std::fabs(nodes_[onSide].y - hy)))
+                onSide = p;
+        } else if (hx > n.x && n.x >= mx) {
             const bool inside = hy < my
                 ? inTriangle(qx, hy, hx, hy, mx, my, n.x, n.y)
                 : inTriangle(hx, hy, qx, hy, mx, my, n.x, n.y);
             if (inside) {
                 const double t = std::fabs(hy - n.y) / (hx - n.x);
                 if (locallyInside(p, hx, hy)
-                    && (t < tanMin || (t == tanMin && n.x > nodes_[m].x))) {
-                    m = p;
+                    && (t < tanMin || (t == tanMin && n.x > nodes_[best].x))) {
+                    best = p;
                     tanMin = t;
                 }
             }
         }
         p = n.next;
     } while (p != stop);
-    return m;
+    if (best == m && onSide >= 0)
+        return onSide;
+    return best;
 }
 
 void EarClipper::bridge(int ringNode, int holeNode)
@@ -401,12 +415,10 @@ void EarClipper::run(std::vector<int>& triangles)
 
     // Holes are joined from left to right, so every bridge finds the ring
     // that already holds the holes to its left.
-    std::vector<std::pair<double, int>> order;
+    std::vector<std::pair<std::pair<double, double>, int>> order;
     for (int hole : holes_) {
-        double x = nodes_[hole].x;
-        for (int h = nodes_[hole].next; h != hole; h = nodes_[h].next)
-            x = std::min(x, nodes_[h].x);
-        order.emplace_back(x, hole);
+        const Box b = ringBounds(hole);
+        order.push_back({{b.x0, lowerHolesFirst_ ? b.y0 : -b.y1}, hole});
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& l, const auto& r) { return l.first < r.first; });

@@ -13,7 +13,9 @@ namespace Trivex {
 /// Triangles are reported counter-clockwise as triples of input indices.
 class EarClipper {
 public:
-    explicit EarClipper(const std::vector<Vector2>& points);
+    /// `lowerHolesFirst` orders holes with the same leftmost x from the
+    /// bottom up (else from the top down).
+    explicit EarClipper(const std::vector<Vector2>& points, bool lowerHolesFirst = true);
 
     /// Adds the outer boundary (input indices, open, at least three distinct
     /// points, counter-clockwise). Must come first.
@@ -55,6 +57,7 @@ private:
     double orient(int a, int b, int c) const;
 
     const std::vector<Vector2>& points_;
+    bool lowerHolesFirst_ = true;
     std::vector<Node> nodes_;
     int outer_ = -1;
     std::vector<int> holes_;

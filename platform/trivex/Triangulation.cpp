@@ -3,6 +3,7 @@
 #include "platform/trivex/EarClipper.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 namespace Trivex {
@@ -68,8 +69,8 @@ bool triangulationPolygon(const std::vector<Vector2>& points, HoleLists& holeLis
     if (clockwise)
         std::reverse(outer.begin(), outer.end());
 
-    EarClipper clipper(points);
-    clipper.setOuter(outer);
+    std::vector<std::vector<int>> holes;
+    double holeArea = 0;
     for (const auto& [key, list] : holeLists) {
         if (key == 0)
             continue;
@@ -81,11 +82,48 @@ bool triangulationPolygon(const std::vector<Vector2>& points, HoleLists& holeLis
             continue;
         if (area > 0)
             std::reverse(hole.begin(), hole.end());
-        clipper.addHole(hole);
+        holeArea += std::fabs(area);
+        holes.push_back(std::move(hole));
     }
 
-    std::vector<int> triangles;
-    clipper.run(triangles);
+    // How far the triangles are from covering the polygon: area missing or
+    // covered twice, and triangles turning the wrong way.
+    const double expected = std::fabs(outerArea) - holeArea;
+    auto error = [&](const std::vector<int>& t) {
+        double sum = 0, flipped = 0;
+        for (size_t i = 0; i + 2 < t.size(); i += 3) {
+            const Vector2& a = points[t[i]];
+            const Vector2& b = points[t[i + 1]];
+            const Vector2& c = points[t[i + 2]];
+            const double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+            sum += std::fabs(area);
+            if (area < 0)
+                flipped += -area;
+        }
+        return std::fabs(sum - expected) + flipped;
+    };
+    auto clip = [&](bool lowerHolesFirst) {
+        EarClipper clipper(points, lowerHolesFirst);
+        clipper.setOuter(outer);
+        for (const std::vector<int>& hole : holes)
+            clipper.addHole(hole);
+        std::vector<int> t;
+        clipper.run(t);
+        return t;
+    };
+
+    // Holes that touch several others can trap one joining order; the other
+    // order takes over when the first leaves area uncovered or covered twice.
+    std::vector<int> triangles = clip(true);
+    const double tolerance = 1e-9 * std::max(1.0, std::fabs(outerArea));
+    if (!holes.empty()) {
+        const double first = error(triangles);
+        if (first > tolerance) {
+            std::vector<int> other = clip(false);
+            if (error(other) < first)
+                triangles.swap(other);
+        }
+    }
 
     // Each distinct input point becomes one out point, in order of first use.
     std::unordered_map<Vector2, int, PointHash> seen;

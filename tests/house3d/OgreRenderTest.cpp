@@ -1,6 +1,7 @@
-// Renders a wall face with a window, a background-wall panel and a floor,
-// textured and lit through the wall programs, to a PNG under Xvfb; the
-// window shows the background, the wall, the panel and the floor do not.
+// Renders a wall face with a window, a background-wall panel, a floor and an
+// untextured second face, lit through the wall programs, to a PNG under Xvfb;
+// the window shows the background, the surfaces do not, and the untextured
+// face shows plain grey.
 #include "house3d/CBackGroundWallMesh.h"
 #include "house3d/CGroundMesh.h"
 #include "house3d/CWallMesh.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -95,18 +97,16 @@ TEST(OgreRender, WallWithWindowAndFloorRendersToPng)
         floor.setTextureName("test_tiles");
         floor.setTextureSize(100, 100);
         floor.updateTextureCoords();
-        // The house manager hooks the reflection into the floor's blank unit
-        // before frames are drawn (a unit without texture shows the engine's
-        // placeholder); a texture at weight 0 stands in for it here.
-        Ogre::MaterialManager::getSingleton()
-            .getByName(floor.getName())
-            ->getTechnique(0)
-            ->getPass(0)
-            ->getTextureUnitState("rendertexture")
-            ->setTextureName("test_bricks");
+        // A second face without texture: it must show plain, not the engine's
+        // placeholder stripes.
+        CWallMesh plain(1, 0, 280, -200, 120, -20, 0);
+        plain.setNormal(Vec3(120, 0, 180).normalisedOrZero());
+        plain.buildOutline();
+        plain.triangulate();
+        plain.createMesh();
 
         for (const std::string& name :
-             {wall.getName(), wall.getPanels().at(0)->getName(), floor.getName()}) {
+             {wall.getName(), wall.getPanels().at(0)->getName(), floor.getName(), plain.getName()}) {
             Ogre::Entity* e = scene->createEntity(name, name);
             scene->getRootSceneNode()->createChildSceneNode(name)->attachObject(e);
         }
@@ -136,8 +136,10 @@ TEST(OgreRender, WallWithWindowAndFloorRendersToPng)
         shot.load(stream, "png");
         auto at = [&](const Ogre::Vector3& world) {
             const Ogre::Vector3 ndc = camera->getProjectionMatrix() * (camera->getViewMatrix() * world);
-            const auto x = static_cast<size_t>((ndc.x * 0.5f + 0.5f) * 800);
-            const auto y = static_cast<size_t>((0.5f - ndc.y * 0.5f) * 600);
+            EXPECT_LT(std::abs(ndc.x), 1.0f) << world;
+            EXPECT_LT(std::abs(ndc.y), 1.0f) << world;
+            const auto x = std::clamp<size_t>(static_cast<size_t>((ndc.x * 0.5f + 0.5f) * 800), 0, 799);
+            const auto y = std::clamp<size_t>(static_cast<size_t>((0.5f - ndc.y * 0.5f) * 600), 0, 599);
             return shot.getColourAt(x, y, 0);
         };
         auto near = [](const Ogre::ColourValue& a, const Ogre::ColourValue& b) {
@@ -148,12 +150,16 @@ TEST(OgreRender, WallWithWindowAndFloorRendersToPng)
         const Ogre::ColourValue panelPixel = at({90, 120, 0});
         const Ogre::ColourValue floorPixel = at({212, 0, 162});
         const Ogre::ColourValue otherTile = at({237, 0, 162});
+        const Ogre::ColourValue plainPixel = at({-60, 150, 27});
         EXPECT_TRUE(near(window, background)) << window;
         EXPECT_FALSE(near(brick, background)) << brick;
         EXPECT_GT(brick.r, brick.b + 0.1f) << brick; // warm bricks
         EXPECT_LT(panelPixel.r + panelPixel.g, 0.5f * (brick.r + brick.g)) << panelPixel;
         EXPECT_FALSE(near(floorPixel, background)) << floorPixel;
         EXPECT_FALSE(near(floorPixel, otherTile)) << "floor tiles alternate"; // neighbouring tiles, 25 units each
+        EXPECT_FALSE(near(plainPixel, background)) << plainPixel;
+        EXPECT_NEAR(plainPixel.r, plainPixel.g, 0.05f) << plainPixel; // grey, not yellow stripes
+        EXPECT_NEAR(plainPixel.g, plainPixel.b, 0.05f) << plainPixel;
         std::cout << "rendered " << png << '\n';
 
         scene->destroyAllEntities();

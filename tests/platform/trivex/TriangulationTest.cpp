@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 
 using Trivex::HoleLists;
@@ -256,5 +257,89 @@ TEST(TriangulationPolygon, DegenerateOrBrokenInputIsReported)
         std::vector<int> outIdx;
         EXPECT_EQ(Trivex::triangulationPolygon(c.pts, lists, outPts, outIdx), c.result);
         EXPECT_EQ(outIdx.size(), 3 * c.triangles);
+    }
+}
+
+TEST(TriangulationPolygon, BrokenShapesEndWithValidOutput)
+{
+    // Inputs outside the contract (crossing edges, a hole outside or across
+    // the outline) must still end, with out points taken from the input and
+    // indices in range.
+    std::vector<Polygon> table;
+    {
+        Polygon p{"bow tie", {}, {}};
+        p.lists[0] = ring(p.pts, {{0, 0}, {10, 10}, {10, 0}, {0, 10}});
+        table.push_back(p);
+    }
+    {
+        Polygon p{"hole outside the outline", {}, {}};
+        p.lists[0] = ring(p.pts, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+        p.lists[1] = ring(p.pts, {{20, 2}, {22, 2}, {22, 4}, {20, 4}});
+        table.push_back(p);
+    }
+    {
+        Polygon p{"hole across the outline", {}, {}};
+        p.lists[0] = ring(p.pts, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+        p.lists[1] = ring(p.pts, {{8, 2}, {14, 2}, {14, 6}, {8, 6}});
+        table.push_back(p);
+    }
+    {
+        Polygon p{"overlapping holes", {}, {}};
+        p.lists[0] = ring(p.pts, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+        p.lists[1] = ring(p.pts, {{2, 2}, {6, 2}, {6, 6}, {2, 6}});
+        p.lists[2] = ring(p.pts, {{4, 4}, {8, 4}, {8, 8}, {4, 8}});
+        table.push_back(p);
+    }
+    for (const Polygon& p : table) {
+        SCOPED_TRACE(p.name);
+        HoleLists lists = p.lists;
+        std::vector<Vector2> outPts;
+        std::vector<int> outIdx;
+        Trivex::triangulationPolygon(p.pts, lists, outPts, outIdx);
+        EXPECT_EQ(outIdx.size() % 3, 0u);
+        for (int i : outIdx)
+            EXPECT_TRUE(i >= 0 && i < static_cast<int>(outPts.size()));
+        for (const Vector2& o : outPts)
+            EXPECT_NE(std::find(p.pts.begin(), p.pts.end(), o), p.pts.end());
+    }
+}
+
+TEST(TriangulationPolygon, RandomStarPolygonsWithHolesCoverTheirArea)
+{
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<double> radius(60, 100);
+    for (int round = 0; round < 200; ++round) {
+        Polygon p{"random " + std::to_string(round), {}, {}};
+        const int n = 3 + static_cast<int>(rng() % 60);
+        std::vector<int> outer;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / n;
+            const double r = radius(rng);
+            outer.push_back(static_cast<int>(p.pts.size()));
+            // Whole numbers, as plan coordinates are: exact ties get exercised.
+            p.pts.push_back({std::round(r * std::cos(a)), std::round(r * std::sin(a))});
+        }
+        outer.push_back(outer.front());
+        if (round % 2)
+            std::reverse(outer.begin(), outer.end());
+        p.lists[0] = outer;
+        // Holes on a grid of 10 x 10 cells inside the inner circle; a cell
+        // used twice is skipped, neighbours may touch.
+        const int holes = n < 8 ? 0 : static_cast<int>(rng() % 6);
+        std::vector<bool> used(16, false);
+        for (int h = 0; h < holes; ++h) {
+            const int cell = static_cast<int>(rng() % 16);
+            if (used[cell])
+                continue;
+            used[cell] = true;
+            const double x = -20 + (cell % 4) * 10, y = -20 + (cell / 4) * 10;
+            p.lists[h + 1] = rng() % 2 ? ring(p.pts, {{x, y}, {x + 10, y}, {x + 10, y + 10}, {x, y + 10}})
+                                       : ring(p.pts, {{x, y}, {x, y + 10}, {x + 10, y + 10}, {x + 10, y}});
+        }
+        // The star must contain the grid: with n >= 8 the inner radius
+        // (60 cos(pi / n)) exceeds the grid's corner distance.
+        if (holes > 0 && 60 * std::cos(M_PI / n) <= 30 * std::sqrt(2.0))
+            p.lists.erase(p.lists.upper_bound(0), p.lists.end());
+        expectContract(p);
     }
 }
