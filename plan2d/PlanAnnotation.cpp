@@ -34,7 +34,8 @@ int PlanAnnotation::characterCount(const std::string& text)
 std::vector<PlanLine> PlanAnnotation::freeWallOutline(PlanPoint start, PlanPoint end,
                                                       float thickness)
 {
-    PlanPoint n = normalOf(end - start);
+    const PlanPoint d = end - start;
+    PlanPoint n{-d.y, d.x}; // exact for axis-aligned walls
     normalise2(n);
     const PlanPoint h = n * (thickness / 2);
     return {{start + h, end + h}, {end - h, start - h}, {start + h, start - h}, {end - h, end + h}};
@@ -72,7 +73,8 @@ bool PlanAnnotation::dimensionLines(int side, PlanPoint a, PlanPoint b, float zo
         std::swap(a, b);
     const float sign = side == 0 ? -1.f : 1.f;
     const float e = 35.f / zoom * sign;
-    PlanPoint v = normalOf(b - a);
+    const PlanPoint ab = b - a;
+    PlanPoint v{-ab.y, ab.x};
     normalise2(v);
     out.a = a;
     out.b = b;
