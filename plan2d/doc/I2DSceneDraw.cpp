@@ -17,7 +17,17 @@ I2DSceneDraw::I2DSceneDraw()
 {
 }
 
-I2DSceneDraw::~I2DSceneDraw() = default;
+I2DSceneDraw::~I2DSceneDraw()
+{
+    // The reader keeps one mapping for the process; ours must not outlive us.
+    if (underlay_)
+        VorIRI::Entity::setWorldTowindowFun({});
+}
+
+void I2DSceneDraw::installCadMapping()
+{
+    VorIRI::Entity::setWorldTowindowFun([this](double& x, double& y) { cadWorldToWindow(x, y); });
+}
 
 void I2DSceneDraw::setWindow(ClientPicture* picture)
 {
@@ -106,8 +116,7 @@ bool I2DSceneDraw::loadCadUnderlay(const std::string& path)
     underlayPanX_ = transform_.panX;
     underlayPanY_ = transform_.panY;
     auto view = std::make_unique<VorIRI::View>(path);
-    VorIRI::Entity::setWorldTowindowFun(
-        [this](double& x, double& y) { cadWorldToWindow(x, y); });
+    installCadMapping();
     if (!view->initView(100, 100, transform_.panX / kUnitsPerMetre,
                         transform_.panY / kUnitsPerMetre)) {
         showPlanMessage("DXF文件读取失败：" + path, "提示");

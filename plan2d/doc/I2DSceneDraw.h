@@ -144,6 +144,9 @@ public:
     void mergeAfterEdit(const std::vector<int>& walls);
 
 private:
+    // Makes this document's mapping the reader's one (installed on every load
+    // and before every draw, so several documents can coexist).
+    void installCadMapping();
     void syncClientSize();
     // A device context on the picture, or null before there is one.
     std::unique_ptr<DeviceContext> openPicture();

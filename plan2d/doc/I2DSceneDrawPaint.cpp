@@ -41,6 +41,7 @@ void I2DSceneDraw::fullRedraw(DeviceContext& dc)
 {
     dc.fill(kBlack);
     if (underlay_) {
+        installCadMapping();
         VorIRI::QPainterCanvas canvas(dc.painter());
         underlay_->draw(canvas);
     }
