@@ -9,6 +9,8 @@
 #include "platform/win/ClientPicture.h"
 #include "platform/win/DeviceContext.h"
 
+#include <QImage>
+
 #include <utility>
 
 I2DSceneDraw::I2DSceneDraw()

@@ -13,6 +13,7 @@
 
 class ClientPicture;
 class DeviceContext;
+class QImage;
 struct DcColour;
 
 namespace VorIRI {
@@ -157,6 +158,22 @@ private:
     void drawOpeningDimensionsOn(DeviceContext& dc, int wall, PlanPoint centre, float dx, float dy,
                                  float width) const;
     bool sidesOf(int wall, OutlineSegment& sideA, OutlineSegment& sideB) const;
+    // The black ground with the underlay drawn on it, from the cache when
+    // nothing the underlay's drawing depends on has changed.
+    void drawGround(DeviceContext& dc);
+
+    // What the underlay's picture depends on.
+    struct GroundKey
+    {
+        const VorIRI::View* view = nullptr;
+        float zoom = 0.f;
+        int panX = 0;
+        int panY = 0;
+        int width = 0;
+        int height = 0;
+        std::vector<bool> layersShown;
+        bool operator==(const GroundKey& o) const;
+    };
 
     PlanModel plan_;
     PlanHistory history_;
@@ -169,4 +186,8 @@ private:
     bool dirty_ = false;
     std::unique_ptr<VorIRI::View> underlay_;
     ClientPicture* picture_ = nullptr;
+    // Redrawing a large underlay costs far more than the plan; the plan view
+    // redraws on every mouse move, so the underlay's picture is kept.
+    std::unique_ptr<QImage> ground_;
+    GroundKey groundKey_;
 };

@@ -1,6 +1,7 @@
 // Plan drawing: the full redraw and everything drawn over it.
 #include "plan2d/doc/I2DSceneDraw.h"
 
+#include "cad/Layer.h"
 #include "cad/QPainterCanvas.h"
 #include "cad/View.h"
 #include "plan2d/OpeningSymbol.h"
@@ -9,6 +10,9 @@
 #include "plan2d/PlanAnnotation.h"
 #include "platform/win/ClientPicture.h"
 #include "platform/win/DeviceContext.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <cmath>
 
@@ -37,14 +41,44 @@ void I2DSceneDraw::drawSegment(DeviceContext& dc, const OutlineSegment& s) const
     dc.drawLine(pixel(a.x), pixel(a.y), pixel(b.x), pixel(b.y));
 }
 
-void I2DSceneDraw::fullRedraw(DeviceContext& dc)
+bool I2DSceneDraw::GroundKey::operator==(const GroundKey& o) const
 {
+    return view == o.view && zoom == o.zoom && panX == o.panX && panY == o.panY &&
+           width == o.width && height == o.height && layersShown == o.layersShown;
+}
+
+void I2DSceneDraw::drawGround(DeviceContext& dc)
+{
+    if (!underlay_) {
+        ground_.reset();
+        dc.fill(kBlack);
+        return;
+    }
+    GroundKey key{underlay_.get(), transform_.zoom, underlayPanX_, underlayPanY_,
+                  dc.width(),      dc.height(),     {}};
+    for (const VorIRI::Layer* layer : underlay_->getLayers())
+        key.layersShown.push_back(layer->isVisible());
+    if (ground_ && key == groundKey_) {
+        QPainter& p = dc.painter();
+        p.save();
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, *ground_);
+        p.restore();
+        return;
+    }
     dc.fill(kBlack);
-    if (underlay_) {
-        installCadMapping();
+    installCadMapping();
+    {
         VorIRI::QPainterCanvas canvas(dc.painter());
         underlay_->draw(canvas);
     }
+    ground_ = std::make_unique<QImage>(dc.picture().copy());
+    groundKey_ = std::move(key);
+}
+
+void I2DSceneDraw::fullRedraw(DeviceContext& dc)
+{
+    drawGround(dc);
     dc.selectPen(colourOf(wallPen));
     for (const auto& entry : plan_.walls())
         drawWall(entry.first, dc);

@@ -13,7 +13,8 @@
 
 struct DeviceContext::State
 {
-    explicit State(QImage& picture) : painter(&picture) {}
+    explicit State(QImage& picture) : image(picture), painter(&picture) {}
+    QImage& image;
     QPainter painter;
     QFont font;
     int escapement = 0;
@@ -94,3 +95,5 @@ void DeviceContext::textOut(int x, int y, const std::string& text)
 }
 
 QPainter& DeviceContext::painter() { return state_->painter; }
+
+const QImage& DeviceContext::picture() const { return state_->image; }

@@ -50,6 +50,8 @@ public:
 
     // The painter, for drawing code that has its own canvas over it.
     QPainter& painter();
+    // The picture drawn on.
+    const QImage& picture() const;
 
 private:
     struct State;

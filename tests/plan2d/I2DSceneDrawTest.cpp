@@ -5,6 +5,7 @@
 
 #include "DocTestUtil.h"
 #include "PlanTestUtil.h"
+#include "cad/Layer.h"
 #include "cad/RecordingCanvas.h"
 #include "cad/View.h"
 #include "plan2d/PlanMessage.h"
@@ -226,6 +227,38 @@ TEST(I2DSceneDraw, UnderlayStaysOnTheWallsTracedOverItAtEveryZoom)
     const std::vector<double> before = partitionLine(f.doc, f.pixel(25, -100).x);
     f.doc.setPan(f.doc.panX() + 40, f.doc.panY());
     EXPECT_EQ(partitionLine(f.doc, before[0]), before);
+}
+
+TEST(I2DSceneDraw, UnderlayPictureFollowsLayersZoomAndPan)
+{
+    ScopedWorkingFolder folder;
+    DocFixture f;
+    f.doc.setPan(0, 0);
+    ASSERT_TRUE(f.doc.loadCadUnderlay(fixture("two_rooms.dxf")));
+    f.doc.draw();
+    const int yellow = f.countColour(255, 255, 0); // the SITE layer
+    ASSERT_GT(yellow, 0);
+    const QImage shown = f.picture.image().copy();
+    f.doc.draw();
+    EXPECT_EQ(f.picture.image(), shown); // the same redraw, from the kept picture
+
+    f.doc.underlay()->getLayers()[0]->show(false);
+    f.doc.draw();
+    EXPECT_EQ(f.countColour(255, 255, 0), 0);
+    f.doc.underlay()->getLayers()[0]->show(true);
+    f.doc.draw();
+    EXPECT_EQ(f.picture.image(), shown);
+
+    f.doc.setUnderlayPan(7, 0);
+    f.doc.draw();
+    EXPECT_NE(f.picture.image(), shown);
+    f.doc.setUnderlayPan(0, 0);
+    f.doc.setZoom(2);
+    f.doc.draw();
+    EXPECT_NE(f.picture.image(), shown);
+    f.doc.removeCadUnderlay();
+    f.doc.draw();
+    EXPECT_EQ(f.countColour(255, 255, 0), 0);
 }
 
 TEST(I2DSceneDraw, UnreadableUnderlayIsDroppedWithAMessage)
