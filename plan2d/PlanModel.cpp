@@ -468,12 +468,22 @@ int PlanModel::wallOfDoor(const PlanDoor* door) const
 
 namespace {
 
+// The record with the serial in any wall's list, and the wall holding it.
 template <class Opening>
-Opening* findSerial(std::list<Opening>& list, int serial)
+Opening* findSerial(std::map<int, PlanWall>& walls, std::list<Opening> PlanWall::*member,
+                    int serial, int* wall)
 {
-    for (Opening& o : list)
-        if (o.serial == serial)
-            return &o;
+    if (wall)
+        *wall = -1;
+    if (serial == 0)
+        return nullptr;
+    for (auto& [id, w] : walls)
+        for (Opening& o : w.*member)
+            if (o.serial == serial) {
+                if (wall)
+                    *wall = id;
+                return &o;
+            }
     return nullptr;
 }
 
@@ -501,28 +511,12 @@ Opening* spliceSerial(std::map<int, PlanWall>& walls, std::list<Opening> PlanWal
 
 PlanWindow* PlanModel::findWindow(int serial, int* wall)
 {
-    for (auto& [id, w] : walls_)
-        if (PlanWindow* o = serial != 0 ? findSerial(w.windows, serial) : nullptr) {
-            if (wall)
-                *wall = id;
-            return o;
-        }
-    if (wall)
-        *wall = -1;
-    return nullptr;
+    return findSerial(walls_, &PlanWall::windows, serial, wall);
 }
 
 PlanDoor* PlanModel::findDoor(int serial, int* wall)
 {
-    for (auto& [id, w] : walls_)
-        if (PlanDoor* o = serial != 0 ? findSerial(w.doors, serial) : nullptr) {
-            if (wall)
-                *wall = id;
-            return o;
-        }
-    if (wall)
-        *wall = -1;
-    return nullptr;
+    return findSerial(walls_, &PlanWall::doors, serial, wall);
 }
 
 PlanWindow* PlanModel::moveWindowToWall(int serial, int wall)

@@ -138,16 +138,14 @@ void I2DSceneDraw::cadWorldToWindow(double& x, double& y) const
     y = cy + (y * kUnitsPerMetre - underlayPanY_ - cy) * transform_.zoom;
 }
 
-std::unique_ptr<DeviceContext> I2DSceneDraw::openPicture()
+void I2DSceneDraw::paint(const std::function<void(DeviceContext&)>& drawing)
 {
     if (!picture_)
-        return nullptr;
+        return;
     syncClientSize();
-    return std::make_unique<DeviceContext>(picture_->image());
-}
-
-void I2DSceneDraw::finishPicture()
-{
-    if (picture_)
-        picture_->changed();
+    {
+        DeviceContext dc(picture_->image());
+        drawing(dc);
+    } // the painter ends before the view shows the picture
+    picture_->changed();
 }

@@ -7,6 +7,7 @@
 #include "plan2d/PlanTransform.h"
 #include "plan2d/WallDrag.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,9 +150,13 @@ private:
     // and before every draw, so several documents can coexist).
     void installCadMapping();
     void syncClientSize();
-    // A device context on the picture, or null before there is one.
-    std::unique_ptr<DeviceContext> openPicture();
-    void finishPicture();
+    // Draws onto the picture and lets the view show it; nothing before there
+    // is a picture.
+    void paint(const std::function<void(DeviceContext&)>& drawing);
+    // Full redraw, then an opening's symbol with the pen and its dimensions.
+    void showOpeningPreview(const DcColour& pen, const std::vector<OutlineSegment>& unit, int wall,
+                            PlanPoint at, PlanPoint direction, float along, float across, int side,
+                            float width);
     void fullRedraw(DeviceContext& dc);
     void drawSegment(DeviceContext& dc, const OutlineSegment& plan) const;
     void drawDimensionOn(DeviceContext& dc, int side, PlanPoint a, PlanPoint b) const;

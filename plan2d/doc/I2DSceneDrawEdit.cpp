@@ -34,6 +34,20 @@ PlanPoint footOrPoint(PlanPoint point, PlanPoint c1, PlanPoint c2)
 
 } // namespace
 
+void I2DSceneDraw::showOpeningPreview(const DcColour& pen, const std::vector<OutlineSegment>& unit,
+                                      int wall, PlanPoint at, PlanPoint direction, float along,
+                                      float across, int side, float width)
+{
+    const float z = transform_.zoom;
+    paint([&](DeviceContext& dc) {
+        fullRedraw(dc);
+        dc.selectPen(pen);
+        drawOpeningSymbol(unit, dc, transform_.worldToWindow(at), direction.x, direction.y,
+                          along * z, across * z, side);
+        drawOpeningDimensionsOn(dc, wall, at, direction.x, direction.y, width);
+    });
+}
+
 bool I2DSceneDraw::placeWindow(PlanPoint where, bool commit)
 {
     const int wall = hits().wallAt(where, true);
@@ -44,15 +58,7 @@ bool I2DSceneDraw::placeWindow(PlanPoint where, bool commit)
     const PlanPoint at = footOrPoint(transform_.windowToWorld(where), c1, c2);
     const float width = defaultWindowWidth * kUnitsPerMetre;
     const float depth = plan_.findWall(wall)->thickness;
-    if (auto dc = openPicture()) {
-        fullRedraw(*dc);
-        dc->selectPen(kBlue);
-        drawOpeningSymbol(windowTemplate_, *dc, transform_.worldToWindow(at), dir.x, dir.y,
-                          width * transform_.zoom, depth * transform_.zoom);
-        drawOpeningDimensionsOn(*dc, wall, at, dir.x, dir.y, width);
-        dc.reset();
-        finishPicture();
-    }
+    showOpeningPreview(kBlue, windowTemplate_, wall, at, dir, width, depth, 1, width);
     if (commit) {
         pushUndo();
         PlanWindow* w = plan_.addWindowRecord(wall, at.x, at.y, width, depth, dir.x, dir.y);
@@ -71,15 +77,7 @@ bool I2DSceneDraw::placeDoor(PlanPoint where, bool commit)
     const PlanPoint dir = OpeningSymbol::doorDirection(c1, c2);
     const PlanPoint at = footOrPoint(transform_.windowToWorld(where), c1, c2);
     const float width = defaultDoorWidth * kUnitsPerMetre;
-    if (auto dc = openPicture()) {
-        fullRedraw(*dc);
-        dc->selectPen(kBlue);
-        drawOpeningSymbol(doorTemplate_, *dc, transform_.worldToWindow(at), dir.x, dir.y,
-                          width * transform_.zoom, width * transform_.zoom, 1);
-        drawOpeningDimensionsOn(*dc, wall, at, dir.x, dir.y, width);
-        dc.reset();
-        finishPicture();
-    }
+    showOpeningPreview(kBlue, doorTemplate_, wall, at, dir, width, width, 1, width);
     if (commit) {
         pushUndo();
         PlanDoor* d = plan_.addDoorRecord(wall, at.x, at.y, width, width, dir.x, dir.y);
@@ -107,15 +105,8 @@ bool I2DSceneDraw::dragWindow(int serial, PlanPoint where)
     w->dy = dir.y;
     w->depth = plan_.findWall(wall)->thickness;
     const bool accepted = plan_.validateWall(wall);
-    if (auto dc = openPicture()) {
-        fullRedraw(*dc);
-        dc->selectPen(accepted ? kRed : kYellow);
-        drawOpeningSymbol(windowTemplate_, *dc, transform_.worldToWindow({w->x, w->y}), w->dx,
-                          w->dy, w->width * transform_.zoom, w->depth * transform_.zoom);
-        drawOpeningDimensionsOn(*dc, wall, {w->x, w->y}, w->dx, w->dy, w->width);
-        dc.reset();
-        finishPicture();
-    }
+    showOpeningPreview(accepted ? kRed : kYellow, windowTemplate_, wall, {w->x, w->y},
+                       {w->dx, w->dy}, w->width, w->depth, 1, w->width);
     return true;
 }
 
@@ -138,15 +129,8 @@ bool I2DSceneDraw::dragDoor(int serial, PlanPoint where)
     d->dy = dir.y;
     d->width2 = d->width;
     const bool accepted = plan_.validateWall(wall);
-    if (auto dc = openPicture()) {
-        fullRedraw(*dc);
-        dc->selectPen(accepted ? kRed : kYellow);
-        drawOpeningSymbol(doorTemplate_, *dc, transform_.worldToWindow(at), d->dx, d->dy,
-                          d->width * transform_.zoom, d->width2 * transform_.zoom, d->side);
-        drawOpeningDimensionsOn(*dc, wall, at, d->dx, d->dy, d->width);
-        dc.reset();
-        finishPicture();
-    }
+    showOpeningPreview(accepted ? kRed : kYellow, doorTemplate_, wall, at, {d->dx, d->dy},
+                       d->width, d->width2, d->side, d->width);
     return true;
 }
 

@@ -21,7 +21,6 @@ namespace {
 constexpr DcColour kRed{255, 0, 0};
 constexpr DcColour kGreen{0, 255, 0};
 constexpr DcColour kBlue{0, 0, 255};
-constexpr DcColour kYellow{255, 255, 0};
 constexpr DcColour kGrey{125, 125, 125};
 constexpr DcColour kBlack{0, 0, 0};
 
@@ -89,12 +88,9 @@ void I2DSceneDraw::fullRedraw(DeviceContext& dc)
 
 void I2DSceneDraw::draw()
 {
-    auto dc = openPicture();
-    if (!dc)
-        return;
-    fullRedraw(*dc);
-    dc.reset();
-    finishPicture();
+    paint([&](DeviceContext& dc) {
+        fullRedraw(dc);
+    });
 }
 
 void I2DSceneDraw::drawWall(int wall, DeviceContext& dc) const
@@ -130,14 +126,13 @@ void I2DSceneDraw::drawOpeningSymbol(const std::vector<OutlineSegment>& unit, De
 
 void I2DSceneDraw::drawWallStep(PlanPoint start, PlanPoint end, float thickness, bool commit)
 {
-    if (auto dc = openPicture()) {
-        fullRedraw(*dc);
-        dc->selectPen(kRed);
+    paint([&](DeviceContext& dc) {
+        fullRedraw(dc);
+        dc.selectPen(kRed);
         for (const PlanLine& l : PlanAnnotation::freeWallOutline(start, end, thickness))
-            drawSegment(*dc, {l.start.x, l.start.y, l.end.x, l.end.y});
-        dc.reset();
-        drawLengthLabel(start, end);
-    }
+            drawSegment(dc, {l.start.x, l.start.y, l.end.x, l.end.y});
+    });
+    drawLengthLabel(start, end);
     if (!commit)
         return;
     const int wall =
@@ -148,14 +143,12 @@ void I2DSceneDraw::drawWallStep(PlanPoint start, PlanPoint end, float thickness,
 
 void I2DSceneDraw::drawLengthLabel(PlanPoint start, PlanPoint end)
 {
-    auto dc = openPicture();
-    if (!dc)
-        return;
-    const LengthLabel label = PlanAnnotation::lengthLabel(start, end, transform_.worldToWindow(end), transform_.clientWidth);
-    dc->selectFont(15, 10, 400, 0);
-    dc->textOut(label.x, label.y, label.text);
-    dc.reset();
-    finishPicture();
+    paint([&](DeviceContext& dc) {
+        const LengthLabel label = PlanAnnotation::lengthLabel(
+            start, end, transform_.worldToWindow(end), transform_.clientWidth);
+        dc.selectFont(15, 10, 400, 0);
+        dc.textOut(label.x, label.y, label.text);
+    });
 }
 
 void I2DSceneDraw::highlightWall(int wall)
@@ -163,71 +156,66 @@ void I2DSceneDraw::highlightWall(int wall)
     const PlanWall* w = plan_.findWall(wall);
     const PlanCorner* c1 = w ? plan_.findCorner(w->corner1) : nullptr;
     const PlanCorner* c2 = w ? plan_.findCorner(w->corner2) : nullptr;
-    auto dc = openPicture();
-    if (!dc)
-        return;
-    fullRedraw(*dc);
-    if (c1 && c2) {
-        std::vector<OutlineSegment> outline;
-        computeWallOutline(plan_, wall, outline);
-        dc->selectPen(kRed);
-        const bool free1 = c1->links.size() <= 1, free2 = c2->links.size() <= 1;
-        // Sides and caps; the closing steps after them are left out.
-        const std::size_t count = 2 + (free1 ? 1 : 0) + (free2 ? 1 : 0);
-        for (std::size_t i = 0; i < outline.size() && i < count; ++i)
-            drawSegment(*dc, outline[i]);
-        if (outline.size() >= 2) {
-            const OutlineSegment& a = outline[0];
-            const OutlineSegment& b = outline[1];
-            if (!free1) {
-                drawSegment(*dc, {a.x1, a.y1, c1->x, c1->y});
-                drawSegment(*dc, {b.x2, b.y2, c1->x, c1->y});
+    paint([&](DeviceContext& dc) {
+        fullRedraw(dc);
+        if (c1 && c2) {
+            std::vector<OutlineSegment> outline;
+            computeWallOutline(plan_, wall, outline);
+            dc.selectPen(kRed);
+            const bool free1 = c1->links.size() <= 1, free2 = c2->links.size() <= 1;
+            // Sides and caps; the closing steps after them are left out.
+            const std::size_t count = 2 + (free1 ? 1 : 0) + (free2 ? 1 : 0);
+            for (std::size_t i = 0; i < outline.size() && i < count; ++i)
+                drawSegment(dc, outline[i]);
+            if (outline.size() >= 2) {
+                const OutlineSegment& a = outline[0];
+                const OutlineSegment& b = outline[1];
+                if (!free1) {
+                    drawSegment(dc, {a.x1, a.y1, c1->x, c1->y});
+                    drawSegment(dc, {b.x2, b.y2, c1->x, c1->y});
+                }
+                if (!free2) {
+                    drawSegment(dc, {a.x2, a.y2, c2->x, c2->y});
+                    drawSegment(dc, {b.x1, b.y1, c2->x, c2->y});
+                }
             }
-            if (!free2) {
-                drawSegment(*dc, {a.x2, a.y2, c2->x, c2->y});
-                drawSegment(*dc, {b.x1, b.y1, c2->x, c2->y});
+            dc.selectPen(kGreen);
+            const int r = pixel(reach_.grab * transform_.zoom);
+            const PlanPoint mid = (positionOf(*c1) + positionOf(*c2)) * 0.5f;
+            for (PlanPoint p : {positionOf(*c1), positionOf(*c2), mid}) {
+                const PlanPoint q = transform_.worldToWindow(p);
+                const int x = pixel(q.x), y = pixel(q.y);
+                for (int radius : {r, r + 1, r - 1})
+                    dc.ellipse(x - radius, y - radius, x + radius, y + radius);
             }
         }
-        dc->selectPen(kGreen);
-        const int r = pixel(reach_.grab * transform_.zoom);
-        const PlanPoint mid = (positionOf(*c1) + positionOf(*c2)) * 0.5f;
-        for (PlanPoint p : {positionOf(*c1), positionOf(*c2), mid}) {
-            const PlanPoint q = transform_.worldToWindow(p);
-            const int x = pixel(q.x), y = pixel(q.y);
-            for (int radius : {r, r + 1, r - 1})
-                dc->ellipse(x - radius, y - radius, x + radius, y + radius);
-        }
-    }
-    dc.reset();
-    finishPicture();
+    });
 }
 
 void I2DSceneDraw::highlightWindow(int serial)
 {
     const PlanWindow* o = plan_.findWindow(serial);
-    auto dc = o ? openPicture() : nullptr;
-    if (!dc)
+    if (!o)
         return;
-    dc->selectPen(kRed);
     const float z = transform_.zoom;
-    drawOpeningSymbol(windowTemplate_, *dc, transform_.worldToWindow({o->x, o->y}), o->dx, o->dy,
-                      o->width * z, o->depth * z);
-    dc.reset();
-    finishPicture();
+    paint([&](DeviceContext& dc) {
+        dc.selectPen(kRed);
+        drawOpeningSymbol(windowTemplate_, dc, transform_.worldToWindow({o->x, o->y}), o->dx,
+                          o->dy, o->width * z, o->depth * z);
+    });
 }
 
 void I2DSceneDraw::highlightDoor(int serial)
 {
     const PlanDoor* o = plan_.findDoor(serial);
-    auto dc = o ? openPicture() : nullptr;
-    if (!dc)
+    if (!o)
         return;
-    dc->selectPen(kRed);
     const float z = transform_.zoom;
-    drawOpeningSymbol(doorTemplate_, *dc, transform_.worldToWindow({o->x, o->y}), o->dx, o->dy,
-                      o->width * z, o->width2 * z, o->side);
-    dc.reset();
-    finishPicture();
+    paint([&](DeviceContext& dc) {
+        dc.selectPen(kRed);
+        drawOpeningSymbol(doorTemplate_, dc, transform_.worldToWindow({o->x, o->y}), o->dx, o->dy,
+                          o->width * z, o->width2 * z, o->side);
+    });
 }
 
 void I2DSceneDraw::drawDimensionOn(DeviceContext& dc, int side, PlanPoint a, PlanPoint b) const
@@ -245,12 +233,9 @@ void I2DSceneDraw::drawDimensionOn(DeviceContext& dc, int side, PlanPoint a, Pla
 
 void I2DSceneDraw::drawDimension(int side, PlanPoint a, PlanPoint b)
 {
-    auto dc = openPicture();
-    if (!dc)
-        return;
-    drawDimensionOn(*dc, side, a, b);
-    dc.reset();
-    finishPicture();
+    paint([&](DeviceContext& dc) {
+        drawDimensionOn(dc, side, a, b);
+    });
 }
 
 bool I2DSceneDraw::sidesOf(int wall, OutlineSegment& sideA, OutlineSegment& sideB) const
@@ -269,13 +254,10 @@ void I2DSceneDraw::drawWallDimensions(int wall)
     OutlineSegment a, b;
     if (!sidesOf(wall, a, b))
         return;
-    auto dc = openPicture();
-    if (!dc)
-        return;
-    drawDimensionOn(*dc, 0, {a.x1, a.y1}, {a.x2, a.y2});
-    drawDimensionOn(*dc, 1, {b.x1, b.y1}, {b.x2, b.y2});
-    dc.reset();
-    finishPicture();
+    paint([&](DeviceContext& dc) {
+        drawDimensionOn(dc, 0, {a.x1, a.y1}, {a.x2, a.y2});
+        drawDimensionOn(dc, 1, {b.x1, b.y1}, {b.x2, b.y2});
+    });
 }
 
 void I2DSceneDraw::drawOpeningDimensionsOn(DeviceContext& dc, int wall, PlanPoint centre, float dx,
@@ -294,12 +276,9 @@ void I2DSceneDraw::drawOpeningDimensionsOn(DeviceContext& dc, int wall, PlanPoin
 void I2DSceneDraw::drawOpeningDimensions(int wall, PlanPoint centre, float dx, float dy,
                                          float width)
 {
-    auto dc = openPicture();
-    if (!dc)
-        return;
-    drawOpeningDimensionsOn(*dc, wall, centre, dx, dy, width);
-    dc.reset();
-    finishPicture();
+    paint([&](DeviceContext& dc) {
+        drawOpeningDimensionsOn(dc, wall, centre, dx, dy, width);
+    });
 }
 
 void I2DSceneDraw::drawWallDimensionsAt(PlanPoint point, int end, int wall)
@@ -314,33 +293,27 @@ void I2DSceneDraw::drawWallDimensionsAt(PlanPoint point, int end, int wall)
     if (footOnSegment(point, {a.x1, a.y1}, {a.x2, a.y2}, footA) != 1 ||
         footOnSegment(point, {b.x1, b.y1}, {b.x2, b.y2}, footB) != 1)
         return;
-    auto dc = openPicture();
-    if (!dc)
-        return;
-    drawDimensionOn(*dc, 0, fromA, footA);
-    drawDimensionOn(*dc, 1, fromB, footB);
-    dc.reset();
-    finishPicture();
+    paint([&](DeviceContext& dc) {
+        drawDimensionOn(dc, 0, fromA, footA);
+        drawDimensionOn(dc, 1, fromB, footB);
+    });
 }
 
 void I2DSceneDraw::drawSnapMark(int kind, PlanPoint where)
 {
-    auto dc = openPicture();
-    if (!dc)
-        return;
-    if (kind == 1)
-        dc->selectPen(kRed);
-    else if (kind == 2)
-        dc->selectPen(kBlue);
-    else if (kind == 3)
-        dc->selectPen(kGreen);
-    const int x = pixel(where.x), y = pixel(where.y);
-    for (int i = -1; i <= 1; ++i) {
-        dc->drawLine(x - 10 + i, y - 10, x + 10 + i, y + 10);
-        dc->drawLine(x - 10 + i, y + 10, x + 10 + i, y - 10);
-    }
-    dc.reset();
-    finishPicture();
+    paint([&](DeviceContext& dc) {
+        if (kind == 1)
+            dc.selectPen(kRed);
+        else if (kind == 2)
+            dc.selectPen(kBlue);
+        else if (kind == 3)
+            dc.selectPen(kGreen);
+        const int x = pixel(where.x), y = pixel(where.y);
+        for (int i = -1; i <= 1; ++i) {
+            dc.drawLine(x - 10 + i, y - 10, x + 10 + i, y + 10);
+            dc.drawLine(x - 10 + i, y + 10, x + 10 + i, y - 10);
+        }
+    });
 }
 
 void I2DSceneDraw::drawGuides(int excludedCorner, PlanPoint where)
@@ -349,14 +322,11 @@ void I2DSceneDraw::drawGuides(int excludedCorner, PlanPoint where)
     const int kind = hits().snapToAxes(where, aligned, excludedCorner);
     if (kind < 0)
         return;
-    auto dc = openPicture();
-    if (!dc)
-        return;
-    dc->selectPen(kGrey, DcPenStyle::Dash);
-    if ((kind == 0 || kind == 2) && std::fabs(where.x - aligned.x) <= 1.f)
-        dc->drawLine(pixel(aligned.x), -1, pixel(aligned.x), transform_.clientHeight);
-    if ((kind == 1 || kind == 2) && std::fabs(where.y - aligned.y) <= 1.f)
-        dc->drawLine(-1, pixel(aligned.y), transform_.clientWidth, pixel(aligned.y));
-    dc.reset();
-    finishPicture();
+    paint([&](DeviceContext& dc) {
+        dc.selectPen(kGrey, DcPenStyle::Dash);
+        if ((kind == 0 || kind == 2) && std::fabs(where.x - aligned.x) <= 1.f)
+            dc.drawLine(pixel(aligned.x), -1, pixel(aligned.x), transform_.clientHeight);
+        if ((kind == 1 || kind == 2) && std::fabs(where.y - aligned.y) <= 1.f)
+            dc.drawLine(-1, pixel(aligned.y), transform_.clientWidth, pixel(aligned.y));
+    });
 }
