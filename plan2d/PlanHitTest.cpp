@@ -22,6 +22,14 @@ PlanHitTest::PlanHitTest(PlanModel& plan, const PlanTransform& transform,
 {
 }
 
+bool PlanHitTest::endsOf(int wall, const PlanCorner*& c1, const PlanCorner*& c2) const
+{
+    const PlanWall* w = plan_.findWall(wall);
+    c1 = w ? plan_.findCorner(w->corner1) : nullptr;
+    c2 = w ? plan_.findCorner(w->corner2) : nullptr;
+    return c1 && c2;
+}
+
 float PlanHitTest::scaled(float distance) const
 {
     return transform_.zoom > 1.f ? distance / transform_.zoom : distance;
@@ -29,10 +37,8 @@ float PlanHitTest::scaled(float distance) const
 
 float PlanHitTest::distanceToWall(PlanPoint point, int wall) const
 {
-    const PlanWall* w = plan_.findWall(wall);
-    const PlanCorner* c1 = w ? plan_.findCorner(w->corner1) : nullptr;
-    const PlanCorner* c2 = w ? plan_.findCorner(w->corner2) : nullptr;
-    if (!c1 || !c2)
+    const PlanCorner *c1, *c2;
+    if (!endsOf(wall, c1, c2))
         return kFarDistance;
     return distanceToSegment(point, positionOf(*c1), positionOf(*c2));
 }
@@ -91,10 +97,8 @@ int PlanHitTest::doorAt(PlanPoint pixel) const
 
 int PlanHitTest::wallMidpointHit(int wall, PlanPoint pixel) const
 {
-    const PlanWall* w = plan_.findWall(wall);
-    const PlanCorner* c1 = w ? plan_.findCorner(w->corner1) : nullptr;
-    const PlanCorner* c2 = w ? plan_.findCorner(w->corner2) : nullptr;
-    if (!c1 || !c2)
+    const PlanCorner *c1, *c2;
+    if (!endsOf(wall, c1, c2))
         return -1;
     const PlanPoint mid = (positionOf(*c1) + positionOf(*c2)) * 0.5f;
     return pointDistance(transform_.windowToWorld(pixel), mid) <= reach_.grab ? 1 : -1;
@@ -102,10 +106,8 @@ int PlanHitTest::wallMidpointHit(int wall, PlanPoint pixel) const
 
 int PlanHitTest::wallEndHit(int wall, PlanPoint pixel) const
 {
-    const PlanWall* w = plan_.findWall(wall);
-    const PlanCorner* c1 = w ? plan_.findCorner(w->corner1) : nullptr;
-    const PlanCorner* c2 = w ? plan_.findCorner(w->corner2) : nullptr;
-    if (!c1 || !c2)
+    const PlanCorner *c1, *c2;
+    if (!endsOf(wall, c1, c2))
         return -1;
     const PlanPoint p = transform_.windowToWorld(pixel);
     const float d1 = pointDistance(p, positionOf(*c1));
@@ -152,10 +154,8 @@ bool PlanHitTest::snapToCorner(PlanPoint& pixel, int excludedCorner) const
 int PlanHitTest::snapOntoWall(PlanPoint previous, PlanPoint& pixel, int excludedWall) const
 {
     const int wall = wallNear(pixel, excludedWall);
-    const PlanWall* w = plan_.findWall(wall);
-    const PlanCorner* c1 = w ? plan_.findCorner(w->corner1) : nullptr;
-    const PlanCorner* c2 = w ? plan_.findCorner(w->corner2) : nullptr;
-    if (!c1 || !c2)
+    const PlanCorner *c1, *c2;
+    if (!endsOf(wall, c1, c2))
         return -1;
     const PlanPoint a = positionOf(*c1), b = positionOf(*c2);
     PlanPoint foot;
@@ -216,10 +216,8 @@ int PlanHitTest::snapToAxes(PlanPoint pixel, PlanPoint& result, int excludedCorn
 
 int PlanHitTest::snapToWallFoot(PlanPoint& pixel) const
 {
-    const PlanWall* w = plan_.findWall(wallAt(pixel, false));
-    const PlanCorner* c1 = w ? plan_.findCorner(w->corner1) : nullptr;
-    const PlanCorner* c2 = w ? plan_.findCorner(w->corner2) : nullptr;
-    if (!c1 || !c2)
+    const PlanCorner *c1, *c2;
+    if (!endsOf(wallAt(pixel, false), c1, c2))
         return -1;
     PlanPoint foot;
     if (footOnSegment(transform_.windowToWorld(pixel), positionOf(*c1), positionOf(*c2), foot) != 1)

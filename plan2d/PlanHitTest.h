@@ -4,6 +4,7 @@
 
 class PlanModel;
 class PlanTransform;
+struct PlanCorner;
 
 // Reach of the wall handles and of the three snaps, in plan units. The snaps
 // shrink with zooms above 1; the grab radius never does.
@@ -52,6 +53,8 @@ public:
     int snapToWallFoot(PlanPoint& pixel) const;
 
 private:
+    // The wall's two corners; false for a missing wall or corner.
+    bool endsOf(int wall, const PlanCorner*& c1, const PlanCorner*& c2) const;
     float scaled(float distance) const;
     float distanceToWall(PlanPoint point, int wall) const;
 
