@@ -46,7 +46,9 @@ std::string resourceFromCommandLine(const std::string& commandLine)
 std::string resourceFromHandOver(const std::string& commandLine)
 {
     std::string name = resourceFromCommandLine(commandLine);
-    while (name.size() > 1 && !std::isalpha(static_cast<unsigned char>(name.back())))
+    // A desktop or browser may end the URL with '/'; that is no part of the name.
+    // (Names ending in digits or in non-ASCII letters keep them.)
+    while (!name.empty() && name.back() == '/')
         name.pop_back();
     if (name.empty() && !commandLine.empty())
         ignored(commandLine);

@@ -10,6 +10,6 @@
 // log line.
 std::string resourceFromCommandLine(const std::string& commandLine);
 
-// A hand-over from a second instance: the same, then trailing characters that
-// are not ASCII letters are removed (a name "chair/" arrives as "chair").
+// A hand-over from a second instance: the same, then trailing '/' are removed
+// (a name "chair/" arrives as "chair").
 std::string resourceFromHandOver(const std::string& commandLine);
