@@ -139,14 +139,14 @@ void CColorMenu::fillGradient(QPainter& painter, const QRect& rect, const QColor
         painter.fillRect(rect, a);
         return;
     }
+    // Each pixel line takes the colour of the strip it falls in.
     const int span = vertical ? rect.height() : rect.width();
-    for (int i = 0; i < n; ++i) {
-        const int from = span * i / n, to = span * (i + 1) / n;
-        if (to <= from)
-            continue;
-        QRect strip = vertical ? QRect(rect.left(), rect.top() + from, rect.width(), to - from)
-                               : QRect(rect.left() + from, rect.top(), to - from, rect.height());
-        painter.fillRect(strip, gradientStrip(a, b, i, n));
+    for (int x = 0; x < span; ++x) {
+        const QColor c = gradientStrip(a, b, static_cast<int>(static_cast<long long>(x) * n / span), n);
+        if (vertical)
+            painter.fillRect(QRect(rect.left(), rect.top() + x, rect.width(), 1), c);
+        else
+            painter.fillRect(QRect(rect.left() + x, rect.top(), 1, rect.height()), c);
     }
 }
 
