@@ -1,0 +1,358 @@
+#include "platform/corelane/net/EnetPacketConnection.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include <enet/enet.h>
+
+#include "platform/corelane/net/Exception.h"
+#include "platform/corelane/net/NetLog.h"
+#include "platform/corelane/net/NetThread.h"
+
+namespace yake {
+namespace net {
+
+namespace {
+constexpr std::size_t kChannels = 4; // 0 files, 2 talk, 3 everything else
+}
+
+/// State shared by the connection object and the network thread. ENet fields are
+/// touched on the network thread only; handlers are swapped under a lock so that
+/// stop() from another thread waits for a handler that is running.
+class EnetEndpoint : public std::enable_shared_from_this<EnetEndpoint> {
+public:
+    explicit EnetEndpoint(bool client) : client_(client) {}
+
+    // Handlers.
+    std::recursive_mutex handlerMutex;
+    IPacketConnection::PacketHandler onPacket;
+    IPacketConnection::PeerHandler onJoined, onLeft;
+    std::function<void()> onStarted, onFailed;
+    std::atomic<bool> connected{false};
+
+    void clearHandlers()
+    {
+        std::lock_guard<std::recursive_mutex> lock(handlerMutex);
+        onPacket = nullptr;
+        onJoined = onLeft = nullptr;
+        onStarted = onFailed = nullptr;
+    }
+
+    template <class F, class... A>
+    void invoke(F EnetEndpoint::*member, A&&... args)
+    {
+        std::lock_guard<std::recursive_mutex> lock(handlerMutex);
+        F f = this->*member; // a copy: the handler may replace itself
+        if (f)
+            f(std::forward<A>(args)...);
+    }
+
+    // Network thread only.
+    void open(ENetHost* host)
+    {
+        host_ = host;
+        host_->maximumPacketSize = kMaxPacketBytes;
+        auto self = shared_from_this();
+        NetThread::instance().addHost(host_, [self](ENetEvent& e) { self->handle(e); });
+    }
+
+    void connectTo(const Address& address, std::uint32_t bandwidth, std::uint32_t timeoutMs)
+    {
+        ENetHost* host = enet_host_create(nullptr, 1, kChannels, bandwidth, 0);
+        if (!host) {
+            netLog("no socket for a client connection");
+            invoke(&EnetEndpoint::onFailed);
+            return;
+        }
+        ENetAddress a;
+        if (enet_address_set_host_ip(&a, address.ip().c_str()) != 0) {
+            enet_host_destroy(host);
+            invoke(&EnetEndpoint::onFailed);
+            return;
+        }
+        a.port = address.port();
+        open(host);
+        ENetPeer* peer = enet_host_connect(host_, &a, kChannels, 0);
+        if (!peer) {
+            close();
+            invoke(&EnetEndpoint::onFailed);
+            return;
+        }
+        if (timeoutMs > 0)
+            enet_peer_timeout(peer, 0, timeoutMs < 5000 ? timeoutMs : 5000, timeoutMs);
+        peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(0));
+    }
+
+    bool listenOn(const Address& address, std::size_t maxClients)
+    {
+        ENetAddress a;
+        if (enet_address_set_host_ip(&a, address.ip().c_str()) != 0)
+            return false;
+        a.port = address.port();
+        ENetHost* host = enet_host_create(&a, maxClients, kChannels, 0, 0);
+        if (!host)
+            return false;
+        open(host);
+        return true;
+    }
+
+    void sendPacket(PeerId peer, ChannelId channel, const IPacketConnection::Bytes& data, bool reliable)
+    {
+        if (!host_)
+            return;
+        ENetPacket* packet = enet_packet_create(data.data(), data.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+        if (!packet)
+            return;
+        for (auto& p : peers_)
+            if (peer == kAllPeers || peer == p.first)
+                enet_peer_send(p.second, channel, packet);
+        if (packet->referenceCount == 0)
+            enet_packet_destroy(packet);
+    }
+
+    bool allSent() const
+    {
+        for (auto& p : peers_) {
+            ENetPeer* peer = p.second;
+            if (!enet_list_empty(&peer->outgoingCommands) || !enet_list_empty(&peer->sentReliableCommands))
+                return false;
+        }
+        return true;
+    }
+
+    void dropPeer(PeerId id)
+    {
+        auto it = peers_.find(id);
+        if (it != peers_.end())
+            enet_peer_disconnect_later(it->second, 0);
+    }
+
+    void close()
+    {
+        if (!host_)
+            return;
+        for (auto& p : peers_)
+            enet_peer_disconnect_now(p.second, 0);
+        peers_.clear();
+        enet_host_flush(host_);
+        NetThread::instance().removeHost(host_);
+        enet_host_destroy(host_);
+        host_ = nullptr;
+        connected = false;
+    }
+
+private:
+    static PeerId idOf(const ENetPeer* peer)
+    {
+        return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data));
+    }
+
+    void handle(ENetEvent& e)
+    {
+        switch (e.type) {
+        case ENET_EVENT_TYPE_CONNECT: {
+            PeerId id = client_ ? 0 : nextId_++;
+            e.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+            peers_[id] = e.peer;
+            if (client_) {
+                connected = true;
+                invoke(&EnetEndpoint::onStarted);
+            }
+            invoke(&EnetEndpoint::onJoined, id);
+            break;
+        }
+        case ENET_EVENT_TYPE_DISCONNECT: {
+            PeerId id = idOf(e.peer);
+            bool known = peers_.erase(id) > 0;
+            if (client_ && !known) {
+                invoke(&EnetEndpoint::onFailed);
+            } else if (known) {
+                connected = false;
+                invoke(&EnetEndpoint::onLeft, id);
+            }
+            break;
+        }
+        case ENET_EVENT_TYPE_RECEIVE: {
+            IPacketConnection::Bytes bytes(e.packet->data, e.packet->data + e.packet->dataLength);
+            enet_packet_destroy(e.packet);
+            invoke(&EnetEndpoint::onPacket, idOf(e.peer), static_cast<ChannelId>(e.channelID), bytes);
+            break;
+        }
+        case ENET_EVENT_TYPE_NONE:
+            break;
+        }
+    }
+
+    bool client_;
+    ENetHost* host_ = nullptr;
+    std::map<PeerId, ENetPeer*> peers_;
+    PeerId nextId_ = 1;
+};
+
+namespace {
+
+void requireThread()
+{
+    if (!NetThread::instance().start())
+        throw Exception("the network library could not be started");
+}
+
+void sendOn(const std::shared_ptr<EnetEndpoint>& ep, PeerId peer, ChannelId channel, IPacketConnection::Bytes data,
+            bool reliable)
+{
+    if (data.size() > kMaxPacketBytes) {
+        netLog("packet of " + std::to_string(data.size()) + " bytes refused: larger than the limit");
+        return;
+    }
+    auto shared = std::make_shared<IPacketConnection::Bytes>(std::move(data));
+    NetThread::instance().post([ep, peer, channel, shared, reliable] { ep->sendPacket(peer, channel, *shared, reliable); });
+}
+
+bool waitSent(const std::shared_ptr<EnetEndpoint>& ep, int timeoutMs)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true) {
+        bool done = false;
+        if (!NetThread::instance().call([&] { done = ep->allSent(); }, timeoutMs))
+            return false;
+        if (done)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+void stopEndpoint(const std::shared_ptr<EnetEndpoint>& ep)
+{
+    ep->clearHandlers();
+    if (NetThread::instance().running())
+        NetThread::instance().call([ep] { ep->close(); });
+}
+
+} // namespace
+
+EnetClientConnection::EnetClientConnection() : endpoint_(std::make_shared<EnetEndpoint>(true))
+{
+    requireThread();
+}
+
+EnetClientConnection::~EnetClientConnection()
+{
+    stop();
+}
+
+void EnetClientConnection::setPacketHandler(PacketHandler handler)
+{
+    std::lock_guard<std::recursive_mutex> lock(endpoint_->handlerMutex);
+    endpoint_->onPacket = std::move(handler);
+}
+
+void EnetClientConnection::setPeerHandlers(PeerHandler joined, PeerHandler left)
+{
+    std::lock_guard<std::recursive_mutex> lock(endpoint_->handlerMutex);
+    endpoint_->onJoined = std::move(joined);
+    endpoint_->onLeft = std::move(left);
+}
+
+void EnetClientConnection::send(PeerId peer, ChannelId channel, Bytes data, bool reliable)
+{
+    sendOn(endpoint_, peer, channel, std::move(data), reliable);
+}
+
+bool EnetClientConnection::waitUntilSent(int timeoutMs)
+{
+    return waitSent(endpoint_, timeoutMs);
+}
+
+void EnetClientConnection::disconnect(PeerId peer)
+{
+    auto ep = endpoint_;
+    NetThread::instance().post([ep, peer] { ep->dropPeer(peer); });
+}
+
+void EnetClientConnection::stop()
+{
+    stopEndpoint(endpoint_);
+}
+
+void EnetClientConnection::subscribeToConnectionStarted(std::function<void()> handler)
+{
+    std::lock_guard<std::recursive_mutex> lock(endpoint_->handlerMutex);
+    endpoint_->onStarted = std::move(handler);
+}
+
+void EnetClientConnection::subscribeToConnectionFailed(std::function<void()> handler)
+{
+    std::lock_guard<std::recursive_mutex> lock(endpoint_->handlerMutex);
+    endpoint_->onFailed = std::move(handler);
+}
+
+void EnetClientConnection::connect(const Address& address, std::uint32_t bandwidth, std::uint32_t timeoutMs)
+{
+    auto ep = endpoint_;
+    NetThread::instance().post([ep, address, bandwidth, timeoutMs] { ep->connectTo(address, bandwidth, timeoutMs); });
+}
+
+bool EnetClientConnection::connected() const
+{
+    return endpoint_->connected;
+}
+
+EnetServerConnection::EnetServerConnection() : endpoint_(std::make_shared<EnetEndpoint>(false))
+{
+    requireThread();
+}
+
+EnetServerConnection::~EnetServerConnection()
+{
+    stop();
+}
+
+void EnetServerConnection::setPacketHandler(PacketHandler handler)
+{
+    std::lock_guard<std::recursive_mutex> lock(endpoint_->handlerMutex);
+    endpoint_->onPacket = std::move(handler);
+}
+
+void EnetServerConnection::setPeerHandlers(PeerHandler joined, PeerHandler left)
+{
+    std::lock_guard<std::recursive_mutex> lock(endpoint_->handlerMutex);
+    endpoint_->onJoined = std::move(joined);
+    endpoint_->onLeft = std::move(left);
+}
+
+void EnetServerConnection::send(PeerId peer, ChannelId channel, Bytes data, bool reliable)
+{
+    sendOn(endpoint_, peer, channel, std::move(data), reliable);
+}
+
+bool EnetServerConnection::waitUntilSent(int timeoutMs)
+{
+    return waitSent(endpoint_, timeoutMs);
+}
+
+void EnetServerConnection::disconnect(PeerId peer)
+{
+    auto ep = endpoint_;
+    NetThread::instance().post([ep, peer] { ep->dropPeer(peer); });
+}
+
+void EnetServerConnection::stop()
+{
+    stopEndpoint(endpoint_);
+}
+
+bool EnetServerConnection::listen(const Address& address, std::size_t maxClients)
+{
+    bool ok = false;
+    auto ep = endpoint_;
+    if (!NetThread::instance().call([&] { ok = ep->listenOn(address, maxClients); }))
+        return false;
+    return ok;
+}
+
+} // namespace net
+} // namespace yake

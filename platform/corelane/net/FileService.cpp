@@ -1,0 +1,308 @@
+#include "platform/corelane/net/FileService.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "platform/corelane/net/BitReader.h"
+#include "platform/corelane/net/BitWriter.h"
+#include "platform/corelane/net/NetLog.h"
+
+namespace yake {
+namespace net {
+
+namespace {
+
+enum Kind : std::uint8_t { kBegin = 1, kChunk = 2, kEnd = 3, kAck = 4, kAbort = 5 };
+constexpr ChannelId kFileChannel = 0;
+constexpr std::uint64_t kMaxFileBytes = 1ull << 34; // 16 GiB
+
+template <class T>
+void put(BitWriter& w, T v)
+{
+    w.writeBits(&v, sizeof(T) * 8); // little-endian host
+}
+
+template <class T>
+T get(BitReader& r)
+{
+    T v{};
+    r.readBits(&v, sizeof(T) * 8);
+    return v;
+}
+
+std::uint64_t keyOf(PeerId peer, std::uint32_t id)
+{
+    return (static_cast<std::uint64_t>(peer) << 32) | id;
+}
+
+} // namespace
+
+FileService::FileService(std::shared_ptr<IPacketConnection> connection) : connection_(std::move(connection)) {}
+
+FileService::~FileService()
+{
+    for (auto& in : incoming_) {
+        in.second->out.close();
+        std::remove(in.second->tempPath.c_str());
+    }
+}
+
+void FileService::setup(std::map<int, std::string> folders, FileProgressCallback sent, FileProgressCallback received,
+                        int window)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    folders_ = std::move(folders);
+    sent_ = std::move(sent);
+    received_ = std::move(received);
+    window_ = window < 1 ? 1 : window;
+}
+
+bool FileService::isPlainFileName(const std::string& name)
+{
+    if (name.empty() || name.size() > 255 || name[0] == '.')
+        return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == '/' || c == '\\' || c == ':' || c == 0x7f)
+            return false;
+    return true;
+}
+
+bool FileService::folderPath(int folderId, std::string& out) const
+{
+    auto it = folders_.find(folderId);
+    if (it == folders_.end() || it->second.empty())
+        return false;
+    out = it->second;
+    if (out.back() != '/')
+        out += '/';
+    return true;
+}
+
+bool FileService::sendFile(const std::string& fileName, int folderId, PeerId peer)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::string folder;
+    if (!isPlainFileName(fileName) || !folderPath(folderId, folder)) {
+        netLog("file '" + fileName + "' not sent: not a plain name in a known folder");
+        return false;
+    }
+    auto o = std::make_unique<Outgoing>();
+    o->name = fileName;
+    o->path = folder + fileName;
+    o->peer = peer;
+    o->in.open(o->path, std::ios::binary | std::ios::ate);
+    if (!o->in) {
+        netLog("file '" + o->path + "' not sent: cannot be read");
+        return false;
+    }
+    o->size = static_cast<std::uint64_t>(o->in.tellg());
+    o->in.seekg(0);
+    std::uint32_t id = nextId_++;
+    IPacketConnection::Bytes bytes;
+    BitWriter w(bytes);
+    put<std::uint8_t>(w, kBegin);
+    put<std::uint32_t>(w, id);
+    put<std::int32_t>(w, folderId);
+    put<std::uint32_t>(w, static_cast<std::uint32_t>(fileName.size()));
+    w.writeBits(fileName.data(), fileName.size() * 8);
+    put<std::uint64_t>(w, o->size);
+    connection_->send(peer, kFileChannel, std::move(bytes), true);
+    Outgoing& ref = *o;
+    outgoing_[id] = std::move(o);
+    std::string finished;
+    if (pump(id, ref, finished)) {
+        FileProgressCallback cb = sent_;
+        lock.unlock();
+        if (cb)
+            cb(FileSRCallbackPara{finished, 1.0f});
+    }
+    return true;
+}
+
+// Sends chunks while fewer than `window_` are unacknowledged; the end marker follows the last.
+bool FileService::pump(std::uint32_t id, Outgoing& o, std::string& finished)
+{
+    while (o.queued < o.size && o.queued - o.acked < static_cast<std::uint64_t>(window_) * kChunkBytes) {
+        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, o.size - o.queued));
+        IPacketConnection::Bytes bytes(5 + n);
+        bytes[0] = kChunk;
+        for (int i = 0; i < 4; ++i)
+            bytes[1 + i] = static_cast<std::uint8_t>(id >> (8 * i));
+        o.in.read(reinterpret_cast<char*>(bytes.data() + 5), static_cast<std::streamsize>(n));
+        if (static_cast<std::size_t>(o.in.gcount()) != n) {
+            netLog("file '" + o.path + "' shrank while it was sent");
+            reply(o.peer, kAbort, id, 0);
+            outgoing_.erase(id);
+            return false;
+        }
+        o.queued += n;
+        connection_->send(o.peer, kFileChannel, std::move(bytes), true);
+    }
+    if (o.queued == o.size && o.acked == o.size) {
+        reply(o.peer, kEnd, id, 0);
+        finished = o.name;
+        outgoing_.erase(id);
+        return true;
+    }
+    return false;
+}
+
+void FileService::reply(PeerId peer, std::uint8_t kind, std::uint32_t id, std::uint64_t value)
+{
+    IPacketConnection::Bytes bytes;
+    BitWriter w(bytes);
+    put<std::uint8_t>(w, kind);
+    put<std::uint32_t>(w, id);
+    if (kind == kAck)
+        put<std::uint64_t>(w, value);
+    connection_->send(peer, kFileChannel, std::move(bytes), true);
+}
+
+void FileService::abortIncoming(std::uint64_t key)
+{
+    auto it = incoming_.find(key);
+    if (it == incoming_.end())
+        return;
+    it->second->out.close();
+    std::remove(it->second->tempPath.c_str());
+    incoming_.erase(it);
+}
+
+void FileService::onPacket(PeerId peer, const IPacketConnection::Bytes& bytes)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    try {
+        BitReader r(bytes);
+        auto kind = get<std::uint8_t>(r);
+        auto id = get<std::uint32_t>(r);
+        std::uint64_t key = keyOf(peer, id);
+        switch (kind) {
+        case kBegin: {
+            auto folderId = get<std::int32_t>(r);
+            auto len = get<std::uint32_t>(r);
+            if (len > 255 || len > r.remainingBytes())
+                throw std::out_of_range("file name");
+            std::string name(len, '\0');
+            r.readBits(&name[0], len * 8);
+            auto size = get<std::uint64_t>(r);
+            std::string folder;
+            if (incoming_.count(key) || !isPlainFileName(name) || !folderPath(folderId, folder) ||
+                size > kMaxFileBytes) {
+                netLog("incoming file '" + name + "' refused: not a plain name in a known folder");
+                reply(peer, kAbort, id, 0);
+                return;
+            }
+            auto in = std::make_unique<Incoming>();
+            in->name = name;
+            in->finalPath = folder + name;
+            in->tempPath = folder + "." + name + ".part";
+            in->size = size;
+            in->out.open(in->tempPath, std::ios::binary | std::ios::trunc);
+            if (!in->out) {
+                netLog("incoming file '" + in->finalPath + "' refused: cannot be written");
+                reply(peer, kAbort, id, 0);
+                return;
+            }
+            incoming_[key] = std::move(in);
+            return;
+        }
+        case kChunk: {
+            auto it = incoming_.find(key);
+            if (it == incoming_.end())
+                return;
+            Incoming& in = *it->second;
+            std::size_t n = bytes.size() - 5;
+            if (in.received + n > in.size) {
+                netLog("incoming file '" + in.name + "' is longer than announced: dropped");
+                abortIncoming(key);
+                reply(peer, kAbort, id, 0);
+                return;
+            }
+            in.out.write(reinterpret_cast<const char*>(bytes.data() + 5), static_cast<std::streamsize>(n));
+            in.received += n;
+            reply(peer, kAck, id, in.received);
+            FileProgressCallback cb = received_;
+            FileSRCallbackPara para{in.name, in.size ? static_cast<float>(double(in.received) / double(in.size)) : 1.0f};
+            if (para.fraction >= 1.0f)
+                return; // 1.0 is reported once the file is in place
+            lock.unlock();
+            if (cb)
+                cb(para);
+            return;
+        }
+        case kEnd: {
+            auto it = incoming_.find(key);
+            if (it == incoming_.end())
+                return;
+            Incoming& in = *it->second;
+            in.out.close();
+            bool ok = in.received == in.size && !in.out.fail() &&
+                      std::rename(in.tempPath.c_str(), in.finalPath.c_str()) == 0;
+            if (!ok) {
+                netLog("incoming file '" + in.name + "' incomplete: dropped");
+                abortIncoming(key);
+                return;
+            }
+            std::string name = in.name;
+            incoming_.erase(it);
+            FileProgressCallback cb = received_;
+            lock.unlock();
+            if (cb)
+                cb(FileSRCallbackPara{name, 1.0f});
+            return;
+        }
+        case kAck: {
+            auto value = get<std::uint64_t>(r);
+            auto it = outgoing_.find(id);
+            if (it == outgoing_.end())
+                return;
+            Outgoing& o = *it->second;
+            if (value > o.queued || value < o.acked)
+                return;
+            o.acked = value;
+            FileProgressCallback cb = sent_;
+            FileSRCallbackPara para{o.name, o.size ? static_cast<float>(double(o.acked) / double(o.size)) : 1.0f};
+            std::string finished;
+            if (pump(id, o, finished))
+                para.fraction = 1.0f;
+            lock.unlock();
+            if (cb)
+                cb(para);
+            return;
+        }
+        case kAbort: {
+            auto it = outgoing_.find(id);
+            if (it != outgoing_.end()) {
+                netLog("file '" + it->second->name + "' refused by the peer");
+                outgoing_.erase(it);
+            } else {
+                abortIncoming(key);
+            }
+            return;
+        }
+        default:
+            netLog("unknown file packet dropped");
+        }
+    } catch (const std::exception&) {
+        netLog("truncated file packet dropped");
+    }
+}
+
+void FileService::onPeerLeft(PeerId peer)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = incoming_.begin(); it != incoming_.end();) {
+        if ((it->first >> 32) == peer) {
+            it->second->out.close();
+            std::remove(it->second->tempPath.c_str());
+            it = incoming_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = outgoing_.begin(); it != outgoing_.end();)
+        it = (it->second->peer == peer) ? outgoing_.erase(it) : std::next(it);
+}
+
+} // namespace net
+} // namespace yake

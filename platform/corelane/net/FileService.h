@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/corelane/net/FileSRCallbackPara.h"
+#include "platform/corelane/net/IPacketConnection.h"
+
+namespace yake {
+namespace net {
+
+/// Files over the file packet connection. A file is named by a plain file name and
+/// a folder id of the table given at set-up; it travels in chunks, each
+/// acknowledged, with a few chunks in flight. The receiver writes to a temporary
+/// name in the target folder and renames it when the last byte is in; a name with
+/// a path in it or a folder id outside the table is refused.
+class FileService {
+public:
+    explicit FileService(std::shared_ptr<IPacketConnection> connection);
+    ~FileService();
+
+    /// `folders`: folder id to folder path (files are sent from and received into
+    /// these only); `window`: chunks in flight per file (at least 1).
+    void setup(std::map<int, std::string> folders, FileProgressCallback sent, FileProgressCallback received,
+               int window);
+    /// Starts sending `fileName` from the folder of `folderId` to `peer`; false when
+    /// the name or folder is refused or the file cannot be read.
+    bool sendFile(const std::string& fileName, int folderId, PeerId peer);
+
+    /// True for a bare file name: no separator, not "." or "..", no leading dot, no
+    /// control byte, at most 255 bytes.
+    static bool isPlainFileName(const std::string& name);
+
+    // Network thread.
+    void onPacket(PeerId peer, const IPacketConnection::Bytes& bytes);
+    void onPeerLeft(PeerId peer);
+
+    static constexpr std::size_t kChunkBytes = 64 * 1024;
+
+private:
+    struct Outgoing {
+        std::string name;
+        std::string path;
+        PeerId peer = kAllPeers;
+        std::uint64_t size = 0;
+        std::uint64_t queued = 0;
+        std::uint64_t acked = 0;
+        std::ifstream in;
+    };
+    struct Incoming {
+        std::string name;
+        std::string tempPath;
+        std::string finalPath;
+        std::uint64_t size = 0;
+        std::uint64_t received = 0;
+        std::ofstream out;
+    };
+
+    bool folderPath(int folderId, std::string& out) const;
+    // True when the file is through (its name in `finished`); `o` is gone then.
+    bool pump(std::uint32_t id, Outgoing& o, std::string& finished);
+    void reply(PeerId peer, std::uint8_t kind, std::uint32_t id, std::uint64_t value);
+    void abortIncoming(std::uint64_t key);
+
+    std::shared_ptr<IPacketConnection> connection_;
+    mutable std::mutex mutex_;
+    std::map<int, std::string> folders_;
+    FileProgressCallback sent_, received_;
+    int window_ = 5;
+    std::uint32_t nextId_ = 1;
+    std::map<std::uint32_t, std::unique_ptr<Outgoing>> outgoing_;
+    std::map<std::uint64_t, std::unique_ptr<Incoming>> incoming_; // key: peer << 32 | id
+};
+
+} // namespace net
+} // namespace yake

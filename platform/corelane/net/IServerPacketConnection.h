@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+
+#include "platform/corelane/net/Address.h"
+#include "platform/corelane/net/IPacketConnection.h"
+
+namespace yake {
+namespace net {
+
+/// The server end of a packet connection: many peers, ids from 1 upward.
+class IServerPacketConnection : public IPacketConnection {
+public:
+    /// Binds `address` and accepts up to `maxClients`; false when it cannot bind.
+    virtual bool listen(const Address& address, std::size_t maxClients) = 0;
+};
+
+} // namespace net
+} // namespace yake

@@ -1,0 +1,214 @@
+// A client and a server connection on loopback: events sent from several
+// threads all arrive in order per thread; files arrive whole under their own
+// name, only into known folders.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/corelane/net/Net.h"
+
+using namespace yake::net;
+
+namespace {
+
+class CountEvent : public NetEvent {
+public:
+    CountEvent() : NetEvent(10) {}
+    CountEvent(std::int32_t sender, std::int32_t seq) : NetEvent(10), sender(sender), seq(seq) {}
+    bool pack(BitWriter& w) const override
+    {
+        w.writeBits(&sender, 32);
+        w.writeBits(&seq, 32);
+        return true;
+    }
+    bool unpack(BitReader& r) override
+    {
+        r.readBits(&sender, 32);
+        r.readBits(&seq, 32);
+        return true;
+    }
+    std::int32_t sender = 0, seq = 0;
+};
+
+void registerCount(INetEventConnection& c)
+{
+    c.registerEventFactory(
+        10, [](NetEvent::id_type) { return new CountEvent(); }, [](NetEvent* e) { delete e; });
+}
+
+std::string freshFolder()
+{
+    char tmpl[] = "/tmp/nestiva_net_XXXXXX";
+    return mkdtemp(tmpl);
+}
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool exists(const std::string& path)
+{
+    return std::ifstream(path).good();
+}
+
+/// A server and a connected client, each with an event connection over an
+/// event and a file packet connection.
+class ConnectionLoopback : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(initialize());
+        serverEvents = createServerPacketConnection();
+        serverFiles = createServerPacketConnection();
+        ASSERT_TRUE(serverEvents->listen(Address("127.0.0.1:40000"), 8));
+        ASSERT_TRUE(serverFiles->listen(Address("127.0.0.1:40001"), 8));
+        server = createEventConnection();
+        server->addConnection(serverEvents);
+        server->addConnection(serverFiles);
+        registerCount(*server);
+        server->setEventHandler([this](const INetEventConnection::EventPtr& e, ChannelId channel, PeerId peer) {
+            std::lock_guard<std::mutex> lock(mutex);
+            received.push_back(static_cast<CountEvent&>(*e));
+            lastPeer = peer;
+            lastChannel = channel;
+            changed.notify_all();
+        });
+        server->start();
+
+        clientEvents = createClientPacketConnection();
+        clientFiles = createClientPacketConnection();
+        clientEvents->subscribeToConnectionStarted([this] {
+            std::lock_guard<std::mutex> lock(mutex);
+            started = true;
+            changed.notify_all();
+        });
+        clientFiles->connect(Address("127.0.0.1:40001"), 0, 5000);
+        clientEvents->connect(Address("127.0.0.1:40000"), 0, 5000);
+        ASSERT_TRUE(waitFor([this] { return started; }));
+        client = createEventConnection();
+        client->addConnection(clientEvents);
+        client->addConnection(clientFiles);
+        registerCount(*client);
+        client->start();
+        // Let the file connection come up too.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+
+    void TearDown() override
+    {
+        client->stop();
+        server->stop();
+        clientEvents->stop();
+        clientFiles->stop();
+        serverEvents->stop();
+        serverFiles->stop();
+    }
+
+    template <class P>
+    bool waitFor(P done, int ms = 5000)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(ms), done);
+    }
+
+    std::shared_ptr<IServerPacketConnection> serverEvents, serverFiles;
+    std::shared_ptr<IClientPacketConnection> clientEvents, clientFiles;
+    std::shared_ptr<INetEventConnection> server, client;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;
+    std::vector<CountEvent> received;
+    PeerId lastPeer = 0;
+    ChannelId lastChannel = 0;
+    std::map<std::string, std::vector<float>> progress;
+};
+
+} // namespace
+
+TEST_F(ConnectionLoopback, EventsFromManyThreadsArriveInOrderPerThread)
+{
+    constexpr int kThreads = 4, kEach = 250;
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kThreads; ++t)
+        senders.emplace_back([this, t] {
+            for (int i = 0; i < kEach; ++i)
+                EXPECT_TRUE(client->sendEvent(CountEvent(t, i), SendOptions().setChannel(3)));
+        });
+    for (auto& s : senders)
+        s.join();
+    ASSERT_TRUE(waitFor([this] { return received.size() == kThreads * kEach; }));
+    std::vector<int> next(kThreads, 0);
+    for (const auto& e : received) {
+        ASSERT_EQ(e.seq, next[e.sender]) << "sender " << e.sender;
+        ++next[e.sender];
+    }
+    EXPECT_EQ(lastChannel, 3);
+    EXPECT_TRUE(client->waitUntilSent(1000));
+
+    // And back to the one client.
+    std::vector<int> back;
+    client->setEventHandler([&](const INetEventConnection::EventPtr& e, ChannelId, PeerId) {
+        std::lock_guard<std::mutex> lock(mutex);
+        back.push_back(static_cast<CountEvent&>(*e).seq);
+        changed.notify_all();
+    });
+    EXPECT_TRUE(server->sendEvent(CountEvent(0, 42), SendOptions().setChannel(2).setPeerId(lastPeer)));
+    ASSERT_TRUE(waitFor([&] { return back.size() == 1; }));
+    EXPECT_EQ(back[0], 42);
+}
+
+TEST_F(ConnectionLoopback, FilesArriveWholeUnderTheirNameInKnownFoldersOnly)
+{
+    std::string src = freshFolder(), dst = freshFolder();
+    std::string content;
+    for (int i = 0; i < 300000; ++i)
+        content.push_back(static_cast<char>(i * 7));
+    std::ofstream(src + "/model.mesh", std::ios::binary) << content;
+    std::ofstream(src + "/empty.txt", std::ios::binary);
+    std::ofstream(src + "/stray.mesh", std::ios::binary) << "x";
+
+    auto record = [this](const char* side) {
+        return [this, side](const FileSRCallbackPara& p) {
+            std::lock_guard<std::mutex> lock(mutex);
+            progress[std::string(side) + p.fileName].push_back(p.fraction);
+            changed.notify_all();
+        };
+    };
+    client->setupFiles({{7, src}, {8, src}}, record("sent:"), record("received:"), 5);
+    server->setupFiles({{7, dst}}, record("sent:"), record("received:"), 5);
+
+    EXPECT_FALSE(client->sendFile("../model.mesh", 7, kAllPeers));
+    EXPECT_FALSE(client->sendFile("model.mesh", 99, kAllPeers));
+    EXPECT_FALSE(client->sendFile("missing.mesh", 7, kAllPeers));
+    ASSERT_TRUE(client->sendFile("stray.mesh", 8, kAllPeers)); // the server has no folder 8
+    ASSERT_TRUE(client->sendFile("model.mesh", 7, kAllPeers));
+    ASSERT_TRUE(client->sendFile("empty.txt", 7, kAllPeers));
+
+    auto finished = [this](const std::string& key) {
+        auto it = progress.find(key);
+        return it != progress.end() && !it->second.empty() && it->second.back() == 1.0f;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        return finished("received:model.mesh") && finished("sent:model.mesh") && finished("received:empty.txt");
+    }));
+    EXPECT_EQ(fileBytes(dst + "/model.mesh"), content);
+    EXPECT_TRUE(exists(dst + "/empty.txt"));
+    EXPECT_FALSE(exists(dst + "/.model.mesh.part"));
+    EXPECT_FALSE(exists(dst + "/stray.mesh"));
+    EXPECT_FALSE(exists(dst + "/.stray.mesh.part"));
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto& sent = progress["sent:model.mesh"];
+    EXPECT_GT(sent.size(), 1u);
+    for (std::size_t i = 1; i < sent.size(); ++i)
+        EXPECT_LE(sent[i - 1], sent[i]);
+    EXPECT_EQ(progress.count("received:stray.mesh"), 0u);
+}

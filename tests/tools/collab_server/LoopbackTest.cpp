@@ -1,0 +1,192 @@
+// The real server on loopback: a client host starts, registers, logs in and
+// out; without a server the start fails within its bound.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "collab/IEncrypt.h"
+#include "collab/ILogInNetService.h"
+#include "collab/INetClientHost.h"
+#include "platform/corelane/logger.h"
+#include "tools/collab_server/ServerProcess.h"
+
+using collab::INetClientHost;
+using collab::NetConnectSetting;
+
+namespace {
+
+const std::string kServer = std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva_collab_server";
+
+/// Keeps every log line, to check what the host wrote.
+class LogRecorder : public yake::logging::log_listener {
+public:
+    void onLog(int, const std::string& channel, const std::string& text) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.push_back(channel + ": " + text);
+    }
+    bool has(const std::string& line)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+    }
+    bool mentions(const std::string& part)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::any_of(lines_.begin(), lines_.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+/// A started client host with a login service whose results are recorded.
+struct Client {
+    Client() : host(NetConnectSetting::forIp("127.0.0.1")), service(std::make_shared<collab::ILogInNetService>())
+    {
+        collab::addNetService(host, service, "");
+        service->connectLogInOk([this] { results.push_back(1); });
+        service->connectLogInFailed([this](int code) { results.push_back(code); });
+        service->connectRegisterOk([this] { results.push_back(1); });
+        service->connectRegisterFailed([this](int code) { results.push_back(code); });
+    }
+
+    // Runs the handed-over events until one result is in (or 5 s pass).
+    int nextResult()
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (results.empty() && std::chrono::steady_clock::now() < deadline) {
+            host.drainHandedOver();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (results.empty())
+            return 999;
+        int r = results.front();
+        results.erase(results.begin());
+        return r;
+    }
+
+    int logIn(const std::string& name, const std::string& password)
+    {
+        int one = 1;
+        EXPECT_TRUE(collab::sendLogIn(name, *service, password, &one));
+        return nextResult();
+    }
+
+    int registerAccount(const std::string& name, const std::string& email, const std::string& password)
+    {
+        collab::UserRegInfo info;
+        info.userName = name;
+        info.email = email;
+        info.password = password;
+        info.fullName = "测试 用户";
+        EXPECT_TRUE(collab::sendUserRegister(info, *service));
+        std::string expected;
+        Encrypt::encrypt("liner", name, password, expected);
+        EXPECT_EQ(info.password, expected) << "the record keeps the scrambled password";
+        return nextResult();
+    }
+
+    INetClientHost host;
+    std::shared_ptr<collab::ILogInNetService> service;
+    std::vector<int> results;
+};
+
+class Loopback : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        yake::logging::logger::instance().addListener(log);
+        char tmpl[] = "/tmp/nestiva_server_XXXXXX";
+        data = mkdtemp(tmpl);
+    }
+    void TearDown() override { yake::logging::logger::instance().removeListener(log); }
+
+    std::shared_ptr<LogRecorder> log = std::make_shared<LogRecorder>();
+    std::string data;
+};
+
+} // namespace
+
+TEST_F(Loopback, RegisterLogInLogOutThroughTheRealServer)
+{
+    collab_server::ServerProcess server;
+    ASSERT_TRUE(server.start(kServer, {"--address", "127.0.0.1", "--data", data})) << server.output();
+
+    Client client;
+    ASSERT_TRUE(client.host.start());
+    ASSERT_NE(client.host.getEventConnection(), nullptr);
+    EXPECT_TRUE(log->has("ClientHost: trying to connect to '127.0.0.1:40000' ..."));
+    EXPECT_TRUE(log->has("ClientHost: client started."));
+
+    EXPECT_EQ(client.registerAccount("张三", "zhang@example.org", "密码一"), 1);
+    EXPECT_TRUE(log->has("ClientHost: client (running) received event (95)."));
+    EXPECT_EQ(client.registerAccount("张三", "other@example.org", "x"), -1);
+    EXPECT_EQ(client.registerAccount("李四", "zhang@example.org", "x"), -2);
+
+    EXPECT_EQ(client.logIn("张三", "wrong"), -1);
+    EXPECT_EQ(client.logIn("张三", "密码一"), 1);
+    EXPECT_TRUE(log->has("ClientHost: client (running) received event (93)."));
+    EXPECT_EQ(client.logIn("张三", "密码一"), 0);
+
+    int one = 1;
+    EXPECT_FALSE(collab::sendLogIn("", *client.service, "secret", &one)) << "a password needs a user name";
+    EXPECT_TRUE(collab::sendLogOut(*client.service));
+    EXPECT_EQ(client.logIn("张三", "密码一"), 1);
+    EXPECT_FALSE(log->mentions("密码一")) << "no password is logged";
+
+    client.host.stop();
+    int status = server.stop();
+    ASSERT_TRUE(WIFEXITED(status)) << server.output();
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(server.output().find("stopped"), std::string::npos);
+}
+
+TEST_F(Loopback, DroppedConnectionLogsOut)
+{
+    collab_server::ServerProcess server;
+    ASSERT_TRUE(server.start(kServer, {"--data", data})) << server.output();
+    {
+        Client first;
+        ASSERT_TRUE(first.host.start());
+        ASSERT_EQ(first.registerAccount("wang", "wang@example.org", "pw"), 1);
+        ASSERT_EQ(first.logIn("wang", "pw"), 1);
+        first.host.stop(); // no logout sent
+    }
+    Client second;
+    ASSERT_TRUE(second.host.start());
+    int result = 0;
+    for (int attempt = 0; attempt < 50 && result != 1; ++attempt) {
+        result = second.logIn("wang", "pw");
+        if (result != 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(result, 1);
+}
+
+TEST_F(Loopback, NoServerFailsTheStartWithinTheBound)
+{
+    INetClientHost host(NetConnectSetting::forIp("127.0.0.1"));
+    host.setStartTimeout(2000);
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(host.start());
+    auto elapsed = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(elapsed, std::chrono::milliseconds(3000));
+    EXPECT_EQ(host.getEventConnection(), nullptr);
+    EXPECT_FALSE(host.running());
+    EXPECT_TRUE(log->has("ClientHost: client could not connect to server. destroying connection object."));
+}
+
+TEST_F(Loopback, SecondServerOnTheSamePortsRefusesToStart)
+{
+    collab_server::ServerProcess first, second;
+    ASSERT_TRUE(first.start(kServer, {"--data", data}));
+    EXPECT_FALSE(second.start(kServer, {"--data", data}, 3000, true));
+}
