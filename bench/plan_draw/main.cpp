@@ -8,6 +8,7 @@
 #include "cad/View.h"
 #include "plan2d/doc/I2DSceneDraw.h"
 #include "platform/win/ClientPicture.h"
+#include "platform/win/MessageBox.h"
 
 #include <QGuiApplication>
 
@@ -140,6 +141,11 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // No windows here: messages go to stderr.
+    win::setMessageBoxFunction([](const std::string& text, const std::string& caption, int) {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        return win::IDOK;
+    });
 
     const auto folder = std::filesystem::temp_directory_path() / "nestiva-plan-draw";
     std::filesystem::create_directories(folder);

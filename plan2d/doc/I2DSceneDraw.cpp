@@ -4,10 +4,10 @@
 #include "cad/View.h"
 #include "plan2d/OpeningSymbol.h"
 #include "plan2d/PlanFile.h"
-#include "plan2d/PlanMessage.h"
 #include "plan2d/WallOutline.h"
 #include "platform/win/ClientPicture.h"
 #include "platform/win/DeviceContext.h"
+#include "platform/win/MessageBox.h"
 
 #include <QImage>
 
@@ -121,7 +121,7 @@ bool I2DSceneDraw::loadCadUnderlay(const std::string& path)
     installCadMapping();
     if (!view->initView(100, 100, transform_.panX / kUnitsPerMetre,
                         transform_.panY / kUnitsPerMetre)) {
-        showPlanMessage("DXF文件读取失败：" + path, "提示");
+        win::messageBox("DXF文件读取失败：" + path, "提示");
         return false;
     }
     view->setActualScale(kUnitsPerMetre * transform_.zoom);

@@ -8,7 +8,7 @@
 #include "cad/Layer.h"
 #include "cad/RecordingCanvas.h"
 #include "cad/View.h"
-#include "plan2d/PlanMessage.h"
+#include "platform/win/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -265,10 +265,12 @@ TEST(I2DSceneDraw, UnreadableUnderlayIsDroppedWithAMessage)
 {
     ScopedWorkingFolder folder;
     std::string shown, caption;
-    setPlanMessageHook([&](const std::string& text, const std::string& title) {
-        shown = text;
-        caption = title;
-    });
+    const win::MessageBoxFunction previous = win::setMessageBoxFunction(
+        [&](const std::string& text, const std::string& title, int) {
+            shown = text;
+            caption = title;
+            return win::IDOK;
+        });
     I2DSceneDraw doc;
     ASSERT_TRUE(doc.loadCadUnderlay(fixture("two_rooms.dxf")));
     const VorIRI::View* first = doc.underlay();
@@ -281,7 +283,7 @@ TEST(I2DSceneDraw, UnreadableUnderlayIsDroppedWithAMessage)
     EXPECT_EQ(doc.underlay(), nullptr);
     EXPECT_NE(shown.find("no-such-drawing.dxf"), std::string::npos);
     EXPECT_EQ(caption, "提示");
-    setPlanMessageHook({});
+    win::setMessageBoxFunction(previous);
 }
 
 } // namespace

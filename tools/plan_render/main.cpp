@@ -7,6 +7,7 @@
 #include "plan2d/PlanFile.h"
 #include "plan2d/doc/I2DSceneDraw.h"
 #include "platform/win/ClientPicture.h"
+#include "platform/win/MessageBox.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -57,6 +58,11 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // No windows here: messages go to stderr.
+    win::setMessageBoxFunction([](const std::string& text, const std::string& caption, int) {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        return win::IDOK;
+    });
 
     I2DSceneDraw doc;
     PlanReadResult detail;
