@@ -114,7 +114,7 @@ bool I2DSceneDraw::loadPlanFile(const std::string& path)
 
 bool I2DSceneDraw::loadCadUnderlay(const std::string& path)
 {
-    underlay_.reset();
+    removeCadUnderlay();
     underlayPanX_ = transform_.panX;
     underlayPanY_ = transform_.panY;
     auto view = std::make_unique<VorIRI::View>(path);
@@ -129,7 +129,11 @@ bool I2DSceneDraw::loadCadUnderlay(const std::string& path)
     return true;
 }
 
-void I2DSceneDraw::removeCadUnderlay() { underlay_.reset(); }
+void I2DSceneDraw::removeCadUnderlay()
+{
+    underlay_.reset();
+    ground_.reset(); // a new drawing may come to the same address
+}
 
 void I2DSceneDraw::cadWorldToWindow(double& x, double& y) const
 {

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -178,6 +180,20 @@ TEST(I2DSceneDraw, OpeningWithoutDirectionDrawsNoSymbol)
     EXPECT_EQ(f.countColour(0, 0, 255), 0);
 }
 
+TEST(I2DSceneDraw, CommittedWallStepIsMergedIntoThePlan)
+{
+    DocFixture f;
+    givenWall(f.doc.plan(), 0, 0, 200, 0);
+    f.doc.drawWallStep({100, -100}, {100, 100}, 20, false); // preview only
+    EXPECT_EQ(f.doc.plan().walls().size(), 1u);
+    EXPECT_GT(f.countColour(255, 0, 0), 0);
+    f.doc.drawWallStep({100, -100}, {100, 100}, 20, true);
+    EXPECT_EQ(wallLines(f.doc.plan()), (Lines{"0,0-100,0/20", "100,-100-100,0/20",
+                                              "100,0-100,100/20", "100,0-200,0/20"}));
+    for (const auto& [id, w] : f.doc.plan().walls())
+        EXPECT_FLOAT_EQ(w.height, 175.f); // 2.8 m
+}
+
 TEST(I2DSceneDraw, NothingIsDrawnBeforeThereIsAPicture)
 {
     I2DSceneDraw doc;
@@ -259,6 +275,21 @@ TEST(I2DSceneDraw, UnderlayPictureFollowsLayersZoomAndPan)
     f.doc.removeCadUnderlay();
     f.doc.draw();
     EXPECT_EQ(f.countColour(255, 255, 0), 0);
+
+    // Another drawing is drawn afresh, whatever address its view gets.
+    f.doc.setZoom(1);
+    ASSERT_TRUE(f.doc.loadCadUnderlay(fixture("two_rooms.dxf")));
+    f.doc.draw();
+    EXPECT_EQ(f.picture.image(), shown);
+    std::ifstream in(fixture("two_rooms.dxf"), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string radius = "40\r\n500\r\n";
+    ASSERT_NE(text.find(radius), std::string::npos);
+    text.replace(text.find(radius), radius.size(), "40\r\n900\r\n");
+    std::ofstream((folder.path() / "bigger_circle.dxf").string(), std::ios::binary) << text;
+    ASSERT_TRUE(f.doc.loadCadUnderlay((folder.path() / "bigger_circle.dxf").string()));
+    f.doc.draw();
+    EXPECT_NE(f.picture.image(), shown);
 }
 
 TEST(I2DSceneDraw, UnreadableUnderlayIsDroppedWithAMessage)

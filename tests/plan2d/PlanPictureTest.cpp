@@ -29,6 +29,7 @@ TEST(PlanPicture, MarksOverAZoomedPlan)
     DocFixture f;
     ASSERT_TRUE(f.doc.loadPlanFile(fixture("two_rooms.txt")));
     f.doc.setZoom(1.25f);
+    // The label reads 1.92米: 120 plan units, not the 150 pixels they span.
     f.doc.drawWallStep({-300, 150}, {-180, 150}, 20, false);
     f.doc.drawSnapMark(1, f.pixel(-225, 100));
     f.doc.drawSnapMark(2, f.pixel(100, 100));
