@@ -37,7 +37,7 @@ void I2DSceneDraw::setWindow(ClientPicture* picture)
     syncClientSize();
 }
 
-void I2DSceneDraw::syncClientSize()
+void I2DSceneDraw::syncClientSize() const
 {
     if (!picture_)
         return;

@@ -54,7 +54,12 @@ public:
     ClientPicture* window() const { return picture_; }
 
     // View transform.
-    const PlanTransform& transform() const { return transform_; }
+    // The transform, its client size taken from the picture.
+    const PlanTransform& transform() const
+    {
+        syncClientSize();
+        return transform_;
+    }
     float zoom() const { return transform_.zoom; }
     // Sets the zoom and hands the underlay its scale.
     void setZoom(float zoom);
@@ -64,8 +69,8 @@ public:
     int underlayPanX() const { return underlayPanX_; }
     int underlayPanY() const { return underlayPanY_; }
     void setUnderlayPan(int x, int y);
-    PlanPoint worldToWindow(PlanPoint p) const { return transform_.worldToWindow(p); }
-    PlanPoint windowToWorld(PlanPoint p) const { return transform_.windowToWorld(p); }
+    PlanPoint worldToWindow(PlanPoint p) const { return transform().worldToWindow(p); }
+    PlanPoint windowToWorld(PlanPoint p) const { return transform().windowToWorld(p); }
 
     // History and the dirty flag.
     void pushUndo();
@@ -133,7 +138,7 @@ public:
     void drawGuides(int excludedCorner, PlanPoint pixel);
 
     // Hit tests and snaps (pixels in, pixels out).
-    PlanHitTest hits() { return PlanHitTest(plan_, transform_, reach_); }
+    PlanHitTest hits() { return PlanHitTest(plan_, transform(), reach_); }
 
     // Placing and dragging openings, points in pixels.
     bool placeWindow(PlanPoint pixel, bool commit);
@@ -149,7 +154,7 @@ private:
     // Makes this document's mapping the reader's one (installed on every load
     // and before every draw, so several documents can coexist).
     void installCadMapping();
-    void syncClientSize();
+    void syncClientSize() const;
     // Draws onto the picture and lets the view show it; nothing before there
     // is a picture.
     void paint(const std::function<void(DeviceContext&)>& drawing);
@@ -182,7 +187,7 @@ private:
 
     PlanModel plan_;
     PlanHistory history_;
-    PlanTransform transform_;
+    mutable PlanTransform transform_; // client size follows the picture
     int underlayPanX_ = 0;
     int underlayPanY_ = 0;
     std::vector<OutlineSegment> windowTemplate_;

@@ -194,6 +194,16 @@ TEST(I2DSceneDraw, CommittedWallStepIsMergedIntoThePlan)
         EXPECT_FLOAT_EQ(w.height, 175.f); // 2.8 m
 }
 
+TEST(I2DSceneDraw, TransformFollowsThePicturesSize)
+{
+    DocFixture f(640, 400);
+    f.doc.setPan(0, 0);
+    f.doc.setZoom(2);
+    EXPECT_EQ(f.doc.worldToWindow({0, 0}).x, 320 - 320 * 2);
+    f.picture.resize(800, 600);
+    EXPECT_EQ(f.doc.worldToWindow({0, 0}).x, 400 - 400 * 2);
+}
+
 TEST(I2DSceneDraw, NothingIsDrawnBeforeThereIsAPicture)
 {
     I2DSceneDraw doc;
