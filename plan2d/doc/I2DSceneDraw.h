@@ -35,7 +35,10 @@ struct PlanPenColour
 // persistent client picture: a full redraw clears it to black and paints the
 // underlay, the walls and the openings; previews, highlights, labels and snap
 // marks are drawn over it until the next full redraw. Nothing is drawn before
-// a picture is set. Windows and doors are named by their record's serial.
+// a picture is set. Windows and doors are named by their record's serial,
+// never by a pointer: undo, redo, a merge or a file read replace the records,
+// and a serial that no longer names one finds nothing. Whoever holds a
+// selection of openings drops it whenever the walls are replaced.
 class I2DSceneDraw
 {
 public:
@@ -53,8 +56,7 @@ public:
     void setWindow(ClientPicture* picture);
     ClientPicture* window() const { return picture_; }
 
-    // View transform.
-    // The transform, its client size taken from the picture.
+    // The view transform, its client size taken from the picture.
     const PlanTransform& transform() const
     {
         syncClientSize();
