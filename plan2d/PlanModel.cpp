@@ -58,6 +58,8 @@ Opening* nearest(std::list<Opening>& list, PlanPoint p, float reach)
     Opening* best = nullptr;
     float bestDistance = 0.f;
     for (Opening& o : list) {
+        if (o.dx == 0.f && o.dy == 0.f)
+            continue; // no direction: not on the wall anywhere
         PlanPoint u{o.dx, o.dy};
         normalise2(u);
         const PlanPoint c{o.x, o.y};
@@ -413,6 +415,7 @@ PlanWindow* PlanModel::addWindowRecord(int wall, float x, float y, float width, 
     window.depth = depth;
     window.dx = dx;
     window.dy = dy;
+    window.serial = nextOpeningSerial_++;
     w->windows.push_back(window);
     return &w->windows.back();
 }
@@ -430,6 +433,7 @@ PlanDoor* PlanModel::addDoorRecord(int wall, float x, float y, float width, floa
     door.width2 = width2;
     door.dx = dx;
     door.dy = dy;
+    door.serial = nextOpeningSerial_++;
     w->doors.push_back(door);
     return &w->doors.back();
 }
@@ -460,6 +464,71 @@ int PlanModel::wallOfDoor(const PlanDoor* door) const
         if (holds(w.doors, door))
             return id;
     return -1;
+}
+
+namespace {
+
+// The record with the serial in any wall's list, and the wall holding it.
+template <class Opening>
+Opening* findSerial(std::map<int, PlanWall>& walls, std::list<Opening> PlanWall::*member,
+                    int serial, int* wall)
+{
+    if (wall)
+        *wall = -1;
+    if (serial == 0)
+        return nullptr;
+    for (auto& [id, w] : walls)
+        for (Opening& o : w.*member)
+            if (o.serial == serial) {
+                if (wall)
+                    *wall = id;
+                return &o;
+            }
+    return nullptr;
+}
+
+// Moves the record with the serial to the end of `to`; the list nodes are
+// spliced, so the record keeps its address as well as its serial.
+template <class Opening>
+Opening* spliceSerial(std::map<int, PlanWall>& walls, std::list<Opening> PlanWall::*member,
+                      int serial, PlanWall& to)
+{
+    if (serial == 0)
+        return nullptr;
+    for (auto& [id, w] : walls) {
+        std::list<Opening>& from = w.*member;
+        for (auto it = from.begin(); it != from.end(); ++it)
+            if (it->serial == serial) {
+                std::list<Opening>& target = to.*member;
+                target.splice(target.end(), from, it);
+                return &target.back();
+            }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+PlanWindow* PlanModel::findWindow(int serial, int* wall)
+{
+    return findSerial(walls_, &PlanWall::windows, serial, wall);
+}
+
+PlanDoor* PlanModel::findDoor(int serial, int* wall)
+{
+    return findSerial(walls_, &PlanWall::doors, serial, wall);
+}
+
+PlanWindow* PlanModel::moveWindowToWall(int serial, int wall)
+{
+    PlanWall* to = findWall(wall);
+    return to ? spliceSerial(walls_, &PlanWall::windows, serial, *to) : nullptr;
+}
+
+PlanDoor* PlanModel::moveDoorToWall(int serial, int wall)
+{
+    PlanWall* to = findWall(wall);
+    return to ? spliceSerial(walls_, &PlanWall::doors, serial, *to) : nullptr;
 }
 
 bool PlanModel::removeWindowRecord(const PlanWindow* window)

@@ -85,12 +85,22 @@ public:
     PlanDoor* addDoorRecord(int wall, float x, float y, float width, float width2, float dx,
                             float dy);
     // Nearest opening of the wall whose segment lies within half its reach of
-    // the point (a window reaches its depth); null when none.
+    // the point (a window reaches its depth); null when none. An opening
+    // without a direction is never near.
     PlanWindow* windowNear(int wall, float x, float y);
     PlanDoor* doorNear(int wall, float x, float y, float reach);
     int wallOfWindow(const PlanWindow* window) const;
     int wallOfDoor(const PlanDoor* door) const;
     bool removeWindowRecord(const PlanWindow* window);
+    // The record with this serial and, in `wall`, the wall holding it (-1 and
+    // null when no wall holds one: the record was removed, or undo, redo, a
+    // merge or a file read replaced the walls).
+    PlanWindow* findWindow(int serial, int* wall = nullptr);
+    PlanDoor* findDoor(int serial, int* wall = nullptr);
+    // Takes the record out of whichever wall holds it and appends it to
+    // `wall`, keeping its serial; null when either is missing.
+    PlanWindow* moveWindowToWall(int serial, int wall);
+    PlanDoor* moveDoorToWall(int serial, int wall);
     bool removeDoorRecord(const PlanDoor* door);
 
     // Stores the wall's length, then checks its openings: each stays at least
@@ -115,6 +125,8 @@ private:
 
     int nextWallId_ = 0;
     int nextCornerId_ = 0;
+    // Never reset, so a serial names one record for the life of the model.
+    int nextOpeningSerial_ = 1;
     std::map<int, PlanWall> walls_;
     std::map<int, PlanCorner> corners_;
     std::map<int, std::vector<OutlineSegment>> outlines_;

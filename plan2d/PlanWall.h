@@ -7,6 +7,9 @@
 // (dx, dy) a direction along the wall, not normalised.
 struct PlanWindow
 {
+    // Stable handle of the record, given by the plan when the record is added
+    // and kept when a drag moves it to another wall; 0 for none.
+    int serial = 0;
     float x = 0.f;
     float y = 0.f;
     float width = 0.f;
@@ -20,6 +23,7 @@ struct PlanWindow
 // A door set into a plan wall; side and facing choose the leaf's jamb and swing.
 struct PlanDoor
 {
+    int serial = 0; // stable handle, as for windows
     float x = 0.f;
     float y = 0.f;
     float width = 0.f;

@@ -1,0 +1,35 @@
+#include "app/ui/CInputTempUserName.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CInputTempUserName::CInputTempUserName(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("CInputTempUserName");
+    setWindowTitle("协同编辑密码输入对话框");
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName("1005");
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton("确定", QDialogButtonBox::AcceptRole);
+    ok->setObjectName("IDOK");
+    QPushButton* cancel = buttons->addButton("取消", QDialogButtonBox::RejectRole);
+    cancel->setObjectName("IDCANCEL");
+    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel("请协同编辑密码：", this));
+    layout->addWidget(edit_);
+    layout->addWidget(buttons);
+}
+
+void CInputTempUserName::OnOK()
+{
+    text_ = edit_->text();
+    if (text_.isEmpty())
+        return;
+    narrow_ = text_.toStdString();
+    accept();
+}

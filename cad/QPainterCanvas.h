@@ -1,0 +1,32 @@
+#pragma once
+// A canvas over an active QPainter (the plan's picture, an image or a
+// widget). The painter's own state is saved and restored around it.
+
+#include "cad/Canvas.h"
+
+class QPainter;
+
+namespace VorIRI {
+
+class QPainterCanvas : public Canvas {
+public:
+    explicit QPainterCanvas(QPainter& painter);
+    ~QPainterCanvas() override;
+    QPainterCanvas(const QPainterCanvas&) = delete;
+    QPainterCanvas& operator=(const QPainterCanvas&) = delete;
+
+    void setPen(const Rgb& colour, double width) override;
+    void setTransform(const CanvasMatrix& matrix) override;
+    void resetTransform() override;
+    void drawLine(int x1, int y1, int x2, int y2) override;
+    void drawLines(const std::vector<CanvasPoint>& points) override;
+    void drawPolygon(const std::vector<CanvasPoint>& points) override;
+    void drawArc(double x, double y, double width, double height, double start, double sweep) override;
+    void drawArcI(int x, int y, int width, int height, double start, double sweep) override;
+    void setPixel(int x, int y, const Rgb& colour) override;
+
+private:
+    QPainter& mPainter;
+};
+
+} // namespace VorIRI

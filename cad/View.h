@@ -1,0 +1,69 @@
+#pragma once
+// A DXF drawing named by path, loaded and fitted into a window, and drawn
+// layer by layer onto a canvas. The plan owns one as its underlay.
+
+#include "cad/Canvas.h"
+#include "cad/Vector2.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace VorIRI {
+
+class Dxf;
+class Layer;
+class Log;
+
+class View {
+public:
+    explicit View(const std::string& path);
+    ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    // Creates "dxf.log", loads the file and fits its extents into the window;
+    // false when the drawing was not loaded. A second call replaces the
+    // drawing.
+    bool initView(int width, int height, double originX, double originY);
+    // Draws every visible layer, each re-projected first.
+    void draw(Canvas& canvas);
+    void show(bool visible);
+    const std::vector<Layer*>& getLayers() const;
+    Dxf* getDxf() const { return mDxf.get(); }
+    // Window pixels per metre, handed to every entity.
+    void setActualScale(double scale);
+    double getWidth() const { return mWidth; }
+    double getHeight() const { return mHeight; }
+    Vector2 getWindowOrg() const { return mWindowOrigin; }
+    void move(int dx, int dy);
+    void wheelScale(int delta, int x, int y);
+
+    double getScale() const { return mScale; }
+    const Vector2& getWorldToWindowOrg() const { return mWorldOrigin; }
+    const std::string& getPath() const { return mPath; }
+
+protected:
+    void refreshWorldToWindowOrg();
+
+private:
+    int mWidth = 0;
+    int mHeight = 0;
+    int mAnchorPixelX = 0;
+    int mAnchorPixelY = 0;
+    std::unique_ptr<Dxf> mDxf;
+    std::string mPath;
+    double mScale = 1.0;
+    Vector2 mAnchorWorld;
+    Vector2 mWorldOrigin;
+    bool mAnchored = false;
+    Vector2 mWindowOrigin;
+    std::unique_ptr<Log> mLog;
+};
+
+// Kept for callers that start and stop the drawing system; nothing needs
+// starting here.
+bool initVorIRI(unsigned long* token);
+bool exitVorIRI(unsigned long token);
+
+} // namespace VorIRI

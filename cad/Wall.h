@@ -1,0 +1,9 @@
+#pragma once
+
+namespace VorIRI {
+
+// Exported by the library for its callers; holds nothing.
+class Wall {
+};
+
+} // namespace VorIRI

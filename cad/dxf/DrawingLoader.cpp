@@ -1,0 +1,275 @@
+// Fills an engine drawing from a text DXF file.
+
+#include "cad/dxf/DrawingStore.h"
+
+#include "cad/dxf/DxfLoadListener.h"
+#include "cad/dxf/DxfReader.h"
+#include "cad/dxf/DxfText.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace CADIO {
+
+namespace {
+
+// Resolves symbol names to ids, remembering the last answer per table:
+// consecutive entities mostly name the same layer and line type.
+class NameCache {
+public:
+    int find(tag_DRAWING* d, int table, const char* name)
+    {
+        if (!name[0])
+            return 0;
+        if (mValid && mTable == table && std::strcmp(mName, name) == 0)
+            return mId;
+        int id = 0;
+        const tag_TABLEENTRY* e = nullptr;
+        int count = 0;
+        std::size_t stride = 0;
+        switch (table) {
+        case TAB_LAYER: e = &reinterpret_cast<const tag_TABLEENTRY&>(d->layers[0]); count = d->layerCount; stride = sizeof(tag_LAYER); break;
+        case TAB_LTYPE: e = &reinterpret_cast<const tag_TABLEENTRY&>(d->ltypes[0]); count = d->ltypeCount; stride = sizeof(tag_LTYPE); break;
+        case TAB_STYLE: e = &reinterpret_cast<const tag_TABLEENTRY&>(d->styles[0]); count = d->styleCount; stride = sizeof(tag_STYLE); break;
+        case TAB_DIMSTYLE: e = &reinterpret_cast<const tag_TABLEENTRY&>(d->dimstyles[0]); count = d->dimstyleCount; stride = sizeof(tag_DIMSTYLE); break;
+        default: return 0;
+        }
+        const char* base = reinterpret_cast<const char*>(e);
+        for (int i = 0; i < count; ++i) {
+            const auto* entry = reinterpret_cast<const tag_TABLEENTRY*>(base + stride * static_cast<std::size_t>(i));
+            if (sameName(entry->name, name))
+                id = entry->id;   // the last match wins
+        }
+        mValid = true;
+        mTable = table;
+        copyText(mName, sizeof mName, name);
+        mId = id;
+        return id;
+    }
+
+private:
+    bool mValid = false;
+    int mTable = 0;
+    char mName[kNameSize] = {};
+    int mId = 0;
+};
+
+struct LoadContext {
+    HGLOBAL handle;
+    HGLOBAL reader;
+    tag_DRAWING* drawing;
+    DxfLoadListener* listener;
+    NameCache layers;
+    NameCache lineTypes;
+};
+
+void fail(LoadContext& c, const std::string& message)
+{
+    if (c.listener)
+        c.listener->onError(message.c_str(), readerPosition(c.reader));
+}
+
+int blockIdByName(const tag_DRAWING* d, const char* name)
+{
+    if (!name[0])
+        return 0;
+    for (int i = 0; i < d->blockCount; ++i)
+        if (sameName(d->blocks[i].header.name, name))
+            return d->blocks[i].header.id;
+    return 0;
+}
+
+// The number of a dimension block name "*D" + digits; -1 for other names.
+long dimensionBlockNumber(const char* name)
+{
+    if (name[0] != '*' || (name[1] != 'D' && name[1] != 'd') || !name[2])
+        return -1;
+    const char* digits = name + 2;
+    const char* end = digits + std::strlen(digits);
+    long value = 0;
+    const auto result = std::from_chars(digits, end, value);
+    if (result.ec != std::errc() || result.ptr != end || value < 0)
+        return -1;
+    return value;
+}
+
+// The text style of a DIMSTYLE entry: the reader keeps group 340 as a
+// number without a matching STYLE handle, so the drawing's standard style
+// (or its first) stands in for it.
+int dimStyleTextStyle(const tag_DRAWING* d)
+{
+    for (int i = 0; i < d->styleCount; ++i)
+        if (sameName(d->styles[i].name, "Standard"))
+            return d->styles[i].id;
+    return d->styleCount > 0 ? d->styles[0].id : 0;
+}
+
+void loadEntities(LoadContext& c, int blockId)
+{
+    auto record = std::make_unique<tag_ENTITYREAD>();
+    tag_DRAWING* d = c.drawing;
+    while (readerReadEntity(c.reader, record.get())) {
+        tag_ENTITYREAD& e = *record;
+        e.header.layerId = c.layers.find(d, TAB_LAYER, e.layerName);
+        e.header.lineTypeId = c.lineTypes.find(d, TAB_LTYPE, e.lineTypeName);
+        HGLOBAL vertices = nullptr;
+        switch (e.header.type) {
+        case ENT_TEXT: {
+            NameCache styles;
+            e.data.text.styleId = styles.find(d, TAB_STYLE, e.styleName);
+            break;
+        }
+        case ENT_INSERT:
+            e.data.insert.blockId = blockIdByName(d, e.blockName);
+            if (!e.data.insert.blockId)
+                continue;   // its block is not (yet) stored
+            break;
+        case ENT_POLYLINE: {
+            int count = 0;
+            vertices = readerTakeVertices(c.reader, &count);
+            e.data.polyline.vertices = vertices;
+            e.data.polyline.count = count;
+            break;
+        }
+        case ENT_DIMENSION: {
+            e.data.dimension.blockId = blockIdByName(d, e.blockName);
+            const long number = dimensionBlockNumber(e.blockName);
+            if (number > d->dimBlockCounter && number < INT32_MAX)
+                d->dimBlockCounter = static_cast<std::int32_t>(number);
+            NameCache styles;
+            e.data.dimension.dimStyleId = styles.find(d, TAB_DIMSTYLE, e.styleName);
+            break;
+        }
+        default:
+            break;
+        }
+        detail::addEntity(d, blockId, &e.header, &e.data);
+        if (vertices)
+            GlobalFree(vertices);
+    }
+}
+
+bool loadTables(LoadContext& c)
+{
+    auto entry = std::make_unique<tag_TABLEREAD>();
+    tag_DRAWING* d = c.drawing;
+    c.layers = NameCache();
+    c.lineTypes = NameCache();
+    for (;;) {
+        const int table = readerReadTableEntry(c.reader, entry.get());
+        if (table == 0) {
+            // A table that is not read, an empty table, or the end.
+            if (!readerNextTable(c.reader))
+                return true;
+            continue;
+        }
+        switch (table) {
+        case TAB_LTYPE:
+            drawingAddTableEntry(c.handle, &entry->ltype, TAB_LTYPE);
+            break;
+        case TAB_LAYER: {
+            tag_LAYERREAD& l = entry->layer;
+            NameCache lookup;
+            const int lineType = lookup.find(d, TAB_LTYPE, l.lineTypeName);
+            if (!lineType) {
+                fail(c, std::string("layer \"") + l.layer.name + "\" names the line type \"" + l.lineTypeName
+                            + "\", which the LTYPE table does not hold");
+                return false;
+            }
+            l.layer.lineTypeId = lineType;
+            drawingAddTableEntry(c.handle, &l.layer, TAB_LAYER);
+            break;
+        }
+        case TAB_STYLE:
+            drawingAddTableEntry(c.handle, &entry->style, TAB_STYLE);
+            break;
+        case TAB_DIMSTYLE:
+            entry->dimstyle.style.textStyleId = dimStyleTextStyle(d);
+            drawingAddTableEntry(c.handle, &entry->dimstyle.style, TAB_DIMSTYLE);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+int drawingLoad(HGLOBAL drawing, const char* path, DxfLoadListener* listener)
+{
+    auto* d = static_cast<tag_DRAWING*>(GlobalLock(drawing));
+    if (!d)
+        return 0;
+    HGLOBAL reader = readerOpen(path);
+    if (!reader) {
+        if (listener)
+            listener->onError("the file cannot be opened", 0);
+        GlobalUnlock(drawing);
+        return 0;
+    }
+    LoadContext c{drawing, reader, d, listener, {}, {}};
+    bool ok = true;
+    if (readerIsBinary(reader)) {
+        fail(c, "a binary DXF file is not read");
+        ok = false;
+    }
+    readerSetListener(reader, listener);
+    bool first = true;
+    while (ok) {
+        const int section = readerNextSection(reader);
+        if (section == 0) {
+            if (first) {
+                fail(c, "no SECTION found: not a text DXF file");
+                ok = false;
+            }
+            break;
+        }
+        first = false;
+        switch (section) {
+        case SEC_HEADER: {
+            int kind = 0;
+            tag_SETTINGDATA value;
+            while (readerReadHeaderVariable(reader, &kind, &value)) {
+                if (!kind)
+                    continue;
+                tag_SETTINGHEADER header{};
+                header.kind = kind;
+                drawingAddSetting(settingDataSize(kind), drawing, &header, &value);
+            }
+            break;
+        }
+        case SEC_TABLES:
+            ok = loadTables(c);
+            break;
+        case SEC_BLOCKS: {
+            tag_BLOCKREAD read;
+            while (readerNextBlock(reader, &read)) {
+                tag_BLOCKHEADER header{};
+                copyText(header.name, kNameSize, read.name);
+                header.flags = read.flags;
+                std::memcpy(header.base, read.base, sizeof header.base);
+                NameCache layers;
+                header.layerId = layers.find(d, TAB_LAYER, read.layerName);
+                const int id = detail::addBlock(d, &header);
+                loadEntities(c, id);
+            }
+            break;
+        }
+        case SEC_ENTITIES:
+            loadEntities(c, 0);
+            break;
+        default:
+            break;
+        }
+    }
+    readerSetListener(reader, nullptr);
+    if (!readerClose(reader))
+        ok = false;
+    GlobalUnlock(drawing);
+    return ok ? 1 : 0;
+}
+
+} // namespace CADIO

@@ -1,0 +1,85 @@
+#pragma once
+// The engine drawing: header settings, the LAYER, LTYPE, STYLE and DIMSTYLE
+// tables, up to 256 blocks with their entities, and the top-level entities,
+// in one movable memory block. Record lists are contiguous byte blocks of
+// fixed headers and data, walked by offsets. Every operation returns an
+// integer (0 for nothing found or failure) and never throws.
+
+#include "cad/dxf/DxfRecords.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace CADIO {
+
+class DxfLoadListener;
+
+constexpr std::uint64_t kListStep = 64 * 1024;
+constexpr std::uint64_t kBlockListCapacity = 16 * 1024;
+constexpr int kMaxInsertName = kNameSize;
+
+struct tag_ENTITYLIST {
+    HGLOBAL records;
+    std::uint64_t capacity;
+    std::uint64_t used;
+    std::uint64_t last;
+    std::uint64_t cursor;
+    std::uint64_t count;
+};
+
+struct tag_BLOCKENTRY {
+    tag_BLOCKHEADER header;
+    tag_ENTITYLIST list;
+};
+
+struct tag_DRAWING {
+    tag_ENTITYLIST settings;
+    tag_LAYER layers[kMaxTableEntries];
+    tag_LTYPE ltypes[kMaxTableEntries];
+    tag_STYLE styles[kMaxTableEntries];
+    tag_DIMSTYLE dimstyles[kMaxDimStyles];
+    std::int32_t layerCount, ltypeCount, styleCount, dimstyleCount;
+    std::int32_t layerCurrent, ltypeCurrent, styleCurrent, dimstyleCurrent;
+    tag_ENTITYLIST entities;
+    tag_BLOCKENTRY blocks[kMaxBlocks];
+    std::int32_t blockCount;
+    std::int32_t blockCurrent;
+    std::int32_t nextId;           // the last id given; starts at 15
+    std::int32_t dimBlockCounter;
+};
+
+HGLOBAL drawingCreate();
+int drawingDestroy(HGLOBAL drawing);
+// Loads a text DXF file; 1 on success. listener may be null.
+int drawingLoad(HGLOBAL drawing, const char* path, DxfLoadListener* listener = nullptr);
+
+// entry is the table's record type (tag_TABLEENTRY prefix; for table 0 a
+// tag_TABLEREAD-sized buffer).
+int drawingFindTableEntry(HGLOBAL drawing, int table, int mode, void* entry);
+int drawingAddTableEntry(HGLOBAL drawing, const void* entry, int table);
+int drawingFindBlock(int mode, HGLOBAL drawing, tag_BLOCKHEADER* block);
+int drawingAddBlock(const tag_BLOCKHEADER* block, HGLOBAL drawing);
+// data is the type's data record; a POLYLINE's vertex block is copied.
+int drawingAddEntity(HGLOBAL drawing, int blockId, tag_ENTITYHEADER* header, const void* data);
+// blockName null or empty for the top-level list; data must hold any record
+// (tag_ENTITYDATA).
+int drawingFindEntity(HGLOBAL drawing, void* data, const char* blockName, tag_ENTITYHEADER* header, int mode);
+int drawingAddSetting(std::size_t length, HGLOBAL drawing, tag_SETTINGHEADER* header, const void* data);
+int drawingFindSetting(HGLOBAL drawing, tag_SETTINGDATA* data, tag_SETTINGHEADER* header, int mode);
+
+// Expands a DIMENSION that has no block into a new block (while locked).
+void drawingExpandDimension(tag_ENTITYHEADER* header, tag_DRAWING* drawing, int blockId,
+                            tag_DIMENSION* dimension, const tag_DIMSTYLE* style);
+void drawingAddArrowhead(tag_DRAWING* drawing, int blockId, const tag_ENTITYHEADER* header,
+                         const char* name, int end, double x, double y, double angle, double size);
+
+// Size of a setting kind's data record; 0 for kinds not kept.
+std::size_t settingDataSize(int kind);
+
+namespace detail {
+int addEntity(tag_DRAWING* d, int blockId, tag_ENTITYHEADER* header, const void* data);
+int addBlock(tag_DRAWING* d, const tag_BLOCKHEADER* block);
+const tag_DIMSTYLE* findDimStyle(const tag_DRAWING* d, int id);
+} // namespace detail
+
+} // namespace CADIO

@@ -1,0 +1,595 @@
+#include "cad/dxf/DxfReader.h"
+
+#include "cad/dxf/DxfLoadListener.h"
+#include "cad/dxf/DxfNumber.h"
+#include "cad/dxf/DxfText.h"
+
+#include <cstring>
+#include <sys/types.h>
+
+namespace CADIO {
+
+namespace {
+
+// Locks a reader handle for one operation.
+class LockedReader {
+public:
+    explicit LockedReader(HGLOBAL handle)
+        : mHandle(handle), mReader(static_cast<tag_READER*>(GlobalLock(handle))) {}
+    ~LockedReader()
+    {
+        if (mReader)
+            GlobalUnlock(mHandle);
+    }
+    LockedReader(const LockedReader&) = delete;
+    LockedReader& operator=(const LockedReader&) = delete;
+    tag_READER* get() const { return mReader; }
+    explicit operator bool() const { return mReader != nullptr; }
+    tag_READER* operator->() const { return mReader; }
+
+private:
+    HGLOBAL mHandle;
+    tag_READER* mReader;
+};
+
+bool loadWindowAt(tag_READER* r, std::uint64_t position)
+{
+    if (fseeko(r->file, static_cast<off_t>(position), SEEK_SET) != 0) {
+        r->windowValid = 0;
+        return false;
+    }
+    r->windowStart = position;
+    r->windowValid = static_cast<std::uint32_t>(std::fread(r->window, 1, kWindowSize, r->file));
+    return r->windowValid > 0;
+}
+
+// Makes the window hold the current position; false at the end of the file.
+bool windowHoldsPosition(tag_READER* r)
+{
+    if (r->position >= r->length)
+        return false;
+    if (r->position >= r->windowStart && r->position < r->windowStart + r->windowValid)
+        return true;
+    return loadWindowAt(r, r->position) && r->position < r->windowStart + r->windowValid;
+}
+
+bool isValue(const tag_READER* r, const char* name) { return r->code == 0 && std::strcmp(r->value, name) == 0; }
+
+int classifySection(const char* name)
+{
+    if (!std::strcmp(name, "HEADER"))
+        return SEC_HEADER;
+    if (!std::strcmp(name, "TABLES"))
+        return SEC_TABLES;
+    if (!std::strcmp(name, "BLOCKS"))
+        return SEC_BLOCKS;
+    if (!std::strcmp(name, "ENTITIES"))
+        return SEC_ENTITIES;
+    return SEC_OTHER;
+}
+
+int classifyTable(const char* name)
+{
+    if (!std::strcmp(name, "LAYER"))
+        return TAB_LAYER;
+    if (!std::strcmp(name, "LTYPE"))
+        return TAB_LTYPE;
+    if (!std::strcmp(name, "STYLE"))
+        return TAB_STYLE;
+    if (!std::strcmp(name, "DIMSTYLE"))
+        return TAB_DIMSTYLE;
+    return TAB_OTHER;
+}
+
+const char* entryName(int table)
+{
+    switch (table) {
+    case TAB_LAYER: return "LAYER";
+    case TAB_LTYPE: return "LTYPE";
+    case TAB_STYLE: return "STYLE";
+    case TAB_DIMSTYLE: return "DIMSTYLE";
+    default: return nullptr;
+    }
+}
+
+std::int16_t readInt16(const char* text) { return static_cast<std::int16_t>(parseInt(text, -32768, 32767)); }
+std::uint8_t readFlags8(const char* text) { return static_cast<std::uint8_t>(parseInt(text, INT32_MIN, INT32_MAX) & 0xff); }
+
+// Passes over pairs up to the next code 0 (left as the current pair).
+// False at the end of the file.
+bool skipToNextRecord(tag_READER* r)
+{
+    for (;;) {
+        r->mark = r->position;
+        if (!detail::getPair(r))
+            return false;
+        if (r->code == 0)
+            return true;
+    }
+}
+
+// After "0 ENDTAB" or the end of a block: when "0 ENDSEC" follows, the
+// section is over; otherwise the position returns to that pair.
+void endSectionIfNext(tag_READER* r)
+{
+    r->mark = r->position;
+    if (!detail::getPair(r)) {
+        r->section = SEC_NONE;
+        return;
+    }
+    if (isValue(r, "ENDSEC"))
+        r->section = SEC_NONE;
+    else
+        detail::rewind(r);
+}
+
+void storeTableGroup(int table, int code, const char* v, tag_TABLEREAD* e, int& dashes)
+{
+    switch (table) {
+    case TAB_LAYER: {
+        tag_LAYERREAD& l = e->layer;
+        switch (code) {
+        case 2: copyText(l.layer.name, kNameSize, v); break;
+        case 6: copyText(l.lineTypeName, kNameSize, v); break;
+        case 62: l.layer.colour = readInt16(v); break;
+        case 70: l.layer.flags = readFlags8(v); break;
+        default: break;
+        }
+        break;
+    }
+    case TAB_LTYPE: {
+        tag_LTYPE& l = e->ltype;
+        switch (code) {
+        case 2: copyText(l.name, kNameSize, v); break;
+        case 3: copyText(l.description, kNameSize, v); break;
+        case 40: l.patternLength = parseDouble(v); break;
+        case 49:
+            // Dash lengths beyond the 30 kept are read and dropped.
+            if (dashes < kMaxDashes)
+                l.dashes[dashes] = parseDouble(v);
+            ++dashes;
+            break;
+        case 70: l.flags = readFlags8(v); break;
+        case 73: l.elementCount = parseInt(v, 0, kMaxDashes); break;
+        default: break;
+        }
+        break;
+    }
+    case TAB_STYLE: {
+        tag_STYLE& s = e->style;
+        switch (code) {
+        case 2: copyText(s.name, kNameSize, v); break;
+        case 3: copyText(s.fontFile, kNameSize, v); break;
+        case 40: s.fixedHeight = parseDouble(v); break;
+        case 41: s.widthFactor = parseDouble(v); break;
+        case 42: s.lastHeight = parseDouble(v); break;
+        case 50: s.obliqueAngle = parseDouble(v); break;
+        case 70: s.flags = readFlags8(v); break;
+        case 71: s.generationFlags = readFlags8(v); break;
+        default: break;
+        }
+        break;
+    }
+    case TAB_DIMSTYLE: {
+        tag_DIMSTYLE& d = e->dimstyle.style;
+        switch (code) {
+        case 2: copyText(d.name, kNameSize, v); break;
+        case 6: copyText(d.arrow1, kArrowNameSize, v); break;
+        case 7: copyText(d.arrow2, kArrowNameSize, v); break;
+        case 41: d.arrowSize = parseDouble(v); break;
+        case 42: d.extLineOffset = parseDouble(v); break;
+        case 44: d.extLineExtension = parseDouble(v); break;
+        case 46: d.dimLineExtension = parseDouble(v); break;
+        case 70: d.flags = readFlags8(v); break;
+        case 77: d.textPlacement = readFlags8(v); break;
+        case 140: d.textHeight = parseDouble(v); break;
+        case 147: d.textGap = parseDouble(v); break;
+        case 176: d.dimLineColour = readInt16(v); break;
+        case 177: d.extLineColour = readInt16(v); break;
+        case 178: d.textColour = readInt16(v); break;
+        case 340: e->dimstyle.textStyleRef = parseInt(v, INT32_MIN, INT32_MAX); break;
+        default: break;
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+} // namespace
+
+const char* versionText(const char* raw)
+{
+    static const struct { const char* raw; const char* text; } kVersions[] = {
+        {"AC1006", "R10"}, {"AC1009", "R11"}, {"AC1012", "R13"},
+        {"AC1014", "R14"}, {"AC1015", "AutoCAD 2000"}, {"AC1018", "AutoCAD 2004"},
+    };
+    for (const auto& v : kVersions)
+        if (!std::strcmp(raw, v.raw))
+            return v.text;
+    return "The version of the dxf file is too high!Good luck!";
+}
+
+namespace detail {
+
+int getLine(tag_READER* r, char* text, int size)
+{
+    if (r->position >= r->length)
+        return 0;
+    int kept = 0;
+    const int room = size > 0 ? size - 1 : 0;
+    while (windowHoldsPosition(r)) {
+        const std::uint64_t offset = r->position - r->windowStart;
+        const char* begin = r->window + offset;
+        const char* end = r->window + r->windowValid;
+        const char* stop = begin;
+        while (stop < end && *stop != '\r' && *stop != '\n')
+            ++stop;
+        const int run = static_cast<int>(stop - begin);
+        const int take = run < room - kept ? run : room - kept;
+        if (take > 0) {
+            std::memcpy(text + kept, begin, static_cast<std::size_t>(take));
+            kept += take;
+        }
+        r->position += static_cast<std::uint64_t>(run);
+        if (stop < end) {
+            const char ending = *stop;
+            ++r->position;
+            if (ending == '\r' && windowHoldsPosition(r) && r->window[r->position - r->windowStart] == '\n')
+                ++r->position;
+            break;
+        }
+    }
+    if (size > 0)
+        text[kept] = '\0';
+    return 1;
+}
+
+int getPair(tag_READER* r)
+{
+    char codeLine[kCodeLineSize];
+    if (!getLine(r, codeLine, kCodeLineSize))
+        return 0;
+    if (!getLine(r, r->value, kValueLineSize))
+        return 0;
+    int code = 0;
+    if (!parseGroupCode(codeLine, code)) {
+        // Not a DXF pair: treat it as the end of the section.
+        r->code = 0;
+        std::strcpy(r->value, "ENDSEC");
+        return 1;
+    }
+    r->code = code;
+    return 1;
+}
+
+void rewind(tag_READER* r)
+{
+    r->position = r->mark;
+    if (r->mark < r->windowStart || r->mark >= r->windowStart + r->windowValid)
+        loadWindowAt(r, r->mark);
+}
+
+int findPair(tag_READER* r, const char* name, const char* stop)
+{
+    const std::uint64_t start = r->position;
+    while (getPair(r)) {
+        if (r->code != 0)
+            continue;
+        if (!std::strcmp(r->value, name))
+            return 1;
+        if (stop && (!std::strcmp(r->value, stop) || !std::strcmp(r->value, "ENDSEC")))
+            return -1;
+    }
+    r->mark = start;
+    rewind(r);
+    return 0;
+}
+
+} // namespace detail
+
+HGLOBAL readerOpen(const char* path)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return nullptr;
+    HGLOBAL handle = GlobalAlloc(GHND, sizeof(tag_READER));
+    if (!handle) {
+        std::fclose(file);
+        return nullptr;
+    }
+    LockedReader r(handle);
+    r->size = sizeof(tag_READER);
+    r->file = file;
+    if (fseeko(file, 0, SEEK_END) == 0) {
+        const off_t length = ftello(file);
+        r->length = length > 0 ? static_cast<std::uint64_t>(length) : 0;
+    }
+    loadWindowAt(r.get(), 0);
+    return handle;
+}
+
+int readerClose(HGLOBAL reader)
+{
+    int closed = 0;
+    {
+        LockedReader r(reader);
+        if (!r)
+            return 0;
+        closed = std::fclose(r->file) == 0 ? 1 : 0;
+        r->file = nullptr;
+        if (r->vertices)
+            GlobalFree(r->vertices);
+        r->vertices = nullptr;
+    }
+    return GlobalFree(reader) == nullptr ? closed : 0;
+}
+
+void readerSetListener(HGLOBAL reader, DxfLoadListener* listener)
+{
+    LockedReader r(reader);
+    if (r)
+        r->listener = listener;
+}
+
+std::uint64_t readerPosition(HGLOBAL reader)
+{
+    LockedReader r(reader);
+    return r ? r->position : 0;
+}
+
+bool readerIsBinary(HGLOBAL reader)
+{
+    static const char kSentinel[] = "AutoCAD Binary DXF\r\n\x1a";
+    LockedReader r(reader);
+    return r && r->windowStart == 0 && r->windowValid >= sizeof(kSentinel)
+        && std::memcmp(r->window, kSentinel, sizeof(kSentinel)) == 0;
+}
+
+int readerGetLine(HGLOBAL reader, char* text, int size)
+{
+    LockedReader r(reader);
+    return r ? detail::getLine(r.get(), text, size) : 0;
+}
+
+int readerGetPair(HGLOBAL reader, int* code, char* value)
+{
+    LockedReader r(reader);
+    if (!r || !detail::getPair(r.get()))
+        return 0;
+    *code = r->code;
+    std::strcpy(value, r->value);
+    return 1;
+}
+
+void readerMark(HGLOBAL reader)
+{
+    LockedReader r(reader);
+    if (r)
+        r->mark = r->position;
+}
+
+void readerRewind(HGLOBAL reader)
+{
+    LockedReader r(reader);
+    if (r)
+        detail::rewind(r.get());
+}
+
+int readerFindPair(HGLOBAL reader, const char* name)
+{
+    LockedReader r(reader);
+    return r && detail::findPair(r.get(), name, nullptr) == 1 ? 1 : 0;
+}
+
+int readerNextSection(HGLOBAL reader)
+{
+    LockedReader r(reader);
+    if (!r)
+        return 0;
+    r->section = SEC_NONE;
+    r->table = TAB_NONE;
+    r->inBlock = 0;
+    if (detail::findPair(r.get(), "SECTION", nullptr) == 1 && detail::getPair(r.get()))
+        r->section = classifySection(r->value);
+    return r->section;
+}
+
+namespace {
+
+int nextTable(tag_READER* r)
+{
+    if (r->section != SEC_TABLES)
+        return 0;
+    r->table = TAB_NONE;
+    const int found = detail::findPair(r, "TABLE", "ENDSEC");
+    if (found != 1 || !detail::getPair(r)) {
+        r->section = SEC_NONE;
+        return 0;
+    }
+    r->table = classifyTable(r->value);
+    return r->table;
+}
+
+} // namespace
+
+int readerNextTable(HGLOBAL reader)
+{
+    LockedReader r(reader);
+    return r ? nextTable(r.get()) : 0;
+}
+
+int readerReadTableEntry(HGLOBAL reader, void* entry)
+{
+    LockedReader r(reader);
+    if (!r || r->section != SEC_TABLES)
+        return 0;
+    if (r->table == TAB_NONE && !nextTable(r.get()))
+        return 0;
+    const int table = r->table;
+    const char* name = entryName(table);
+    if (!name)
+        return 0;
+    // Entries are searched only up to the end of their table.
+    const int found = detail::findPair(r.get(), name, "ENDTAB");
+    if (found != 1) {
+        r->table = TAB_NONE;
+        if (found == 0 || isValue(r.get(), "ENDSEC"))
+            r->section = SEC_NONE;
+        else
+            endSectionIfNext(r.get());
+        return 0;
+    }
+    auto* e = static_cast<tag_TABLEREAD*>(entry);
+    std::memset(e, 0, sizeof(tag_TABLEREAD));
+    int dashes = 0;
+    for (;;) {
+        r->mark = r->position;
+        if (!detail::getPair(r.get()) || r->code == 0)
+            break;
+        storeTableGroup(table, r->code, r->value, e, dashes);
+    }
+    detail::rewind(r.get());
+    // Look ahead: the end of the table, and of the section.
+    r->mark = r->position;
+    if (detail::getPair(r.get()) && isValue(r.get(), "ENDTAB")) {
+        r->table = TAB_NONE;
+        endSectionIfNext(r.get());
+    } else {
+        detail::rewind(r.get());
+    }
+    return table;
+}
+
+int readerNextBlock(HGLOBAL reader, tag_BLOCKREAD* header)
+{
+    LockedReader r(reader);
+    if (!r || r->section != SEC_BLOCKS)
+        return 0;
+    r->inBlock = 0;
+    const int found = detail::findPair(r.get(), "BLOCK", "ENDSEC");
+    if (found != 1) {
+        r->section = SEC_NONE;
+        return 0;
+    }
+    std::memset(header, 0, sizeof(tag_BLOCKREAD));
+    bool ended = false;
+    for (;;) {
+        r->mark = r->position;
+        if (!detail::getPair(r.get())) {
+            ended = true;
+            break;
+        }
+        if (r->code == 0)
+            break;
+        switch (r->code) {
+        case 2:
+        case 3: copyText(header->name, kNameSize, r->value); break;
+        case 8: copyText(header->layerName, kNameSize, r->value); break;
+        case 70: header->flags = readFlags8(r->value); break;
+        case 10: header->base[0] = parseIntegerPart(r->value); break;
+        case 20: header->base[1] = parseIntegerPart(r->value); break;
+        case 30: header->base[2] = parseIntegerPart(r->value); break;
+        default: break;
+        }
+    }
+    if (ended) {
+        r->section = SEC_NONE;
+        return 1;
+    }
+    if (std::strcmp(r->value, "ENDBLK") != 0) {
+        detail::rewind(r.get());
+        r->inBlock = 1;
+        return 1;
+    }
+    // An empty block: pass over its ENDBLK record.
+    if (!skipToNextRecord(r.get()))
+        r->section = SEC_NONE;
+    else if (isValue(r.get(), "ENDSEC"))
+        r->section = SEC_NONE;
+    else
+        detail::rewind(r.get());
+    return 1;
+}
+
+int readerReadHeaderVariable(HGLOBAL reader, int* kind, tag_SETTINGDATA* value)
+{
+    LockedReader r(reader);
+    if (!r || r->section != SEC_HEADER)
+        return 0;
+    *kind = 0;
+    r->mark = r->position;
+    if (!detail::getPair(r.get())) {
+        r->section = SEC_NONE;
+        return 0;
+    }
+    if (r->code == 0) {
+        // The end of the header; any other record starts what follows it.
+        if (std::strcmp(r->value, "ENDSEC") != 0)
+            detail::rewind(r.get());
+        r->section = SEC_NONE;
+        return 0;
+    }
+    if (r->code != 9)
+        return 1;
+    char name[kCodeLineSize];
+    copyText(name, sizeof name, r->value);
+    int found = 0;
+    if (!std::strcmp(name, "$ACADVER"))
+        found = SET_CADVER;
+    else if (!std::strcmp(name, "$EXTMAX"))
+        found = SET_EXTMAX;
+    else if (!std::strcmp(name, "$EXTMIN"))
+        found = SET_EXTMIN;
+    else if (!std::strcmp(name, "$INSUNITS"))
+        found = SET_INSUNITS;
+    else if (!std::strcmp(name, "$LIMMAX"))
+        found = SET_LIMMAX;
+    else if (!std::strcmp(name, "$LIMMIN"))
+        found = SET_LIMMIN;
+    else if (!std::strcmp(name, "$LUNITS"))
+        found = SET_LUNITS;
+    if (!found)
+        return 1;
+    std::memset(value, 0, sizeof(tag_SETTINGDATA));
+    for (;;) {
+        r->mark = r->position;
+        if (!detail::getPair(r.get()) || r->code == 9 || r->code == 0)
+            break;
+        const char* v = r->value;
+        switch (found) {
+        case SET_CADVER:
+            if (r->code == 1) {
+                copyText(value->version.text, kNameSize, versionText(v));
+                if (r->listener)
+                    r->listener->onVersion(v);
+            }
+            break;
+        case SET_EXTMAX:
+        case SET_EXTMIN:
+            if (r->code == 10)
+                value->point.x = parseIntegerPart(v);
+            else if (r->code == 20)
+                value->point.y = parseIntegerPart(v);
+            else if (r->code == 30)
+                value->point.z = parseIntegerPart(v);
+            break;
+        case SET_LIMMAX:
+        case SET_LIMMIN:
+            if (r->code == 10)
+                value->point.x = parseIntegerPart(v);
+            else if (r->code == 20)
+                value->point.y = parseIntegerPart(v);
+            break;
+        default:
+            if (r->code == 70)
+                value->value = readInt16(v);
+            break;
+        }
+    }
+    detail::rewind(r.get());
+    *kind = found;
+    return 1;
+}
+
+} // namespace CADIO

@@ -1,0 +1,88 @@
+#pragma once
+// The DXF pair reader: a text DXF file read as group-code/value pairs through
+// a 32 KiB window, with searches for sections, tables, table entries, blocks,
+// header variables and entities. The state lives in a movable memory block.
+
+#include "cad/dxf/DxfRecords.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace CADIO {
+
+class DxfLoadListener;
+
+constexpr int kWindowSize = 32768;
+constexpr int kCodeLineSize = 32;      // 31 characters
+constexpr int kValueLineSize = 2048;   // 2,047 characters
+
+struct tag_READER {
+    std::uint32_t size;
+    std::FILE* file;
+    std::uint64_t length;
+    std::uint64_t mark;
+    std::int32_t section;
+    std::int32_t table;
+    std::int32_t inBlock;
+    char window[kWindowSize];
+    std::uint32_t windowValid;
+    std::uint64_t windowStart;
+    std::uint64_t position;
+    std::int32_t write;
+    // The pair last read.
+    std::int32_t code;
+    char value[kValueLineSize];
+    // Vertices of the polyline being read (tag_VERTEX, in reading order).
+    HGLOBAL vertices;
+    std::uint32_t vertexCapacity;
+    std::uint32_t vertexCount;
+    DxfLoadListener* listener;
+};
+
+// Opens the file; null when it cannot be opened or the state not allocated.
+HGLOBAL readerOpen(const char* path);
+// 1 when the file closed and the state was freed.
+int readerClose(HGLOBAL reader);
+// Reports load events to listener (may be null).
+void readerSetListener(HGLOBAL reader, DxfLoadListener* listener);
+// Current byte position.
+std::uint64_t readerPosition(HGLOBAL reader);
+// True when the file starts with the binary DXF sentinel.
+bool readerIsBinary(HGLOBAL reader);
+
+// One line into text (at most size - 1 characters kept, the rest consumed).
+// CR LF, CR and LF each end a line. 0 at the end of the file.
+int readerGetLine(HGLOBAL reader, char* text, int size);
+// A group-code line and a value line; 0 at the end of the file. A code line
+// that is not a number reads as the pair 0 / "ENDSEC".
+int readerGetPair(HGLOBAL reader, int* code, char* value);
+void readerMark(HGLOBAL reader);
+void readerRewind(HGLOBAL reader);
+// Finds the next pair 0 / name; on failure the position returns.
+int readerFindPair(HGLOBAL reader, const char* name);
+int readerNextSection(HGLOBAL reader);
+int readerNextTable(HGLOBAL reader);
+// Reads one entry of the current table into entry (a tag_TABLEREAD; LAYER
+// entries as tag_LAYERREAD). Returns the table code, or 0.
+int readerReadTableEntry(HGLOBAL reader, void* entry);
+int readerNextBlock(HGLOBAL reader, tag_BLOCKREAD* header);
+int readerReadHeaderVariable(HGLOBAL reader, int* kind, tag_SETTINGDATA* value);
+// Reads the next entity of the ENTITIES section or of the current block.
+// A polyline's vertices are left in the reader (readerTakeVertices).
+int readerReadEntity(HGLOBAL reader, tag_ENTITYREAD* record);
+// Hands the gathered vertices of the last polyline over as a new block in
+// stored order (reverse reading order); null when there are none.
+HGLOBAL readerTakeVertices(HGLOBAL reader, int* count);
+
+// Operations on a locked state, used inside the engine.
+namespace detail {
+int getLine(tag_READER* r, char* text, int size);
+int getPair(tag_READER* r);
+void rewind(tag_READER* r);
+int findPair(tag_READER* r, const char* name, const char* stop);
+} // namespace detail
+
+// Version text for a raw $ACADVER value.
+const char* versionText(const char* raw);
+
+} // namespace CADIO
