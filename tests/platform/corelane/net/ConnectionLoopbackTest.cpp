@@ -99,14 +99,21 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 
+    // SetUp may have stopped half way (a port in use): stop what exists.
     void TearDown() override
     {
-        client->stop();
-        server->stop();
-        clientEvents->stop();
-        clientFiles->stop();
-        serverEvents->stop();
-        serverFiles->stop();
+        if (client)
+            client->stop();
+        if (server)
+            server->stop();
+        if (clientEvents)
+            clientEvents->stop();
+        if (clientFiles)
+            clientFiles->stop();
+        if (serverEvents)
+            serverEvents->stop();
+        if (serverFiles)
+            serverFiles->stop();
     }
 
     template <class P>
