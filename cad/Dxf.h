@@ -40,6 +40,9 @@ public:
     // Loads and converts the file; the window is not used. listener, when
     // given, hears the load's events.
     bool parse(const std::string& path, void* window = nullptr, CADIO::DxfLoadListener* listener = nullptr);
+    // Converts an engine drawing that is already loaded (parse's second
+    // step); the engine drawing stays the caller's.
+    void convert(HGLOBAL drawing);
     // Why the last parse failed ("" after success).
     const std::string& getLoadError() const { return mLoadError; }
 
