@@ -30,7 +30,7 @@ public:
     // Nested INSERT levels followed at most, and block entities made by
     // INSERT expansion at most, so no drawing expands without end.
     static constexpr int kMaxInsertDepth = 16;
-    static constexpr std::size_t kMaxExpandedEntities = 4000000;
+    static constexpr std::size_t kMaxExpandedEntities = 1000000;
 
     Dxf();
     ~Dxf();
