@@ -361,18 +361,7 @@ int readerReadEntity(HGLOBAL reader, tag_ENTITYREAD* record)
         }
         if (inBlocks && isValue(r, "ENDBLK")) {
             r->inBlock = 0;
-            r->mark = r->position;
-            bool more = true;
-            for (;;) {
-                r->mark = r->position;
-                if (!detail::getPair(r)) {
-                    more = false;
-                    break;
-                }
-                if (r->code == 0)
-                    break;
-            }
-            if (!more || isValue(r, "ENDSEC"))
+            if (!detail::skipToNextRecord(r) || isValue(r, "ENDSEC"))
                 r->section = SEC_NONE;
             else
                 detail::rewind(r);
@@ -383,15 +372,10 @@ int readerReadEntity(HGLOBAL reader, tag_ENTITYREAD* record)
         if (type)
             break;
         // A record that is not read: pass over its pairs, try the next name.
-        for (;;) {
-            r->mark = r->position;
-            if (!detail::getPair(r)) {
-                r->section = SEC_NONE;
-                r->inBlock = 0;
-                return 0;
-            }
-            if (r->code == 0)
-                break;
+        if (!detail::skipToNextRecord(r)) {
+            r->section = SEC_NONE;
+            r->inBlock = 0;
+            return 0;
         }
     }
 
@@ -419,14 +403,9 @@ int readerReadEntity(HGLOBAL reader, tag_ENTITYREAD* record)
             return 1;
         }
         r->inBlock = 0;
-        for (;;) {
-            r->mark = r->position;
-            if (!detail::getPair(r)) {
-                r->section = SEC_NONE;
-                return 1;
-            }
-            if (r->code == 0)
-                break;
+        if (!detail::skipToNextRecord(r)) {
+            r->section = SEC_NONE;
+            return 1;
         }
     }
     if (isValue(r, "ENDSEC"))
