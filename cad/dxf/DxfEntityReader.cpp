@@ -44,8 +44,8 @@ bool pushVertex(tag_READER* r, tag_VERTEX*& locked, const tag_VERTEX& v)
         if (locked)
             GlobalUnlock(r->vertices);
         locked = nullptr;
-        HGLOBAL grown = r->vertices ? GlobalReAlloc(r->vertices, capacity * sizeof(tag_VERTEX), GHND)
-                                    : GlobalAlloc(GHND, capacity * sizeof(tag_VERTEX));
+        HGLOBAL grown = r->vertices ? GlobalReAlloc(r->vertices, capacity * sizeof(tag_VERTEX), GMEM_MOVEABLE)
+                                    : GlobalAlloc(GMEM_MOVEABLE, capacity * sizeof(tag_VERTEX));
         if (!grown)
             return false;
         r->vertices = grown;
@@ -289,7 +289,7 @@ HGLOBAL readerTakeVertices(HGLOBAL reader, int* count)
     HGLOBAL taken = nullptr;
     const std::uint32_t n = r->vertexCount;
     if (n > 0 && r->vertices) {
-        taken = GlobalAlloc(GHND, n * sizeof(tag_VERTEX));
+        taken = GlobalAlloc(GMEM_MOVEABLE, n * sizeof(tag_VERTEX));
         auto* dst = taken ? static_cast<tag_VERTEX*>(GlobalLock(taken)) : nullptr;
         const auto* src = static_cast<const tag_VERTEX*>(GlobalLock(r->vertices));
         if (dst && src) {
