@@ -50,34 +50,31 @@ std::size_t statusField(const char* field)
     return 0;
 }
 
-// Peak memory added by loading and converting, measured in a fresh child
-// process so that memory freed by earlier runs does not hide it.
-double peakInChild(const std::string& path)
+// Memory added by loading and converting one file in this process.
+double peakHere(const std::string& path)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
+    const std::size_t before = statusField("VmRSS:");
+    HGLOBAL d = CADIO::drawingCreate();
+    CADIO::drawingLoad(d, path.c_str());
+    VorIRI::Dxf dxf;
+    dxf.convert(d);
+    const std::size_t peak = statusField("VmHWM:");
+    CADIO::drawingDestroy(d);
+    return double(peak > before ? peak - before : 0);
+}
+
+// The same, measured in a fresh run of this program, so that memory left
+// over from earlier files does not hide it.
+double peakInFreshProcess(const std::string& path)
+{
+    const std::string command = "'" + std::filesystem::read_symlink("/proc/self/exe").string() + "' --peak '" + path + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
         return 0;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const std::size_t before = statusField("VmRSS:");
-        HGLOBAL d = CADIO::drawingCreate();
-        CADIO::drawingLoad(d, path.c_str());
-        VorIRI::Dxf dxf;
-        dxf.convert(d);
-        const std::size_t peak = statusField("VmHWM:");
-        const double added = double(peak > before ? peak - before : 0);
-        if (write(fds[1], &added, sizeof added) != sizeof added)
-            _exit(1);
-        _exit(0);
-    }
-    close(fds[1]);
     double added = 0;
-    if (pid < 0 || read(fds[0], &added, sizeof added) != sizeof added)
+    if (std::fscanf(pipe, "%lf", &added) != 1)
         added = 0;
-    close(fds[0]);
-    if (pid > 0)
-        waitpid(pid, nullptr, 0);
+    pclose(pipe);
     return added;
 }
 
@@ -147,7 +144,7 @@ struct Figures {
 Figures measure(const std::string& path, std::size_t bytes, int runs)
 {
     Figures f;
-    f.peakBytes = peakInChild(path);
+    f.peakBytes = peakInFreshProcess(path);
     // One untimed load first, so every timed run meets the same caches.
     for (int run = 0; run <= runs; ++run) {
         HGLOBAL d = CADIO::drawingCreate();
@@ -200,6 +197,10 @@ Figures measure(const std::string& path, std::size_t bytes, int runs)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
+        std::printf("%.0f\n", peakHere(argv[2]));
+        return 0;
+    }
     const double maxMb = argc > 1 ? std::atof(argv[1]) : 100.0;
     std::error_code ec;
     const auto dir = std::filesystem::temp_directory_path() / ("dxf_read-" + std::to_string(getpid()));
