@@ -256,9 +256,15 @@ tag_BLOCKENTRY* blockById(tag_DRAWING* d, int id)
 
 tag_BLOCKENTRY* blockByName(tag_DRAWING* d, const char* name)
 {
+    // Walking a block's entities asks for the same block again and again.
+    const int hint = d->blockHint;
+    if (hint >= 0 && hint < d->blockCount && sameName(d->blocks[hint].header.name, name))
+        return &d->blocks[hint];
     for (int i = 0; i < d->blockCount; ++i)
-        if (sameName(d->blocks[i].header.name, name))
+        if (sameName(d->blocks[i].header.name, name)) {
+            d->blockHint = i;
             return &d->blocks[i];
+        }
     return nullptr;
 }
 
