@@ -26,7 +26,9 @@
 #include <string>
 #include <vector>
 
+#include <climits>
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -201,6 +203,12 @@ int main(int argc, char** argv)
         std::printf("%.0f\n", peakHere(argv[2]));
         return 0;
     }
+    // Timed runs reuse the memory of earlier runs instead of returning it to
+    // the system and faulting it in again, so they measure reading and
+    // converting rather than the machine's page faults; the first, untimed
+    // run of each file pays those.
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
     const double maxMb = argc > 1 ? std::atof(argv[1]) : 100.0;
     std::error_code ec;
     const auto dir = std::filesystem::temp_directory_path() / ("dxf_read-" + std::to_string(getpid()));
