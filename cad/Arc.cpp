@@ -27,8 +27,7 @@ void Arc::adjustPosition(int i, int height, double originX, double originY, doub
     const Vector2 origin(originX, originY);
     mWindowCentre = convertToWindow(i, height, mCentre2, origin, scale);
     mWindowRadius = mRadius / scale;
-    if (inInsert())
-        mWindowInsert = convertToWindow(i, height, Vector2(mStack[0].insertX, mStack[0].insertY), origin, scale);
+    adjustInsertPoint(height, origin, scale);
 }
 
 void Arc::draw(Canvas& canvas)

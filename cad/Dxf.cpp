@@ -104,6 +104,13 @@ bool Dxf::parse(const std::string& path, void*, CADIO::DxfLoadListener* listener
         return false;
     }
 
+    convert(drawing);
+    CADIO::drawingDestroy(drawing);
+    return true;
+}
+
+void Dxf::convert(HGLOBAL drawing)
+{
     CADIO::tag_SETTINGHEADER setting{};
     CADIO::tag_SETTINGDATA settingData{};
     for (int id = CADIO::drawingFindSetting(drawing, &settingData, &setting, CADIO::FIND_FIRST); id;
@@ -119,8 +126,6 @@ bool Dxf::parse(const std::string& path, void*, CADIO::DxfLoadListener* listener
          id = CADIO::drawingFindEntity(drawing, data.get(), nullptr, &header, CADIO::FIND_NEXT))
         exportEntity(drawing, &header, data.get(), "", stack);
 
-    CADIO::drawingDestroy(drawing);
-    return true;
 }
 
 void Dxf::exportSetting(HGLOBAL, CADIO::tag_SETTINGHEADER* header, void* data)

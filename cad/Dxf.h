@@ -30,7 +30,7 @@ public:
     // Nested INSERT levels followed at most, and block entities made by
     // INSERT expansion at most, so no drawing expands without end.
     static constexpr int kMaxInsertDepth = 16;
-    static constexpr std::size_t kMaxExpandedEntities = 4000000;
+    static constexpr std::size_t kMaxExpandedEntities = 1000000;
 
     Dxf();
     ~Dxf();
@@ -40,6 +40,9 @@ public:
     // Loads and converts the file; the window is not used. listener, when
     // given, hears the load's events.
     bool parse(const std::string& path, void* window = nullptr, CADIO::DxfLoadListener* listener = nullptr);
+    // Converts an engine drawing that is already loaded (parse's second
+    // step); the engine drawing stays the caller's.
+    void convert(HGLOBAL drawing);
     // Why the last parse failed ("" after success).
     const std::string& getLoadError() const { return mLoadError; }
 

@@ -40,8 +40,7 @@ void Ellipse::adjustPosition(int i, int height, double originX, double originY, 
     const Vector2 origin(originX, originY);
     mWindowCentre = convertToWindow(i, height, mCentre2, origin, scale);
     mWindowMajorEnd = convertToWindow(i, height, mMajorEnd, origin, scale);
-    if (inInsert())
-        mWindowInsert = convertToWindow(i, height, Vector2(mStack[0].insertX, mStack[0].insertY), origin, scale);
+    adjustInsertPoint(height, origin, scale);
 }
 
 void Ellipse::draw(Canvas& canvas)

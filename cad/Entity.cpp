@@ -111,3 +111,13 @@ void Entity::adjustInsertPoint()
 }
 
 } // namespace VorIRI
+
+namespace VorIRI {
+
+void Entity::adjustInsertPoint(int height, const Vector2& origin, double scale)
+{
+    if (!mStack.empty())
+        mWindowInsert = convertToWindow(0, height, Vector2(mStack.front().insertX, mStack.front().insertY), origin, scale);
+}
+
+} // namespace VorIRI

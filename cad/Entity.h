@@ -67,6 +67,8 @@ protected:
     // two or more levels. kx and ky turn drawing units into local pixels.
     bool beginInsert(Canvas& canvas, double& kx, double& ky) const;
     void adjustInsertPoint();
+    // The same in the explicit form.
+    void adjustInsertPoint(int height, const Vector2& origin, double scale);
     bool inInsert() const { return !mStack.empty(); }
 
     std::string mName;

@@ -28,8 +28,7 @@ void Line::adjustPosition(int i, int height, double originX, double originY, dou
     const Vector2 origin(originX, originY);
     mWindowStart = convertToWindow(i, height, mStart, origin, scale);
     mWindowEnd = convertToWindow(i, height, mEnd, origin, scale);
-    if (inInsert())
-        mWindowInsert = convertToWindow(i, height, Vector2(mStack[0].insertX, mStack[0].insertY), origin, scale);
+    adjustInsertPoint(height, origin, scale);
 }
 
 void Line::draw(Canvas& canvas)

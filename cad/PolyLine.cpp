@@ -31,8 +31,7 @@ void PolyLine::adjustPosition(int i, int height, double originX, double originY,
     mWindowPoints.clear();
     for (const Vector2& p : mPoints)
         mWindowPoints.push_back(convertToWindow(i, height, p, origin, scale));
-    if (inInsert())
-        mWindowInsert = convertToWindow(i, height, Vector2(mStack[0].insertX, mStack[0].insertY), origin, scale);
+    adjustInsertPoint(height, origin, scale);
 }
 
 void PolyLine::draw(Canvas& canvas)

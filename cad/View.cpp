@@ -98,13 +98,4 @@ void View::refreshWorldToWindowOrg()
     mWorldOrigin = Vector2(mAnchorWorld.x - mAnchorPixelX * mScale, mAnchorWorld.y - mAnchorPixelY * mScale);
 }
 
-bool initVorIRI(unsigned long* token)
-{
-    if (token)
-        *token = 1;
-    return true;
-}
-
-bool exitVorIRI(unsigned long) { return true; }
-
 } // namespace VorIRI

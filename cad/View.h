@@ -61,9 +61,4 @@ private:
     std::unique_ptr<Log> mLog;
 };
 
-// Kept for callers that start and stop the drawing system; nothing needs
-// starting here.
-bool initVorIRI(unsigned long* token);
-bool exitVorIRI(unsigned long token);
-
 } // namespace VorIRI

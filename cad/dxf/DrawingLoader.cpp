@@ -85,7 +85,7 @@ int blockIdByName(const tag_DRAWING* d, const char* name)
 // The number of a dimension block name "*D" + digits; -1 for other names.
 long dimensionBlockNumber(const char* name)
 {
-    if (name[0] != '*' || (name[1] != 'D' && name[1] != 'd') || !name[2])
+    if (name[0] != '*' || name[1] != 'D' || !name[2])
         return -1;
     const char* digits = name + 2;
     const char* end = digits + std::strlen(digits);

@@ -49,7 +49,9 @@ bool appendRecord(tag_ENTITYLIST& list, Header& header, const void* data, std::s
         // One growth per record, as large as the list already is (at least
         // one step), so a long load stays linear.
         const std::uint64_t capacity = list.capacity + std::max(kListStep, list.capacity);
-        HGLOBAL grown = GlobalReAlloc(list.records, capacity, GHND);
+        // Not zero-filled: every byte below the used end is written before it
+        // is read, and pages above it stay untouched until needed.
+        HGLOBAL grown = GlobalReAlloc(list.records, capacity, GMEM_MOVEABLE);
         if (!grown)
             return false;
         list.records = grown;
@@ -254,9 +256,15 @@ tag_BLOCKENTRY* blockById(tag_DRAWING* d, int id)
 
 tag_BLOCKENTRY* blockByName(tag_DRAWING* d, const char* name)
 {
+    // Walking a block's entities asks for the same block again and again.
+    const int hint = d->blockHint;
+    if (hint >= 0 && hint < d->blockCount && sameName(d->blocks[hint].header.name, name))
+        return &d->blocks[hint];
     for (int i = 0; i < d->blockCount; ++i)
-        if (sameName(d->blocks[i].header.name, name))
+        if (sameName(d->blocks[i].header.name, name)) {
+            d->blockHint = i;
             return &d->blocks[i];
+        }
     return nullptr;
 }
 
@@ -319,7 +327,7 @@ int addEntity(tag_DRAWING* d, int blockId, tag_ENTITYHEADER* header, const void*
     if (header->type == ENT_POLYLINE) {
         const auto count = local.polyline.count > 0 ? static_cast<std::size_t>(local.polyline.count) : 0u;
         if (count && local.polyline.vertices) {
-            copied = GlobalAlloc(GHND, count * sizeof(tag_VERTEX));
+            copied = GlobalAlloc(GMEM_MOVEABLE, count * sizeof(tag_VERTEX));
             const void* src = GlobalLock(local.polyline.vertices);
             void* dst = copied ? GlobalLock(copied) : nullptr;
             if (src && dst)

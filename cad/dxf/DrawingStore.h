@@ -46,6 +46,7 @@ struct tag_DRAWING {
     std::int32_t blockCurrent;
     std::int32_t nextId;           // the last id given; starts at 15
     std::int32_t dimBlockCounter;
+    std::int32_t blockHint;        // the block last found by name, tried first
 };
 
 HGLOBAL drawingCreate();

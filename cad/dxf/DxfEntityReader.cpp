@@ -44,8 +44,8 @@ bool pushVertex(tag_READER* r, tag_VERTEX*& locked, const tag_VERTEX& v)
         if (locked)
             GlobalUnlock(r->vertices);
         locked = nullptr;
-        HGLOBAL grown = r->vertices ? GlobalReAlloc(r->vertices, capacity * sizeof(tag_VERTEX), GHND)
-                                    : GlobalAlloc(GHND, capacity * sizeof(tag_VERTEX));
+        HGLOBAL grown = r->vertices ? GlobalReAlloc(r->vertices, capacity * sizeof(tag_VERTEX), GMEM_MOVEABLE)
+                                    : GlobalAlloc(GMEM_MOVEABLE, capacity * sizeof(tag_VERTEX));
         if (!grown)
             return false;
         r->vertices = grown;
@@ -289,7 +289,7 @@ HGLOBAL readerTakeVertices(HGLOBAL reader, int* count)
     HGLOBAL taken = nullptr;
     const std::uint32_t n = r->vertexCount;
     if (n > 0 && r->vertices) {
-        taken = GlobalAlloc(GHND, n * sizeof(tag_VERTEX));
+        taken = GlobalAlloc(GMEM_MOVEABLE, n * sizeof(tag_VERTEX));
         auto* dst = taken ? static_cast<tag_VERTEX*>(GlobalLock(taken)) : nullptr;
         const auto* src = static_cast<const tag_VERTEX*>(GlobalLock(r->vertices));
         if (dst && src) {
@@ -361,18 +361,7 @@ int readerReadEntity(HGLOBAL reader, tag_ENTITYREAD* record)
         }
         if (inBlocks && isValue(r, "ENDBLK")) {
             r->inBlock = 0;
-            r->mark = r->position;
-            bool more = true;
-            for (;;) {
-                r->mark = r->position;
-                if (!detail::getPair(r)) {
-                    more = false;
-                    break;
-                }
-                if (r->code == 0)
-                    break;
-            }
-            if (!more || isValue(r, "ENDSEC"))
+            if (!detail::skipToNextRecord(r) || isValue(r, "ENDSEC"))
                 r->section = SEC_NONE;
             else
                 detail::rewind(r);
@@ -383,15 +372,10 @@ int readerReadEntity(HGLOBAL reader, tag_ENTITYREAD* record)
         if (type)
             break;
         // A record that is not read: pass over its pairs, try the next name.
-        for (;;) {
-            r->mark = r->position;
-            if (!detail::getPair(r)) {
-                r->section = SEC_NONE;
-                r->inBlock = 0;
-                return 0;
-            }
-            if (r->code == 0)
-                break;
+        if (!detail::skipToNextRecord(r)) {
+            r->section = SEC_NONE;
+            r->inBlock = 0;
+            return 0;
         }
     }
 
@@ -419,14 +403,9 @@ int readerReadEntity(HGLOBAL reader, tag_ENTITYREAD* record)
             return 1;
         }
         r->inBlock = 0;
-        for (;;) {
-            r->mark = r->position;
-            if (!detail::getPair(r)) {
-                r->section = SEC_NONE;
-                return 1;
-            }
-            if (r->code == 0)
-                break;
+        if (!detail::skipToNextRecord(r)) {
+            r->section = SEC_NONE;
+            return 1;
         }
     }
     if (isValue(r, "ENDSEC"))

@@ -95,19 +95,6 @@ const char* entryName(int table)
 std::int16_t readInt16(const char* text) { return static_cast<std::int16_t>(parseInt(text, -32768, 32767)); }
 std::uint8_t readFlags8(const char* text) { return static_cast<std::uint8_t>(parseInt(text, INT32_MIN, INT32_MAX) & 0xff); }
 
-// Passes over pairs up to the next code 0 (left as the current pair).
-// False at the end of the file.
-bool skipToNextRecord(tag_READER* r)
-{
-    for (;;) {
-        r->mark = r->position;
-        if (!detail::getPair(r))
-            return false;
-        if (r->code == 0)
-            return true;
-    }
-}
-
 // After "0 ENDTAB" or the end of a block: when "0 ENDSEC" follows, the
 // section is over; otherwise the position returns to that pair.
 void endSectionIfNext(tag_READER* r)
@@ -268,6 +255,17 @@ void rewind(tag_READER* r)
     r->position = r->mark;
     if (r->mark < r->windowStart || r->mark >= r->windowStart + r->windowValid)
         loadWindowAt(r, r->mark);
+}
+
+bool skipToNextRecord(tag_READER* r)
+{
+    for (;;) {
+        r->mark = r->position;
+        if (!getPair(r))
+            return false;
+        if (r->code == 0)
+            return true;
+    }
 }
 
 int findPair(tag_READER* r, const char* name, const char* stop)
@@ -503,7 +501,7 @@ int readerNextBlock(HGLOBAL reader, tag_BLOCKREAD* header)
         return 1;
     }
     // An empty block: pass over its ENDBLK record.
-    if (!skipToNextRecord(r.get()))
+    if (!detail::skipToNextRecord(r.get()))
         r->section = SEC_NONE;
     else if (isValue(r.get(), "ENDSEC"))
         r->section = SEC_NONE;

@@ -80,6 +80,9 @@ int getLine(tag_READER* r, char* text, int size);
 int getPair(tag_READER* r);
 void rewind(tag_READER* r);
 int findPair(tag_READER* r, const char* name, const char* stop);
+// Passes over pairs up to the next code 0, left as the current pair (the
+// mark before it). False at the end of the file.
+bool skipToNextRecord(tag_READER* r);
 } // namespace detail
 
 // Version text for a raw $ACADVER value.

@@ -186,3 +186,21 @@ TEST(DxfConversion, ArcsEllipsesAndPolylinesKeepTheirShape)
     EXPECT_DOUBLE_EQ(poly->getPoints()[0].y, -2.0);
     EXPECT_DOUBLE_EQ(dynamic_cast<Circle*>(e[3])->getRadius(), 0.5);
 }
+
+TEST(DxfConversion, InsertExpansionStopsAtItsDepthLimit)
+{
+    // Each block inserts the one before it twice: without a depth limit the
+    // top INSERT would expand 2^24 lines.
+    std::string blocks = "0 BLOCK 2 B0 8 0 10 0 20 0 " + line("0", 0, 0, 1, 0) + "0 ENDBLK ";
+    for (int i = 1; i < 24; ++i) {
+        const std::string previous = "B" + std::to_string(i - 1);
+        blocks += "0 BLOCK 2 B" + std::to_string(i) + " 8 0 10 0 20 0 0 INSERT 8 0 2 " + previous
+            + " 10 0 20 0 0 INSERT 8 0 2 " + previous + " 10 1 20 0 " + line("0", 0, 0, 1, 0) + "0 ENDBLK ";
+    }
+    Loaded l(drawing("0 INSERT 8 A 2 B23 10 0 20 0", blocks));
+    ASSERT_TRUE(l.ok);
+    std::size_t total = 0;
+    for (Block* b : l.view.getDxf()->getLayer("0")->getBlocks())
+        total += b->getEntities().size();
+    EXPECT_EQ(total, (std::size_t(1) << Dxf::kMaxInsertDepth) - 1);
+}

@@ -201,3 +201,38 @@ TEST(DxfCorpus, OwnFixturesOfEveryVersionAndLineEnding)
         EXPECT_EQ(view.getDxf()->getLayer("FURNITURE")->getLineType(), "");
     }
 }
+
+TEST(DxfCorpus, RealFilesOfOtherVersionsAndLineEndings)
+{
+    struct Case {
+        std::string path;
+        const char* version;
+        std::vector<std::string> layers;
+        std::map<std::string, int> counts;
+    } cases[] = {
+        {std::string(kLibrecad) + "/elektro/capacitor/cap7.dxf", "AutoCAD 2000", {"0"}, {{"Line", 6}}},
+        {std::string(kLibrecad) + "/elektro/electronics/mk13.dxf",   // CR LF line ends
+         "The version of the dxf file is too high!Good luck!", {"0"}, {{"Line", 22}}},
+        {std::string(kGdal) + "/header.dxf", "AutoCAD 2004", {}, {}},
+        {std::string(kGdal) + "/trailer.dxf", "", {}, {}},
+    };
+    InTempFolder folder;
+    for (const Case& c : cases) {
+        if (!fs::exists(c.path)) {
+            std::cout << "[ skipped  ] " << c.path << " is not installed\n";
+            continue;
+        }
+        View view(c.path);
+        ASSERT_TRUE(view.initView(100, 100, 0, 0)) << c.path;
+        EXPECT_EQ(view.getDxf()->getVersion(), c.version) << c.path;
+        EXPECT_EQ(layerNames(view), c.layers) << c.path;
+        EXPECT_EQ(modelCounts(view), c.counts) << c.path;
+    }
+    const std::string header = std::string(kGdal) + "/header.dxf";
+    if (fs::exists(header)) {
+        View view(header);
+        ASSERT_TRUE(view.initView(100, 100, 0, 0));
+        EXPECT_EQ(view.getDxf()->getEXTMIN(), Vector2(30, 49));    // 30.0, 49.75
+        EXPECT_EQ(view.getDxf()->getEXTMAX(), Vector2(130, 163));  // 130.5, 163.13...
+    }
+}

@@ -250,3 +250,18 @@ TEST(DxfEntityRecords, EntityNamesOfTheEntitiesSectionAreReported)
     EXPECT_EQ(counter.counts, (std::map<std::string, int>{{"LINE", 1}, {"LWPOLYLINE", 1}, {"MTEXT", 1}, {"INSERT", 1},
                                                           {"POLYLINE", 1}, {"VERTEX", 1}, {"SEQEND", 1}}));
 }
+
+TEST(DxfEntityRecords, DimensionWithCoincidentOriginsStaysFinite)
+{
+    Loaded l(dimensionTables(1)
+             + section("ENTITIES", "0 DIMENSION 8 0 3 STD 10 5 20 3 13 2 23 0 14 2 24 0 53 0") + "0 EOF");
+    ASSERT_TRUE(l.d);
+    const auto pieces = records(l.d, "*D1");
+    ASSERT_FALSE(pieces.empty());
+    for (const auto& p : pieces) {
+        if (p.header.type != ENT_LINE)
+            continue;
+        for (double v : {p.data.line.start[0], p.data.line.start[1], p.data.line.end[0], p.data.line.end[1]})
+            EXPECT_TRUE(std::isfinite(v));
+    }
+}

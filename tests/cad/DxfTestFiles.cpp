@@ -62,10 +62,10 @@ std::string tables(const std::vector<std::string>& lineTypes, const std::vector<
     for (const auto& l : lineTypes)
         s += "0 LTYPE 2 " + l + " 70 0 3 '' 72 65 73 0 40 0 ";
     s += "0 ENDTAB 0 TABLE 2 LAYER 70 " + std::to_string(layers.size()) + " ";
-    for (const auto& spec : layers) {
-        const auto a = spec.find(':');
-        const auto b = spec.find(':', a + 1);
-        s += "0 LAYER 2 " + spec.substr(0, a) + " 70 0 62 " + spec.substr(a + 1, b - a - 1) + " 6 " + spec.substr(b + 1)
+    for (const auto& entry : layers) {
+        const auto a = entry.find(':');
+        const auto b = entry.find(':', a + 1);
+        s += "0 LAYER 2 " + entry.substr(0, a) + " 70 0 62 " + entry.substr(a + 1, b - a - 1) + " 6 " + entry.substr(b + 1)
             + " ";
     }
     return s + "0 ENDTAB 0 ENDSEC ";

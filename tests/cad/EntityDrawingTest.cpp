@@ -243,3 +243,17 @@ TEST_F(EntityDrawing, NoInstalledFunctionDrawsWorldCoordinates)
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].args, (std::vector<double>{3, 4, 0, 0}));
 }
+
+TEST_F(EntityDrawing, HugeAndNonFiniteCoordinatesDrawClampedIntegers)
+{
+    add(new Line(1e30, -1e30, 0, 0, 0, 0, "1", 1, block, none));
+    Entity::setWorldTowindowFun([](double& x, double& y) {
+        x = x > 1 ? x : std::nan("");
+        y = y * 100;
+    });
+    const auto calls = drawn();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args[0], 1073741824.0);
+    EXPECT_EQ(calls[0].args[1], 1073741824.0);
+    EXPECT_EQ(calls[0].args[2], 0.0);   // NaN draws at 0
+}
