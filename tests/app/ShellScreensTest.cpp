@@ -26,6 +26,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <unistd.h>
@@ -110,42 +111,56 @@ TEST(ShellScreens, RegisterLogInAndSwitchViews)
     {
         CDomivoApp app(*qApp, {}, std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva");
         ASSERT_EQ(app.InitInstance(), CDomivoApp::kGoOn);
-        ASSERT_TRUE(waitUntil([&] { return app.frame() && app.frame()->panelsMade(); }, 20000))
-            << "no login; messages: " << (messages.empty() ? "" : messages.back());
-        EXPECT_EQ(step, 3); // login, registration, login
+
+        // The program's own event loop runs from here, as in main(): the login
+        // answers arrive in it, and closing the main frame ends it.
+        bool walkedThrough = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+        watchdog.start(60000);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!app.frame() || !app.frame()->panelsMade())
+                return;
+            poll.stop();
+            CMainFrame& frame = *app.frame();
+            EXPECT_TRUE(frame.isVisible());
+            // No window manager runs under Xvfb to carry out the maximise.
+            frame.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+            EXPECT_TRUE(shoot("3_main_3d"));
+
+            CMuneDlg* bar = frame.toolBar();
+            QTest::mouseClick(bar->button(1), Qt::LeftButton); // 绘制房型
+            EXPECT_EQ(frame.activeChild(), CMainFrame::PlanChild);
+            EXPECT_TRUE(shoot("4_main_plan"));
+
+            auto* web = dynamic_cast<CHTView*>(frame.childFrame(CMainFrame::WebChild)->view());
+            ASSERT_NE(web, nullptr);
+            bool loaded = false;
+            QObject::connect(web, &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
+            QTest::mouseClick(bar->button(12), Qt::LeftButton); // 产品库
+            EXPECT_EQ(frame.activeChild(), CMainFrame::WebChild);
+            EXPECT_TRUE(waitUntil([&] { return loaded; }, 15000));
+            EXPECT_TRUE(web->url().toString().endsWith("web/index.html"));
+            EXPECT_TRUE(shoot("5_main_web"));
+
+            QTest::mouseClick(bar->button(2), Qt::LeftButton); // 生成房间
+            EXPECT_EQ(frame.activeChild(), CMainFrame::View3DChild);
+            EXPECT_EQ(bar->panelMode(), 3);
+            EXPECT_TRUE(shoot("6_main_3d_again"));
+            walkedThrough = true;
+            frame.close();
+        });
+        poll.start(100);
+        EXPECT_EQ(QCoreApplication::exec(), 0) << "last message: " << (messages.empty() ? "" : messages.back());
+        EXPECT_TRUE(walkedThrough);
+        EXPECT_EQ(app.frame(), nullptr); // closing the frame ended the program
+        EXPECT_EQ(step, 3);              // login, registration, login
         EXPECT_EQ(messages, (std::vector<std::string>{"恭喜您，注册成功！"}));
         EXPECT_EQ(collab::getCurrentUserName(), "amy");
         EXPECT_TRUE(loginShot);
         EXPECT_TRUE(registerShot);
-
-        CMainFrame& frame = *app.frame();
-        EXPECT_TRUE(frame.isVisible());
-        // No window manager runs under Xvfb to carry out the maximise.
-        frame.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-        QTest::qWait(300);
-        EXPECT_TRUE(shoot("3_main_3d"));
-
-        CMuneDlg* bar = frame.toolBar();
-        QTest::mouseClick(bar->button(1), Qt::LeftButton); // 绘制房型
-        EXPECT_EQ(frame.activeChild(), CMainFrame::PlanChild);
-        EXPECT_TRUE(shoot("4_main_plan"));
-
-        auto* web = dynamic_cast<CHTView*>(frame.childFrame(CMainFrame::WebChild)->view());
-        ASSERT_NE(web, nullptr);
-        bool loaded = false;
-        QObject::connect(web, &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
-        QTest::mouseClick(bar->button(12), Qt::LeftButton); // 产品库
-        EXPECT_EQ(frame.activeChild(), CMainFrame::WebChild);
-        EXPECT_TRUE(waitUntil([&] { return loaded; }, 15000));
-        EXPECT_TRUE(web->url().toString().endsWith("web/index.html"));
-        EXPECT_TRUE(shoot("5_main_web"));
-
-        QTest::mouseClick(bar->button(2), Qt::LeftButton); // 生成房间
-        EXPECT_EQ(frame.activeChild(), CMainFrame::View3DChild);
-        EXPECT_EQ(bar->panelMode(), 3);
-        EXPECT_TRUE(shoot("6_main_3d_again"));
-
-        frame.close();
         app.ExitInstance();
         EXPECT_EQ(app.trace().back(), "config deleted");
     }
