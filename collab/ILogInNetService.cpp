@@ -33,6 +33,22 @@ bool scramble(const std::string& userName, const std::string& password, std::str
     return Encrypt::encrypt("liner", userName, password, out);
 }
 
+// 93 and 95: a result of 1 raises `ok`, any other `refused` with the result.
+boost::signals2::connection subscribeResult(yake::net::IServiceHost& host, yake::net::NetEvent::id_type id,
+                                            boost::signals2::signal<void()>& ok,
+                                            boost::signals2::signal<void(int)>& refused)
+{
+    return host.subscribeToNetEvent(
+        id, kLogInChannel,
+        [&ok, &refused](const yake::net::IServiceHost::EventPtr& e, yake::net::ChannelId, yake::net::PeerId) {
+            int result = static_cast<const ResultMsg&>(*e).result;
+            if (result == 1)
+                ok();
+            else
+                refused(result);
+        });
+}
+
 } // namespace
 
 ILogInNetService::~ILogInNetService()
@@ -71,24 +87,8 @@ void ILogInNetService::start(yake::net::IServiceHost& host)
         registerMessage<c2sEvtUserRegMsg>(*connection_, kRegisterRequest);
         registerMessage<s2cEvtUserRegMsg>(*connection_, kRegisterReply);
     }
-    group_ += host.subscribeToNetEvent(kLogInReply, kLogInChannel,
-                                       [this](const yake::net::IServiceHost::EventPtr& e, yake::net::ChannelId,
-                                              yake::net::PeerId) {
-                                           int result = static_cast<const s2cEvtLogInMsg&>(*e).result;
-                                           if (result == 1)
-                                               logInOk_();
-                                           else
-                                               logInFailed_(result);
-                                       });
-    group_ += host.subscribeToNetEvent(kRegisterReply, kLogInChannel,
-                                       [this](const yake::net::IServiceHost::EventPtr& e, yake::net::ChannelId,
-                                              yake::net::PeerId) {
-                                           int result = static_cast<const s2cEvtUserRegMsg&>(*e).result;
-                                           if (result == 1)
-                                               registerOk_();
-                                           else
-                                               registerFailed_(result);
-                                       });
+    group_ += subscribeResult(host, kLogInReply, logInOk_, logInFailed_);
+    group_ += subscribeResult(host, kRegisterReply, registerOk_, registerFailed_);
 }
 
 void ILogInNetService::stop()

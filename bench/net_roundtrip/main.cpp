@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -129,6 +130,7 @@ int main(int argc, char** argv)
     collab::sendLogOut(*client.service);
     client.host.stop();
     server.stop();
+    std::filesystem::remove_all(data);
 
     std::cout << "login round trips: " << kLogIns << " in " << loginSeconds << " s, "
               << static_cast<long>(kLogIns / loginSeconds) << " round trips/s\n";

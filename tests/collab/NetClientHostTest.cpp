@@ -5,6 +5,7 @@
 #include "collab/ILogInNetService.h"
 #include "collab/INetClientHost.h"
 #include "collab/LogInMessages.h"
+#include "collab/TransferFolders.h"
 
 using collab::INetClientHost;
 using collab::NetConnectSetting;
@@ -100,4 +101,20 @@ TEST(NetClientHost, RepliesRaiseExactlyOneSignal)
     raised.clear();
     host.dispatchNetEvent(std::make_shared<collab::s2cEvtLogInMsg>(1), 3, 0);
     EXPECT_TRUE(raised.empty());
+}
+
+TEST(TransferFolders, OnlyResourceContentFoldersBelowTheWorkingFolder)
+{
+    using collab::TransferFolders;
+    const std::string root = "/tmp/nestiva_work";
+    const std::map<std::string, TransferFolders::Folder> table = {
+        {"mesh", {1, root + "/mesh/"}},
+        {"compressResource", {2, root + "/compress/"}},
+        {"texture", {3, root + "/./"}}, // the working folder itself
+        {"library", {4, root + "/"}},
+        {"plan", {5, root + "/plan/"}},
+        {"scene", {6, ""}},
+    };
+    auto folders = TransferFolders::fromFolderTable(table, root + "/");
+    EXPECT_EQ(folders, (std::map<int, std::string>{{1, root + "/mesh/"}, {2, root + "/compress/"}}));
 }

@@ -38,6 +38,7 @@ bool ServerProcess::start(const std::string& program, const std::vector<std::str
 {
     stop();
     output_.clear();
+    earlyStatus_ = -1;
     int fds[2];
     if (pipe(fds) != 0)
         return false;
@@ -74,6 +75,7 @@ bool ServerProcess::start(const std::string& program, const std::vector<std::str
         int status;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
+            earlyStatus_ = status;
             return false;
         }
     }

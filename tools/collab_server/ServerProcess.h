@@ -24,6 +24,8 @@ public:
     /// as from waitpid, or -1 when it had to be killed.
     int stop(int timeoutMs = 5000);
     bool running() const { return pid_ > 0; }
+    /// The waitpid status of a server that ended during start (-1 otherwise).
+    int earlyExitStatus() const { return earlyStatus_; }
     /// Everything the server wrote to stdout so far (read by start and stop).
     const std::string& output() const { return output_; }
 
@@ -31,6 +33,7 @@ private:
     void readAvailable(int timeoutMs);
 
     pid_t pid_ = -1;
+    int earlyStatus_ = -1;
     int out_ = -1;
     std::string output_;
 };

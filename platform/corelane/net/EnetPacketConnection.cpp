@@ -1,6 +1,7 @@
 #include "platform/corelane/net/EnetPacketConnection.h"
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -199,19 +200,52 @@ void requireThread()
         throw Exception("the network library could not be started");
 }
 
-void sendOn(const std::shared_ptr<EnetEndpoint>& ep, PeerId peer, ChannelId channel, IPacketConnection::Bytes data,
-            bool reliable)
+} // namespace
+
+template <class Interface>
+EnetConnection<Interface>::EnetConnection(bool client) : endpoint_(std::make_shared<EnetEndpoint>(client))
+{
+    requireThread();
+}
+
+template <class Interface>
+EnetConnection<Interface>::~EnetConnection()
+{
+    stop();
+}
+
+template <class Interface>
+void EnetConnection<Interface>::setPacketHandler(IPacketConnection::PacketHandler handler)
+{
+    std::lock_guard<std::recursive_mutex> lock(endpoint_->handlerMutex);
+    endpoint_->onPacket = std::move(handler);
+}
+
+template <class Interface>
+void EnetConnection<Interface>::setPeerHandlers(IPacketConnection::PeerHandler joined,
+                                                IPacketConnection::PeerHandler left)
+{
+    std::lock_guard<std::recursive_mutex> lock(endpoint_->handlerMutex);
+    endpoint_->onJoined = std::move(joined);
+    endpoint_->onLeft = std::move(left);
+}
+
+template <class Interface>
+void EnetConnection<Interface>::send(PeerId peer, ChannelId channel, IPacketConnection::Bytes data, bool reliable)
 {
     if (data.size() > kMaxPacketBytes) {
         netLog("packet of " + std::to_string(data.size()) + " bytes refused: larger than the limit");
         return;
     }
     auto shared = std::make_shared<IPacketConnection::Bytes>(std::move(data));
+    auto ep = endpoint_;
     NetThread::instance().post([ep, peer, channel, shared, reliable] { ep->sendPacket(peer, channel, *shared, reliable); });
 }
 
-bool waitSent(const std::shared_ptr<EnetEndpoint>& ep, int timeoutMs)
+template <class Interface>
+bool EnetConnection<Interface>::waitUntilSent(int timeoutMs)
 {
+    auto ep = endpoint_;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (true) {
         bool done = false;
@@ -225,58 +259,24 @@ bool waitSent(const std::shared_ptr<EnetEndpoint>& ep, int timeoutMs)
     }
 }
 
-void stopEndpoint(const std::shared_ptr<EnetEndpoint>& ep)
-{
-    ep->clearHandlers();
-    if (NetThread::instance().running())
-        NetThread::instance().call([ep] { ep->close(); });
-}
-
-} // namespace
-
-EnetClientConnection::EnetClientConnection() : endpoint_(std::make_shared<EnetEndpoint>(true))
-{
-    requireThread();
-}
-
-EnetClientConnection::~EnetClientConnection()
-{
-    stop();
-}
-
-void EnetClientConnection::setPacketHandler(PacketHandler handler)
-{
-    std::lock_guard<std::recursive_mutex> lock(endpoint_->handlerMutex);
-    endpoint_->onPacket = std::move(handler);
-}
-
-void EnetClientConnection::setPeerHandlers(PeerHandler joined, PeerHandler left)
-{
-    std::lock_guard<std::recursive_mutex> lock(endpoint_->handlerMutex);
-    endpoint_->onJoined = std::move(joined);
-    endpoint_->onLeft = std::move(left);
-}
-
-void EnetClientConnection::send(PeerId peer, ChannelId channel, Bytes data, bool reliable)
-{
-    sendOn(endpoint_, peer, channel, std::move(data), reliable);
-}
-
-bool EnetClientConnection::waitUntilSent(int timeoutMs)
-{
-    return waitSent(endpoint_, timeoutMs);
-}
-
-void EnetClientConnection::disconnect(PeerId peer)
+template <class Interface>
+void EnetConnection<Interface>::disconnect(PeerId peer)
 {
     auto ep = endpoint_;
     NetThread::instance().post([ep, peer] { ep->dropPeer(peer); });
 }
 
-void EnetClientConnection::stop()
+template <class Interface>
+void EnetConnection<Interface>::stop()
 {
-    stopEndpoint(endpoint_);
+    auto ep = endpoint_;
+    ep->clearHandlers();
+    if (NetThread::instance().running())
+        NetThread::instance().call([ep] { ep->close(); });
 }
+
+template class EnetConnection<IClientPacketConnection>;
+template class EnetConnection<IServerPacketConnection>;
 
 void EnetClientConnection::subscribeToConnectionStarted(std::function<void()> handler)
 {
@@ -299,50 +299,6 @@ void EnetClientConnection::connect(const Address& address, std::uint32_t bandwid
 bool EnetClientConnection::connected() const
 {
     return endpoint_->connected;
-}
-
-EnetServerConnection::EnetServerConnection() : endpoint_(std::make_shared<EnetEndpoint>(false))
-{
-    requireThread();
-}
-
-EnetServerConnection::~EnetServerConnection()
-{
-    stop();
-}
-
-void EnetServerConnection::setPacketHandler(PacketHandler handler)
-{
-    std::lock_guard<std::recursive_mutex> lock(endpoint_->handlerMutex);
-    endpoint_->onPacket = std::move(handler);
-}
-
-void EnetServerConnection::setPeerHandlers(PeerHandler joined, PeerHandler left)
-{
-    std::lock_guard<std::recursive_mutex> lock(endpoint_->handlerMutex);
-    endpoint_->onJoined = std::move(joined);
-    endpoint_->onLeft = std::move(left);
-}
-
-void EnetServerConnection::send(PeerId peer, ChannelId channel, Bytes data, bool reliable)
-{
-    sendOn(endpoint_, peer, channel, std::move(data), reliable);
-}
-
-bool EnetServerConnection::waitUntilSent(int timeoutMs)
-{
-    return waitSent(endpoint_, timeoutMs);
-}
-
-void EnetServerConnection::disconnect(PeerId peer)
-{
-    auto ep = endpoint_;
-    NetThread::instance().post([ep, peer] { ep->dropPeer(peer); });
-}
-
-void EnetServerConnection::stop()
-{
-    stopEndpoint(endpoint_);
 }
 
 bool EnetServerConnection::listen(const Address& address, std::size_t maxClients)

@@ -10,45 +10,42 @@ namespace net {
 
 class EnetEndpoint;
 
-/// Client packet connection over one ENet host with one peer.
-class EnetClientConnection : public IClientPacketConnection {
+/// What the client and the server end share: one ENet host driven by the
+/// network thread, handlers and queued sends.
+template <class Interface>
+class EnetConnection : public Interface {
 public:
-    EnetClientConnection();
-    ~EnetClientConnection() override;
+    ~EnetConnection() override;
 
-    void setPacketHandler(PacketHandler handler) override;
-    void setPeerHandlers(PeerHandler joined, PeerHandler left) override;
-    void send(PeerId peer, ChannelId channel, Bytes data, bool reliable) override;
+    void setPacketHandler(IPacketConnection::PacketHandler handler) override;
+    void setPeerHandlers(IPacketConnection::PeerHandler joined, IPacketConnection::PeerHandler left) override;
+    void send(PeerId peer, ChannelId channel, IPacketConnection::Bytes data, bool reliable) override;
     bool waitUntilSent(int timeoutMs) override;
     void disconnect(PeerId peer) override;
     void stop() override;
+
+protected:
+    explicit EnetConnection(bool client);
+    std::shared_ptr<EnetEndpoint> endpoint_;
+};
+
+/// Client packet connection over one ENet host with one peer.
+class EnetClientConnection : public EnetConnection<IClientPacketConnection> {
+public:
+    EnetClientConnection() : EnetConnection(true) {}
 
     void subscribeToConnectionStarted(std::function<void()> handler) override;
     void subscribeToConnectionFailed(std::function<void()> handler) override;
     void connect(const Address& address, std::uint32_t bandwidth, std::uint32_t timeoutMs) override;
     bool connected() const override;
-
-private:
-    std::shared_ptr<EnetEndpoint> endpoint_;
 };
 
 /// Server packet connection over one listening ENet host.
-class EnetServerConnection : public IServerPacketConnection {
+class EnetServerConnection : public EnetConnection<IServerPacketConnection> {
 public:
-    EnetServerConnection();
-    ~EnetServerConnection() override;
-
-    void setPacketHandler(PacketHandler handler) override;
-    void setPeerHandlers(PeerHandler joined, PeerHandler left) override;
-    void send(PeerId peer, ChannelId channel, Bytes data, bool reliable) override;
-    bool waitUntilSent(int timeoutMs) override;
-    void disconnect(PeerId peer) override;
-    void stop() override;
+    EnetServerConnection() : EnetConnection(false) {}
 
     bool listen(const Address& address, std::size_t maxClients) override;
-
-private:
-    std::shared_ptr<EnetEndpoint> endpoint_;
 };
 
 } // namespace net

@@ -15,6 +15,7 @@ namespace {
 enum Kind : std::uint8_t { kBegin = 1, kChunk = 2, kEnd = 3, kAck = 4, kAbort = 5 };
 constexpr ChannelId kFileChannel = 0;
 constexpr std::uint64_t kMaxFileBytes = 1ull << 34; // 16 GiB
+constexpr std::size_t kMaxIncoming = 256;            // files being received at once
 
 template <class T>
 void put(BitWriter& w, T v)
@@ -186,8 +187,8 @@ void FileService::onPacket(PeerId peer, const IPacketConnection::Bytes& bytes)
             r.readBits(&name[0], len * 8);
             auto size = get<std::uint64_t>(r);
             std::string folder;
-            if (incoming_.count(key) || !isPlainFileName(name) || !folderPath(folderId, folder) ||
-                size > kMaxFileBytes) {
+            if (incoming_.count(key) || incoming_.size() >= kMaxIncoming || !isPlainFileName(name) ||
+                !folderPath(folderId, folder) || size > kMaxFileBytes) {
                 netLog("incoming file '" + name + "' refused: not a plain name in a known folder");
                 reply(peer, kAbort, id, 0);
                 return;

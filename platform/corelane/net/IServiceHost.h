@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,7 +51,7 @@ private:
     std::mutex mutex_;
     std::vector<std::pair<std::string, std::shared_ptr<IService>>> services_;
     std::map<std::pair<NetEvent::id_type, ChannelId>, std::unique_ptr<Signal>> signals_;
-    bool running_ = false;
+    std::atomic<bool> running_{false};
 };
 
 } // namespace net

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -13,11 +14,16 @@ using collab_server::AccountStore;
 
 namespace {
 
-std::string freshFolder()
-{
-    char tmpl[] = "/tmp/nestiva_accounts_XXXXXX";
-    return mkdtemp(tmpl);
-}
+/// A fresh folder under /tmp, removed with everything in it at the end.
+struct TempFolder {
+    TempFolder()
+    {
+        char tmpl[] = "/tmp/nestiva_test_XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempFolder() { std::filesystem::remove_all(path); }
+    std::string path;
+};
 
 collab::UserRegInfo givenAccount(const std::string& name, const std::string& email)
 {
@@ -57,9 +63,9 @@ TEST(PasswordHash, SaltMakesEqualPasswordsDiffer)
 
 TEST(AccountStore, RegistrationCodes)
 {
-    std::string folder = freshFolder();
+    TempFolder folder;
     AccountStore store;
-    ASSERT_TRUE(store.open(folder + "/accounts.sqlite")) << store.lastError();
+    ASSERT_TRUE(store.open(folder.path + "/accounts.sqlite")) << store.lastError();
     struct Case {
         const char* what;
         collab::UserRegInfo info;
@@ -85,8 +91,8 @@ TEST(AccountStore, RegistrationCodes)
 
 TEST(AccountStore, KeepsAccountsAcrossReopenAndNeverTheClearPassword)
 {
-    std::string folder = freshFolder();
-    std::string path = folder + "/accounts.sqlite";
+    TempFolder folder;
+    std::string path = folder.path + "/accounts.sqlite";
     const std::string password = "VerySecretPassword42";
     {
         AccountStore store;

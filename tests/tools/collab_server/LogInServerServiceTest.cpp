@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "collab/IEncrypt.h"
 #include "tools/collab_server/AccountStore.h"
@@ -25,7 +26,13 @@ protected:
     void SetUp() override
     {
         char tmpl[] = "/tmp/nestiva_login_XXXXXX";
-        ASSERT_TRUE(accounts.open(std::string(mkdtemp(tmpl)) + "/accounts.sqlite"));
+        folder = mkdtemp(tmpl);
+        ASSERT_TRUE(accounts.open(folder + "/accounts.sqlite"));
+    }
+    void TearDown() override
+    {
+        accounts.close();
+        std::filesystem::remove_all(folder);
     }
     void givenAccount(const std::string& name, const std::string& password)
     {
@@ -35,6 +42,7 @@ protected:
         ASSERT_EQ(accounts.registerAccount(info, password), 1);
     }
 
+    std::string folder;
     collab_server::AccountStore accounts;
     collab_server::CollabServer server{"127.0.0.1"};
     LogInServerService service{server, accounts};

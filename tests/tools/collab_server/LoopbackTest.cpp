@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -107,7 +108,11 @@ protected:
         char tmpl[] = "/tmp/nestiva_server_XXXXXX";
         data = mkdtemp(tmpl);
     }
-    void TearDown() override { yake::logging::logger::instance().removeListener(log); }
+    void TearDown() override
+    {
+        yake::logging::logger::instance().removeListener(log);
+        std::filesystem::remove_all(data);
+    }
 
     std::shared_ptr<LogRecorder> log = std::make_shared<LogRecorder>();
     std::string data;

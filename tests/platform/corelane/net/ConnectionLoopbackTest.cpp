@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -43,11 +44,16 @@ void registerCount(INetEventConnection& c)
         10, [](NetEvent::id_type) { return new CountEvent(); }, [](NetEvent* e) { delete e; });
 }
 
-std::string freshFolder()
-{
-    char tmpl[] = "/tmp/nestiva_net_XXXXXX";
-    return mkdtemp(tmpl);
-}
+/// A fresh folder under /tmp, removed with everything in it at the end.
+struct TempFolder {
+    TempFolder()
+    {
+        char tmpl[] = "/tmp/nestiva_test_XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempFolder() { std::filesystem::remove_all(path); }
+    std::string path;
+};
 
 std::string fileBytes(const std::string& path)
 {
@@ -168,7 +174,9 @@ TEST_F(ConnectionLoopback, EventsFromManyThreadsArriveInOrderPerThread)
 
 TEST_F(ConnectionLoopback, FilesArriveWholeUnderTheirNameInKnownFoldersOnly)
 {
-    std::string src = freshFolder(), dst = freshFolder();
+    TempFolder srcFolder, dstFolder;
+    const std::string& src = srcFolder.path;
+    const std::string& dst = dstFolder.path;
     std::string content;
     for (int i = 0; i < 300000; ++i)
         content.push_back(static_cast<char>(i * 7));

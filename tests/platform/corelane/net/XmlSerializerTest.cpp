@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/corelane/net/XmlSerializer.h"
@@ -12,7 +13,8 @@ using yake::data::dom::xml::XmlSerializer;
 TEST(XmlSerializer, ReadsChildrenInOrderWithAttributes)
 {
     char tmpl[] = "/tmp/nestiva_xml_XXXXXX";
-    std::string path = std::string(mkdtemp(tmpl)) + "/list.xml";
+    const std::string folder = mkdtemp(tmpl);
+    const std::string path = folder + "/list.xml";
     std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                            "<root>\n"
                            "  <item name=\"风格\" value=\"现代\"/>\n"
@@ -33,6 +35,7 @@ TEST(XmlSerializer, ReadsChildrenInOrderWithAttributes)
     EXPECT_EQ(root->getNodes()[1]->getNodes()[0]->getAttributeValueAs("name"), "c");
     EXPECT_EQ(root->getNodes()[2]->getName(), "other");
     EXPECT_EQ(root->getNodes()[2]->getValue(), "text");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(XmlSerializer, FailsOnBrokenOrMissingFiles)
