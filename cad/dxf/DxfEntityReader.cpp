@@ -407,10 +407,11 @@ int readerReadEntity(HGLOBAL reader, tag_ENTITYREAD* record)
             complete = readVertices(r);
     }
     if (!complete) {
-        // The file ended inside the record: drop it and end the section.
+        // The file ended inside the record: it ends the record and the
+        // section; what was read of it is kept.
         r->section = SEC_NONE;
         r->inBlock = 0;
-        return 0;
+        return 1;
     }
     if (inBlocks) {
         if (!isValue(r, "ENDBLK")) {

@@ -2,10 +2,10 @@
 // odd lines and line endings give exactly the sections and values expected,
 // and the shipped Main.cfg holds every key the program reads.
 #include "app/ConfigManager.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <locale>
@@ -16,28 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "nestiva-config-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-
-    std::string write(const std::string& name, const std::string& text) const
-    {
-        const fs::path file = path_ / name;
-        std::ofstream(file, std::ios::binary) << text;
-        return file.string();
-    }
-    fs::path path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 struct Expect
 {
@@ -123,7 +101,7 @@ TEST(ConfigManager, ListFileNamesFilesByKey)
     dir.write("one.cfg", "[S]\nv=one\n");
     dir.write("two.cfg", "[S]\nv=two\n");
     dir.write("three.cfg", "[S]\nv=three\n");
-    fs::create_directory(dir.path() / "sub");
+    fs::create_directory(dir.file("sub"));
     dir.write("sub/four.cfg", "[S]\nv=four\n");
     dir.write("plain.cfg", "[S]\nv=plain\n");
     const std::string absolute = dir.write("abs.cfg", "[S]\r\nv=abs\r\n");

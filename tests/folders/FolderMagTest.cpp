@@ -3,10 +3,10 @@
 // keeps the records read before the break.
 
 #include "folders/folderMag.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -16,14 +16,6 @@ namespace {
 
 class FolderMagTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "nestiva-folders-XXXXXX").string();
-        ASSERT_NE(nullptr, mkdtemp(&pattern[0]));
-        base = pattern;
-    }
-    void TearDown() override { fs::remove_all(base); }
-
     // A table read from `content`; the console lines go to `console`.
     folderMag givenTable(const std::string& content)
     {
@@ -35,7 +27,8 @@ protected:
         return table;
     }
 
-    std::string base;
+    TempFolder dir;
+    const std::string base = dir.path();
     std::string console;
 };
 

@@ -1,6 +1,7 @@
 // Values read from files parse the same in every locale and reject junk
 // instead of reading a prefix.
 #include "platform/corelane/StringUtil.h"
+#include "tests/support/CommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -60,19 +61,10 @@ TEST(StringUtil, ParseColor)
 
 TEST(StringUtil, IgnoresCommaDecimalLocale)
 {
-    const char* const candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"};
-    const std::string old = std::setlocale(LC_ALL, nullptr);
-    const char* set = nullptr;
-    for (const char* name : candidates)
-        if ((set = std::setlocale(LC_ALL, name)) != nullptr)
-            break;
-    if (!set)
-        GTEST_SKIP() << "no comma-decimal locale installed";
-    const float r = StringUtil::parseReal("2.5");
-    const Vector3 v = StringUtil::parseVector3("0.5 1.5 2.5");
-    const float comma = StringUtil::parseReal("2,5", -1.0f);
-    std::setlocale(LC_ALL, old.c_str());
-    EXPECT_EQ(r, 2.5f);
-    EXPECT_EQ(v, Vector3(0.5f, 1.5f, 2.5f));
-    EXPECT_EQ(comma, -1.0f);
+    ScopedCommaLocale comma;
+    if (!comma.active())
+        GTEST_SKIP() << "no comma-decimal locale available";
+    EXPECT_EQ(StringUtil::parseReal("2.5"), 2.5f);
+    EXPECT_EQ(StringUtil::parseVector3("0.5 1.5 2.5"), Vector3(0.5f, 1.5f, 2.5f));
+    EXPECT_EQ(StringUtil::parseReal("2,5", -1.0f), -1.0f);
 }

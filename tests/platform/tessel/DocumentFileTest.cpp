@@ -2,7 +2,7 @@
 // files, where a save goes, atomic saves and bare names.
 
 #include "DocumentBuilders.h"
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include "platform/tessel/Serialize2DFileDesc.h"
 #include "platform/tessel/SerializeMeshDesc.h"

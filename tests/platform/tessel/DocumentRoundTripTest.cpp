@@ -2,7 +2,7 @@
 // the same values, floats to the bit, whatever the process's locale.
 
 #include "DocumentBuilders.h"
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include "platform/tessel/Serialize2DFileDesc.h"
 #include "platform/tessel/SerializeMeshDesc.h"
@@ -12,6 +12,8 @@
 #include "platform/tessel/SerializeSceneDesc.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/support/CommaLocale.h"
 
 #include <clocale>
 #include <cstdint>
@@ -317,39 +319,13 @@ TEST(Documents, ClearEmptiesBeforeRefill)
 // The program runs under the user's locale; a decimal comma must not reach the files.
 class CommaLocale : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
-            if (std::setlocale(LC_ALL, name)) {
-                sReady = true;
-                return;
-            }
-        // Not installed: build one for this run.
-        sDir = new TempFolder;
-        std::string cmd = "localedef -i de_DE -f UTF-8 '" + sDir->file("de_DE.UTF-8") + "' >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) == 0) {
-            setenv("LOCPATH", sDir->path().c_str(), 1);
-            sReady = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        std::setlocale(LC_ALL, "C");
-        unsetenv("LOCPATH");
-        delete sDir;
-        sDir = nullptr;
-    }
     void SetUp() override
     {
-        if (!sReady)
+        if (!mLocale.active())
             GTEST_SKIP() << "no comma-decimal locale available";
-        ASSERT_STREQ(",", std::localeconv()->decimal_point);
     }
-    static bool sReady;
-    static TempFolder* sDir;
+    ScopedCommaLocale mLocale;
 };
-bool CommaLocale::sReady = false;
-TempFolder* CommaLocale::sDir = nullptr;
 
 TEST_F(CommaLocale, SceneRoundTripsAndFileUsesDecimalPoints)
 {

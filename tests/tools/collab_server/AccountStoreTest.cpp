@@ -7,23 +7,13 @@
 #include <iterator>
 
 #include "tools/collab_server/AccountStore.h"
+#include "tests/support/TempFolder.h"
 #include "tools/collab_server/PasswordHash.h"
 #include "tools/collab_server/Sha256.h"
 
 using collab_server::AccountStore;
 
 namespace {
-
-/// A fresh folder under /tmp, removed with everything in it at the end.
-struct TempFolder {
-    TempFolder()
-    {
-        char tmpl[] = "/tmp/nestiva_test_XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path); }
-    std::string path;
-};
 
 collab::UserRegInfo givenAccount(const std::string& name, const std::string& email)
 {
@@ -65,7 +55,7 @@ TEST(AccountStore, RegistrationCodes)
 {
     TempFolder folder;
     AccountStore store;
-    ASSERT_TRUE(store.open(folder.path + "/accounts.sqlite")) << store.lastError();
+    ASSERT_TRUE(store.open(folder.path() + "/accounts.sqlite")) << store.lastError();
     struct Case {
         const char* what;
         collab::UserRegInfo info;
@@ -92,7 +82,7 @@ TEST(AccountStore, RegistrationCodes)
 TEST(AccountStore, KeepsAccountsAcrossReopenAndNeverTheClearPassword)
 {
     TempFolder folder;
-    std::string path = folder.path + "/accounts.sqlite";
+    std::string path = folder.path() + "/accounts.sqlite";
     const std::string password = "VerySecretPassword42";
     {
         AccountStore store;

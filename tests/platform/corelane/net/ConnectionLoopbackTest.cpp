@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/corelane/net/Net.h"
+#include "tests/support/TempFolder.h"
 
 using namespace yake::net;
 
@@ -43,17 +44,6 @@ void registerCount(INetEventConnection& c)
     c.registerEventFactory(
         10, [](NetEvent::id_type) { return new CountEvent(); }, [](NetEvent* e) { delete e; });
 }
-
-/// A fresh folder under /tmp, removed with everything in it at the end.
-struct TempFolder {
-    TempFolder()
-    {
-        char tmpl[] = "/tmp/nestiva_test_XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path); }
-    std::string path;
-};
 
 std::string fileBytes(const std::string& path)
 {
@@ -109,14 +99,21 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 
+    // SetUp may have stopped half way (a port in use): stop what exists.
     void TearDown() override
     {
-        client->stop();
-        server->stop();
-        clientEvents->stop();
-        clientFiles->stop();
-        serverEvents->stop();
-        serverFiles->stop();
+        if (client)
+            client->stop();
+        if (server)
+            server->stop();
+        if (clientEvents)
+            clientEvents->stop();
+        if (clientFiles)
+            clientFiles->stop();
+        if (serverEvents)
+            serverEvents->stop();
+        if (serverFiles)
+            serverFiles->stop();
     }
 
     template <class P>
@@ -175,8 +172,8 @@ TEST_F(ConnectionLoopback, EventsFromManyThreadsArriveInOrderPerThread)
 TEST_F(ConnectionLoopback, FilesArriveWholeUnderTheirNameInKnownFoldersOnly)
 {
     TempFolder srcFolder, dstFolder;
-    const std::string& src = srcFolder.path;
-    const std::string& dst = dstFolder.path;
+    const std::string& src = srcFolder.path();
+    const std::string& dst = dstFolder.path();
     std::string content;
     for (int i = 0; i < 300000; ++i)
         content.push_back(static_cast<char>(i * 7));

@@ -7,14 +7,14 @@
 #include <fstream>
 
 #include "platform/corelane/net/XmlSerializer.h"
+#include "tests/support/TempFolder.h"
 
 using yake::data::dom::xml::XmlSerializer;
 
 TEST(XmlSerializer, ReadsChildrenInOrderWithAttributes)
 {
-    char tmpl[] = "/tmp/nestiva_xml_XXXXXX";
-    const std::string folder = mkdtemp(tmpl);
-    const std::string path = folder + "/list.xml";
+    TempFolder folder;
+    const std::string path = folder.file("list.xml");
     std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                            "<root>\n"
                            "  <item name=\"风格\" value=\"现代\"/>\n"
@@ -35,7 +35,6 @@ TEST(XmlSerializer, ReadsChildrenInOrderWithAttributes)
     EXPECT_EQ(root->getNodes()[1]->getNodes()[0]->getAttributeValueAs("name"), "c");
     EXPECT_EQ(root->getNodes()[2]->getName(), "other");
     EXPECT_EQ(root->getNodes()[2]->getValue(), "text");
-    std::filesystem::remove_all(folder);
 }
 
 TEST(XmlSerializer, FailsOnBrokenOrMissingFiles)

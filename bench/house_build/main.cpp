@@ -1,0 +1,97 @@
+// House build speed: grid plans of 10, 100 and 400 rooms, one door per
+// room. Prints the milliseconds to build the house model from the plan
+// (walls, room search, floors and ceilings, normals, wall and edge meshes;
+// geometry only, no engine) and the growth exponent of the time against
+// the number of rooms.
+#include "house3d/CHouse.h"
+#include "house3d/HouseMessage.h"
+#include "plan2d/PlanModel.h"
+#include "plan2d/WallOutline.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float kCell = 300.0f;
+
+// rows x cols rooms; every wall runs along one cell edge, and each room has
+// a door in the middle of its top edge.
+PlanModel makeGrid(int rows, int cols)
+{
+    PlanModel plan;
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            plan.addWallBetween({c * kCell, r * kCell}, {(c + 1) * kCell, r * kCell}, 12.0f, 280.0f);
+    for (int c = 0; c <= cols; ++c)
+        for (int r = 0; r < rows; ++r)
+            plan.addWallBetween({c * kCell, r * kCell}, {c * kCell, (r + 1) * kCell}, 12.0f, 280.0f);
+    // The first rows * cols walls are the top edges of the rooms.
+    for (int w = 0; w < rows * cols; ++w) {
+        const PlanWall* wall = plan.findWall(w);
+        const PlanCorner* a = plan.findCorner(wall->corner1);
+        const PlanCorner* b = plan.findCorner(wall->corner2);
+        plan.addDoorRecord(w, (a->x + b->x) / 2, (a->y + b->y) / 2, 80, 0, 1, 0)->height = 210;
+    }
+    rebuildWallOutlines(plan);
+    return plan;
+}
+
+double buildOnce(const PlanModel& plan, size_t& rooms, size_t& walls)
+{
+    const auto start = std::chrono::steady_clock::now();
+    HOUSE3D::CHouse house(plan, plan.outlines());
+    house.buildRooms();
+    house.countWallRooms();
+    house.computeOuterNormals();
+    house.orientWalls();
+    house.buildWallMeshes();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    rooms = house.getRooms().size();
+    walls = house.getWalls().size();
+    return ms;
+}
+
+} // namespace
+
+int main()
+{
+    size_t messages = 0;
+    HOUSE3D::setHouseMessageHandler([&messages](const std::string&) { ++messages; });
+
+    const int grids[][2] = {{2, 5}, {10, 10}, {20, 20}};
+    std::vector<double> logN, logT;
+    std::printf("%8s %8s %8s %12s\n", "rooms", "found", "walls", "build ms");
+    for (const auto& g : grids) {
+        const PlanModel plan = makeGrid(g[0], g[1]);
+        size_t rooms = 0, walls = 0;
+        // The best of a few runs, for a figure free of one-off noise.
+        double best = buildOnce(plan, rooms, walls);
+        for (int run = 0; run < 4; ++run)
+            best = std::min(best, buildOnce(plan, rooms, walls));
+        const int n = g[0] * g[1];
+        std::printf("%8d %8zu %8zu %12.2f\n", n, rooms, walls, best);
+        logN.push_back(std::log(static_cast<double>(n)));
+        logT.push_back(std::log(best));
+    }
+    // Least-squares slope of log(time) over log(rooms).
+    double mx = 0, my = 0;
+    for (size_t i = 0; i < logN.size(); ++i) {
+        mx += logN[i];
+        my += logT[i];
+    }
+    mx /= static_cast<double>(logN.size());
+    my /= static_cast<double>(logN.size());
+    double sxy = 0, sxx = 0;
+    for (size_t i = 0; i < logN.size(); ++i) {
+        sxy += (logN[i] - mx) * (logT[i] - my);
+        sxx += (logN[i] - mx) * (logN[i] - mx);
+    }
+    std::printf("growth exponent: %.2f\n", sxy / sxx);
+    std::printf("messages: %zu\n", messages);
+    return 0;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "house3d/IHouseMeshBackend.h"
+
+#include <string>
+
+namespace HOUSE3D {
+
+/// The house mesh backend on OGRE: manual meshes with four vertex sources
+/// (position; normal; texture coordinates of sets 0 and 1) and 32-bit
+/// indices, and their materials, in one resource group. Needs a running
+/// Ogre::Root with a hardware buffer manager (a render system's, or the
+/// default one for headless use).
+class OgreMeshBackend : public IHouseMeshBackend {
+public:
+    /// `group` empty means OGRE's default resource group.
+    explicit OgreMeshBackend(std::string group = std::string());
+
+    bool hasMesh(const std::string& name) const override;
+    void removeMesh(const std::string& name) override;
+    void createMesh(const std::string& name, const MeshGeometry& geometry) override;
+    void writeTexCoords0(const std::string& name, const std::vector<Vec2>& uv) override;
+
+    bool hasMaterial(const std::string& name) const override;
+    void removeMaterial(const std::string& name) override;
+    void createMaterial(const std::string& name, const MaterialSpec& spec) override;
+    int passCount(const std::string& material) const override;
+    int unitCount(const std::string& material, int pass) const override;
+    int findUnit(const std::string& material, int pass, const std::string& unitName) const override;
+    void addUnit(const std::string& material, int pass, const TextureUnitSpec& unit) override;
+    void setUnitTexture(const std::string& material, int pass, int unit, const std::string& texture,
+                        bool modulate) override;
+    void setDiffuse(const std::string& material, int pass, const Colour& colour) override;
+
+private:
+    std::string group_;
+};
+
+} // namespace HOUSE3D

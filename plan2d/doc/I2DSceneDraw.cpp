@@ -1,0 +1,155 @@
+#include "plan2d/doc/I2DSceneDraw.h"
+
+#include "cad/Entity.h"
+#include "cad/View.h"
+#include "plan2d/OpeningSymbol.h"
+#include "plan2d/PlanFile.h"
+#include "plan2d/WallOutline.h"
+#include "platform/win/ClientPicture.h"
+#include "platform/win/DeviceContext.h"
+#include "platform/win/MessageBox.h"
+
+#include <QImage>
+
+#include <utility>
+
+I2DSceneDraw::I2DSceneDraw()
+    : windowTemplate_(OpeningSymbol::windowTemplate()),
+      doorTemplate_(OpeningSymbol::doorTemplate())
+{
+}
+
+I2DSceneDraw::~I2DSceneDraw()
+{
+    // The reader keeps one mapping for the process; ours must not outlive us.
+    if (underlay_)
+        VorIRI::Entity::setWorldTowindowFun({});
+}
+
+void I2DSceneDraw::installCadMapping()
+{
+    VorIRI::Entity::setWorldTowindowFun([this](double& x, double& y) { cadWorldToWindow(x, y); });
+}
+
+void I2DSceneDraw::setWindow(ClientPicture* picture)
+{
+    picture_ = picture;
+    syncClientSize();
+}
+
+void I2DSceneDraw::syncClientSize() const
+{
+    if (!picture_)
+        return;
+    transform_.clientWidth = picture_->width();
+    transform_.clientHeight = picture_->height();
+}
+
+void I2DSceneDraw::setZoom(float zoom)
+{
+    transform_.zoom = zoom;
+    if (underlay_)
+        underlay_->setActualScale(kUnitsPerMetre * zoom);
+}
+
+void I2DSceneDraw::setPan(int x, int y)
+{
+    transform_.panX = x;
+    transform_.panY = y;
+}
+
+void I2DSceneDraw::setUnderlayPan(int x, int y)
+{
+    underlayPanX_ = x;
+    underlayPanY_ = y;
+}
+
+void I2DSceneDraw::pushUndo()
+{
+    dirty_ = true;
+    history_.push(plan_);
+}
+
+bool I2DSceneDraw::undo()
+{
+    if (!history_.undo(plan_))
+        return false;
+    dirty_ = true;
+    return true;
+}
+
+bool I2DSceneDraw::redo()
+{
+    if (!history_.redo(plan_))
+        return false;
+    dirty_ = true;
+    return true;
+}
+
+void I2DSceneDraw::rebuildWallOutlines()
+{
+    if (::rebuildWallOutlines(plan_))
+        dirty_ = false;
+}
+
+bool I2DSceneDraw::planForHouse(PlanModel& copy)
+{
+    if (!dirty_)
+        return false;
+    rebuildWallOutlines();
+    copy = plan_;
+    return true;
+}
+
+bool I2DSceneDraw::savePlanFile(const std::string& path) const
+{
+    return ::savePlanFile(plan_, path);
+}
+
+bool I2DSceneDraw::loadPlanFile(const std::string& path)
+{
+    dirty_ = true;
+    return ::loadPlanFile(plan_, path);
+}
+
+bool I2DSceneDraw::loadCadUnderlay(const std::string& path)
+{
+    removeCadUnderlay();
+    underlayPanX_ = transform_.panX;
+    underlayPanY_ = transform_.panY;
+    auto view = std::make_unique<VorIRI::View>(path);
+    installCadMapping();
+    if (!view->initView(100, 100, transform_.panX / kUnitsPerMetre,
+                        transform_.panY / kUnitsPerMetre)) {
+        win::messageBox("DXF文件读取失败：" + path, "提示");
+        return false;
+    }
+    view->setActualScale(kUnitsPerMetre * transform_.zoom);
+    underlay_ = std::move(view);
+    return true;
+}
+
+void I2DSceneDraw::removeCadUnderlay()
+{
+    underlay_.reset();
+    ground_.reset(); // a new drawing may come to the same address
+}
+
+void I2DSceneDraw::cadWorldToWindow(double& x, double& y) const
+{
+    const double cx = transform_.centreX(), cy = transform_.centreY();
+    x = cx + (x * kUnitsPerMetre - underlayPanX_ - cx) * transform_.zoom;
+    y = cy + (y * kUnitsPerMetre - underlayPanY_ - cy) * transform_.zoom;
+}
+
+void I2DSceneDraw::paint(const std::function<void(DeviceContext&)>& drawing)
+{
+    if (!picture_)
+        return;
+    syncClientSize();
+    {
+        DeviceContext dc(picture_->image());
+        drawing(dc);
+    } // the painter ends before the view shows the picture
+    picture_->changed();
+}

@@ -1,0 +1,332 @@
+// Plan drawing: the full redraw and everything drawn over it.
+#include "plan2d/doc/I2DSceneDraw.h"
+
+#include "cad/Layer.h"
+#include "cad/QPainterCanvas.h"
+#include "cad/View.h"
+#include "plan2d/OpeningSymbol.h"
+#include "plan2d/WallMerger.h"
+#include "plan2d/WallOutline.h"
+#include "plan2d/PlanAnnotation.h"
+#include "platform/win/ClientPicture.h"
+#include "platform/win/DeviceContext.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr DcColour kRed{255, 0, 0};
+constexpr DcColour kGreen{0, 255, 0};
+constexpr DcColour kBlue{0, 0, 255};
+constexpr DcColour kGrey{125, 125, 125};
+constexpr DcColour kBlack{0, 0, 0};
+
+DcColour colourOf(const PlanPenColour& c) { return {c.r, c.g, c.b}; }
+
+PlanPoint positionOf(const PlanCorner& c) { return {c.x, c.y}; }
+
+// Window pixels are the transformed point truncated to integers.
+int pixel(float v) { return static_cast<int>(v); }
+
+} // namespace
+
+void I2DSceneDraw::drawSegment(DeviceContext& dc, const OutlineSegment& s) const
+{
+    const PlanPoint a = transform_.worldToWindow({s.x1, s.y1});
+    const PlanPoint b = transform_.worldToWindow({s.x2, s.y2});
+    dc.drawLine(pixel(a.x), pixel(a.y), pixel(b.x), pixel(b.y));
+}
+
+bool I2DSceneDraw::GroundKey::operator==(const GroundKey& o) const
+{
+    return view == o.view && zoom == o.zoom && panX == o.panX && panY == o.panY &&
+           width == o.width && height == o.height && layersShown == o.layersShown;
+}
+
+void I2DSceneDraw::drawGround(DeviceContext& dc)
+{
+    if (!underlay_) {
+        ground_.reset();
+        dc.fill(kBlack);
+        return;
+    }
+    GroundKey key{underlay_.get(), transform_.zoom, underlayPanX_, underlayPanY_,
+                  dc.width(),      dc.height(),     {}};
+    for (const VorIRI::Layer* layer : underlay_->getLayers())
+        key.layersShown.push_back(layer->isVisible());
+    if (ground_ && key == groundKey_) {
+        QPainter& p = dc.painter();
+        p.save();
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, *ground_);
+        p.restore();
+        return;
+    }
+    dc.fill(kBlack);
+    installCadMapping();
+    {
+        VorIRI::QPainterCanvas canvas(dc.painter());
+        underlay_->draw(canvas);
+    }
+    ground_ = std::make_unique<QImage>(dc.picture().copy());
+    groundKey_ = std::move(key);
+}
+
+void I2DSceneDraw::fullRedraw(DeviceContext& dc)
+{
+    drawGround(dc);
+    dc.selectPen(colourOf(wallPen));
+    for (const auto& entry : plan_.walls())
+        drawWall(entry.first, dc);
+    dc.selectPen(colourOf(openingPen));
+    for (const auto& entry : plan_.walls())
+        drawOpenings(entry.first, dc);
+}
+
+void I2DSceneDraw::draw()
+{
+    paint([&](DeviceContext& dc) {
+        fullRedraw(dc);
+    });
+}
+
+void I2DSceneDraw::drawWall(int wall, DeviceContext& dc) const
+{
+    std::vector<OutlineSegment> outline;
+    computeWallOutline(plan_, wall, outline);
+    for (const OutlineSegment& s : outline)
+        drawSegment(dc, s);
+}
+
+void I2DSceneDraw::drawOpenings(int wall, DeviceContext& dc) const
+{
+    const PlanWall* w = plan_.findWall(wall);
+    if (!w)
+        return;
+    const float z = transform_.zoom;
+    for (const PlanWindow& o : w->windows)
+        drawOpeningSymbol(windowTemplate_, dc, transform_.worldToWindow({o.x, o.y}), o.dx, o.dy,
+                          o.width * z, o.depth * z);
+    for (const PlanDoor& o : w->doors)
+        drawOpeningSymbol(doorTemplate_, dc, transform_.worldToWindow({o.x, o.y}), o.dx, o.dy,
+                          o.width * z, o.width2 * z, o.side);
+}
+
+void I2DSceneDraw::drawOpeningSymbol(const std::vector<OutlineSegment>& unit, DeviceContext& dc,
+                                     PlanPoint centre, float dx, float dy, float along,
+                                     float across, int side) const
+{
+    for (const OutlineSegment& s :
+         OpeningSymbol::place(unit, centre, dx, dy, along, across, side == 0))
+        dc.drawLine(pixel(s.x1), pixel(s.y1), pixel(s.x2), pixel(s.y2));
+}
+
+void I2DSceneDraw::drawWallStep(PlanPoint start, PlanPoint end, float thickness, bool commit)
+{
+    paint([&](DeviceContext& dc) {
+        fullRedraw(dc);
+        dc.selectPen(kRed);
+        for (const PlanLine& l : PlanAnnotation::freeWallOutline(start, end, thickness))
+            drawSegment(dc, {l.start.x, l.start.y, l.end.x, l.end.y});
+    });
+    drawLengthLabel(start, end);
+    if (!commit)
+        return;
+    const int wall =
+        plan_.addWallBetween(start, end, thickness, defaultWallHeight * kUnitsPerMetre);
+    if (wall >= 0)
+        WallMerger().mergeWall(wall, plan_);
+}
+
+void I2DSceneDraw::drawLengthLabel(PlanPoint start, PlanPoint end)
+{
+    paint([&](DeviceContext& dc) {
+        const LengthLabel label = PlanAnnotation::lengthLabel(
+            start, end, transform_.worldToWindow(end), transform_.clientWidth);
+        dc.selectFont(15, 10, 400, 0);
+        dc.textOut(label.x, label.y, label.text);
+    });
+}
+
+void I2DSceneDraw::highlightWall(int wall)
+{
+    const PlanWall* w = plan_.findWall(wall);
+    const PlanCorner* c1 = w ? plan_.findCorner(w->corner1) : nullptr;
+    const PlanCorner* c2 = w ? plan_.findCorner(w->corner2) : nullptr;
+    paint([&](DeviceContext& dc) {
+        fullRedraw(dc);
+        if (c1 && c2) {
+            std::vector<OutlineSegment> outline;
+            computeWallOutline(plan_, wall, outline);
+            dc.selectPen(kRed);
+            const bool free1 = c1->links.size() <= 1, free2 = c2->links.size() <= 1;
+            // Sides and caps; the closing steps after them are left out.
+            const std::size_t count = 2 + (free1 ? 1 : 0) + (free2 ? 1 : 0);
+            for (std::size_t i = 0; i < outline.size() && i < count; ++i)
+                drawSegment(dc, outline[i]);
+            if (outline.size() >= 2) {
+                const OutlineSegment& a = outline[0];
+                const OutlineSegment& b = outline[1];
+                if (!free1) {
+                    drawSegment(dc, {a.x1, a.y1, c1->x, c1->y});
+                    drawSegment(dc, {b.x2, b.y2, c1->x, c1->y});
+                }
+                if (!free2) {
+                    drawSegment(dc, {a.x2, a.y2, c2->x, c2->y});
+                    drawSegment(dc, {b.x1, b.y1, c2->x, c2->y});
+                }
+            }
+            dc.selectPen(kGreen);
+            const int r = pixel(reach_.grab * transform_.zoom);
+            const PlanPoint mid = (positionOf(*c1) + positionOf(*c2)) * 0.5f;
+            for (PlanPoint p : {positionOf(*c1), positionOf(*c2), mid}) {
+                const PlanPoint q = transform_.worldToWindow(p);
+                const int x = pixel(q.x), y = pixel(q.y);
+                for (int radius : {r, r + 1, r - 1})
+                    dc.ellipse(x - radius, y - radius, x + radius, y + radius);
+            }
+        }
+    });
+}
+
+void I2DSceneDraw::highlightWindow(int serial)
+{
+    const PlanWindow* o = plan_.findWindow(serial);
+    if (!o)
+        return;
+    const float z = transform_.zoom;
+    paint([&](DeviceContext& dc) {
+        dc.selectPen(kRed);
+        drawOpeningSymbol(windowTemplate_, dc, transform_.worldToWindow({o->x, o->y}), o->dx,
+                          o->dy, o->width * z, o->depth * z);
+    });
+}
+
+void I2DSceneDraw::highlightDoor(int serial)
+{
+    const PlanDoor* o = plan_.findDoor(serial);
+    if (!o)
+        return;
+    const float z = transform_.zoom;
+    paint([&](DeviceContext& dc) {
+        dc.selectPen(kRed);
+        drawOpeningSymbol(doorTemplate_, dc, transform_.worldToWindow({o->x, o->y}), o->dx, o->dy,
+                          o->width * z, o->width2 * z, o->side);
+    });
+}
+
+void I2DSceneDraw::drawDimensionOn(DeviceContext& dc, int side, PlanPoint a, PlanPoint b) const
+{
+    DimensionLines d;
+    if (!PlanAnnotation::dimensionLines(side, a, b, transform_.zoom, d))
+        return;
+    dc.selectPen(kBlue);
+    for (const PlanLine& l : {d.extensionA, d.extensionB, d.line})
+        drawSegment(dc, {l.start.x, l.start.y, l.end.x, l.end.y});
+    const DimensionText t = PlanAnnotation::dimensionText(d, transform_);
+    dc.selectFont(15, 10, 400, t.escapement);
+    dc.textOut(t.x, t.y, t.text);
+}
+
+void I2DSceneDraw::drawDimension(int side, PlanPoint a, PlanPoint b)
+{
+    paint([&](DeviceContext& dc) {
+        drawDimensionOn(dc, side, a, b);
+    });
+}
+
+bool I2DSceneDraw::sidesOf(int wall, OutlineSegment& sideA, OutlineSegment& sideB) const
+{
+    std::vector<OutlineSegment> outline;
+    computeWallOutline(plan_, wall, outline);
+    if (outline.size() < 2)
+        return false;
+    sideA = outline[0];
+    sideB = outline[1];
+    return true;
+}
+
+void I2DSceneDraw::drawWallDimensions(int wall)
+{
+    OutlineSegment a, b;
+    if (!sidesOf(wall, a, b))
+        return;
+    paint([&](DeviceContext& dc) {
+        drawDimensionOn(dc, 0, {a.x1, a.y1}, {a.x2, a.y2});
+        drawDimensionOn(dc, 1, {b.x1, b.y1}, {b.x2, b.y2});
+    });
+}
+
+void I2DSceneDraw::drawOpeningDimensionsOn(DeviceContext& dc, int wall, PlanPoint centre, float dx,
+                                           float dy, float width) const
+{
+    OutlineSegment a, b;
+    if (!sidesOf(wall, a, b))
+        return;
+    std::vector<std::pair<PlanPoint, PlanPoint>> parts;
+    if (!PlanAnnotation::openingDimensionParts(a, b, centre, dx, dy, width, parts))
+        return;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        drawDimensionOn(dc, i < 2 ? 0 : 1, parts[i].first, parts[i].second);
+}
+
+void I2DSceneDraw::drawOpeningDimensions(int wall, PlanPoint centre, float dx, float dy,
+                                         float width)
+{
+    paint([&](DeviceContext& dc) {
+        drawOpeningDimensionsOn(dc, wall, centre, dx, dy, width);
+    });
+}
+
+void I2DSceneDraw::drawWallDimensionsAt(PlanPoint point, int end, int wall)
+{
+    OutlineSegment a, b;
+    if (!sidesOf(wall, a, b))
+        return;
+    // Side A runs from corner 1 to corner 2, side B back.
+    const PlanPoint fromA = end == 0 ? PlanPoint{a.x1, a.y1} : PlanPoint{a.x2, a.y2};
+    const PlanPoint fromB = end == 0 ? PlanPoint{b.x2, b.y2} : PlanPoint{b.x1, b.y1};
+    PlanPoint footA, footB;
+    if (footOnSegment(point, {a.x1, a.y1}, {a.x2, a.y2}, footA) != 1 ||
+        footOnSegment(point, {b.x1, b.y1}, {b.x2, b.y2}, footB) != 1)
+        return;
+    paint([&](DeviceContext& dc) {
+        drawDimensionOn(dc, 0, fromA, footA);
+        drawDimensionOn(dc, 1, fromB, footB);
+    });
+}
+
+void I2DSceneDraw::drawSnapMark(int kind, PlanPoint where)
+{
+    paint([&](DeviceContext& dc) {
+        if (kind == 1)
+            dc.selectPen(kRed);
+        else if (kind == 2)
+            dc.selectPen(kBlue);
+        else if (kind == 3)
+            dc.selectPen(kGreen);
+        const int x = pixel(where.x), y = pixel(where.y);
+        for (int i = -1; i <= 1; ++i) {
+            dc.drawLine(x - 10 + i, y - 10, x + 10 + i, y + 10);
+            dc.drawLine(x - 10 + i, y + 10, x + 10 + i, y - 10);
+        }
+    });
+}
+
+void I2DSceneDraw::drawGuides(int excludedCorner, PlanPoint where)
+{
+    PlanPoint aligned;
+    const int kind = hits().snapToAxes(where, aligned, excludedCorner);
+    if (kind < 0)
+        return;
+    paint([&](DeviceContext& dc) {
+        dc.selectPen(kGrey, DcPenStyle::Dash);
+        if ((kind == 0 || kind == 2) && std::fabs(where.x - aligned.x) <= 1.f)
+            dc.drawLine(pixel(aligned.x), -1, pixel(aligned.x), transform_.clientHeight);
+        if ((kind == 1 || kind == 2) && std::fabs(where.y - aligned.y) <= 1.f)
+            dc.drawLine(-1, pixel(aligned.y), transform_.clientWidth, pixel(aligned.y));
+    });
+}

@@ -1,0 +1,491 @@
+#include "platform/trivex/EarClipper.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Trivex {
+
+namespace {
+
+double cross(double ax, double ay, double bx, double by, double cx, double cy)
+{
+    return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+}
+
+// Inclusive test: p inside triangle (a, b, c) turning counter-clockwise, or on
+// its border.
+bool inTriangle(double ax, double ay, double bx, double by, double cx, double cy, double px,
+                double py)
+{
+    return cross(ax, ay, bx, by, px, py) >= 0 && cross(bx, by, cx, cy, px, py) >= 0
+        && cross(cx, cy, ax, ay, px, py) >= 0;
+}
+
+// Polygons up to this many nodes test ears against every node; larger ones
+// use the grid.
+constexpr int kGridThreshold = 64;
+
+} // namespace
+
+EarClipper::EarClipper(const std::vector<Vector2>& points, bool lowerHolesFirst)
+    : points_(points), lowerHolesFirst_(lowerHolesFirst)
+{
+}
+
+double EarClipper::orient(int a, int b, int c) const
+{
+    const Node& p = nodes_[a];
+    const Node& q = nodes_[b];
+    const Node& r = nodes_[c];
+    return cross(p.x, p.y, q.x, q.y, r.x, r.y);
+}
+
+int EarClipper::insertAfter(int at, int idx, double x, double y)
+{
+    const int i = static_cast<int>(nodes_.size());
+    nodes_.push_back(Node{x, y, idx, i, i, false});
+    if (at >= 0) {
+        const int nx = nodes_[at].next;
+        nodes_[i].prev = at;
+        nodes_[i].next = nx;
+        nodes_[nx].prev = i;
+        nodes_[at].next = i;
+    }
+    return i;
+}
+
+int EarClipper::cloneNode(int of)
+{
+    const int i = static_cast<int>(nodes_.size());
+    Node n = nodes_[of];
+    n.prev = n.next = i;
+    nodes_.push_back(n);
+    return i;
+}
+
+void EarClipper::unlink(int i)
+{
+    Node& n = nodes_[i];
+    nodes_[n.prev].next = n.next;
+    nodes_[n.next].prev = n.prev;
+    n.removed = true;
+}
+
+int EarClipper::makeRing(const std::vector<int>& ring)
+{
+    int last = -1;
+    int first = -1;
+    for (int idx : ring) {
+        last = insertAfter(last, idx, points_[idx].x, points_[idx].y);
+        if (first < 0)
+            first = last;
+    }
+    return first;
+}
+
+void EarClipper::setOuter(const std::vector<int>& ring)
+{
+    outer_ = makeRing(ring);
+}
+
+void EarClipper::addHole(const std::vector<int>& ring)
+{
+    holes_.push_back(makeRing(ring));
+}
+
+bool EarClipper::locallyInside(int a, double px, double py) const
+{
+    const Node& n = nodes_[a];
+    const Node& pv = nodes_[n.prev];
+    const Node& nx = nodes_[n.next];
+    const double leftOfNext = cross(n.x, n.y, nx.x, nx.y, px, py);
+    const double leftOfPrev = cross(n.x, n.y, pv.x, pv.y, px, py);
+    if (cross(pv.x, pv.y, n.x, n.y, nx.x, nx.y) >= 0)
+        return leftOfNext > 0 && leftOfPrev < 0; // convex corner: inside the wedge
+    return leftOfNext > 0 || leftOfPrev < 0;     // reflex corner: outside the convex wedge
+}
+
+EarClipper::Box EarClipper::ringBounds(int start) const
+{
+    Box b{nodes_[start].x, nodes_[start].y, nodes_[start].x, nodes_[start].y, 0};
+    int p = start;
+    do {
+        b.x0 = std::min(b.x0, nodes_[p].x);
+        b.x1 = std::max(b.x1, nodes_[p].x);
+        b.y0 = std::min(b.y0, nodes_[p].y);
+        b.y1 = std::max(b.y1, nodes_[p].y);
+        ++b.count;
+        p = nodes_[p].next;
+    } while (p != start);
+    return b;
+}
+
+void EarClipper::splitTouchingEdges(int hole, std::vector<int>& near)
+{
+    const Box b = ringBounds(hole);
+
+    // A point strictly inside segment (p, q), exactly on its line.
+    auto onSegment = [this](int p, int q, double x, double y) {
+        const Node& a = nodes_[p];
+        const Node& c = nodes_[q];
+        if (cross(a.x, a.y, c.x, c.y, x, y) != 0)
+            return false;
+        if ((x == a.x && y == a.y) || (x == c.x && y == c.y))
+            return false;
+        return x >= std::min(a.x, c.x) && x <= std::max(a.x, c.x) && y >= std::min(a.y, c.y)
+            && y <= std::max(a.y, c.y);
+    };
+
+    // One walk round the ring: an edge near the hole that carries a hole
+    // point gets that point; a ring point on a hole edge goes into the hole.
+    // Ring points within the hole's box are collected for the bridge.
+    near.clear();
+    int p = outer_;
+    do {
+        const int q = nodes_[p].next;
+        const double px = nodes_[p].x, py = nodes_[p].y;
+        const double qx = nodes_[q].x, qy = nodes_[q].y;
+        if (px >= b.x0 && px <= b.x1 && py >= b.y0 && py <= b.y1) {
+            near.push_back(p);
+            int hn = hole;
+            do {
+                const int hq = nodes_[hn].next;
+                if (onSegment(hn, hq, px, py)) {
+                    insertAfter(hn, nodes_[p].idx, px, py);
+                    break;
+                }
+                hn = hq;
+            } while (hn != hole);
+        }
+        if (std::max(px, qx) >= b.x0 && std::min(px, qx) <= b.x1 && std::max(py, qy) >= b.y0
+            && std::min(py, qy) <= b.y1) {
+            int hn = hole;
+            do {
+                if (onSegment(p, q, nodes_[hn].x, nodes_[hn].y)) {
+                    insertAfter(p, nodes_[hn].idx, nodes_[hn].x, nodes_[hn].y);
+                    break;
+                }
+                hn = nodes_[hn].next;
+            } while (hn != hole);
+        }
+        p = nodes_[p].next;
+    } while (p != outer_);
+}
+
+int EarClipper::findTouchingBridge(int hole, const std::vector<int>& near, int& holeNode) const
+{
+    int fallback = -1;
+    int fallbackHole = -1;
+    for (int p : near) {
+        const Node& r = nodes_[p];
+        int hn = hole;
+        do {
+            const Node& s = nodes_[hn];
+            if (s.x == r.x && s.y == r.y) {
+                const Node& sp = nodes_[s.prev];
+                const Node& sn = nodes_[s.next];
+                if (locallyInside(p, sn.x, sn.y) || locallyInside(p, sp.x, sp.y)
+                    || locallyInside(p, 0.5 * (sp.x + sn.x), 0.5 * (sp.y + sn.y))) {
+                    holeNode = hn;
+                    return p;
+                }
+                if (fallback < 0) {
+                    fallback = p;
+                    fallbackHole = hn;
+                }
+            }
+            hn = nodes_[hn].next;
+        } while (hn != hole);
+    }
+    holeNode = fallbackHole;
+    return fallback;
+}
+
+int EarClipper::findRayBridge(int holeNode) const
+{
+    const double hx = nodes_[holeNode].x;
+    const double hy = nodes_[holeNode].y;
+    double qx = -std::numeric_limits<double>::infinity();
+    int m = -1;
+
+    // Cast a ray from the hole's leftmost point to the left; the nearest edge
+    // that runs downwards (interior on its right) is the one it enters.
+    int p = outer_;
+    do {
+        const Node& a = nodes_[p];
+        const Node& b = nodes_[a.next];
+        if (hy <= a.y && hy >= b.y && b.y != a.y) {
+            const double x = a.x + (hy - a.y) * (b.x - a.x) / (b.y - a.y);
+            if (x <= hx && x > qx) {
+                qx = x;
+                m = a.x < b.x ? a.next : p;
+                if (x == hx)
+                    return m;
+            }
+        }
+        p = a.next;
+    } while (p != outer_);
+    if (m < 0)
+        return -1;
+
+    // Points inside the triangle (hole point, ray hit, m) would hide m; the
+    // one closest in angle to the ray is visible. When m lies straight above
+    // or below the hole point, points on that vertical side hide it too: the
+    // nearest of them is visible.
+    const int stop = m;
+    const double mx = nodes_[m].x, my = nodes_[m].y;
+    double tanMin = std::numeric_limits<double>::infinity();
+    int best = m;
+    int onSide = -1;
+    p = m;
+    do {
+        const Node& n = nodes_[p];
+        if (hx == n.x) {
+            if (mx == hx && p != m && std::min(hy, my) < n.y && n.y < std::max(hy, my)
+                && locallyInside(p, hx, hy)
+                && (onSide < 0 || std::fabs(n.y - hy) < std::fabs(nodes_[onSide].y - hy)))
+                onSide = p;
+        } else if (hx > n.x && n.x >= mx) {
+            const bool inside = hy < my
+                ? inTriangle(qx, hy, hx, hy, mx, my, n.x, n.y)
+                : inTriangle(hx, hy, qx, hy, mx, my, n.x, n.y);
+            if (inside) {
+                const double t = std::fabs(hy - n.y) / (hx - n.x);
+                if (locallyInside(p, hx, hy)
+                    && (t < tanMin || (t == tanMin && n.x > nodes_[best].x))) {
+                    best = p;
+                    tanMin = t;
+                }
+            }
+        }
+        p = n.next;
+    } while (p != stop);
+    if (best == m && onSide >= 0)
+        return onSide;
+    return best;
+}
+
+void EarClipper::bridge(int ringNode, int holeNode)
+{
+    const int a2 = cloneNode(ringNode);
+    const int b2 = cloneNode(holeNode);
+    const int an = nodes_[ringNode].next;
+    const int bp = nodes_[holeNode].prev;
+
+    nodes_[ringNode].next = holeNode;
+    nodes_[holeNode].prev = ringNode;
+    nodes_[a2].next = an;
+    nodes_[an].prev = a2;
+    nodes_[b2].next = a2;
+    nodes_[a2].prev = b2;
+    nodes_[bp].next = b2;
+    nodes_[b2].prev = bp;
+}
+
+void EarClipper::eliminateHole(int hole)
+{
+    std::vector<int> near;
+    splitTouchingEdges(hole, near);
+    int holeNode = -1;
+    int ringNode = findTouchingBridge(hole, near, holeNode);
+    if (ringNode < 0) {
+        // The hole's leftmost point (lowest on a tie) starts the bridge.
+        holeNode = hole;
+        int h = nodes_[hole].next;
+        while (h != hole) {
+            if (nodes_[h].x < nodes_[holeNode].x
+                || (nodes_[h].x == nodes_[holeNode].x && nodes_[h].y < nodes_[holeNode].y))
+                holeNode = h;
+            h = nodes_[h].next;
+        }
+        ringNode = findRayBridge(holeNode);
+    }
+    if (ringNode >= 0)
+        bridge(ringNode, holeNode);
+    // A hole that meets no edge lies outside the outer boundary: it is dropped.
+}
+
+bool EarClipper::blocks(int p, int a, int b, int c) const
+{
+    const Node& n = nodes_[p];
+    const Node& na = nodes_[a];
+    const Node& nb = nodes_[b];
+    const Node& nc = nodes_[c];
+    if ((n.x == na.x && n.y == na.y) || (n.x == nb.x && n.y == nb.y)
+        || (n.x == nc.x && n.y == nc.y))
+        return false;
+    if (!inTriangle(na.x, na.y, nb.x, nb.y, nc.x, nc.y, n.x, n.y))
+        return false;
+    // Only a reflex or flat corner can block an ear.
+    return orient(n.prev, p, n.next) <= 0;
+}
+
+bool EarClipper::isEar(int a, int b, int c) const
+{
+    if (orient(a, b, c) <= 0)
+        return false;
+    if (cells_.empty()) {
+        for (int p = nodes_[c].next; p != a; p = nodes_[p].next)
+            if (blocks(p, a, b, c))
+                return false;
+        return true;
+    }
+    const Node& na = nodes_[a];
+    const Node& nb = nodes_[b];
+    const Node& nc = nodes_[c];
+    const double x0 = std::min({na.x, nb.x, nc.x}), x1 = std::max({na.x, nb.x, nc.x});
+    const double y0 = std::min({na.y, nb.y, nc.y}), y1 = std::max({na.y, nb.y, nc.y});
+    const int cx0 = std::clamp(static_cast<int>((x0 - minX_) / cellSize_), 0, gridW_ - 1);
+    const int cx1 = std::clamp(static_cast<int>((x1 - minX_) / cellSize_), 0, gridW_ - 1);
+    const int cy0 = std::clamp(static_cast<int>((y0 - minY_) / cellSize_), 0, gridH_ - 1);
+    const int cy1 = std::clamp(static_cast<int>((y1 - minY_) / cellSize_), 0, gridH_ - 1);
+    for (int gy = cy0; gy <= cy1; ++gy)
+        for (int gx = cx0; gx <= cx1; ++gx)
+            for (int p : cells_[static_cast<size_t>(gy) * gridW_ + gx])
+                if (!nodes_[p].removed && p != a && p != b && p != c && blocks(p, a, b, c))
+                    return false;
+    return true;
+}
+
+bool EarClipper::samePoint(int a, int b) const
+{
+    return nodes_[a].x == nodes_[b].x && nodes_[a].y == nodes_[b].y;
+}
+
+int EarClipper::tidy(std::vector<int>& work)
+{
+    // Zero-length edges and spikes (a corner whose neighbours coincide) have
+    // no area; left in the ring they let an ear reach across a hole.
+    int live = -1;
+    while (!work.empty()) {
+        const int p = work.back();
+        work.pop_back();
+        if (nodes_[p].removed)
+            continue;
+        live = p;
+        const int nx = nodes_[p].next;
+        const int pv = nodes_[p].prev;
+        if (nx == p || nx == pv)
+            continue;
+        if (samePoint(p, nx)) {
+            unlink(nx);
+            work.push_back(p);
+        } else if (samePoint(pv, nx)) {
+            unlink(p);
+            work.push_back(pv);
+            work.push_back(nx);
+        }
+    }
+    return live;
+}
+
+void EarClipper::buildGrid()
+{
+    cells_.clear();
+    const Box box = ringBounds(outer_);
+    const double x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;
+    const int count = box.count;
+    if (count <= kGridThreshold)
+        return;
+
+    const double w = std::max(x1 - x0, 1e-12);
+    const double h = std::max(y1 - y0, 1e-12);
+    cellSize_ = std::sqrt(w * h / count) * 2.0;
+    if (!(cellSize_ > 0))
+        cellSize_ = std::max(w, h);
+    gridW_ = std::clamp(static_cast<int>(w / cellSize_) + 1, 1, 4096);
+    gridH_ = std::clamp(static_cast<int>(h / cellSize_) + 1, 1, 4096);
+    minX_ = x0;
+    minY_ = y0;
+    cells_.assign(static_cast<size_t>(gridW_) * gridH_, {});
+    int p = outer_;
+    do {
+        const int gx = std::clamp(static_cast<int>((nodes_[p].x - minX_) / cellSize_), 0, gridW_ - 1);
+        const int gy = std::clamp(static_cast<int>((nodes_[p].y - minY_) / cellSize_), 0, gridH_ - 1);
+        cells_[static_cast<size_t>(gy) * gridW_ + gx].push_back(p);
+        p = nodes_[p].next;
+    } while (p != outer_);
+}
+
+void EarClipper::run(std::vector<int>& triangles)
+{
+    if (outer_ < 0)
+        return;
+
+    // Holes are joined from left to right, so every bridge finds the ring
+    // that already holds the holes to its left.
+    std::vector<std::pair<std::pair<double, double>, int>> order;
+    for (int hole : holes_) {
+        const Box b = ringBounds(hole);
+        order.push_back({{b.x0, lowerHolesFirst_ ? b.y0 : -b.y1}, hole});
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& l, const auto& r) { return l.first < r.first; });
+    for (const auto& o : order)
+        eliminateHole(o.second);
+
+    buildGrid();
+
+    std::vector<int> work;
+    int p = outer_;
+    do {
+        work.push_back(p);
+        p = nodes_[p].next;
+    } while (p != outer_);
+    int ear = tidy(work);
+    if (ear < 0)
+        return;
+
+    // Pass 0 clips true ears; when a whole round finds none, pass 1 drops
+    // flat corners, pass 2 clips any convex corner and pass 3 any corner, so
+    // the loop always ends, even on self-touching input.
+    int stop = ear;
+    int pass = 0;
+    for (;;) {
+        const int a = nodes_[ear].prev;
+        const int c = nodes_[ear].next;
+        if (a == c || a == ear)
+            break;
+        if (nodes_[c].next == a) {
+            if (orient(a, ear, c) > 0) {
+                triangles.push_back(nodes_[a].idx);
+                triangles.push_back(nodes_[ear].idx);
+                triangles.push_back(nodes_[c].idx);
+            }
+            break;
+        }
+        const double area = orient(a, ear, c);
+        bool clip = false;
+        bool emit = false;
+        switch (pass) {
+        case 0: clip = emit = isEar(a, ear, c); break;
+        case 1: clip = area == 0; break;
+        case 2: clip = emit = area > 0; break;
+        default: clip = true; emit = area > 0; break;
+        }
+        if (clip) {
+            if (emit) {
+                triangles.push_back(nodes_[a].idx);
+                triangles.push_back(nodes_[ear].idx);
+                triangles.push_back(nodes_[c].idx);
+            }
+            unlink(ear);
+            work.assign({a, c});
+            const int live = tidy(work);
+            if (live < 0)
+                break;
+            ear = nodes_[c].removed ? nodes_[live].next : nodes_[c].next;
+            stop = ear;
+            pass = 0;
+            continue;
+        }
+        ear = c;
+        if (ear == stop) {
+            ++pass;
+            stop = ear;
+        }
+    }
+}
+
+} // namespace Trivex

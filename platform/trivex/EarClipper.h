@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/trivex/Vector2.h"
+
+#include <vector>
+
+namespace Trivex {
+
+/// Ear clipping of one polygon with holes, on linked rings of nodes.
+///
+/// The outer ring runs counter-clockwise and every hole clockwise; holes are
+/// joined to the outer ring by bridges (zero-width cuts) before clipping.
+/// Triangles are reported counter-clockwise as triples of input indices.
+class EarClipper {
+public:
+    /// `lowerHolesFirst` orders holes with the same leftmost x from the
+    /// bottom up (else from the top down).
+    explicit EarClipper(const std::vector<Vector2>& points, bool lowerHolesFirst = true);
+
+    /// Adds the outer boundary (input indices, open, at least three distinct
+    /// points, counter-clockwise). Must come first.
+    void setOuter(const std::vector<int>& ring);
+    /// Adds a hole (input indices, open, clockwise).
+    void addHole(const std::vector<int>& ring);
+    /// Clips the polygon; appends counter-clockwise index triples.
+    void run(std::vector<int>& triangles);
+
+private:
+    struct Node {
+        double x, y;
+        int idx;
+        int prev, next;
+        bool removed;
+    };
+
+    struct Box {
+        double x0, y0, x1, y1;
+        int count;
+    };
+
+    int makeRing(const std::vector<int>& ring);
+    Box ringBounds(int start) const;
+    int insertAfter(int at, int idx, double x, double y);
+    int cloneNode(int of);
+    void unlink(int i);
+    void eliminateHole(int hole);
+    void splitTouchingEdges(int hole, std::vector<int>& near);
+    int findTouchingBridge(int hole, const std::vector<int>& near, int& holeNode) const;
+    int findRayBridge(int holeNode) const;
+    void bridge(int ringNode, int holeNode);
+    bool locallyInside(int a, double px, double py) const;
+    bool isEar(int a, int b, int c) const;
+    bool blocks(int p, int a, int b, int c) const;
+    bool samePoint(int a, int b) const;
+    int tidy(std::vector<int>& work);
+    void buildGrid();
+    double orient(int a, int b, int c) const;
+
+    const std::vector<Vector2>& points_;
+    bool lowerHolesFirst_ = true;
+    std::vector<Node> nodes_;
+    int outer_ = -1;
+    std::vector<int> holes_;
+
+    // Uniform grid over the nodes, used for the ear test of large polygons.
+    std::vector<std::vector<int>> cells_;
+    int gridW_ = 0, gridH_ = 0;
+    double minX_ = 0, minY_ = 0, cellSize_ = 1;
+};
+
+} // namespace Trivex

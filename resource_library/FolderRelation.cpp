@@ -1,0 +1,271 @@
+#include "resource_library/FolderRelation.h"
+
+#include "resource_library/LibraryFolders.h"
+#include "resource_library/WholeFile.h"
+#include "platform/tessel/AtomicFile.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+// Reads "%d" as scanf would: white space, an optional sign, digits.
+bool readInt(const std::string& s, std::size_t& pos, int& value)
+{
+    while (pos < s.size() && std::isspace(static_cast<unsigned char>(s[pos])))
+        ++pos;
+    std::size_t start = pos;
+    if (pos < s.size() && (s[pos] == '-' || s[pos] == '+'))
+        ++pos;
+    std::size_t digits = pos;
+    while (pos < s.size() && std::isdigit(static_cast<unsigned char>(s[pos])))
+        ++pos;
+    if (pos == digits)
+        return false;
+    errno = 0;
+    long long v = std::strtoll(s.c_str() + start, nullptr, 10);
+    if (errno != 0 || v < INT32_MIN || v > INT32_MAX)
+        return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+void writeNode(const RelationTreeNode& n, std::string& out)
+{
+    const RelationNode& r = n.node();
+    if (!n.children().empty()) {
+        out += "<0(" + std::to_string(r.id) + " " + r.name + ")";
+        for (const auto& c : n.children())
+            writeNode(*c, out);
+        out += ">";
+    } else {
+        out += "<" + std::to_string(r.kind) + "(" + std::to_string(r.id) + " " + r.name + ")>";
+    }
+}
+
+}  // namespace
+
+FolderRelation::FolderRelation() = default;
+FolderRelation::~FolderRelation() = default;
+
+bool FolderRelation::canStoreName(const std::string& name)
+{
+    if (name.empty() || name.size() > kMaxNameLength || name[0] == ' ')
+        return false;
+    return name.find_first_of(")\r\n") == std::string::npos;
+}
+
+void FolderRelation::clear()
+{
+    root_.reset();
+    folderIndex_.clear();
+    resourceIndex_.clear();
+    relationPath_.clear();
+    writeBlocked_ = false;
+}
+
+bool FolderRelation::load(const std::string& pathIn)
+{
+    clear();
+    lastError_.clear();
+    const std::string path = pathIn.empty() ? LibraryFolders::folder("folderRelation") + "relation.txt" : pathIn;
+    std::string s;
+    if (!readWholeFile(path, s)) {
+        lastError_ = path + ": cannot be read";
+        if (!fileIsMissing(path)) {
+            // An existing file we cannot read stays as it is.
+            relationPath_ = path;
+            writeBlocked_ = true;
+        }
+        return false;
+    }
+    root_ = std::make_unique<RelationTreeNode>(RelationNode{RelationNode::Folder, kRootId, "sys root"});
+    std::vector<RelationTreeNode*> open{root_.get()};
+    relationPath_ = path;
+
+    auto fail = [&](std::size_t at, const std::string& why) {
+        lastError_ = path + ": offset " + std::to_string(at) + ": " + why;
+        writeBlocked_ = true;
+        return false;
+    };
+    std::size_t pos = 0;
+    for (;;) {
+        while (pos < s.size() && s[pos] == ' ')
+            ++pos;
+        if (pos == s.size())
+            break;
+        const std::size_t at = pos;
+        char c = s[pos++];
+        if (c == '>') {
+            if (open.size() == 1)
+                return fail(at, "'>' without an open node");
+            open.pop_back();
+            continue;
+        }
+        if (c != '<')
+            return fail(at, std::string("unexpected character '") + c + "'");
+        RelationNode node;
+        if (!readInt(s, pos, node.kind) || pos >= s.size() || s[pos++] != '(' || !readInt(s, pos, node.id))
+            return fail(at, "bad node header");
+        while (pos < s.size() && std::isspace(static_cast<unsigned char>(s[pos])))
+            ++pos;
+        std::size_t close = s.find(')', pos);
+        if (close == std::string::npos)
+            return fail(at, "name not closed");
+        if (close - pos > kMaxNameLength)
+            return fail(at, "name longer than 299 bytes");
+        node.name = s.substr(pos, close - pos);
+        pos = close + 1;
+        const int kind = node.kind;
+        const int id = node.id;
+        const std::string name = node.name;
+        RelationTreeNode* t = open.back()->appendChild(std::move(node));
+        open.push_back(t);
+        if (kind != RelationNode::Folder)
+            resourceIndex_[name] = t;
+        else
+            folderIndex_[id] = t;
+    }
+    if (open.size() != 1)
+        return fail(s.size(), "file ends inside a node");
+    return true;
+}
+
+std::string FolderRelation::serialize() const
+{
+    std::string out;
+    if (!root_)
+        return out;
+    for (RelationTreeNode* f : getChildFolders(root_.get()))
+        if (f->node().id != kHiddenFolderId)
+            writeNode(*f, out);
+    for (const auto& c : root_->children())
+        if (c->node().kind != RelationNode::Folder)
+            writeNode(*c, out);
+    return out;
+}
+
+bool FolderRelation::save(const std::string& pathIn)
+{
+    if (!root_)
+        return false;
+    const std::string path = pathIn.empty() ? relationPath_ : pathIn;
+    if (path.empty() || (path == relationPath_ && writeBlocked_))
+        return false;
+    std::string error;
+    return Tessel::writeFileAtomically(path, serialize(), error);
+}
+
+RelationTreeNode* FolderRelation::findFolder(int id) const
+{
+    auto it = folderIndex_.find(id);
+    return it == folderIndex_.end() ? nullptr : it->second;
+}
+
+RelationTreeNode* FolderRelation::findResource(const std::string& name) const
+{
+    auto it = resourceIndex_.find(name);
+    return it == resourceIndex_.end() ? nullptr : it->second;
+}
+
+bool FolderRelation::insertResourceNode(const std::string& name, int folderId)
+{
+    RelationTreeNode* folder = findFolder(folderId);
+    if (!folder)
+        return false;
+    RelationTreeNode* t = folder->appendChild(RelationNode{RelationNode::Resource, folderId, name});
+    resourceIndex_.emplace(name, t);
+    return true;
+}
+
+bool FolderRelation::addResourceToFolder(const std::string& name, int folderId)
+{
+    if (!canStoreName(name) || findResource(name))
+        return false;
+    if (!insertResourceNode(name, folderId) && !insertResourceNode(name, kUnfiledFolderId))
+        return false;
+    if (!relationPath_.empty())
+        return commit();
+    return true;
+}
+
+bool FolderRelation::deleteResourceNode(RelationTreeNode* node)
+{
+    if (!node || node->node().kind == RelationNode::Folder || !node->parent())
+        return false;
+    auto it = resourceIndex_.find(node->node().name);
+    if (it != resourceIndex_.end() && it->second == node)
+        resourceIndex_.erase(it);
+    node->parent()->removeChild(node);
+    if (!relationPath_.empty())
+        return commit();
+    return true;
+}
+
+std::vector<RelationTreeNode*> FolderRelation::getChildFolders(const RelationTreeNode* node)
+{
+    std::vector<RelationTreeNode*> out;
+    if (node)
+        for (const auto& c : node->children())
+            if (c->node().kind == RelationNode::Folder)
+                out.push_back(c.get());
+    return out;
+}
+
+std::vector<RelationTreeNode*> FolderRelation::getChildResources(const RelationTreeNode* node)
+{
+    std::vector<RelationTreeNode*> out;
+    if (node)
+        for (const auto& c : node->children())
+            if (c->node().kind == RelationNode::Resource)
+                out.push_back(c.get());
+    return out;
+}
+
+std::vector<RelationTreeNode*> FolderRelation::collectResourceNodes(const RelationTreeNode* node)
+{
+    std::vector<RelationTreeNode*> out = getChildResources(node);
+    std::vector<RelationTreeNode*> stack = getChildFolders(node);
+    while (!stack.empty()) {
+        RelationTreeNode* f = stack.back();
+        stack.pop_back();
+        for (RelationTreeNode* r : getChildResources(f))
+            out.push_back(r);
+        for (RelationTreeNode* sub : getChildFolders(f))
+            stack.push_back(sub);
+    }
+    return out;
+}
+
+bool FolderRelation::findResourceFolder(const std::string& name, int& category, int& subFolder) const
+{
+    for (RelationTreeNode* r : collectResourceNodes(root_.get())) {
+        if (r->node().name != name)
+            continue;
+        const int id = r->node().id;
+        if (id <= kTopLevelMaxId) {
+            category = id;
+            subFolder = -1;
+        } else {
+            subFolder = id;
+            RelationTreeNode* holder = r->parent();
+            if (holder && holder->parent())
+                category = holder->parent()->node().id;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool FolderRelation::commit()
+{
+    return deferredSave_.changed([this] { return save(); });
+}
+
+bool FolderRelation::endBatch()
+{
+    return deferredSave_.end([this] { return save(); });
+}

@@ -1,0 +1,288 @@
+#include "resource_library/ResourcePackage.h"
+
+#include "platform/compress/CompressedForm.h"
+#include "platform/compress/Inflater.h"
+#include "resource_library/IProgressRateBase.h"
+#include "resource_library/LibraryFolders.h"
+#include "resource_library/LibraryMessage.h"
+#include "resource_library/PackageError.h"
+#include "resource_library/PackageHeader.h"
+#include "resource_library/PackageIndex.h"
+#include "resource_library/PictureExtensionSet.h"
+#include "resource_library/ResourceMag.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+constexpr std::size_t kChunk = 1 << 20;
+
+// How a read failed: a package that breaks the rules is reported to the user
+// as broken; a failure of this machine (disk full, no rights) is not.
+enum class Failure { None, Broken, System };
+
+struct ReadState {
+    Failure failure = Failure::None;
+    std::string error;
+
+    bool broken(const std::string& why)
+    {
+        failure = Failure::Broken;
+        error = why;
+        return false;
+    }
+    bool system(const std::string& why)
+    {
+        failure = Failure::System;
+        error = why;
+        return false;
+    }
+};
+
+// The staging folder inside the working folder; removed with everything in
+// it when the read ends, whatever the outcome.
+class StagingFolder {
+public:
+    bool create()
+    {
+        char name[] = ".nvsx-staging-XXXXXX";
+        if (!::mkdtemp(name))
+            return false;
+        path_ = name;
+        return true;
+    }
+    ~StagingFolder()
+    {
+        if (!path_.empty()) {
+            std::error_code ec;
+            fs::remove_all(path_, ec);
+        }
+    }
+    std::string file(std::size_t i, const char* tag = "") const
+    {
+        return path_ + "/" + tag + std::to_string(i);
+    }
+
+private:
+    std::string path_;
+};
+
+bool readIndex(std::FILE* in, std::uint64_t fileSize, std::vector<PackageIndex::Entry>& index, bool checkFolders,
+               ReadState& st)
+{
+    unsigned char head[PackageHeader::kSize];
+    PackageHeader header;
+    if (fileSize < PackageHeader::kSize || std::fread(head, 1, sizeof head, in) != sizeof head ||
+        !header.decode(head))
+        return st.broken("not a package");
+    if (header.indexOffset < PackageHeader::kSize || header.indexOffset > fileSize)
+        return st.broken("index offset outside the file");
+    const std::uint64_t stored = fileSize - header.indexOffset;
+    // The compressed index is never much larger than the index itself.
+    if (stored < compression::kPrefixSize || stored > compression::kMaxIndexLength + compression::kMaxIndexLength / 8 + 1024)
+        return st.broken("index of impossible size");
+    std::vector<unsigned char> packed(stored);
+    if (std::fseek(in, static_cast<long>(header.indexOffset), SEEK_SET) != 0 ||
+        std::fread(packed.data(), 1, packed.size(), in) != packed.size())
+        return st.broken("index cannot be read");
+    std::vector<unsigned char> text;
+    const auto status = compression::decompressBuffer(packed.data(), packed.size(), compression::kMaxIndexLength, text);
+    if (status != compression::InflateStatus::Ok)
+        return st.broken(std::string("index: ") + compression::describe(status));
+    std::string error;
+    if (!PackageIndex::parse(std::string(text.begin(), text.end()), index, error))
+        return st.broken(error);
+    std::uint64_t sum = PackageHeader::kSize;
+    for (const auto& e : index) {
+        if (checkFolders && !e.file.isMarker() && !isPackageTarget(e.file, error))
+            return st.broken(error);
+        sum += e.length;
+    }
+    if (sum != header.indexOffset)
+        return st.broken("index offset differs from the bodies' lengths");
+    if (std::fseek(in, PackageHeader::kSize, SEEK_SET) != 0)
+        return st.broken("cannot seek");
+    return true;
+}
+
+// Copies or inflates one body of `length` bytes into the staging file.
+bool extractBody(std::FILE* in, std::uint32_t length, bool raw, const std::string& target, std::vector<char>& buf,
+                 ReadState& st)
+{
+    File out(std::fopen(target.c_str(), "wb"));
+    if (!out)
+        return st.system(target + ": cannot be created");
+    bool writeFailed = false;
+    auto sink = [&](const unsigned char* p, std::size_t n) {
+        writeFailed = std::fwrite(p, 1, n, out.get()) != n;
+        return !writeFailed;
+    };
+    compression::Inflater inflater(compression::kMaxBodyLength, sink);
+    std::uint32_t left = length;
+    while (left != 0) {
+        const std::size_t want = left < buf.size() ? left : buf.size();
+        if (std::fread(buf.data(), 1, want, in) != want)
+            return st.broken("body cut short");
+        left -= static_cast<std::uint32_t>(want);
+        const bool ok = raw ? sink(reinterpret_cast<unsigned char*>(buf.data()), want) : inflater.feed(buf.data(), want);
+        if (!ok)
+            break;
+    }
+    if (writeFailed)
+        return st.system(target + ": cannot be written");
+    if (!raw) {
+        const auto status = inflater.finish();
+        if (status != compression::InflateStatus::Ok)
+            return st.broken(std::string("body: ") + compression::describe(status));
+    }
+    if (std::fclose(out.release()) != 0)
+        return st.system(target + ": cannot be written");
+    return true;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat s;
+    return ::lstat(path.c_str(), &s) == 0;
+}
+
+// One move of the staged files into the library, undone in reverse order
+// when a later move fails.
+struct Move {
+    std::string staged;
+    std::string target;
+    std::string backup;  // the file it replaced, "" when none
+};
+
+void undo(const std::vector<Move>& moves)
+{
+    for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
+        std::rename(it->target.c_str(), it->staged.c_str());
+        if (!it->backup.empty())
+            std::rename(it->backup.c_str(), it->target.c_str());
+    }
+}
+
+bool moveIntoLibrary(ResourceMag& mag, const std::vector<PackageIndex::Entry>& index, const StagingFolder& staging,
+                     ReadState& st)
+{
+    std::vector<Move> moves;
+    bool knownGroup = false;
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        const ResourceFileEntry& e = index[i].file;
+        if (e.isMarker()) {
+            knownGroup = i + 1 < index.size() && mag.isFiledAndKnown(index[i + 1].file.name);
+            continue;
+        }
+        const std::string folder = LibraryFolders::folder(e.folderId);
+        Move m{staging.file(i), folder + e.name, std::string()};
+        if (exists(m.target)) {
+            if (knownGroup)
+                continue;  // the library has this resource: keep its files
+            struct stat s;
+            if (::stat(m.target.c_str(), &s) != 0 || !S_ISREG(s.st_mode)) {
+                undo(moves);
+                return st.system(m.target + ": not a file");
+            }
+            m.backup = staging.file(i, "old");
+            if (std::rename(m.target.c_str(), m.backup.c_str()) != 0) {
+                undo(moves);
+                return st.system(m.target + ": cannot be replaced");
+            }
+        } else {
+            std::error_code ec;
+            fs::create_directories(folder, ec);
+        }
+        if (std::rename(m.staged.c_str(), m.target.c_str()) != 0) {
+            if (!m.backup.empty())
+                std::rename(m.backup.c_str(), m.target.c_str());
+            undo(moves);
+            return st.system(m.target + ": cannot be created");
+        }
+        moves.push_back(m);
+    }
+    return true;
+}
+
+bool readPackage(ResourceMag& mag, const std::string& packagePath, IProgressRateBase* progress,
+                 const PictureExtensionSet& pictures, ResourceFileList& entries, ReadState& st)
+{
+    File in(std::fopen(packagePath.c_str(), "rb"));
+    struct stat s;
+    if (!in || ::fstat(::fileno(in.get()), &s) != 0 || !S_ISREG(s.st_mode))
+        return st.system(packagePath + ": cannot be opened");
+    std::vector<PackageIndex::Entry> index;
+    if (!readIndex(in.get(), static_cast<std::uint64_t>(s.st_size), index, true, st))
+        return false;
+    if (progress)
+        progress->setTotal(static_cast<int>(index.size()));
+    StagingFolder staging;
+    if (!staging.create())
+        return st.system("the staging folder cannot be created");
+    std::vector<char> buf(kChunk);
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        if (progress)
+            progress->step();
+        const ResourceFileEntry& e = index[i].file;
+        if (e.isMarker())
+            continue;
+        if (!extractBody(in.get(), index[i].length, pictures.isRaw(e.name), staging.file(i), buf, st))
+            return false;
+    }
+    if (!moveIntoLibrary(mag, index, staging, st))
+        return false;
+    for (const auto& e : index)
+        entries.push_back(e.file);
+    return true;
+}
+
+}  // namespace
+
+bool readResourcePackage(ResourceMag& mag, const std::string& packagePath, IProgressRateBase* progress,
+                         const PictureExtensionSet& pictures, ResourceFileList& entries)
+{
+    entries.clear();
+    packageErrorStore().clear();
+    ReadState st;
+    const bool ok = readPackage(mag, packagePath, progress, pictures, entries, st);
+    if (progress)
+        progress->hide();
+    if (!ok) {
+        entries.clear();
+        packageErrorStore() = st.error;
+        if (st.failure == Failure::Broken)
+            showLibraryMessage("文件被损坏！", "警告");
+    }
+    return ok;
+}
+
+bool readResourcePackageIndex(const std::string& packagePath, std::vector<PackageIndex::Entry>& index)
+{
+    index.clear();
+    packageErrorStore().clear();
+    ReadState st;
+    File in(std::fopen(packagePath.c_str(), "rb"));
+    struct stat s;
+    if (!in || ::fstat(::fileno(in.get()), &s) != 0 || !S_ISREG(s.st_mode))
+        st.system(packagePath + ": cannot be opened");
+    else
+        readIndex(in.get(), static_cast<std::uint64_t>(s.st_size), index, false, st);
+    if (st.failure != Failure::None) {
+        index.clear();
+        packageErrorStore() = st.error;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "house3d/IHouseMeshBackend.h"
+
+#include <map>
+#include <string>
+
+// A mesh backend that keeps what the surfaces hand over, for headless tests.
+class FakeMeshBackend : public HOUSE3D::IHouseMeshBackend {
+public:
+    FakeMeshBackend() { HOUSE3D::setHouseMeshBackend(this); }
+    ~FakeMeshBackend() override { HOUSE3D::setHouseMeshBackend(nullptr); }
+
+    std::map<std::string, HOUSE3D::MeshGeometry> meshes;
+    std::map<std::string, HOUSE3D::MaterialSpec> materials;
+
+    bool hasMesh(const std::string& n) const override { return meshes.count(n) > 0; }
+    void removeMesh(const std::string& n) override { meshes.erase(n); }
+    void createMesh(const std::string& n, const HOUSE3D::MeshGeometry& g) override { meshes[n] = g; }
+    void writeTexCoords0(const std::string& n, const std::vector<HOUSE3D::Vec2>& uv) override
+    {
+        meshes.at(n).uv0 = uv;
+    }
+    bool hasMaterial(const std::string& n) const override { return materials.count(n) > 0; }
+    void removeMaterial(const std::string& n) override { materials.erase(n); }
+    void createMaterial(const std::string& n, const HOUSE3D::MaterialSpec& s) override { materials[n] = s; }
+    int passCount(const std::string& m) const override
+    {
+        const auto it = materials.find(m);
+        return it == materials.end() ? 0 : static_cast<int>(it->second.passes.size());
+    }
+    int unitCount(const std::string& m, int pass) const override
+    {
+        return pass < passCount(m) ? static_cast<int>(materials.at(m).passes[pass].units.size()) : 0;
+    }
+    int findUnit(const std::string& m, int pass, const std::string& unitName) const override
+    {
+        for (int i = 0; i < unitCount(m, pass); ++i)
+            if (materials.at(m).passes[pass].units[i].name == unitName)
+                return i;
+        return -1;
+    }
+    void addUnit(const std::string& m, int pass, const HOUSE3D::TextureUnitSpec& u) override
+    {
+        materials.at(m).passes.at(pass).units.push_back(u);
+    }
+    void setUnitTexture(const std::string& m, int pass, int unit, const std::string& texture,
+                        bool modulate) override
+    {
+        auto& u = materials.at(m).passes.at(pass).units.at(unit);
+        u.texture = texture;
+        u.modulate = u.modulate || modulate;
+    }
+    void setDiffuse(const std::string& m, int pass, const HOUSE3D::Colour& c) override
+    {
+        materials.at(m).passes.at(pass).diffuse = c;
+    }
+
+    const HOUSE3D::PassSpec& pass(const std::string& m, int p) const { return materials.at(m).passes.at(p); }
+};

@@ -1,0 +1,227 @@
+// Plan text file: the exact bytes written, a round trip, C-locale numbers under
+// a comma-decimal locale, and malformed files that must leave the plan as it
+// was.
+#include "plan2d/PlanFile.h"
+
+#include "PlanTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/CommaLocale.h"
+#include "tests/support/TempFolder.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <locale>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kExample = "1 2 3\n"
+                             "1 0 1\n"
+                             "0 0.000000 0.000000 250.000000 0.000000 20.000000 175.000000\n"
+                             "0 0 125.000000 0.000000 1.000000 0.000000 56.250000 56.250000 "
+                             "131.250000 1 1\n";
+
+PlanModel examplePlan()
+{
+    PlanModel plan;
+    const int w = givenWall(plan, 0, 0, 250, 0, 20, 175);
+    plan.addDoorRecord(w, 125, 0, 56.25f, 56.25f, 1, 0)->height = 131.25f;
+    return plan;
+}
+
+class PlanFileTest : public ::testing::Test
+{
+protected:
+    std::string path(const std::string& name) const { return dir_.file(name); }
+
+    std::string givenFile(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(path(name), std::ios::binary) << text;
+        return path(name);
+    }
+
+    static std::string contents(const std::string& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    TempFolder dir_;
+};
+
+TEST_F(PlanFileTest, WritesTheExampleByteForByte)
+{
+    EXPECT_EQ(planText(examplePlan()), kExample);
+    ASSERT_TRUE(savePlanFile(examplePlan(), path("plan.txt")));
+    EXPECT_EQ(contents(path("plan.txt")), kExample);
+}
+
+TEST_F(PlanFileTest, WrittenPlanReadsBackEqual)
+{
+    PlanModel plan;
+    // Walls with ids 3, 7 and 9: the others are drawn and removed.
+    float spare = -1000;
+    auto spareWalls = [&](int n) {
+        for (int i = 0; i < n; ++i, spare -= 100)
+            givenWall(plan, spare, 0, spare, 50);
+    };
+    spareWalls(3);
+    givenWall(plan, 0, 0, 300, 0, 20, 175);
+    spareWalls(3);
+    givenWall(plan, 300, 0, 300, 200, 15.5f, 180);
+    spareWalls(1);
+    givenWall(plan, 300, 200, 0.25f, 200.125f, 20, 175);
+    for (int id : {0, 1, 2, 4, 5, 6, 8})
+        plan.removeWall(id);
+    ASSERT_EQ(plan.walls().begin()->first, 3);
+    PlanWindow* w = plan.addWindowRecord(7, 300, 100, 40, 15.5f, 0, 1);
+    w->height = 60;
+    w->sill = 90.75f;
+    PlanDoor* d = plan.addDoorRecord(3, 100, 0, 56, 57, -1, 0);
+    d->height = 131;
+    d->side = 0;
+    plan.addDoorRecord(9, 150, 200, 50, 50, 1, 0)->height = 120;
+
+    ASSERT_TRUE(savePlanFile(plan, path("plan.txt")));
+    PlanModel back;
+    ASSERT_TRUE(loadPlanFile(back, path("plan.txt")));
+    EXPECT_EQ(planText(back), planText(plan));
+    EXPECT_EQ(wallLines(back), wallLines(plan));
+    EXPECT_EQ(back.walls().begin()->first, 0);
+    EXPECT_EQ(back.walls().rbegin()->first, 2);
+    EXPECT_EQ(back.getWall(0).doors.front().side, 0);
+    EXPECT_EQ(back.getWall(0).doors.front().width2, 57.f);
+    EXPECT_EQ(back.getWall(1).windows.front().sill, 90.75f);
+    // The walls share their corners again.
+    EXPECT_EQ(back.corners().size(), 4u);
+}
+
+TEST_F(PlanFileTest, NumbersIgnoreTheUserLocale)
+{
+    bool loaded = false;
+    PlanModel back;
+    {
+        ScopedCommaLocale comma;
+        if (!comma.active())
+            GTEST_SKIP() << "no comma-decimal locale available";
+        char probe[16];
+        std::snprintf(probe, sizeof probe, "%.1f", 2.5);
+        EXPECT_STREQ(probe, "2,5"); // the locale is in force
+
+        EXPECT_EQ(planText(examplePlan()), kExample);
+        loaded = loadPlanFile(back, givenFile("plan.txt", kExample));
+    }
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(planText(back), kExample);
+}
+
+TEST_F(PlanFileTest, MalformedFilesLeaveThePlanUnchanged)
+{
+    const std::string wall = "0 0 0 250 0 20 175\n";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"empty file", ""},
+        {"wall index out of order", "1 2 3\n1 0 0\n1 0 0 250 0 20 175\n"},
+        {"truncated wall line", "1 2 3\n1 0 0\n0 0 0 250 0 20\n"},
+        {"fewer walls than counted", "1 2 3\n2 0 0\n" + wall},
+        {"opening index out of order", "1 2 3\n1 1 0\n" + wall + "3 0 50 0 1 0 40 20 60 80\n"},
+        {"window on a wall out of range", "1 2 3\n1 1 0\n" + wall + "0 1 50 0 1 0 40 20 60 80\n"},
+        {"door on a negative wall", "1 2 3\n1 0 1\n" + wall + "0 -1 50 0 1 0 40 40 60 1 1\n"},
+        {"negative count", "1 2 3\n1 -1 0\n" + wall},
+        {"absurd count", "1 2 3\n2000000000 0 0\n" + wall},
+        {"count too large for a number", "1 2 3\n99999999999 0 0\n" + wall},
+        {"not a number", "1 2 3\n1 0 0\n0 0 0 abc 0 20 175\n"},
+        {"number with trailing junk", "1 2 3\n1 0 0\n0 0 0 250x 0 20 175\n"},
+        {"nan", "1 2 3\n1 0 0\n0 0 0 nan 0 20 175\n"},
+        {"infinity", "1 2 3\n1 0 0\n0 0 0 250 0 inf 175\n"},
+        {"float out of range", "1 2 3\n1 0 0\n0 0 0 1e39 0 20 175\n"},
+        {"header not numbers", "a b c\n1 0 0\n" + wall},
+        {"door flags missing", "1 2 3\n1 0 1\n" + wall + "0 0 50 0 1 0 40 40 60 1\n"},
+    };
+    for (const Case& c : cases) {
+        PlanModel plan = examplePlan();
+        plan.outlines()[0] = {{1, 2, 3, 4}};
+        const std::string before = planText(plan);
+        PlanReadResult detail;
+        EXPECT_FALSE(loadPlanFile(plan, givenFile("bad.txt", c.text), &detail)) << c.name;
+        EXPECT_FALSE(detail.message.empty()) << c.name;
+        EXPECT_EQ(planText(plan), before) << c.name;
+        EXPECT_EQ(plan.nextWallId(), 1) << c.name;
+        EXPECT_EQ(plan.outlines().size(), 1u) << c.name;
+    }
+    PlanModel plan = examplePlan();
+    EXPECT_FALSE(loadPlanFile(plan, path("missing.txt")));
+    EXPECT_EQ(planText(plan), kExample);
+}
+
+TEST_F(PlanFileTest, ReadingTable)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        Lines walls;
+        std::size_t windows, doors;
+    } cases[] = {
+        {"ends within 0.5 share a corner, CR LF lines",
+         "1 2 3\r\n2 0 0\r\n0 0 0 100 0 20 175\r\n1 100.4 0.3 100 100 20 175\r\n",
+         {"0,0-100,0/20", "100,0-100,100/20"}, 0, 0},
+        {"a zero-length wall is skipped with its openings, later indexes still hold",
+         "1 2 3\n2 2 0\n0 5 5 5.2 5.1 20 175\n1 0 0 100 0 20 175\n"
+         "0 0 5 5 1 0 1 20 60 80\n1 1 50 0 1 0 40 20 60 80\n",
+         {"0,0-100,0/20"}, 1, 0},
+        {"two doors, no window", "1 2 3\n2 0 2\n0 0 0 100 0 20 175\n1 100 0 100 100 20 175\n"
+         "0 0 50 0 1 0 40 40 150 1 1\n1 1 100 50 0 1 40 40 150 0 1\n",
+         {"0,0-100,0/20", "100,0-100,100/20"}, 0, 2},
+    };
+    for (const Case& c : cases) {
+        PlanModel plan;
+        ASSERT_TRUE(loadPlanFile(plan, givenFile("plan.txt", c.text))) << c.name;
+        EXPECT_EQ(wallLines(plan), c.walls) << c.name;
+        std::size_t windows = 0, doors = 0;
+        for (const auto& [id, w] : plan.walls()) {
+            windows += w.windows.size();
+            doors += w.doors.size();
+        }
+        EXPECT_EQ(windows, c.windows) << c.name;
+        EXPECT_EQ(doors, c.doors) << c.name;
+    }
+}
+
+TEST_F(PlanFileTest, DoorFlagsReadSetOnlyForOne)
+{
+    PlanModel plan;
+    ASSERT_TRUE(loadPlanFile(plan, givenFile("plan.txt", "1 2 3\n1 0 1\n0 0 0 250 0 20 175\n"
+                                                         "0 0 125 0 1 0 56 56 131 1 2\n")));
+    const PlanDoor& d = plan.getWall(0).doors.front();
+    EXPECT_EQ(d.side, 1);
+    EXPECT_EQ(d.facing, 0);
+}
+
+TEST_F(PlanFileTest, SavingNeverDestroysTheStoredPlan)
+{
+    const std::string p = givenFile("plan.txt", kExample);
+    EXPECT_FALSE(savePlanFile(PlanModel{}, p)); // no wall: the file is not touched
+    EXPECT_EQ(contents(p), kExample);
+
+    PlanModel other;
+    givenWall(other, 0, 0, 10, 0);
+    ASSERT_TRUE(savePlanFile(other, p));
+    EXPECT_EQ(contents(p), planText(other));
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_.path()))
+        ++files;
+    EXPECT_EQ(files, 1u); // no temporary left behind
+
+    EXPECT_FALSE(savePlanFile(other, path("no-such-folder/plan.txt")));
+}
+
+} // namespace

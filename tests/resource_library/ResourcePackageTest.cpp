@@ -1,0 +1,166 @@
+// Packages carry resources with all their files from one library to another:
+// groups in dependency order, pictures stored raw, everything registered once.
+#include "LibraryFixture.h"
+#include "PackageBuilder.h"
+
+#include "resource_library/INetSubject.h"
+#include "resource_library/ModelObjectProperty.h"
+#include "resource_library/PictureExtensionSet.h"
+#include "resource_library/ProgressShowModel.h"
+#include "resource_library/ResourcePackage.h"
+
+#include <filesystem>
+
+using namespace testlib;
+
+namespace {
+
+class ResourcePackageTest : public LibraryFixture {
+protected:
+    // The index text of a written package.
+    std::string indexOf(const std::string& package)
+    {
+        const std::string bytes = readFile(package);
+        const std::uint32_t offset = compression::getLength(reinterpret_cast<const unsigned char*>(bytes.data()) + 12);
+        std::vector<unsigned char> text;
+        EXPECT_EQ(compression::decompressBuffer(bytes.data() + offset, bytes.size() - offset,
+                                                compression::kMaxIndexLength, text),
+                  compression::InflateStatus::Ok);
+        return std::string(text.begin(), text.end());
+    }
+};
+
+class CountingListener : public INetSubject {
+public:
+    void update() override { ++calls; }
+    int calls = 0;
+};
+
+}  // namespace
+
+TEST_F(ResourcePackageTest, MarkersOnlyPackageHasEmptyBodyAndIsRefusedOnRead)
+{
+    const std::string pkg = root_ + "/markers.nvsx";
+    ASSERT_TRUE(writeResourcePackage({{"a", -1}, {"b", -1}}, PictureExtensionSet::getInstance(), pkg, nullptr));
+    const std::string bytes = readFile(pkg);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("nvsx\0\0\0\0", 8));
+    EXPECT_EQ(bytes.substr(8, 8), le32(16) + le32(16));
+    EXPECT_EQ(indexOf(pkg), "2\r\na\r\n-1 0\r\nb\r\n-1 0\r\n");
+    auto mag = openLibrary();
+    ResourceFileList entries;
+    EXPECT_FALSE(readResourcePackage(*mag, pkg, nullptr, PictureExtensionSet::getInstance(), entries))
+        << "a marker needs its resource's name and description";
+}
+
+TEST_F(ResourcePackageTest, SceneGroupComesAfterTheModelsItUses)
+{
+    auto mag = openLibrary();
+    ASSERT_TRUE(mag->registry().registerLocal(addModel("a.mesh", 3, {{"ma", {"ta.jpg"}}}), "a.mesh"));
+    ASSERT_TRUE(mag->registry().registerLocal(addModel("b.mesh", 3, {{"mb", {}}}), "b.mesh"));
+    ASSERT_TRUE(mag->registry().registerLocal(addScene("s.scene", {"a.mesh", "b.mesh", "a.mesh"}), "s.scene"));
+    const ResourceFileList list = collectResourceFiles(*mag, visitedResourceSet(), {"s.scene", "a.mesh"});
+    const ResourceFileList expected = {
+        {"a.mesh", -1}, {"a.mesh", Mesh}, {"a.mesh.desc.xml", Desc}, {"a.mesh.render.xml", Desc},
+        {"ma.material", Script}, {"ta.jpg", Texture}, {"a.mesh.png", SmallPic},
+        {"b.mesh", -1}, {"b.mesh", Mesh}, {"b.mesh.desc.xml", Desc}, {"b.mesh.render.xml", Desc},
+        {"mb.material", Script}, {"b.mesh.png", SmallPic},
+        {"s.scene", -1}, {"s.scene", Folder::Scene}, {"s.scene.desc.xml", Desc}, {"s.scene.jpg", SmallPic},
+    };
+    EXPECT_EQ(list, expected);
+}
+
+TEST_F(ResourcePackageTest, LowerCasePictureIsStoredRawUpperCaseCompressed)
+{
+    writeFile("textures/raw.png", "PNGDATA-raw");
+    writeFile("textures/loud.PNG", "PNGDATA-loud");
+    const std::string pkg = root_ + "/pics.nvsx";
+    ASSERT_TRUE(writeResourcePackage({{"raw.png", Texture}, {"loud.PNG", Texture}}, PictureExtensionSet::getInstance(),
+                                     pkg, nullptr));
+    const std::string bytes = readFile(pkg);
+    EXPECT_EQ(bytes.substr(16, 11), "PNGDATA-raw");
+    EXPECT_EQ(bytes.substr(27, 4), le32(12)) << "the original length prefixes the zlib stream";
+    EXPECT_EQ(static_cast<unsigned char>(bytes[31]), 0x78);
+    EXPECT_EQ(indexOf(pkg).substr(0, 20), "2\r\nraw.png\r\n10 11\r\nl");
+}
+
+TEST_F(ResourcePackageTest, ThreeGroupsRegisterOnceAndAgainChangeNothing)
+{
+    auto source = openLibrary();
+    ASSERT_TRUE(source->registry().registerLocal(addModel("m.mesh", 3, {{"mat", {"t.jpg"}}}), "m.mesh"));
+    ASSERT_TRUE(source->registry().registerLocal(addPicture("w.jpg", 12), "w.jpg"));
+    ASSERT_TRUE(source->registry().registerLocal(addPicture("f.jpg", 4), "f.jpg"));
+    const std::string pkg = root_ + "/three.nvsx";
+    ProgressShowModel progress;
+    progress.reset();
+    const auto entries = collectResourceFiles(*source, visitedResourceSet(), {"m.mesh", "w.jpg", "f.jpg"});
+    progress.setTotal(static_cast<int>(entries.size()) + 1);
+    ASSERT_TRUE(writeResourcePackage(entries, PictureExtensionSet::getInstance(), pkg, &progress));
+    EXPECT_EQ(progress.done(), progress.total());
+    EXPECT_TRUE(progress.hidden());
+
+    makeWorkingFolder("<0(3 Models)><0(4 Floors)><0(12 Walls)>");
+    auto target = openLibrary();
+    CountingListener listener;
+    target->setChangeListener(&listener);
+    ResourceFileList read;
+    ASSERT_TRUE(readResourcePackage(*target, pkg, nullptr, PictureExtensionSet::getInstance(), read))
+        << lastPackageError();
+    EXPECT_EQ(read, entries);
+    EXPECT_EQ(readFile("textures/t.jpg"), "texture t.jpg");
+    ASSERT_TRUE(registerPackageResources(*target, read));
+    EXPECT_EQ(listener.calls, 3);
+    int category = 0, sub = 0;
+    for (auto [name, folder] : std::vector<std::pair<std::string, int>>{{"m.mesh", 3}, {"w.jpg", 12}, {"f.jpg", 4}}) {
+        ASSERT_TRUE(target->findResourceFolder(name, category, sub)) << name;
+        EXPECT_EQ(category, folder) << name;
+        ASSERT_TRUE(target->registry().getResourceProperty(name)) << name;
+    }
+    EXPECT_TRUE(target->registry().importedNames().count("mat.material"));
+    EXPECT_EQ(readFile("lib/relation.txt"),
+              "<0(3 Models)<1(3 m.mesh)>><0(4 Floors)<1(4 f.jpg)>><0(12 Walls)<1(12 w.jpg)>>");
+
+    // Opening it again: nothing registered, the library's own copies kept.
+    writeFile("textures/t.jpg", "edited in this library");
+    const auto before = snapshot(root_);
+    auto again = openLibrary();
+    again->setChangeListener(&listener);
+    ASSERT_TRUE(readResourcePackage(*again, pkg, nullptr, PictureExtensionSet::getInstance(), read));
+    ASSERT_TRUE(registerPackageResources(*again, read));
+    EXPECT_EQ(listener.calls, 3);
+    EXPECT_EQ(snapshot(root_), before);
+}
+
+TEST_F(ResourcePackageTest, ReadsLfAndCrLfIndexesAlike)
+{
+    for (const std::string& lineEnd : {std::string("\r\n"), std::string("\n")}) {
+        makeWorkingFolder("<0(4 Pictures)>");
+        PackageBytes p;
+        p.lineEnd = lineEnd;
+        p.entries = {{"x.jpg", -1, ""}, {"x.jpg", Pic, "pixels"}, {"x.desc", Desc, compressed("<doc/>")}};
+        writeFile("in.nvsx", p.bytes());
+        auto mag = openLibrary();
+        ResourceFileList read;
+        ASSERT_TRUE(readResourcePackage(*mag, "in.nvsx", nullptr, PictureExtensionSet::getInstance(), read))
+            << lastPackageError();
+        EXPECT_EQ(read, (ResourceFileList{{"x.jpg", -1}, {"x.jpg", Pic}, {"x.desc", Desc}}));
+        EXPECT_EQ(readFile("pics/x.jpg"), "pixels");
+        EXPECT_EQ(readFile("desc/x.desc"), "<doc/>");
+    }
+}
+
+TEST_F(ResourcePackageTest, WriterFailsWithoutLeavingAPackage)
+{
+    const std::string pkg = root_ + "/bad.nvsx";
+    writeFile(pkg, "previous package");
+    ProgressShowModel progress;
+    progress.reset();
+    EXPECT_FALSE(writeResourcePackage({{"gone.mesh", Mesh}}, PictureExtensionSet::getInstance(), pkg, &progress));
+    EXPECT_TRUE(progress.hidden());
+    EXPECT_EQ(readFile(pkg), "previous package");
+    writeFile("meshes/ok.mesh", "x");
+    for (const ResourceFileEntry& bad : {ResourceFileEntry{"../ok.mesh", Mesh}, ResourceFileEntry{"ok.mesh", 0},
+                                         ResourceFileEntry{"resourceMag.txt", Desc}})
+        EXPECT_FALSE(writeResourcePackage({bad}, PictureExtensionSet::getInstance(), pkg, nullptr)) << bad.name;
+    EXPECT_EQ(snapshot(root_).count(pkg + ".part"), 0u);
+    EXPECT_FALSE(writeResourcePackage({}, PictureExtensionSet::getInstance(), root_ + "/no/such/dir.nvsx", nullptr));
+}

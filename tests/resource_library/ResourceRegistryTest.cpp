@@ -1,0 +1,140 @@
+// The registry file round-trips exactly (CR LF written, LF read), a broken
+// file keeps what was read and is never overwritten, and names are unique.
+#include "LibraryFixture.h"
+
+#include "resource_library/MachineNumber.h"
+#include "resource_library/ResourceRegistry.h"
+#include "resource_library/UniqueNameGenerator.h"
+
+#include <unordered_set>
+
+using namespace testlib;
+
+namespace {
+class ResourceRegistryTest : public LibraryFixture {};
+}  // namespace
+
+TEST_F(ResourceRegistryTest, RoundTripsNamesWithBlanksInCrLf)
+{
+    ResourceRegistry reg;
+    ASSERT_TRUE(reg.load(""));
+    EXPECT_EQ(reg.registryPath(), "desc/resourceMag.txt");
+    EXPECT_TRUE(reg.registerImported("a b.xml", "living room sofa"));
+    EXPECT_TRUE(reg.addLocalName("z local", false));
+    EXPECT_EQ(readFile("desc/resourceMag.txt"),
+              "1 2 1\r\n16 living room sofa 7 a b.xml\r\n7 a b.xml\r\n16 living room sofa\r\n7 z local\r\n");
+    // Its description cannot be read: the name is registered, its object is null.
+    EXPECT_EQ(reg.getResourceProperty("living room sofa"), nullptr);
+
+    std::string lf = readFile("desc/resourceMag.txt");
+    for (std::size_t p; (p = lf.find("\r\n")) != std::string::npos;)
+        lf.erase(p, 1);
+    for (const std::string& text : {readFile("desc/resourceMag.txt"), lf}) {
+        writeFile("copy.txt", text);
+        ResourceRegistry back;
+        ASSERT_TRUE(back.load("copy.txt")) << back.lastError();
+        EXPECT_EQ(back.getDescFile("living room sofa"), "a b.xml");
+        EXPECT_TRUE(back.hasResource("a b.xml"));
+        EXPECT_TRUE(back.hasResource("z local"));
+        EXPECT_EQ(back.serialize(), reg.serialize());
+    }
+}
+
+TEST_F(ResourceRegistryTest, HeaderOfZerosIsAnEmptyRegistry)
+{
+    ResourceRegistry reg;
+    ASSERT_TRUE(reg.load(""));
+    EXPECT_TRUE(reg.descFiles().empty());
+    EXPECT_FALSE(reg.registryPath().empty());
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(ResourceRegistryTest, BrokenFileKeepsWhatWasReadAndIsNeverOverwritten)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t descKept;
+        std::size_t importedKept;
+    } cases[] = {
+        {"short name", "2 1 0\r\n3 abc 5 a.xml\r\n3 de", 1, 0},
+        {"count above entries", "1 2 0\r\n1 a 1 b\r\n1 x\r\n", 1, 1},
+        {"negative length", "1 0 0\r\n-3 abc 1 b\r\n", 0, 0},
+        {"length above 999", "1 0 0\r\n1000 a 1 b\r\n", 0, 0},
+        {"missing blank", "0 1 0\r\n3abc\r\n", 0, 0},
+        {"garbage header", "x y z\r\n", 0, 0},
+        {"text after the entries", "0 1 0\r\n1 a\r\njunk\r\n", 0, 1},
+        {"empty file", "", 0, 0},
+    };
+    for (const auto& c : cases) {
+        writeFile("desc/resourceMag.txt", c.text);
+        messages_.clear();
+        ResourceRegistry reg;
+        EXPECT_FALSE(reg.load("")) << c.what;
+        EXPECT_EQ(messages_.size(), 1u) << c.what;
+        EXPECT_EQ(reg.descFiles().size(), c.descKept) << c.what;
+        EXPECT_EQ(reg.importedNames().size(), c.importedKept) << c.what;
+        EXPECT_FALSE(reg.addImportedName("new", false)) << c.what;
+        EXPECT_FALSE(reg.registerLocal("n.xml", "n")) << c.what;
+        EXPECT_EQ(readFile("desc/resourceMag.txt"), c.text) << c.what;
+    }
+}
+
+TEST_F(ResourceRegistryTest, MissingFileShowsMessageAndFirstSaveCreatesIt)
+{
+    std::remove("desc/resourceMag.txt");
+    ResourceRegistry reg;
+    EXPECT_FALSE(reg.load(""));
+    EXPECT_EQ(messages_, std::vector<std::string>{ResourceRegistry::kMissingMessage});
+    EXPECT_TRUE(reg.addImportedName("kept", false));
+    EXPECT_EQ(readFile("desc/resourceMag.txt"), "0 1 0\r\n4 kept\r\n");
+}
+
+TEST_F(ResourceRegistryTest, AddNameHonoursForceAndRefusesUnstorableNames)
+{
+    ResourceRegistry reg;
+    ASSERT_TRUE(reg.load(""));
+    EXPECT_TRUE(reg.addImportedName("a", false));
+    writeFile("desc/resourceMag.txt", "untouched");
+    EXPECT_FALSE(reg.addImportedName("a", false));
+    EXPECT_EQ(readFile("desc/resourceMag.txt"), "untouched") << "a refused add does not save";
+    EXPECT_TRUE(reg.addImportedName("a", true));
+    EXPECT_EQ(readFile("desc/resourceMag.txt"), "0 1 0\r\n1 a\r\n");
+    EXPECT_FALSE(reg.addImportedName(std::string(1000, 'x'), true));
+    for (const std::string& bad : std::vector<std::string>{"", " lead", "a)b", "two\nlines", std::string(300, 'x')})
+        EXPECT_FALSE(reg.registerImported("d.xml", bad)) << bad;
+    EXPECT_FALSE(reg.hasResource("d.xml"));
+}
+
+TEST(UniqueName, FormatAlphabetAndNoRepeats)
+{
+    ResourceRegistry reg;
+    const std::string name = reg.makeUniqueName("");
+    ASSERT_EQ(name.size(), 14u);
+    for (char c : name)
+        EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Y') || (c >= 'a' && c <= 'z')) << c;
+    EXPECT_EQ(reg.makeUniqueName("pre").substr(0, 3), "pre");
+    EXPECT_EQ(UniqueNameGenerator::symbol(1), '0');
+    EXPECT_EQ(UniqueNameGenerator::symbol(35), 'Y');
+    EXPECT_EQ(UniqueNameGenerator::symbol(61), 'z');
+
+    std::unordered_set<std::string> seen;
+    for (int i = 0; i < 100000; ++i)
+        ASSERT_TRUE(seen.insert(reg.makeUniqueName("")).second);
+
+    // A taken candidate is drawn again.
+    int asked = 0;
+    const std::string fresh = UniqueNameGenerator::instance().make("t", [&](const std::string&) { return ++asked < 3; });
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(fresh.size(), 15u);
+}
+
+TEST(UniqueName, MachinePrefixIsStableAndNonNegative)
+{
+    const std::string n = machineNumber();
+    ASSERT_FALSE(n.empty());
+    EXPECT_EQ(n.find_first_not_of("0123456789"), std::string::npos);
+    EXPECT_EQ(n, machineNumber());
+    EXPECT_NE(machineNumberFor("abc"), machineNumberFor("abd"));
+    EXPECT_EQ(machineNumberFor("abc\n"), machineNumberFor("abc"));
+}

@@ -1,0 +1,68 @@
+// The export settings dialog keeps the file-name rule and refuses an empty
+// path; the progress window shows the progress texts and hides itself.
+#include "resource_library/LibraryMessage.h"
+#include "resource_library/ui/CCompressProSetDlg.h"
+#include "resource_library/ui/CProgressShowDlg.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "dialogs_test";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication a(argc, argv);
+    return a;
+}
+
+}  // namespace
+
+TEST(CCompressProSetDlg, BrowseAppendsExtensionAndOkNeedsAPath)
+{
+    app();
+    std::vector<std::string> messages;
+    setLibraryMessageHandler([&](const std::string& text, const std::string&) { messages.push_back(text); });
+    CCompressProSetDlg dlg;
+    const std::pair<QString, QString> cases[] = {
+        {"/tmp/a.NVSX", "/tmp/a.NVSX.nvsx"}, {"/tmp/b.nvsx", "/tmp/b.nvsx"}, {"/tmp/c", "/tmp/c.nvsx"}};
+    for (const auto& c : cases) {
+        dlg.setPathChooser([&](QWidget*) { return c.first; });
+        dlg.OnBnClickedBrowse();
+        EXPECT_EQ(dlg.path(), c.second);
+    }
+    dlg.setPathChooser([](QWidget*) { return QString(); });
+    dlg.OnBnClickedBrowse();
+    EXPECT_EQ(dlg.path(), "/tmp/c.nvsx") << "cancel keeps the path";
+
+    dlg.setPath("");
+    dlg.show();
+    dlg.accept();
+    EXPECT_EQ(messages, std::vector<std::string>{"必须填写文件名！"});
+    EXPECT_TRUE(dlg.isVisible());
+    dlg.setPath("/tmp/x.nvsx");
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    setLibraryMessageHandler(nullptr);
+}
+
+TEST(CProgressShowDlg, ShowsTheTextsAndHides)
+{
+    app();
+    CProgressShowDlg* dlg = getProgressShowDlg();
+    dlg->show();
+    dlg->reset();
+    dlg->setTotal(5);
+    dlg->step();
+    dlg->step();
+    auto* second = dlg->findChild<QLabel*>("1103");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->text(), QStringLiteral("正在处理第2个文件   完成：40.00"));
+    EXPECT_EQ(dlg->findChild<QLabel*>("1019")->text(), QStringLiteral("共有资源文件个数：5"));
+    dlg->hide();
+    EXPECT_FALSE(dlg->isVisible());
+}

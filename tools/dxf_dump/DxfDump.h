@@ -1,0 +1,13 @@
+#pragma once
+// Writes a readable summary of a DXF file as the engine reads it: version,
+// extents, tables, blocks and the entity names met in ENTITIES.
+
+#include <ostream>
+#include <string>
+
+namespace dxfdump {
+
+// Returns false (and writes the reason to err) when the file cannot be loaded.
+bool dump(const std::string& path, std::ostream& out, std::ostream& err);
+
+} // namespace dxfdump
