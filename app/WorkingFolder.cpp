@@ -1,5 +1,7 @@
 #include "app/WorkingFolder.h"
 
+#include "platform/win/UserFolders.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -12,14 +14,7 @@ std::string defaultFolder()
 {
     if (const char* w = std::getenv("NESTIVA_WORK_DIR"); w && *w)
         return w;
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.local/share";
-    else
-        base = ".";
-    return base + "/nestiva/work";
+    return win::userFolder("XDG_DATA_HOME", "/.local/share") + "/nestiva/work";
 }
 
 bool seed(const std::string& folder, const std::string& media)

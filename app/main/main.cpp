@@ -48,6 +48,7 @@ int main(int argc, char** argv)
     CDomivoApp::staticConstruction(media && *media ? media : NESTIVA_SOURCE_MEDIA);
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings); // only the 3D view is native
     QApplication qt(argc, argv);
     qt.setApplicationDisplayName("Nestiva_(V1.0)");
     std::vector<std::string> arguments;

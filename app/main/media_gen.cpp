@@ -186,16 +186,22 @@ Glyph glyphFor(int button)
     }
 }
 
+// The button's face: a top-to-bottom gradient of its look.
+void fillButton(QPainter& p, const QRect& rect, const Palette& pal)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, rect.top(), 0, rect.bottom());
+    fill.setColorAt(0, pal.top);
+    fill.setColorAt(1, pal.bottom);
+    p.fillRect(rect, fill);
+}
+
 QImage buttonPicture(int width, int button, const QString& label, Look look)
 {
     QImage image(width, 64, QImage::Format_RGB32);
     const Palette pal = paletteOf(look);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient fill(0, 0, 0, 64);
-    fill.setColorAt(0, pal.top);
-    fill.setColorAt(1, pal.bottom);
-    p.fillRect(image.rect(), fill);
+    fillButton(p, image.rect(), pal);
     p.setPen(QPen(look == Look::Current ? QColor(20, 50, 120) : QColor(170, 180, 195), 1));
     p.drawRect(QRectF(0.5, 0.5, width - 1, 63));
     p.setPen(QPen(pal.ink, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -217,11 +223,7 @@ QImage showPicture(bool shown)
     QImage image(25, 64, QImage::Format_RGB32);
     const Palette pal = paletteOf(shown ? Look::Current : Look::Normal);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient fill(0, 0, 0, 64);
-    fill.setColorAt(0, pal.top);
-    fill.setColorAt(1, pal.bottom);
-    p.fillRect(image.rect(), fill);
+    fillButton(p, image.rect(), pal);
     p.setPen(QPen(pal.ink, 2));
     // Outward arrows to enter full screen, inward to leave it.
     const double c = 12.5;

@@ -122,6 +122,9 @@ CDomivoApp::~CDomivoApp()
 int CDomivoApp::InitInstance()
 {
     initialised_ = true;
+    // The login and message boxes come and go while the frame is hidden: the
+    // program must not end when they close, only with the main frame.
+    qt_.setQuitOnLastWindowClosed(false);
     // 1. The user's locale for the process, numbers in C.
     std::setlocale(LC_ALL, "");
     numbersInC();
@@ -181,6 +184,7 @@ int CDomivoApp::InitInstance()
     frame_->setDestroyedHook([this] {
         frame_ = nullptr;
         step("frame destroyed");
+        QCoreApplication::quit(); // the program ends with its main frame
     });
     if (!instance_->listen([this](const std::string& data) {
             if (frame_)

@@ -1,5 +1,7 @@
 #include "app/ui/CInputTempUserName.h"
 
+#include "app/ui/DialogButtons.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,13 +14,7 @@ CInputTempUserName::CInputTempUserName(QWidget* parent) : QDialog(parent)
     setWindowTitle("协同编辑密码输入对话框");
     edit_ = new QLineEdit(this);
     edit_->setObjectName("1005");
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton("确定", QDialogButtonBox::AcceptRole);
-    ok->setObjectName("IDOK");
-    QPushButton* cancel = buttons->addButton("取消", QDialogButtonBox::RejectRole);
-    cancel->setObjectName("IDCANCEL");
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QDialogButtonBox* buttons = makeOkCancel(*this, [this] { OnOK(); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("请协同编辑密码：", this));
     layout->addWidget(edit_);

@@ -238,16 +238,16 @@ void CMainFrame::layoutPanels()
     if (layoutFrozen_ || !toolBar_)
         return;
     // Normal: the tool bar under the menu, the views below it; full screen:
-    // the views fill the screen and the tool bar floats over them.
+    // the views fill the screen and the tool bar floats over them at the top
+    // edge, where it hides.
     const bool full = mode_ == Mode::FullScreen;
     const int childTop = full ? 0 : 66;
-    const int toolBarTop = full ? 4 : 0;
     const int w = client_->width(), h = client_->height();
     for (CChildFrame* child : children_)
         if (child)
             child->setGeometry(0, childTop - 2, std::max(1, w - 4), std::max(1, h - childTop));
     if (!(full && toolBar_->hidden()))
-        toolBar_->setGeometry(4, toolBarTop, std::max(1, w), 67);
+        toolBar_->setGeometry(0, 0, std::max(1, w), 67);
     toolBar_->show();
     toolBar_->raise();
 }

@@ -10,7 +10,6 @@
 NativeView3D::NativeView3D(QWidget* parent) : BaseView(2, parent)
 {
     setObjectName("view3D");
-    setAttribute(Qt::WA_NativeWindow);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
 }
@@ -19,6 +18,11 @@ void NativeView3D::attachEngine(std::function<void()> onPaint, std::function<voi
 {
     onPaint_ = std::move(onPaint);
     onResize_ = std::move(onResize);
+    // The native window is made only now: until the engine paints, the view
+    // is painted by Qt like any widget (a native child of a window that
+    // composes a browser view is not), and a native window made while the
+    // web view's page is being set up brings the browser view down.
+    setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_PaintOnScreen);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -4,9 +4,9 @@
 
 #include <functional>
 
-// The 3D view's place: a widget with its own native window, which the 3D side
-// hands to the engine as the parent of its render window. Until the engine
-// takes it (attachEngine), it paints a plain dark area.
+// The 3D view's place: a widget that gets its own native window when the 3D
+// side attaches the engine, which takes that window as the parent of its
+// render window. Until then it paints a plain dark area.
 class NativeView3D : public BaseView
 {
 public:

@@ -1,5 +1,7 @@
 #include "app/ui/RegisterDlg.h"
 
+#include "app/ui/DialogButtons.h"
+
 #include "app/ui/UploadLists.h"
 #include "platform/win/MessageBox.h"
 
@@ -98,13 +100,7 @@ RegisterDlg::RegisterDlg(QWidget* parent) : QDialog(parent)
     grid->addWidget(new QLabel("公司简介:", this), 10, 0);
     grid->addWidget(profile_, 10, 1, 1, 4);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton("确定", QDialogButtonBox::AcceptRole);
-    ok->setObjectName("IDOK");
-    QPushButton* cancel = buttons->addButton("取消", QDialogButtonBox::RejectRole);
-    cancel->setObjectName("IDCANCEL");
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QDialogButtonBox* buttons = makeOkCancel(*this, [this] { OnOK(); });
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(buttons);

@@ -1,7 +1,8 @@
 #include "platform/win/DesktopEntry.h"
 
+#include "platform/win/UserFolders.h"
+
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,15 +11,6 @@
 namespace win {
 
 namespace {
-
-std::string envFolder(const char* var, const char* homeSuffix)
-{
-    if (const char* v = std::getenv(var); v && *v)
-        return v;
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + homeSuffix;
-    return ".";
-}
 
 bool writeAtomically(const std::string& path, const std::string& text)
 {
@@ -52,12 +44,12 @@ std::string quoteExec(const std::string& s)
 
 std::string DesktopEntry::applicationsFolder()
 {
-    return envFolder("XDG_DATA_HOME", "/.local/share") + "/applications";
+    return userFolder("XDG_DATA_HOME", "/.local/share") + "/applications";
 }
 
 std::string DesktopEntry::mimeAppsPath()
 {
-    return envFolder("XDG_CONFIG_HOME", "/.config") + "/mimeapps.list";
+    return userFolder("XDG_CONFIG_HOME", "/.config") + "/mimeapps.list";
 }
 
 bool DesktopEntry::writeUrlHandler(const std::string& fileName, const std::string& name, const std::string& scheme,

@@ -1,7 +1,8 @@
 #include "platform/win/RegistryStore.h"
 
+#include "platform/win/UserFolders.h"
+
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -63,14 +64,7 @@ bool isBelow(const std::string& key, const std::string& parent)
 
 std::string RegistryStore::defaultPath()
 {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.config";
-    else
-        base = ".";
-    return base + "/nestiva/registry";
+    return userFolder("XDG_CONFIG_HOME", "/.config") + "/nestiva/registry";
 }
 
 RegistryStore::RegistryStore(std::string path) : path_(std::move(path))

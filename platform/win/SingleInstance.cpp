@@ -120,10 +120,11 @@ bool SingleInstance::listen(Receiver receiver)
                     return;
                 socket->read(4);
                 QByteArray data = socket->read(n);
-                socket->write(QByteArray(1, '\1'));
-                socket->flush();
+                // Handled before the receipt, so the sender returns once it is done.
                 if (impl->receiver)
                     impl->receiver(data.toStdString());
+                socket->write(QByteArray(1, '\1'));
+                socket->flush();
             });
         }
     });

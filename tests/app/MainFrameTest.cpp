@@ -151,10 +151,41 @@ TEST_F(MainFrameTest, FullScreenAndBack)
     EXPECT_EQ(frame_->mode(), CMainFrame::Mode::FullScreen);
     EXPECT_TRUE(frame_->toolBar()->autoHide());
     EXPECT_EQ(frame_->childFrame(CMainFrame::View3DChild)->y(), -2);
+    // At the top edge, so that it can hide there.
+    QPoint hidden, restore;
+    EXPECT_TRUE(CMuneDlg::edgePositions(frame_->toolBar()->geometry(), 1000, 768, hidden, restore));
     send(10040);
     EXPECT_EQ(frame_->mode(), CMainFrame::Mode::Normal);
     EXPECT_FALSE(frame_->toolBar()->autoHide());
     EXPECT_EQ(frame_->childFrame(CMainFrame::View3DChild)->y(), 64);
+}
+
+TEST_F(MainFrameTest, MinimisingHidesThePanelsAndRestoringBringsThemBack)
+{
+    logIn();
+    QWidget library(frame_.get()), talk(frame_.get());
+    frame_->setSidePanels(&library, &talk);
+    frame_->setWindowState(Qt::WindowMinimized);
+    QEvent change(QEvent::WindowStateChange);
+    QApplication::sendEvent(frame_.get(), &change);
+    EXPECT_FALSE(frame_->toolBar()->isVisible());
+    EXPECT_FALSE(library.isVisible());
+    frame_->setWindowState(Qt::WindowMaximized);
+    QApplication::sendEvent(frame_.get(), &change);
+    EXPECT_TRUE(frame_->toolBar()->isVisible());
+    EXPECT_TRUE(library.isVisible());
+    EXPECT_TRUE(talk.isVisible());
+
+    // Panel moves: 100 pixels down or up, only for the two side panels.
+    library.move(4, 117);
+    frame_->onPanelMove(&library, true);
+    EXPECT_EQ(library.pos(), QPoint(4, 217));
+    frame_->onPanelMove(&library, false);
+    EXPECT_EQ(library.pos(), QPoint(4, 117));
+    const QPoint barAt = frame_->toolBar()->pos();
+    frame_->onPanelMove(frame_->toolBar(), true);
+    EXPECT_EQ(frame_->toolBar()->pos(), barAt);
+    frame_->setSidePanels(nullptr, nullptr);
 }
 
 TEST_F(MainFrameTest, CaptureSavesTheActiveViewWithTheChosenExtension)
@@ -174,7 +205,17 @@ TEST_F(MainFrameTest, CaptureSavesTheActiveViewWithTheChosenExtension)
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.pixelColor(5, 5), QColor(10, 200, 30));
 
+    // The web view is no BaseView: its picture is taken all the same.
+    send(10031);
+    frame_->OnCommand(CMainFrame::ID_CAPTURE);
+    EXPECT_EQ(frame_->capturePath(), (dir / "shot.png").string());
+    fs::remove(dir / "shot.png");
+    waitUntil([&] { return fs::exists(dir / "shot.png"); });
+    EXPECT_TRUE(fs::exists(dir / "shot.png"));
+    EXPECT_TRUE(messages.empty());
+
     // A picture that cannot be written is reported.
+    send(10021);
     view3D_->fail = true;
     frame_->OnCommand(CMainFrame::ID_CAPTURE);
     waitUntil([&] { return !messages.empty(); });

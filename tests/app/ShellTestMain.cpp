@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -26,15 +27,20 @@ int main(int argc, char** argv)
     setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     setenv("NESTIVA_WORK_DIR", (root / "work").c_str(), 1);
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-#ifndef NESTIVA_SHELL_ON_DISPLAY
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    bool listing = false; // test discovery at build time has no display
+    for (int i = 1; i < argc; ++i)
+        listing = listing || std::string(argv[i]) == "--gtest_list_tests";
+#ifdef NESTIVA_SHELL_ON_DISPLAY
+    setenv("QT_QPA_PLATFORM", listing ? "offscreen" : "xcb", 1);
 #else
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    (void)listing;
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
 #endif
     WorkingFolder::seed((root / "work").string(), NESTIVA_MEDIA_DIR);
     WorkingFolder::enter((root / "work").string());
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings); // only the 3D view is native
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();

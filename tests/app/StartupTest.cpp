@@ -93,6 +93,29 @@ protected:
 
 } // namespace
 
+TEST_F(StartupTest, RegisteredFolderBecomesTheWorkingFolderOnlyWhenItExists)
+{
+    const fs::path other = fs::path(CDomivoApp::startFolder()).parent_path() / "registered 文件夹";
+    fs::create_directories(other);
+    struct Case
+    {
+        std::string registered;
+        std::string working;
+    } cases[] = {
+        {other.string(), other.string()},
+        {(other / "gone").string(), CDomivoApp::startFolder()},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(win::RegistryStore().setValue("nvsx\\folder", "", c.registered));
+        CDomivoApp::staticConstruction(NESTIVA_MEDIA_DIR);
+        EXPECT_EQ(fs::current_path().string(), c.working);
+    }
+    win::RegistryStore().deleteKey("nvsx");
+    CDomivoApp::staticConstruction(NESTIVA_MEDIA_DIR);
+    EXPECT_EQ(fs::current_path().string(), CDomivoApp::startFolder());
+    fs::remove_all(other);
+}
+
 TEST_F(StartupTest, UrlIsHandedToTheRunningInstanceInBothForms)
 {
     FirstInstance first;

@@ -8,6 +8,7 @@
 #include "app/ui/CMyBitmapButton.h"
 #include "platform/win/MessageBox.h"
 
+#include <QCursor>
 #include <QTest>
 
 #include <map>
@@ -145,4 +146,29 @@ TEST(ToolBar, AutoHideEdges)
             EXPECT_EQ(restore, c.restore);
         }
     }
+}
+
+TEST(ToolBar, HidesAtTheTopEdgeAndSlidesBackUnderTheCursor)
+{
+    QWidget frame;
+    frame.resize(1000, 768);
+    CMuneDlg* bar = new CMuneDlg(&frame);
+    bar->setGeometry(100, 2, 300, 67);
+    frame.show();
+    bar->setAutoHide(true);
+    QCursor::setPos(frame.mapToGlobal(QPoint(600, 500)));
+    if (frame.mapFromGlobal(QCursor::pos()) != QPoint(600, 500))
+        GTEST_SKIP() << "this platform cannot move the cursor";
+    bar->autoHideStep();
+    EXPECT_TRUE(bar->hidden());
+    EXPECT_EQ(bar->pos(), QPoint(100, -65)); // 2 pixels show
+    QCursor::setPos(frame.mapToGlobal(QPoint(150, 1)));
+    bar->autoHideStep();
+    EXPECT_FALSE(bar->hidden());
+    EXPECT_EQ(bar->pos(), QPoint(100, -2));
+    // Without auto-hide nothing moves.
+    bar->setAutoHide(false);
+    QCursor::setPos(frame.mapToGlobal(QPoint(600, 500)));
+    bar->autoHideStep();
+    EXPECT_EQ(bar->pos(), QPoint(100, -2));
 }
