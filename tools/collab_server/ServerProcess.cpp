@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +50,8 @@ bool ServerProcess::start(const std::string& program, const std::vector<std::str
         return false;
     }
     if (pid_ == 0) {
+        // A test that crashes must not leave a server holding the fixed ports.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         dup2(fds[1], STDOUT_FILENO);
         if (quiet) {
             int devnull = open("/dev/null", O_WRONLY);
