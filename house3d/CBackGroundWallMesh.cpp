@@ -84,19 +84,19 @@ Vec3 CBackGroundWallMesh::liftToPanel(double u, double y) const
     return {min_.x + t * (max_.x - min_.x), static_cast<float>(y), fu};
 }
 
-MaterialSpec CBackGroundWallMesh::materialSpec() const
+MaterialDef CBackGroundWallMesh::materialDef() const
 {
-    MaterialSpec m = wallMaterialSpec(textureName_.empty() ? "BlackWall.JPG" : textureName_);
+    MaterialDef m = wallMaterialDef(textureName_.empty() ? "BlackWall.JPG" : textureName_);
     const std::vector<std::string> parts = ObjectName::split(name_);
     const int j = parts.size() > 6 ? ObjectName::toInt(parts[6]) : 0;
-    for (PassSpec& p : m.passes) {
+    for (PassDef& p : m.passes) {
         p.depthBias = true;
         p.constantBias = 0.01f * j + 0.02f;
         p.slopeScaleBias = 0.1f * j + 0.5f;
     }
     // A restored panel that was baked gets its light-map unit back.
     if (!lightMapName_.empty()) {
-        TextureUnitSpec lm = lightMapUnit();
+        TextureUnitDef lm = lightMapUnit();
         lm.modulate = true;
         m.passes[2].units.push_back(lm);
     }

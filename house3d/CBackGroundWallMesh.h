@@ -29,7 +29,7 @@ public:
 protected:
     int texturePass() const override { return wallTexturePass(); }
     void prepareBounds() override {}
-    MaterialSpec materialSpec() const override;
+    MaterialDef materialDef() const override;
 
 private:
     /// Orders two corners into the minimum and maximum corner and sets the mode.

@@ -55,13 +55,13 @@ void CEdgeSubMesh::prepareBounds()
         mode_ = std::fabs(e.z) < std::fabs(e.x) ? 0 : 2;
 }
 
-MaterialSpec CEdgeSubMesh::materialSpec() const
+MaterialDef CEdgeSubMesh::materialDef() const
 {
-    MaterialSpec m;
+    MaterialDef m;
     m.cullNone = true;
-    PassSpec pass;
+    PassDef pass;
     pass.diffuse = Colour{0.3f, 0.3f, 0.3f, 1.0f};
-    TextureUnitSpec unit;
+    TextureUnitDef unit;
     unit.texture = textureName_;
     pass.units.push_back(unit);
     if (!lightMapName_.empty())

@@ -26,7 +26,7 @@ public:
 
 protected:
     void prepareBounds() override;
-    MaterialSpec materialSpec() const override;
+    MaterialDef materialDef() const override;
 
 private:
     std::map<int, CornerBox> regions_;

@@ -54,16 +54,16 @@ void CGroundMesh::prepareBounds()
     mode_ = 1;
 }
 
-MaterialSpec CGroundMesh::materialSpec() const
+MaterialDef CGroundMesh::materialDef() const
 {
-    MaterialSpec m;
-    PassSpec pass;
+    MaterialDef m;
+    PassDef pass;
     pass.diffuse = Colour{0.3f, 0.3f, 0.3f, 1.0f};
-    TextureUnitSpec unit;
+    TextureUnitDef unit;
     unit.texture = textureName_;
     pass.units.push_back(unit);
     if (normal_.y > 0.1f) {
-        TextureUnitSpec reflection;
+        TextureUnitDef reflection;
         reflection.name = "rendertexture";
         reflection.blank = true;
         pass.units.push_back(reflection);

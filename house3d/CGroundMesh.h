@@ -31,7 +31,7 @@ public:
 
 protected:
     void prepareBounds() override;
-    MaterialSpec materialSpec() const override;
+    MaterialDef materialDef() const override;
 
 private:
     int roomId_ = 0;

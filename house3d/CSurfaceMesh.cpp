@@ -118,7 +118,7 @@ bool CSurfaceMesh::buildSurface()
             b->removeMaterial(name_);
             showHouseMessage("error,materialname have been exited,WallMesh line 449");
         }
-        b->createMaterial(name_, materialSpec());
+        b->createMaterial(name_, materialDef());
         b->createMesh(name_, geometry_);
     }
     return true;
@@ -141,9 +141,9 @@ void CSurfaceMesh::hookLightMap(const std::string& baseName, int pass, int unit,
         b->setUnitTexture(name_, pass, target, lightMapName_, true);
 }
 
-TextureUnitSpec CSurfaceMesh::lightMapUnit(const std::string& unitName) const
+TextureUnitDef CSurfaceMesh::lightMapUnit(const std::string& unitName) const
 {
-    TextureUnitSpec lm;
+    TextureUnitDef lm;
     lm.name = unitName;
     lm.texture = lightMapName_;
     lm.coordSet = 1;

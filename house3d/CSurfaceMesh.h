@@ -1,7 +1,7 @@
 #pragma once
 
 #include "house3d/CMesh.h"
-#include "house3d/MaterialSpec.h"
+#include "house3d/MaterialDef.h"
 #include "house3d/MeshGeometry.h"
 #include "house3d/TextureTransform.h"
 
@@ -70,7 +70,7 @@ protected:
     virtual int texturePass() const { return 0; }
     /// Sets min_, max_ and mode_ before the texture coordinates are made.
     virtual void prepareBounds();
-    virtual MaterialSpec materialSpec() const = 0;
+    virtual MaterialDef materialDef() const = 0;
 
     /// Copies the fields every surface restores from a record.
     void restoreCommon(const Tessel::SubMeshData& record);
@@ -92,7 +92,7 @@ protected:
     /// Nothing changes without a material.
     void hookLightMap(const std::string& baseName, int pass, int unit, const std::string& unitName = {});
     /// The light-map unit of a material built with a light-map name.
-    TextureUnitSpec lightMapUnit(const std::string& unitName = {}) const;
+    TextureUnitDef lightMapUnit(const std::string& unitName = {}) const;
     /// Removes the engine mesh and material of this surface's name.
     void removeEngineObjects();
     /// The backend, when one is installed and the material exists.

@@ -10,10 +10,10 @@
 
 namespace HOUSE3D {
 
-MaterialSpec wallMaterialSpec(const std::string& texture)
+MaterialDef wallMaterialDef(const std::string& texture)
 {
-    MaterialSpec m;
-    PassSpec ambient;
+    MaterialDef m;
+    PassDef ambient;
     ambient.cullNone = true;
     ambient.ambient = Colour{1, 1, 1, 1};
     ambient.diffuse = Colour{0, 0, 0, 1};
@@ -21,7 +21,7 @@ MaterialSpec wallMaterialSpec(const std::string& texture)
     ambient.selfIllumination = Colour{0, 0, 1, 1};
     ambient.vertexProgram = "Wall_AmbientOneTexture_Vertex_Program";
 
-    PassSpec light;
+    PassDef light;
     light.cullNone = true;
     light.blend = SceneBlend::Additive;
     light.depthWrite = false;
@@ -29,12 +29,12 @@ MaterialSpec wallMaterialSpec(const std::string& texture)
     light.vertexProgram = "Wall_Vertex_Program";
     light.fragmentProgram = "Wall_Frag_Program";
 
-    PassSpec tex;
+    PassDef tex;
     tex.cullNone = true;
     tex.lightingOff = true;
     tex.vertexProgram = "Wall_Tex_AmbientOneTexture_Vertex_Program";
     tex.blend = SceneBlend::DestColourZero;
-    TextureUnitSpec unit;
+    TextureUnitDef unit;
     unit.texture = texture;
     unit.coordSet = 0;
     unit.anisotropic = true;
@@ -178,9 +178,9 @@ void CWallMesh::prepareBounds()
     mode_ = std::fabs(e.z) < std::fabs(e.x) ? 0 : 2;
 }
 
-MaterialSpec CWallMesh::materialSpec() const
+MaterialDef CWallMesh::materialDef() const
 {
-    MaterialSpec m = wallMaterialSpec(textureName_);
+    MaterialDef m = wallMaterialDef(textureName_);
     // A restored face that was baked gets its light-map unit back.
     if (!lightMapName_.empty())
         m.passes[0].units.push_back(lightMapUnit());

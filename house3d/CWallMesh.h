@@ -70,7 +70,7 @@ public:
 protected:
     int texturePass() const override { return wallTexturePass(); }
     void prepareBounds() override;
-    MaterialSpec materialSpec() const override;
+    MaterialDef materialDef() const override;
 
 private:
     /// Where a projected point lies on the face: the point of the face's
@@ -93,6 +93,6 @@ private:
 
 /// The material of a wall face or panel: the ambient pass, the per-light
 /// pass and the texture pass.
-MaterialSpec wallMaterialSpec(const std::string& texture);
+MaterialDef wallMaterialDef(const std::string& texture);
 
 } // namespace HOUSE3D

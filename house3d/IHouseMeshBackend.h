@@ -1,6 +1,6 @@
 #pragma once
 
-#include "house3d/MaterialSpec.h"
+#include "house3d/MaterialDef.h"
 #include "house3d/MeshGeometry.h"
 
 #include <string>
@@ -27,14 +27,14 @@ public:
 
     virtual bool hasMaterial(const std::string& name) const = 0;
     virtual void removeMaterial(const std::string& name) = 0;
-    virtual void createMaterial(const std::string& name, const MaterialSpec& spec) = 0;
+    virtual void createMaterial(const std::string& name, const MaterialDef& def) = 0;
     /// Passes of technique 0; 0 when the material does not exist.
     virtual int passCount(const std::string& material) const = 0;
     /// Texture units of a pass; 0 when the pass does not exist.
     virtual int unitCount(const std::string& material, int pass) const = 0;
     /// Index of the unit with the given name in a pass, or -1.
     virtual int findUnit(const std::string& material, int pass, const std::string& unitName) const = 0;
-    virtual void addUnit(const std::string& material, int pass, const TextureUnitSpec& unit) = 0;
+    virtual void addUnit(const std::string& material, int pass, const TextureUnitDef& unit) = 0;
     /// Gives a unit a 2D texture; with `modulate` its colour operation
     /// becomes modulate as well.
     virtual void setUnitTexture(const std::string& material, int pass, int unit,

@@ -53,24 +53,24 @@ std::string textureOrNeutral(const std::string& texture, const std::string& grou
     return kNeutralTexture;
 }
 
-void applyUnit(Ogre::Pass* p, const TextureUnitSpec& spec, const std::string& group)
+void applyUnit(Ogre::Pass* p, const TextureUnitDef& def, const std::string& group)
 {
     Ogre::TextureUnitState* u = p->createTextureUnitState();
-    if (!spec.name.empty())
-        u->setName(spec.name);
-    const std::string texture = textureOrNeutral(spec.texture, group);
+    if (!def.name.empty())
+        u->setName(def.name);
+    const std::string texture = textureOrNeutral(def.texture, group);
     if (!texture.empty())
         u->setTextureName(texture, Ogre::TEX_TYPE_2D);
-    u->setTextureCoordSet(static_cast<unsigned>(spec.coordSet));
-    if (spec.blank) {
+    u->setTextureCoordSet(static_cast<unsigned>(def.coordSet));
+    if (def.blank) {
         // The floor reflection goes here later with its own blend; until
         // then the unit weighs nothing.
         u->setColourOperationEx(Ogre::LBX_BLEND_MANUAL, Ogre::LBS_TEXTURE, Ogre::LBS_CURRENT,
                                 Ogre::ColourValue::White, Ogre::ColourValue::White, 0.0f);
     }
-    if (spec.modulate)
+    if (def.modulate)
         u->setColourOperation(Ogre::LBO_MODULATE);
-    if (spec.anisotropic) {
+    if (def.anisotropic) {
         u->setTextureAddressingMode(Ogre::TextureUnitState::TAM_WRAP);
         u->setTextureFiltering(Ogre::TFO_ANISOTROPIC);
     }
@@ -185,12 +185,12 @@ void OgreMeshBackend::removeMaterial(const std::string& name)
     unloadAndRemove(Ogre::MaterialManager::getSingleton(), name, group_);
 }
 
-void OgreMeshBackend::createMaterial(const std::string& name, const MaterialSpec& spec)
+void OgreMeshBackend::createMaterial(const std::string& name, const MaterialDef& def)
 {
     Ogre::MaterialPtr m = Ogre::MaterialManager::getSingleton().create(name, group_);
     Ogre::Technique* t = m->getNumTechniques() ? m->getTechnique(0) : m->createTechnique();
-    for (size_t i = 0; i < spec.passes.size(); ++i) {
-        const PassSpec& ps = spec.passes[i];
+    for (size_t i = 0; i < def.passes.size(); ++i) {
+        const PassDef& ps = def.passes[i];
         Ogre::Pass* p = i < t->getNumPasses() ? t->getPass(static_cast<unsigned short>(i)) : t->createPass();
         if (ps.cullNone)
             p->setCullingMode(Ogre::CULL_NONE);
@@ -218,10 +218,10 @@ void OgreMeshBackend::createMaterial(const std::string& name, const MaterialSpec
             p->setFragmentProgram(ps.fragmentProgram, true);
         if (ps.depthBias)
             p->setDepthBias(ps.constantBias, ps.slopeScaleBias);
-        for (const TextureUnitSpec& u : ps.units)
+        for (const TextureUnitDef& u : ps.units)
             applyUnit(p, u, group_);
     }
-    if (spec.cullNone)
+    if (def.cullNone)
         m->setCullingMode(Ogre::CULL_NONE);
 }
 
@@ -250,7 +250,7 @@ int OgreMeshBackend::findUnit(const std::string& material, int pass, const std::
     return -1;
 }
 
-void OgreMeshBackend::addUnit(const std::string& material, int pass, const TextureUnitSpec& unit)
+void OgreMeshBackend::addUnit(const std::string& material, int pass, const TextureUnitDef& unit)
 {
     if (Ogre::Pass* p = passOf(group_, material, pass))
         applyUnit(p, unit, group_);

@@ -23,11 +23,11 @@ public:
 
     bool hasMaterial(const std::string& name) const override;
     void removeMaterial(const std::string& name) override;
-    void createMaterial(const std::string& name, const MaterialSpec& spec) override;
+    void createMaterial(const std::string& name, const MaterialDef& def) override;
     int passCount(const std::string& material) const override;
     int unitCount(const std::string& material, int pass) const override;
     int findUnit(const std::string& material, int pass, const std::string& unitName) const override;
-    void addUnit(const std::string& material, int pass, const TextureUnitSpec& unit) override;
+    void addUnit(const std::string& material, int pass, const TextureUnitDef& unit) override;
     void setUnitTexture(const std::string& material, int pass, int unit, const std::string& texture,
                         bool modulate) override;
     void setDiffuse(const std::string& material, int pass, const Colour& colour) override;

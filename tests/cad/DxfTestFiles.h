@@ -34,7 +34,7 @@ void writeFile(const std::string& path, const std::string& bytes);
 // Token builders for common parts.
 std::string header(double minX, double minY, double maxX, double maxY, int insunits);
 std::string tables(const std::vector<std::string>& lineTypes, const std::vector<std::string>& layers);
-// A layer spec "NAME:COLOUR:LTYPE".
+// A layer given as "NAME:COLOUR:LTYPE".
 std::string section(const std::string& name, const std::string& body);
 std::string line(const std::string& layer, double x1, double y1, double x2, double y2, int colour = 256);
 

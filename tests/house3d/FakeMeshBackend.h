@@ -12,7 +12,7 @@ public:
     ~FakeMeshBackend() override { HOUSE3D::setHouseMeshBackend(nullptr); }
 
     std::map<std::string, HOUSE3D::MeshGeometry> meshes;
-    std::map<std::string, HOUSE3D::MaterialSpec> materials;
+    std::map<std::string, HOUSE3D::MaterialDef> materials;
 
     bool hasMesh(const std::string& n) const override { return meshes.count(n) > 0; }
     void removeMesh(const std::string& n) override { meshes.erase(n); }
@@ -23,7 +23,7 @@ public:
     }
     bool hasMaterial(const std::string& n) const override { return materials.count(n) > 0; }
     void removeMaterial(const std::string& n) override { materials.erase(n); }
-    void createMaterial(const std::string& n, const HOUSE3D::MaterialSpec& s) override { materials[n] = s; }
+    void createMaterial(const std::string& n, const HOUSE3D::MaterialDef& s) override { materials[n] = s; }
     int passCount(const std::string& m) const override
     {
         const auto it = materials.find(m);
@@ -40,7 +40,7 @@ public:
                 return i;
         return -1;
     }
-    void addUnit(const std::string& m, int pass, const HOUSE3D::TextureUnitSpec& u) override
+    void addUnit(const std::string& m, int pass, const HOUSE3D::TextureUnitDef& u) override
     {
         materials.at(m).passes.at(pass).units.push_back(u);
     }
@@ -56,5 +56,5 @@ public:
         materials.at(m).passes.at(pass).diffuse = c;
     }
 
-    const HOUSE3D::PassSpec& pass(const std::string& m, int p) const { return materials.at(m).passes.at(p); }
+    const HOUSE3D::PassDef& pass(const std::string& m, int p) const { return materials.at(m).passes.at(p); }
 };

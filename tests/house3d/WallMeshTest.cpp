@@ -248,9 +248,9 @@ TEST(CBackGroundWallMesh, BuildsWithBlackWallAndDepthBias)
     EXPECT_NEAR(triangleArea(p.geometry()), 100.0 * 100, 1e-3);
     EXPECT_EQ(p.getNormal(), Vec3(0, 0, 1));
     EXPECT_EQ(p.getTextureName(), "");
-    const MaterialSpec& m = engine.materials.at(p.getName());
+    const MaterialDef& m = engine.materials.at(p.getName());
     EXPECT_EQ(m.passes.at(2).units.at(0).texture, "BlackWall.JPG");
-    for (const PassSpec& pass : m.passes) {
+    for (const PassDef& pass : m.passes) {
         EXPECT_FLOAT_EQ(pass.constantBias, 0.05f);
         EXPECT_FLOAT_EQ(pass.slopeScaleBias, 0.8f);
     }

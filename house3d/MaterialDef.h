@@ -12,7 +12,7 @@ struct Colour {
 };
 
 /// One texture unit of a pass.
-struct TextureUnitSpec {
+struct TextureUnitDef {
     std::string name;    ///< the unit's own name ("rendertexture", "lightmap"), may be empty
     std::string texture; ///< 2D texture name; empty leaves the unit without texture
     int coordSet = 0;
@@ -24,7 +24,7 @@ struct TextureUnitSpec {
 enum class SceneBlend { Replace, Additive, DestColourZero };
 
 /// One pass of technique 0.
-struct PassSpec {
+struct PassDef {
     bool cullNone = false;
     bool lightingOff = false;
     std::optional<Colour> ambient, diffuse, specular, selfIllumination;
@@ -35,13 +35,13 @@ struct PassSpec {
     std::string fragmentProgram;
     bool depthBias = false;
     float constantBias = 0, slopeScaleBias = 0;
-    std::vector<TextureUnitSpec> units;
+    std::vector<TextureUnitDef> units;
 };
 
 /// A house material: technique 0 with its passes.
-struct MaterialSpec {
+struct MaterialDef {
     bool cullNone = false; ///< material-wide: both sides drawn
-    std::vector<PassSpec> passes;
+    std::vector<PassDef> passes;
 };
 
 } // namespace HOUSE3D
