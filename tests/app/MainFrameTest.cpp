@@ -11,7 +11,7 @@
 #include "app/ui/CMuneDlg.h"
 #include "app/ui/DialogRunner.h"
 #include "app/ui/DoPrintDlg.h"
-#include "app/ui/EmptyPlanView.h"
+#include "app/ui/C2DHomeView.h"
 #include "app/ui/PrintPreview.h"
 #include "app/ui/WalkTarget.h"
 #include "platform/win/MessageBox.h"
@@ -61,7 +61,7 @@ protected:
         });
         frame_ = std::make_unique<CMainFrame>();
         CMainFrame::Templates t;
-        t.plan = [](QWidget* p) -> QWidget* { return new EmptyPlanView(p); };
+        t.plan = [](QWidget* p) -> QWidget* { return new C2DHomeView(p); };
         t.view3D = [this](QWidget* p) -> QWidget* { return view3D_ = new TestView(2, QColor(10, 200, 30), p); };
         t.web = [](QWidget* p) -> QWidget* { return new QWidget(p); };
         frame_->setTemplates(t);
