@@ -28,12 +28,6 @@ namespace {
 
 constexpr int kPlanView = 2;
 
-bool& firstPaintDone()
-{
-    static bool done = false; // once per process, like the handler registration
-    return done;
-}
-
 C2DHomeView::PopupRunner& popupRunner()
 {
     static C2DHomeView::PopupRunner runner;
@@ -164,14 +158,13 @@ void C2DHomeView::paintEvent(QPaintEvent*)
 {
     I2DScene* s = scene();
     if (s && s->document().window() != picture_.get()) {
-        // The first paint of the process sets the view up; a later view
-        // (a new frame) takes the document's window over.
+        // The first paint sets the scene up; a later view (a new frame)
+        // takes the document's window over.
         I2DSceneDraw& doc = s->document();
-        if (!firstPaintDone()) {
+        if (!s->handlersRegistered()) {
             doc.setZoom(1.f);
             doc.setPan(0, 0);
             s->registerInputHandlers();
-            firstPaintDone() = true;
         }
         doc.setWindow(picture_.get());
         doc.draw();

@@ -41,6 +41,9 @@ I2DScene::~I2DScene() = default;
 
 void I2DScene::registerInputHandlers()
 {
+    if (handlersRegistered_)
+        return;
+    handlersRegistered_ = true;
     auto add = [this](const InputFilter& f, void (I2DScene::*handler)(IInputMsg)) {
         dispatcher_.addHandler(f, [this, handler](IInputMsg& m) { (this->*handler)(m); });
     };

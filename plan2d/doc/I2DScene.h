@@ -41,8 +41,9 @@ public:
     const I2DSceneDraw& document() const { return doc_; }
     InputDispatcher& dispatcher() { return dispatcher_; }
 
-    // The eleven filtered handlers, once per process (the view's first paint).
+    // The eleven filtered handlers (the view's first paint); only once.
     void registerInputHandlers();
+    bool handlersRegistered() const { return handlersRegistered_; }
 
     // Input handlers.
     void onLeftDown(IInputMsg message);
@@ -184,4 +185,5 @@ private:
     ClickedItem rightClickedItem_;
     float defaultThickness_ = 20.f;
     std::vector<int> touchedWalls_;
+    bool handlersRegistered_ = false;
 };
