@@ -327,7 +327,7 @@ void C2DHomeView::layerCommand()
         return;
     for (VorIRI::Layer* layer : layers)
         layer->show(false);
-    for (int i : dialog.result)
+    for (int i : dialog.shownResult)
         if (i >= 0 && i < static_cast<int>(layers.size()))
             layers[i]->show(true);
     doc.draw();

@@ -104,8 +104,8 @@ void CCADShowControlDlg::OnRemove()
 void CCADShowControlDlg::OnOK()
 {
     fillLists(); // OK before the first paint must not lose the shown layers
-    result.clear();
+    shownResult.clear();
     for (int row = 0; row < shown_->count(); ++row)
-        result.push_back(shown_->item(row)->data(Qt::UserRole).toInt());
+        shownResult.push_back(shown_->item(row)->data(Qt::UserRole).toInt());
     accept();
 }

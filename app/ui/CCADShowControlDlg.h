@@ -21,7 +21,7 @@ public:
 
     bool fillPending = false;
     int layerCount = 0;
-    std::vector<int> result;
+    std::vector<int> shownResult; // the result list (result() is the exit code)
     std::vector<std::string> names;
     std::vector<int> shown;
 

@@ -151,14 +151,14 @@ TEST(CCADShowControlDlg, ListsLayersByNameAndMovesASelectedOneAtOnce)
     EXPECT_EQ(indexesOf(dialog.shownList()), (std::vector<int>{2, 0}));
 
     dialog.OnOK();
-    EXPECT_EQ(dialog.result, (std::vector<int>{2, 0}));
+    EXPECT_EQ(dialog.shownResult, (std::vector<int>{2, 0}));
 
     CCADShowControlDlg none;
     none.fillPending = true;
     none.layerCount = 2;
     none.names = {"a", "b"};
     none.OnOK(); // before any paint: nothing shown stays nothing shown
-    EXPECT_TRUE(none.result.empty());
+    EXPECT_TRUE(none.shownResult.empty());
 }
 
 // A plan view over the scene manager's plan scene: a wall (100,300)-(500,300)
