@@ -1,11 +1,18 @@
 #include "scene3d/ISceneMag.h"
 
+#include "app/InputCollector.h"
 #include "folders/folderMag.h"
 #include "plan2d/doc/I2DScene.h"
 
-ISceneMag::ISceneMag() : scene2D_(std::make_unique<I2DScene>()) {}
+ISceneMag::ISceneMag() : scene2D_(std::make_unique<I2DScene>())
+{
+    InputCollector::instance().setSink(this);
+}
 
-ISceneMag::~ISceneMag() = default;
+ISceneMag::~ISceneMag()
+{
+    InputCollector::instance().setSink(nullptr);
+}
 
 void ISceneMag::onInput(IInputMsg message)
 {

@@ -371,6 +371,7 @@ void I2DScene::onRightDown(IInputMsg m)
     if (drawing_) {
         // A right press ends the chain; its release opens no menu.
         drawingEndedByRightPress_ = true;
+        popupKind_ = POPUP_NONE;
         endDrawing();
         return;
     }
@@ -402,9 +403,13 @@ void I2DScene::onRightDrag(IInputMsg m)
     doc_.draw();
 }
 
-void I2DScene::onRightUp(IInputMsg)
+void I2DScene::onRightUp(IInputMsg m)
 {
     panning_ = false;
+    // A release that is no click (it travelled) ends what the press began
+    // here; otherwise the next right click would be taken for it.
+    if (!isRightClickWithin(m, 3))
+        drawingEndedByRightPress_ = false;
 }
 
 void I2DScene::onRightClick(IInputMsg m)

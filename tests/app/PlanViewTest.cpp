@@ -228,6 +228,30 @@ TEST(C2DHomeView, TheRightClickedItemPicksTheSubmenuAndItsCommandRuns)
     EXPECT_EQ(f.scene().document().panX(), -60);
 }
 
+TEST(C2DHomeView, ShowsTheCursorThePlanSceneAsksFor)
+{
+    ViewFixture f;
+    QTest::mouseClick(&f.view, Qt::LeftButton, {}, {300, 305}); // selects the wall
+    struct Case
+    {
+        QPoint at;
+        Qt::CursorShape shape;
+    } cases[] = {{{500, 300}, Qt::BitmapCursor}, {{300, 300}, Qt::SizeAllCursor}, {{420, 100}, Qt::ArrowCursor}};
+    for (const Case& c : cases) {
+        QMouseEvent move(QEvent::MouseMove, c.at, f.view.mapToGlobal(c.at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&f.view, &move);
+        EXPECT_EQ(f.view.cursor().shape(), c.shape) << c.at.x();
+    }
+    QMouseEvent end(QEvent::MouseMove, QPointF(500, 300), QPointF(500, 300), Qt::NoButton, Qt::NoButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(&f.view, &end);
+    EXPECT_FALSE(f.view.cursor().pixmap().isNull()); // the rotation cursor's file was read
+    f.view.OnCommand(C2DHomeView::ID_START_DRAW);
+    QApplication::sendEvent(&f.view, &end);
+    EXPECT_EQ(f.view.cursor().shape(), Qt::CrossCursor);
+}
+
 TEST(C2DHomeView, SizeCommandsStartFromTheValueAndACancelChangesNothing)
 {
     ViewFixture f;

@@ -127,6 +127,19 @@ TEST(I2DScene, DrawsAClosedChainAndARightPressEndsItWithoutAMenu)
     EXPECT_EQ(f.scene.popupKind(), I2DScene::POPUP_NONE_AFTER_DRAW);
     EXPECT_EQ(f.undoSteps(), 4u); // one per committed wall
 
+    // Ending a chain with a right drag opens no menu either, and the next
+    // right click opens its menu again.
+    f.rightClick(700, 500);
+    ASSERT_EQ(f.scene.popupKind(), I2DScene::POPUP_START);
+    f.scene.startDrawing();
+    f.click(600, 500);
+    f.press(600, 500, kRight);
+    f.move(620, 520, MK_RBUTTON);
+    f.release(620, 520, kRight);
+    EXPECT_EQ(f.scene.popupKind(), I2DScene::POPUP_NONE);
+    f.rightClick(700, 500);
+    EXPECT_EQ(f.scene.popupKind(), I2DScene::POPUP_START);
+
     // A point 6 pixels off the start's vertical is squared onto it.
     f.drawChain({{600, 100}, {606, 250}});
     const PlanCorner end = f.plan().getCorner(f.plan().nextCornerId() - 1);
