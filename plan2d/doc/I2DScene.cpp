@@ -667,46 +667,49 @@ void changeOpening(PlanModel& plan, Find find, std::initializer_list<float Recor
 
 } // namespace
 
-void I2DScene::editWindowHeight(float metres)
+void I2DScene::editWindowField(float metres, std::initializer_list<float PlanWindow::*> fields,
+                               const char* refusal)
 {
     editSize(metres, clickedWindow() != nullptr, [&](float value) {
-        changeOpening<PlanWindow>(doc_.plan(), [this](int* w) { return clickedWindow(w); },
-                                  {&PlanWindow::height}, value, kWindowRefused);
+        changeOpening<PlanWindow>(doc_.plan(), [this](int* w) { return clickedWindow(w); }, fields, value,
+                                  refusal);
     });
+}
+
+void I2DScene::editDoorField(float metres, std::initializer_list<float PlanDoor::*> fields,
+                             const char* refusal)
+{
+    editSize(metres, clickedDoor() != nullptr, [&](float value) {
+        changeOpening<PlanDoor>(doc_.plan(), [this](int* w) { return clickedDoor(w); }, fields, value,
+                                refusal);
+    });
+}
+
+void I2DScene::editWindowHeight(float metres)
+{
+    editWindowField(metres, {&PlanWindow::height}, kWindowRefused);
 }
 
 void I2DScene::editWindowSillHeight(float metres)
 {
-    editSize(metres, clickedWindow() != nullptr, [&](float value) {
-        changeOpening<PlanWindow>(doc_.plan(), [this](int* w) { return clickedWindow(w); },
-                                  {&PlanWindow::sill}, value, kWindowRefused);
-    });
+    editWindowField(metres, {&PlanWindow::sill}, kWindowRefused);
 }
 
 void I2DScene::editWindowWidth(float metres)
 {
-    editSize(metres, clickedWindow() != nullptr, [&](float value) {
-        changeOpening<PlanWindow>(doc_.plan(), [this](int* w) { return clickedWindow(w); },
-                                  {&PlanWindow::width}, value, kWindowWidthRefused);
-    });
-    doc_.draw();
+    editWindowField(metres, {&PlanWindow::width}, kWindowWidthRefused);
+    doc_.draw(); // refused or not
 }
 
 void I2DScene::editDoorHeight(float metres)
 {
-    editSize(metres, clickedDoor() != nullptr, [&](float value) {
-        changeOpening<PlanDoor>(doc_.plan(), [this](int* w) { return clickedDoor(w); },
-                                {&PlanDoor::height}, value, kDoorRefused);
-    });
+    editDoorField(metres, {&PlanDoor::height}, kDoorRefused);
 }
 
 void I2DScene::editDoorWidth(float metres)
 {
-    editSize(metres, clickedDoor() != nullptr, [&](float value) {
-        changeOpening<PlanDoor>(doc_.plan(), [this](int* w) { return clickedDoor(w); },
-                                {&PlanDoor::width, &PlanDoor::width2}, value, kDoorWidthRefused);
-    });
-    doc_.draw();
+    editDoorField(metres, {&PlanDoor::width, &PlanDoor::width2}, kDoorWidthRefused);
+    doc_.draw(); // refused or not
 }
 
 float I2DScene::selectedWallHeightMetres() const
@@ -721,32 +724,38 @@ float I2DScene::selectedWallThicknessMetres() const
     return w ? w->thickness / kUnits : -1.f;
 }
 
+namespace {
+
+// A field of an opening in metres, -1 without the opening.
+template <typename Record>
+float metresOf(const Record* record, float Record::*field)
+{
+    return record ? record->*field / kUnits : -1.f;
+}
+
+} // namespace
+
 float I2DScene::clickedWindowHeightMetres()
 {
-    const PlanWindow* w = clickedWindow();
-    return w ? w->height / kUnits : -1.f;
+    return metresOf(clickedWindow(), &PlanWindow::height);
 }
 
 float I2DScene::clickedWindowWidthMetres()
 {
-    const PlanWindow* w = clickedWindow();
-    return w ? w->width / kUnits : -1.f;
+    return metresOf(clickedWindow(), &PlanWindow::width);
 }
 
 float I2DScene::clickedWindowSillMetres()
 {
-    const PlanWindow* w = clickedWindow();
-    return w ? w->sill / kUnits : -1.f;
+    return metresOf(clickedWindow(), &PlanWindow::sill);
 }
 
 float I2DScene::clickedDoorHeightMetres()
 {
-    const PlanDoor* d = clickedDoor();
-    return d ? d->height / kUnits : -1.f;
+    return metresOf(clickedDoor(), &PlanDoor::height);
 }
 
 float I2DScene::clickedDoorWidthMetres()
 {
-    const PlanDoor* d = clickedDoor();
-    return d ? d->width / kUnits : -1.f;
+    return metresOf(clickedDoor(), &PlanDoor::width);
 }

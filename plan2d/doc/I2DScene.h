@@ -6,6 +6,7 @@
 #include "plan2d/WallDrag.h"
 #include "plan2d/doc/I2DSceneDraw.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,9 @@ private:
     // the old value on refusal.
     template <typename Apply>
     void editSize(float metres, bool hasTarget, Apply apply);
+    // A size edit of the right-clicked window's (door's) fields.
+    void editWindowField(float metres, std::initializer_list<float PlanWindow::*> fields, const char* refusal);
+    void editDoorField(float metres, std::initializer_list<float PlanDoor::*> fields, const char* refusal);
     PlanWindow* clickedWindow(int* wall = nullptr);
     PlanDoor* clickedDoor(int* wall = nullptr);
 
