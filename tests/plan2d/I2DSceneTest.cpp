@@ -214,6 +214,27 @@ TEST(I2DScene, DraggingTheSelectedWindowMovesItAlongItsWallInOneStep)
     EXPECT_NEAR(f.plan().walls().begin()->second.windows.front().x, 200.f, 0.5f);
 }
 
+TEST(I2DScene, APlacementClickOnTheSelectedWallPlacesWithoutMovingIt)
+{
+    SceneFixture f;
+    givenWall(f.plan(), 100, 300, 500, 300);
+    f.click(300, 305);
+    ASSERT_TRUE(f.scene.wallSelected());
+    f.scene.requestWindowPlacement();
+    f.move(300, 300);
+    f.press(300, 300);
+    f.move(300, 320, MK_LBUTTON); // a shaky hand while placing
+    f.release(300, 320);
+    EXPECT_TRUE(f.scene.windowPlacementPending()); // the release travelled: no click, nothing placed
+    EXPECT_EQ(f.windowCount(), 0u);
+    EXPECT_FLOAT_EQ(f.plan().firstCorner(f.plan().walls().begin()->first).y, 300.f);
+    f.click(300, 300);
+    EXPECT_FALSE(f.scene.windowPlacementPending());
+    EXPECT_EQ(f.windowCount(), 1u);
+    EXPECT_FLOAT_EQ(f.plan().firstCorner(f.plan().walls().begin()->first).y, 300.f);
+    EXPECT_EQ(f.undoSteps(), 1u);
+}
+
 TEST(I2DScene, WheelZoomStaysWithinItsLimitsAndKeepsThePointUnderTheCursor)
 {
     SceneFixture f;
