@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -251,6 +252,20 @@ bool PlanModel::removeWall(int wall)
     detach(wall, it->second.corner2);
     walls_.erase(it);
     return true;
+}
+
+int PlanModel::removeBareCorners()
+{
+    int removed = 0;
+    for (auto it = corners_.begin(); it != corners_.end();) {
+        auto next = std::next(it);
+        if (it->second.links.empty()) {
+            eraseCorner(it);
+            ++removed;
+        }
+        it = next;
+    }
+    return removed;
 }
 
 void PlanModel::clear()

@@ -53,6 +53,9 @@ public:
     // when both ends come to one corner.
     int addWallBetween(PlanPoint start, PlanPoint end, float thickness, float height);
     bool removeWall(int wall);
+    // Erases every corner that no wall ends at (the start of a drawing chain
+    // that got no wall); returns how many went.
+    int removeBareCorners();
     void clear();
 
     PlanWall getWall(int wall) const;

@@ -14,8 +14,9 @@
 #include "app/ui/CLogInDlg.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/DialogRunner.h"
-#include "app/ui/EmptyPlanView.h"
+#include "app/ui/C2DHomeView.h"
 #include "app/ui/NativeView3D.h"
+#include "app/ui/PlanFrameLink.h"
 #include "app/ui/RegisterDlg.h"
 #include "collab/ILogInNetService.h"
 #include "collab/INetClientHost.h"
@@ -23,6 +24,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/RegistryStore.h"
 #include "platform/win/SingleInstance.h"
+#include "scene3d/ISceneMag.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -111,6 +113,11 @@ void CDomivoApp::setTerminate(std::function<void(int)> terminate)
 CDomivoApp::CDomivoApp(QApplication& qt, std::vector<std::string> arguments, std::string programPath)
     : qt_(qt), arguments_(std::move(arguments)), programPath_(std::move(programPath))
 {
+    hooks_.createSceneManager = [this](CMainFrame& frame) {
+        scenes_ = std::make_unique<ISceneMag>();
+        linkPlanToFrame(frame, *scenes_);
+    };
+    hooks_.destroySceneManager = [this] { scenes_.reset(); };
 }
 
 CDomivoApp::~CDomivoApp()
@@ -173,7 +180,7 @@ int CDomivoApp::InitInstance()
 
     // 10.-12. Templates, configuration, the hidden frame.
     CMainFrame::Templates templates;
-    templates.plan = [](QWidget* parent) -> QWidget* { return new EmptyPlanView(parent); };
+    templates.plan = [](QWidget* parent) -> QWidget* { return new C2DHomeView(parent); };
     templates.view3D = [](QWidget* parent) -> QWidget* { return new NativeView3D(parent); };
     templates.web = [](QWidget* parent) -> QWidget* { return new CHTView(parent); };
     step("templates");

@@ -6,6 +6,7 @@
 #include <vector>
 
 class CMainFrame;
+class ISceneMag;
 class ConfigManager;
 class MessageService;
 class QApplication;
@@ -29,7 +30,9 @@ public:
     static constexpr int kGoOn = -1;
 
     // Where the objects of later subsystems are made and destroyed, in the
-    // start-up and shut-down order; unset steps are left out.
+    // start-up and shut-down order; unset steps are left out. The scene
+    // manager's two steps start set: it holds the plan scene, linked to the
+    // main frame.
     struct Hooks
     {
         std::function<void()> createScenePort;   // scene port, shadow, scene-port callbacks
@@ -86,6 +89,7 @@ private:
     std::unique_ptr<MessageService> bus_;
     std::unique_ptr<UiThreadWake> wake_;
     std::unique_ptr<ConfigManager> config_;
+    std::unique_ptr<ISceneMag> scenes_;
     std::unique_ptr<win::SingleInstance> instance_;
     CMainFrame* frame_ = nullptr;
     std::unique_ptr<QObject> handOverContext_;

@@ -50,6 +50,15 @@ bool qtSaveFileChooser(const QString& filter, std::string& path, int& filterInde
     return true;
 }
 
+bool qtOpenFileChooser(const QString& filter, std::string& path)
+{
+    const QString file = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), filter);
+    if (file.isEmpty())
+        return false;
+    path = file.toStdString();
+    return true;
+}
+
 void logLine(const std::string& text)
 {
     yake::logging::logger::instance().log(yake::logging::level_information, "Nestiva", text);
@@ -57,7 +66,8 @@ void logLine(const std::string& text)
 
 } // namespace
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), chooseSaveFile_(qtSaveFileChooser)
+CMainFrame::CMainFrame(QWidget* parent)
+    : QMainWindow(parent), chooseSaveFile_(qtSaveFileChooser), chooseOpenFile_(qtOpenFileChooser)
 {
     setObjectName("CMainFrame");
     client_ = new QWidget(this);
@@ -88,7 +98,8 @@ CMainFrame::~CMainFrame()
     if (MessageService* bus = MessageService::getInstance()) {
         for (int id : {MSG_TOOL_DRAW_PLAN, MSG_TOOL_BUILD_ROOMS, MSG_TOOL_PRINT_SCREEN, MSG_TOOL_ROAM_VIEW,
                        MSG_TOOL_TOP_VIEW, MSG_TOOL_FREE_VIEW, MSG_TOOL_LEVEL_VIEW, MSG_TOOL_PRODUCT_LIBRARY,
-                       MSG_TOOL_FULL_SCREEN, MSG_TOOL_NORMAL_LAYOUT, MSG_STORAGE_BROWSE})
+                       MSG_TOOL_FULL_SCREEN, MSG_TOOL_NORMAL_LAYOUT, MSG_STORAGE_BROWSE, MSG_TOOL_UNDO,
+                       MSG_TOOL_REDO})
             bus->unregisterHandler(id, this);
     }
     if (destroyedHook_)
@@ -277,6 +288,11 @@ void CMainFrame::activateChild(Child which)
         web->OnActivate();
 }
 
+bool CMainFrame::chooseOpenFile(const QString& filter, std::string& path) const
+{
+    return chooseOpenFile_ && chooseOpenFile_(filter, path) && !path.empty();
+}
+
 void CMainFrame::registerMessages()
 {
     MessageService* bus = MessageService::getInstance();
@@ -284,7 +300,8 @@ void CMainFrame::registerMessages()
         return;
     for (int id : {MSG_TOOL_DRAW_PLAN, MSG_TOOL_BUILD_ROOMS, MSG_TOOL_PRINT_SCREEN, MSG_TOOL_ROAM_VIEW,
                    MSG_TOOL_TOP_VIEW, MSG_TOOL_FREE_VIEW, MSG_TOOL_LEVEL_VIEW, MSG_TOOL_PRODUCT_LIBRARY,
-                   MSG_TOOL_FULL_SCREEN, MSG_TOOL_NORMAL_LAYOUT, MSG_STORAGE_BROWSE})
+                   MSG_TOOL_FULL_SCREEN, MSG_TOOL_NORMAL_LAYOUT, MSG_STORAGE_BROWSE, MSG_TOOL_UNDO,
+                   MSG_TOOL_REDO})
         bus->subscribe(this, id, &CMainFrame::onMessage);
 }
 
@@ -334,6 +351,14 @@ int CMainFrame::onMessage(MessagePtr message)
         if (toolBar_)
             toolBar_->setPanelMode(4);
         setWindowTitle(title3D_);
+        return 1;
+    case MSG_TOOL_UNDO:
+        if (hooks_.undoPlan)
+            hooks_.undoPlan();
+        return 1;
+    case MSG_TOOL_REDO:
+        if (hooks_.redoPlan)
+            hooks_.redoPlan();
         return 1;
     case MSG_TOOL_FULL_SCREEN:
         setFullScreen();

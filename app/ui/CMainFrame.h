@@ -58,6 +58,8 @@ public:
         std::function<bool()> collaborating;
         std::function<void()> startWallDrawing;    // plan scene: drawing mode on, cross cursor
         std::function<void()> endWallDrawing;
+        std::function<void()> undoPlan;            // 10035
+        std::function<void()> redoPlan;            // 10036
         std::function<void()> buildHouseIfChanged; // the house build of command 32772
         std::function<void(int)> setViewMode;      // 0 free, 1 top, 2 roam
         std::function<void()> updateCameraRatio;
@@ -68,6 +70,8 @@ public:
     // What the file dialogs answer: the capture file and its filter index
     // (1-based); tests replace it.
     using SaveFileChooser = std::function<bool(const QString& filter, std::string& path, int& filterIndex)>;
+    // The open-file dialog: the chosen file; false when cancelled.
+    using OpenFileChooser = std::function<bool(const QString& filter, std::string& path)>;
 
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
@@ -75,6 +79,9 @@ public:
     void setTemplates(Templates templates) { templates_ = std::move(templates); }
     SceneHooks& hooks() { return hooks_; }
     void setSaveFileChooser(SaveFileChooser chooser) { chooseSaveFile_ = std::move(chooser); }
+    void setOpenFileChooser(OpenFileChooser chooser) { chooseOpenFile_ = std::move(chooser); }
+    // Asks for a file to open; false when none was chosen.
+    bool chooseOpenFile(const QString& filter, std::string& path) const;
     // Called when the frame is gone (the application's shut-down order).
     void setDestroyedHook(std::function<void()> hook) { destroyedHook_ = std::move(hook); }
 
@@ -150,6 +157,7 @@ private:
     Templates templates_;
     SceneHooks hooks_;
     SaveFileChooser chooseSaveFile_;
+    OpenFileChooser chooseOpenFile_;
     std::function<void()> destroyedHook_;
     std::map<int, std::function<void()>> commands_;
     std::map<int, QAction*> menuActions_;

@@ -116,6 +116,9 @@ public:
 
     // Drawing.
     void draw();
+    // The plan as the view saves it: the black ground with the underlay, every
+    // wall's outline with the wall pen and the openings in cyan.
+    void drawForSaving(DeviceContext& dc);
     void drawWall(int wall, DeviceContext& dc) const;
     void drawOpenings(int wall, DeviceContext& dc) const;
     void drawOpeningSymbol(const std::vector<OutlineSegment>& unit, DeviceContext& dc,

@@ -86,6 +86,18 @@ void I2DSceneDraw::fullRedraw(DeviceContext& dc)
         drawOpenings(entry.first, dc);
 }
 
+void I2DSceneDraw::drawForSaving(DeviceContext& dc)
+{
+    syncClientSize();
+    drawGround(dc);
+    dc.selectPen(colourOf(wallPen));
+    for (const auto& entry : plan_.walls())
+        drawWall(entry.first, dc);
+    dc.selectPen(DcColour{0, 255, 255});
+    for (const auto& entry : plan_.walls())
+        drawOpenings(entry.first, dc);
+}
+
 void I2DSceneDraw::draw()
 {
     paint([&](DeviceContext& dc) {

@@ -11,12 +11,16 @@
 #include "app/ui/CMuneDlg.h"
 #include "app/ui/DialogRunner.h"
 #include "app/ui/DoPrintDlg.h"
-#include "app/ui/EmptyPlanView.h"
+#include "app/ui/C2DHomeView.h"
+#include "app/ui/PlanFrameLink.h"
+#include "plan2d/doc/I2DScene.h"
+#include "scene3d/ISceneMag.h"
 #include "app/ui/PrintPreview.h"
 #include "app/ui/WalkTarget.h"
 #include "platform/win/MessageBox.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPrinter>
@@ -61,7 +65,7 @@ protected:
         });
         frame_ = std::make_unique<CMainFrame>();
         CMainFrame::Templates t;
-        t.plan = [](QWidget* p) -> QWidget* { return new EmptyPlanView(p); };
+        t.plan = [](QWidget* p) -> QWidget* { return new C2DHomeView(p); };
         t.view3D = [this](QWidget* p) -> QWidget* { return view3D_ = new TestView(2, QColor(10, 200, 30), p); };
         t.web = [](QWidget* p) -> QWidget* { return new QWidget(p); };
         frame_->setTemplates(t);
@@ -142,6 +146,44 @@ TEST_F(MainFrameTest, ToolBarMessagesSwitchTheViews)
     send(10020);
     EXPECT_EQ(frame_->activeChild(), CMainFrame::WebChild);
     EXPECT_EQ(messages.back(), "协同编辑下不能对房屋结构进行修改，请退出协同编辑后在进行处理！");
+}
+
+TEST_F(MainFrameTest, ThePlanSceneAnswersTheToolBarAndTheDxfImport)
+{
+    ISceneMag scenes;
+    linkPlanToFrame(*frame_, scenes);
+    logIn();
+    I2DScene& scene = scenes.get2DScene();
+    PlanModel& plan = scene.document().plan();
+
+    send(10020); // plan view, drawing started
+    EXPECT_TRUE(scene.drawing());
+    plan.addCorner(5, 5); // a chain's first corner
+    send(10021);          // the rooms are built: the chain ends, its bare corner goes
+    EXPECT_FALSE(scene.drawing());
+    EXPECT_TRUE(plan.corners().empty());
+    EXPECT_EQ(frame_->hooks().planWallCount(), 0);
+
+    scene.document().pushUndo();
+    plan.addWallBetween({0, 0}, {100, 0}, 20.f, 175.f);
+    send(10035);
+    EXPECT_TRUE(plan.walls().empty());
+    send(10036);
+    EXPECT_EQ(plan.walls().size(), 1u);
+
+    std::string offered;
+    frame_->setOpenFileChooser([&](const QString& filter, std::string& path) {
+        offered = filter.toStdString();
+        path = std::string(NESTIVA_TEST_DATA) + "/plan2d/two_rooms.dxf";
+        return true;
+    });
+    const QString folder = QDir::currentPath();
+    EXPECT_TRUE(frame_->OnCommand(32884));
+    EXPECT_NE(scene.document().underlay(), nullptr);
+    EXPECT_EQ(frame_->activeChild(), CMainFrame::PlanChild);
+    EXPECT_TRUE(scene.cadFollowsPan());
+    EXPECT_EQ(QDir::currentPath(), folder);
+    EXPECT_NE(offered.find("*.dxf"), std::string::npos);
 }
 
 TEST_F(MainFrameTest, FullScreenAndBack)

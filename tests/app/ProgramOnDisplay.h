@@ -1,0 +1,56 @@
+#pragma once
+
+// Running the program on an X display against the loopback collaboration
+// server, for the tests that drive it as a user would: the server in a fresh
+// accounts folder, the account dialogs answered, the program's own event loop
+// with a watchdog, and screenshots.
+#include "tools/collab_server/ServerProcess.h"
+
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+class CDomivoApp;
+class CMainFrame;
+class QDialog;
+
+namespace on_display {
+
+// Where screenshots go: <build>/screenshots.
+QString shotFolder();
+
+// Processes events until `done` or `ms` have passed; returns done().
+bool waitUntil(const std::function<bool()>& done, int ms);
+
+// The whole screen as a person sees it, saved as <shots>/<name>.png after the
+// screen has settled; the path, empty when it could not be taken.
+QString shoot(const QString& name);
+
+// The loopback server with a fresh accounts folder, stopped and removed at the end.
+class LoopbackServer
+{
+public:
+    LoopbackServer();
+    ~LoopbackServer();
+    bool start();
+
+private:
+    std::filesystem::path data_;
+    collab_server::ServerProcess server_;
+};
+
+// Answers the account dialogs of a first start: the login dialog sends the
+// user to registration (step 1), the registration form is filled and sent,
+// the login dialog then logs in (step 3). `beforeSubmit` runs before each
+// dialog is answered, with "login" or "register". Other dialogs are rejected.
+int answerAccountDialog(QDialog& dialog, int step, const std::string& user,
+                        const std::function<void(const char* which)>& beforeSubmit = {});
+
+// Runs the program's event loop until the main frame has closed; `walk` gets
+// the frame, sized to the screen, once its panels are made, and must close
+// it. Returns the loop's exit code (2 when the watchdog of `ms` ended it).
+int runUntilFrameCloses(CDomivoApp& app, const std::function<void(CMainFrame&)>& walk, int ms = 60000);
+
+} // namespace on_display
