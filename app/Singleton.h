@@ -10,16 +10,17 @@ public:
     Singleton& operator=(const Singleton&) = delete;
 
     // The live instance, or null when none exists.
-    static T* getInstance() { return instance_; }
+    static T* getInstance() { return static_cast<T*>(instance_); }
 
 protected:
-    Singleton() { instance_ = static_cast<T*>(this); }
+    // The base is published: T is not constructed yet, so no cast to T here.
+    Singleton() { instance_ = this; }
     ~Singleton()
     {
-        if (instance_ == static_cast<T*>(this))
+        if (instance_ == this)
             instance_ = nullptr;
     }
 
 private:
-    inline static T* instance_ = nullptr;
+    inline static Singleton* instance_ = nullptr;
 };

@@ -110,6 +110,11 @@ bool ParseResourceCollection::parse()
         mError = mPath + ": cannot open the file";
         return false;
     }
+    if (!S_ISREG(st.st_mode)) {
+        // A folder opens as a stream of unknown length; never hand it to the parser.
+        mError = mPath + ": not a file";
+        return false;
+    }
 
     pugi::xml_document doc;
     pugi::xml_parse_result result = doc.load_file(mPath.c_str(), kParseFlags, pugi::encoding_utf8);

@@ -201,7 +201,7 @@ TEST_F(PlanFileTest, DoorFlagsReadSetOnlyForOne)
     PlanModel plan;
     ASSERT_TRUE(loadPlanFile(plan, givenFile("plan.txt", "1 2 3\n1 0 1\n0 0 0 250 0 20 175\n"
                                                          "0 0 125 0 1 0 56 56 131 1 2\n")));
-    const PlanDoor& d = plan.getWall(0).doors.front();
+    const PlanDoor d = plan.getWall(0).doors.front(); // getWall returns a copy
     EXPECT_EQ(d.side, 1);
     EXPECT_EQ(d.facing, 0);
 }
