@@ -6,6 +6,7 @@
 #include "cad/dxf/DxfNumber.h"
 #include "cad/dxf/DxfReader.h"
 #include "tests/cad/DxfTestFiles.h"
+#include "tests/support/CommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -126,23 +127,16 @@ TEST(DxfReader, EveryLineEndingReadsTheSame)
 
 TEST(DxfReader, ReadsNumbersTheSameUnderACommaDecimalLocale)
 {
-    TempDir locales;
-    const std::string command = "localedef -i de_DE -f UTF-8 " + locales.file("de_DE.UTF-8") + " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0)
-        GTEST_SKIP() << "no de_DE locale source to build a comma-decimal locale from";
-    setenv("LOCPATH", locales.path().c_str(), 1);
-    const char* set = std::setlocale(LC_ALL, "de_DE.UTF-8");
-    if (!set || std::strcmp(std::localeconv()->decimal_point, ",") != 0) {
-        std::setlocale(LC_ALL, "C");
-        unsetenv("LOCPATH");
-        GTEST_SKIP() << "the comma-decimal locale could not be selected";
-    }
     TempDir dir;
-    Engine e{loadEngine(dir, kTwoLayers)};
-    std::setlocale(LC_ALL, "C");
-    unsetenv("LOCPATH");
-    ASSERT_TRUE(e.handle);
-    const auto lines = topLines(e.handle);
+    std::vector<tag_LINE> lines;
+    {
+        ScopedCommaLocale comma;
+        if (!comma.active())
+            GTEST_SKIP() << "no comma-decimal locale available";
+        Engine e{loadEngine(dir, kTwoLayers)};
+        ASSERT_TRUE(e.handle);
+        lines = topLines(e.handle);
+    }
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].start[0], 1.5);
     EXPECT_EQ(lines[1].end[1], 8.25);

@@ -16,20 +16,6 @@
 
 namespace dxftest {
 
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "carthex-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a temporary folder");
-    mPath = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(mPath, ignored);
-}
-
 std::string dxfText(const std::string& tokens, const std::string& eol)
 {
     std::istringstream in(tokens);

@@ -6,25 +6,14 @@
 #include "cad/Entity.h"
 #include "cad/View.h"
 #include "platform/win/GlobalMemory.h"
+#include "tests/support/TempFolder.h"
 
 #include <string>
 #include <vector>
 
 namespace dxftest {
 
-// A fresh temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return mPath; }
-    std::string file(const std::string& name) const { return mPath + "/" + name; }
-
-private:
-    std::string mPath;
-};
+using TempDir = TempFolder;
 
 // DXF text from tokens, each token on its own line.
 std::string dxfText(const std::string& tokens, const std::string& eol = "\r\n");
@@ -33,8 +22,8 @@ void writeFile(const std::string& path, const std::string& bytes);
 
 // Token builders for common parts.
 std::string header(double minX, double minY, double maxX, double maxY, int insunits);
+// Each layer given as "NAME:COLOUR:LTYPE".
 std::string tables(const std::vector<std::string>& lineTypes, const std::vector<std::string>& layers);
-// A layer given as "NAME:COLOUR:LTYPE".
 std::string section(const std::string& name, const std::string& body);
 std::string line(const std::string& layer, double x1, double y1, double x2, double y2, int colour = 256);
 
