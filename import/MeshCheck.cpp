@@ -1,0 +1,451 @@
+#include "import/MeshCheck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace Reda {
+
+namespace {
+
+// Chunk ids of the mesh format (those whose content is checked).
+enum : std::uint16_t {
+    kHeader = 0x1000,
+    kMesh = 0x3000,
+    kSubMesh = 0x4000,
+    kSubMeshOperation = 0x4010,
+    kSubMeshBoneAssignment = 0x4100,
+    kSubMeshTextureAlias = 0x4200,
+    kGeometry = 0x5000,
+    kVertexDeclaration = 0x5100,
+    kVertexElement = 0x5110,
+    kVertexBuffer = 0x5200,
+    kVertexBufferData = 0x5210,
+    kSkeletonLink = 0x6000,
+    kMeshBoneAssignment = 0x7000,
+    kLodLevel = 0x8000,
+    kBounds = 0x9000,
+    kSubMeshNameTable = 0xA000,
+    kEdgeLists = 0xB000,
+    kPoses = 0xC000,
+    kAnimations = 0xD000,
+    kExtremes = 0xE000,
+};
+
+constexpr std::size_t kChunkHeader = 6; // id (2 bytes) and length (4 bytes)
+constexpr std::size_t kMaxString = 4096;
+constexpr unsigned kLastElementType = 34; // the engine's last vertex element type
+constexpr unsigned kLastSemantic = 9;     // the engine's last vertex semantic
+
+// The engine's size in bytes of each vertex element type.
+unsigned elementSize(unsigned type)
+{
+    static const unsigned sizes[kLastElementType + 1] = {
+        4, 8, 12, 16, 4,        // float1..4, colour
+        2, 4, 6, 8, 4, 4, 4,    // short1..4, ubyte4, colour argb, abgr
+        8, 16, 24, 32,          // double1..4
+        2, 4, 6, 8,             // ushort1..4
+        4, 8, 12, 16,           // int1..4
+        4, 8, 12, 16,           // uint1..4
+        4, 4, 4, 4, 8, 4, 8,    // byte4, byte4 norm, ubyte4 norm, short2/4 norm, ushort2/4 norm
+    };
+    return sizes[type];
+}
+
+// A reader over [pos, end) of the file, in the file's byte order.
+class Reader {
+public:
+    Reader(const char* data, std::size_t end, bool swap) : mData(data), mEnd(end), mSwap(swap) {}
+
+    std::size_t pos() const { return mPos; }
+    void seek(std::size_t pos) { mPos = pos; }
+    std::size_t left(std::size_t end) const { return end > mPos ? end - mPos : 0; }
+
+    bool bytes(void* out, std::size_t n, std::size_t end)
+    {
+        if (left(end) < n)
+            return false;
+        std::memcpy(out, mData + mPos, n);
+        if (mSwap)
+            std::reverse(static_cast<char*>(out), static_cast<char*>(out) + n);
+        mPos += n;
+        return true;
+    }
+    bool u16(std::uint16_t& v, std::size_t end) { return bytes(&v, 2, end); }
+    bool u32(std::uint32_t& v, std::size_t end) { return bytes(&v, 4, end); }
+    bool f32(float& v, std::size_t end) { return bytes(&v, 4, end); }
+    bool boolean(bool& v, std::size_t end)
+    {
+        if (left(end) < 1)
+            return false;
+        v = mData[mPos++] != 0;
+        return true;
+    }
+    bool skip(std::uint64_t n, std::size_t end)
+    {
+        if (left(end) < n)
+            return false;
+        mPos += static_cast<std::size_t>(n);
+        return true;
+    }
+    // A string ended by a line break, which must come before `end`.
+    bool string(std::string& s, std::size_t end)
+    {
+        const std::size_t limit = std::min(end, mPos + kMaxString);
+        for (std::size_t i = mPos; i < limit; ++i) {
+            if (mData[i] == '\n') {
+                s.assign(mData + mPos, i - mPos);
+                mPos = i + 1;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::size_t end() const { return mEnd; }
+
+private:
+    const char* mData;
+    std::size_t mEnd;
+    bool mSwap;
+    std::size_t mPos = 0;
+};
+
+struct Chunk {
+    std::uint16_t id = 0;
+    std::size_t start = 0; // of the header
+    std::size_t end = 0;   // one past the chunk
+};
+
+class Checker {
+public:
+    Checker(const char* data, std::size_t size, bool swap) : r(data, size, swap) {}
+
+    bool run(std::string& why);
+
+private:
+    bool fail(const std::string& what)
+    {
+        if (mWhy.empty())
+            mWhy = what;
+        return false;
+    }
+    // The chunk header at the reader's position; its length must lie inside `parentEnd`.
+    bool chunk(Chunk& c, std::size_t parentEnd);
+    bool mesh(const Chunk& c);
+    bool subMesh(const Chunk& c);
+    bool geometry(const Chunk& c, std::uint32_t& vertexCount);
+    bool bounds(const Chunk& c);
+    bool edgeLists(const Chunk& c);
+    bool boneAssignments(const Chunk& c);
+
+    Reader r;
+    std::string mWhy;
+    std::uint32_t mSharedVertices = 0;
+    bool mHasShared = false;
+    std::size_t mSubMeshes = 0;
+};
+
+bool Checker::chunk(Chunk& c, std::size_t parentEnd)
+{
+    c.start = r.pos();
+    std::uint32_t length = 0;
+    if (!r.u16(c.id, parentEnd) || !r.u32(length, parentEnd))
+        return fail("chunk header cut short");
+    if (length < kChunkHeader || length > parentEnd - c.start)
+        return fail("chunk length outside its parent or the file");
+    c.end = c.start + length;
+    return true;
+}
+
+bool Checker::run(std::string& why)
+{
+    std::uint16_t header = 0;
+    std::string version;
+    r.u16(header, r.end());
+    if (header != kHeader || !r.string(version, r.end()))
+        return why = "not a mesh file", false;
+    static const char* const known[] = {"[MeshSerializer_v1.100]", "[MeshSerializer_v1.8]",
+                                        "[MeshSerializer_v1.41]", "[MeshSerializer_v1.40]",
+                                        "[MeshSerializer_v1.30]", "[MeshSerializer_v1.20]",
+                                        "[MeshSerializer_v1.10]"};
+    bool ok = false;
+    for (const char* k : known)
+        ok = ok || version == k;
+    if (!ok)
+        return why = "unknown mesh version", false;
+    bool hadMesh = false;
+    while (r.pos() < r.end()) {
+        Chunk c;
+        if (!chunk(c, r.end()))
+            break;
+        if (c.id == kMesh) {
+            if (hadMesh) {
+                fail("more than one mesh");
+                break;
+            }
+            hadMesh = true;
+            if (!mesh(c))
+                break;
+        }
+        r.seek(c.end);
+    }
+    if (mWhy.empty() && !hadMesh)
+        fail("no mesh in the file");
+    why = mWhy;
+    return mWhy.empty();
+}
+
+bool Checker::mesh(const Chunk& c)
+{
+    bool animated = false;
+    if (!r.boolean(animated, c.end))
+        return fail("mesh chunk cut short");
+    while (r.pos() < c.end) {
+        Chunk sub;
+        if (!chunk(sub, c.end))
+            return false;
+        switch (sub.id) {
+        case kGeometry:
+            if (mHasShared)
+                return fail("shared geometry given twice");
+            if (!geometry(sub, mSharedVertices))
+                return false;
+            mHasShared = true;
+            break;
+        case kSubMesh:
+            if (!subMesh(sub))
+                return false;
+            break;
+        case kBounds:
+            if (!bounds(sub))
+                return false;
+            break;
+        case kEdgeLists:
+            if (!edgeLists(sub))
+                return false;
+            break;
+        case kMeshBoneAssignment:
+            if (!boneAssignments(sub))
+                return false;
+            break;
+        case kSkeletonLink:
+        case kLodLevel:
+        case kSubMeshNameTable:
+        case kPoses:
+        case kAnimations:
+        case kExtremes:
+            break; // their lengths are checked; read by chunk headers
+        default:
+            return fail("unknown chunk in a mesh");
+        }
+        r.seek(sub.end);
+    }
+    return true;
+}
+
+bool Checker::subMesh(const Chunk& c)
+{
+    std::string material;
+    bool shared = false;
+    std::uint32_t indexCount = 0;
+    bool wide = false;
+    if (!r.string(material, c.end) || !r.boolean(shared, c.end) || !r.u32(indexCount, c.end)
+        || !r.boolean(wide, c.end))
+        return fail("submesh cut short");
+    if (!r.skip(std::uint64_t(indexCount) * (wide ? 4 : 2), c.end))
+        return fail("submesh indices past its chunk");
+    if (shared && !mHasShared)
+        return fail("submesh uses shared geometry that is not there");
+    ++mSubMeshes;
+    bool ownGeometry = false;
+    while (r.pos() < c.end) {
+        Chunk sub;
+        if (!chunk(sub, c.end))
+            return false;
+        switch (sub.id) {
+        case kGeometry: {
+            std::uint32_t vertices = 0;
+            if (shared || ownGeometry)
+                return fail("submesh geometry not expected");
+            if (!geometry(sub, vertices))
+                return false;
+            ownGeometry = true;
+            break;
+        }
+        case kSubMeshOperation: {
+            std::uint16_t op = 0;
+            if (!r.u16(op, sub.end) || op < 1 || op > 6)
+                return fail("unknown submesh operation");
+            break;
+        }
+        case kSubMeshBoneAssignment:
+            if (!boneAssignments(sub))
+                return false;
+            break;
+        case kSubMeshTextureAlias:
+            break;
+        default:
+            return fail("unknown chunk in a submesh");
+        }
+        r.seek(sub.end);
+    }
+    if (!shared && !ownGeometry)
+        return fail("submesh without geometry");
+    return true;
+}
+
+bool Checker::geometry(const Chunk& c, std::uint32_t& vertexCount)
+{
+    if (!r.u32(vertexCount, c.end))
+        return fail("geometry cut short");
+    struct Element {
+        unsigned source, type, offset;
+    };
+    std::vector<Element> elements;
+    std::vector<unsigned> bound;
+    bool declared = false;
+    while (r.pos() < c.end) {
+        Chunk sub;
+        if (!chunk(sub, c.end))
+            return false;
+        if (sub.id == kVertexDeclaration) {
+            if (declared)
+                return fail("vertex declaration given twice");
+            declared = true;
+            while (r.pos() < sub.end) {
+                Chunk el;
+                if (!chunk(el, sub.end))
+                    return false;
+                if (el.id != kVertexElement)
+                    return fail("unknown chunk in a vertex declaration");
+                std::uint16_t v[5] = {};
+                for (std::uint16_t& x : v)
+                    if (!r.u16(x, el.end))
+                        return fail("vertex element cut short");
+                if (v[1] > kLastElementType || v[2] < 1 || v[2] > kLastSemantic)
+                    return fail("unknown vertex element type or semantic");
+                elements.push_back({v[0], v[1], v[3]});
+                r.seek(el.end);
+            }
+        } else if (sub.id == kVertexBuffer) {
+            std::uint16_t bindIndex = 0, vertexSize = 0;
+            if (!r.u16(bindIndex, sub.end) || !r.u16(vertexSize, sub.end))
+                return fail("vertex buffer cut short");
+            if (!declared)
+                return fail("vertex buffer before its declaration");
+            for (unsigned b : bound)
+                if (b == bindIndex)
+                    return fail("vertex buffer bound twice");
+            bound.push_back(bindIndex);
+            unsigned declaredSize = 0;
+            for (const Element& e : elements) {
+                if (e.source != bindIndex)
+                    continue;
+                if (e.offset + elementSize(e.type) > vertexSize)
+                    return fail("vertex element past its vertex");
+                declaredSize = std::max(declaredSize, e.offset + elementSize(e.type));
+            }
+            if (declaredSize == 0 || vertexSize != declaredSize)
+                return fail("vertex size differs from its declaration");
+            Chunk data;
+            if (!chunk(data, sub.end) || data.id != kVertexBufferData)
+                return fail("vertex buffer without data");
+            if (std::uint64_t(vertexCount) * vertexSize != data.end - data.start - kChunkHeader)
+                return fail("vertex data differs from the vertex count");
+        } else {
+            return fail("unknown chunk in a geometry");
+        }
+        r.seek(sub.end);
+    }
+    for (const Element& e : elements) {
+        bool hasBuffer = false;
+        for (unsigned b : bound)
+            hasBuffer = hasBuffer || b == e.source;
+        if (!hasBuffer)
+            return fail("vertex element without a buffer");
+    }
+    return true;
+}
+
+bool Checker::bounds(const Chunk& c)
+{
+    float v[7] = {};
+    for (float& x : v)
+        if (!r.f32(x, c.end))
+            return fail("bounds cut short");
+    for (float x : v)
+        if (!std::isfinite(x))
+            return fail("bounds not finite");
+    if (v[0] > v[3] || v[1] > v[4] || v[2] > v[5] || v[6] < 0)
+        return fail("bounds not a box");
+    return true;
+}
+
+bool Checker::boneAssignments(const Chunk& c)
+{
+    // vertex index, bone index, weight
+    if (c.end - c.start != kChunkHeader + 10)
+        return fail("bone assignment of wrong size");
+    return true;
+}
+
+bool Checker::edgeLists(const Chunk& c)
+{
+    while (r.pos() < c.end) {
+        Chunk lod;
+        if (!chunk(lod, c.end))
+            return false;
+        if (lod.id != 0xB100)
+            return fail("unknown chunk in edge lists");
+        std::uint16_t index = 0;
+        bool manual = false;
+        if (!r.u16(index, lod.end) || !r.boolean(manual, lod.end))
+            return fail("edge list cut short");
+        if (!manual) {
+            bool closed = false;
+            std::uint32_t triangles = 0, groups = 0;
+            if (!r.boolean(closed, lod.end) || !r.u32(triangles, lod.end) || !r.u32(groups, lod.end))
+                return fail("edge list cut short");
+            // Each triangle: 8 indices and a 4-float normal; each group at least its header.
+            if (!r.skip(std::uint64_t(triangles) * (8 * 4 + 4 * 4), lod.end))
+                return fail("edge list triangles past their chunk");
+            if (std::uint64_t(groups) * (kChunkHeader + 16) > r.left(lod.end))
+                return fail("edge groups past their chunk");
+            for (std::uint32_t g = 0; g < groups; ++g) {
+                Chunk group;
+                if (!chunk(group, lod.end) || group.id != 0xB110)
+                    return fail("edge group missing");
+                std::uint32_t head[4] = {};
+                for (std::uint32_t& x : head)
+                    if (!r.u32(x, group.end))
+                        return fail("edge group cut short");
+                if (std::uint64_t(head[1]) + head[2] > triangles)
+                    return fail("edge group outside its triangles");
+                if (!r.skip(std::uint64_t(head[3]) * (6 * 4 + 1), group.end))
+                    return fail("edges past their chunk");
+                r.seek(group.end);
+            }
+        }
+        r.seek(lod.end);
+    }
+    return true;
+}
+
+} // namespace
+
+bool MeshCheck::check(const char* data, std::size_t size, std::string& why)
+{
+    why.clear();
+    if (size < 2)
+        return why = "not a mesh file", false;
+    std::uint16_t first = 0;
+    std::memcpy(&first, data, 2);
+    const bool swap = first != kHeader;
+    Checker checker(data, size, swap);
+    return checker.run(why);
+}
+
+} // namespace Reda
