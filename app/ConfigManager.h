@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ConfigFile.h"
-#include "app/Singleton.h"
+#include "bus/Singleton.h"
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "app/ui/C2DHomeView.h"
 
-#include "app/InputCollector.h"
-#include "app/QtKeyMap.h"
+#include "input/InputCollector.h"
+#include "app/ui/QtKeyMap.h"
 #include "app/ui/C2DHousePropertySetDlg.h"
 #include "app/ui/CCADShowControlDlg.h"
 #include "app/ui/CLengthPropertyDlg.h"

@@ -3,8 +3,8 @@
 // hand-over of a second instance, the roam walk loop.
 #include <gtest/gtest.h>
 
-#include "app/HeldKeys.h"
-#include "app/MessageService.h"
+#include "input/HeldKeys.h"
+#include "bus/MessageService.h"
 #include "app/ui/BaseView.h"
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CMainFrame.h"

@@ -6,7 +6,7 @@
 
 #include "ProgramOnDisplay.h"
 
-#include "app/MessageService.h"
+#include "bus/MessageService.h"
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CDomivoApp.h"
 #include "app/ui/CHTView.h"

@@ -3,8 +3,8 @@
 // running instance, numbers in the C locale under a comma locale.
 #include <gtest/gtest.h>
 
-#include "app/MessageData.h"
-#include "app/MessageService.h"
+#include "bus/MessageData.h"
+#include "bus/MessageService.h"
 #include "app/UrlProtocol.h"
 #include "app/ui/CDomivoApp.h"
 #include "app/ui/CMainFrame.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/MessageData.h"
-#include "app/MessageIds.h"
+#include "bus/MessageData.h"
+#include "bus/MessageIds.h"
 
 #include <memory>
 #include <vector>

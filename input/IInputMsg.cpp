@@ -1,4 +1,4 @@
-#include "app/IInputMsg.h"
+#include "input/IInputMsg.h"
 
 #include <algorithm>
 

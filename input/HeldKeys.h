@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/VirtualKeys.h"
+#include "input/VirtualKeys.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/HeldKeys.h"
-#include "app/IInputMsg.h"
+#include "input/HeldKeys.h"
+#include "input/IInputMsg.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/IInputMsg.h"
+#include "input/IInputMsg.h"
 
 #include <functional>
 #include <map>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/MessageData.h"
-#include "app/Singleton.h"
+#include "bus/MessageData.h"
+#include "bus/Singleton.h"
 
 #include <cstdint>
 #include <functional>

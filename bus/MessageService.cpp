@@ -1,7 +1,7 @@
-#include "app/MessageService.h"
+#include "bus/MessageService.h"
 
-#include "app/MessageIds.h"
-#include "app/WakeWindowMessage.h"
+#include "bus/MessageIds.h"
+#include "bus/WakeWindowMessage.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MessageData.h"
+#include "bus/MessageData.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "app/QtKeyMap.h"
+#include "app/ui/QtKeyMap.h"
 
-#include "app/VirtualKeys.h"
+#include "input/VirtualKeys.h"
 
 namespace QtKeyMap {
 

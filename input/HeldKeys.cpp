@@ -1,6 +1,6 @@
-#include "app/HeldKeys.h"
+#include "input/HeldKeys.h"
 
-#include "app/VirtualKeys.h"
+#include "input/VirtualKeys.h"
 
 HeldKeys& HeldKeys::instance()
 {

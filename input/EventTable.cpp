@@ -1,4 +1,4 @@
-#include "app/EventTable.h"
+#include "input/EventTable.h"
 
 void EventTable::add(int event, int viewMode, Handler handler)
 {

@@ -1,9 +1,9 @@
 // Posts with wake from worker threads reach the Qt main thread as one queued
 // wake per handled batch, naming the window the bus knows when it is handled,
 // and stop once the wake is gone.
-#include "app/MessageService.h"
-#include "app/UiThreadWake.h"
-#include "app/WakeWindowMessage.h"
+#include "bus/MessageService.h"
+#include "bus/UiThreadWake.h"
+#include "bus/WakeWindowMessage.h"
 
 #include <gtest/gtest.h>
 

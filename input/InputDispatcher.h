@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/IInputMsg.h"
-#include "app/InputFilter.h"
+#include "input/IInputMsg.h"
+#include "input/InputFilter.h"
 
 #include <deque>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "app/UiThreadWake.h"
+#include "bus/UiThreadWake.h"
 
-#include "app/MessageService.h"
+#include "bus/MessageService.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "app/InputFilter.h"
+#include "input/InputFilter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/InputDispatcher.h"
+#include "input/InputDispatcher.h"
 
 bool InputDispatcher::addHandler(const InputFilter& filter, Handler handler)
 {

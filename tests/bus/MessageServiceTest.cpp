@@ -1,9 +1,9 @@
 // The bus delivers every message exactly once, in the documented order, to
 // the subscribers it holds at that moment, and survives handlers that change
 // its subscriber lists while it walks them.
-#include "app/BakeLightListenerMessage.h"
-#include "app/MessageService.h"
-#include "app/WakeWindowMessage.h"
+#include "scene3d/BakeLightListenerMessage.h"
+#include "bus/MessageService.h"
+#include "bus/WakeWindowMessage.h"
 
 #include <gtest/gtest.h>
 

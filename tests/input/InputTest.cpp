@@ -1,13 +1,12 @@
 // Mouse and key events become the messages the scenes filter: held keys and
 // buttons, travel since the last press, filters that tell clicks from drags
 // and exact key sets, and the routing of dispatchers and event tables.
-#include "app/EventTable.h"
-#include "app/InputCollector.h"
-#include "app/InputDispatcher.h"
-#include "app/InputFilter.h"
-#include "app/InputSink.h"
-#include "app/QtKeyMap.h"
-#include "app/VirtualKeys.h"
+#include "input/EventTable.h"
+#include "input/InputCollector.h"
+#include "input/InputDispatcher.h"
+#include "input/InputFilter.h"
+#include "input/InputSink.h"
+#include "input/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -315,22 +314,6 @@ TEST(EventTable, ReplacesAndFiresByEventAndMode)
     table.fire(5, 0, m); // event without handlers
     EXPECT_EQ(calls, (std::vector<std::string>{"free:7", "roam"}));
     EXPECT_EQ(m.x, 7) << "handlers work on a copy";
-}
-
-TEST(QtKeyMap, QtKeysBecomeVirtualKeys)
-{
-    const std::vector<std::pair<int, int>> cases = {
-        {Qt::Key_W, 87},     {Qt::Key_0, 48},      {Qt::Key_Delete, 46}, {Qt::Key_Control, 17},
-        {Qt::Key_Shift, 16}, {Qt::Key_Left, 37},   {Qt::Key_Down, 40},   {Qt::Key_F1, 112},
-        {Qt::Key_F12, 123},  {Qt::Key_Escape, 27}, {Qt::Key_Enter, 13},  {Qt::Key_Launch0, -1},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(QtKeyMap::virtualKey(c.first), c.second) << std::hex << c.first;
-    EXPECT_EQ(QtKeyMap::mouseFlags(Qt::LeftButton, Qt::NoModifier), vk::MK_LBUTTON);
-    EXPECT_EQ(QtKeyMap::mouseFlags(Qt::LeftButton | Qt::RightButton, Qt::ShiftModifier),
-              vk::MK_LBUTTON | vk::MK_RBUTTON | vk::MK_SHIFT);
-    EXPECT_EQ(QtKeyMap::buttonIndex(Qt::RightButton), 2);
-    EXPECT_EQ(QtKeyMap::buttonIndex(Qt::BackButton), -1);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/IInputMsg.h"
+#include "input/IInputMsg.h"
 
 // Where the input collector hands every filled message: the scene manager.
 class InputSink

@@ -1,7 +1,7 @@
-#include "app/InputCollector.h"
+#include "input/InputCollector.h"
 
-#include "app/InputSink.h"
-#include "app/VirtualKeys.h"
+#include "input/InputSink.h"
+#include "input/VirtualKeys.h"
 
 #include <cstdlib>
 
