@@ -10,8 +10,8 @@
 #include "cad/Layer.h"
 #include "cad/View.h"
 #include "plan2d/doc/I2DScene.h"
-#include "platform/win/ClientPicture.h"
-#include "platform/win/DeviceContext.h"
+#include "platform/win_gui/ClientPicture.h"
+#include "platform/win_gui/DeviceContext.h"
 #include "scene3d/ISceneMag.h"
 
 #include <QCursor>

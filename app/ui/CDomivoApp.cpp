@@ -23,7 +23,7 @@
 #include "collab/UserRegInfo.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/RegistryStore.h"
-#include "platform/win/SingleInstance.h"
+#include "platform/win_gui/SingleInstance.h"
 #include "scene3d/ISceneMag.h"
 
 #include <QApplication>

@@ -18,7 +18,7 @@
 #include "app/ui/WalkTarget.h"
 #include "folders/folderMag.h"
 #include "platform/corelane/logger.h"
-#include "platform/win/DesktopOpen.h"
+#include "platform/win_gui/DesktopOpen.h"
 #include "platform/win/MessageBox.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "app/ui/CLengthPropertyDlg.h"
 #include "app/ui/DialogRunner.h"
 #include "plan2d/doc/I2DScene.h"
-#include "platform/win/ClientPicture.h"
+#include "platform/win_gui/ClientPicture.h"
 #include "platform/win/MessageBox.h"
 #include "scene3d/ISceneMag.h"
 

@@ -11,7 +11,7 @@
 #include "app/LogInTexts.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/RegistryStore.h"
-#include "platform/win/SingleInstance.h"
+#include "platform/win_gui/SingleInstance.h"
 
 #include <QApplication>
 #include <QDir>

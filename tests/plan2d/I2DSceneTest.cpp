@@ -8,7 +8,7 @@
 #include "input/InputCollector.h"
 #include "input/InputSink.h"
 #include "input/VirtualKeys.h"
-#include "platform/win/ClientPicture.h"
+#include "platform/win_gui/ClientPicture.h"
 #include "platform/win/MessageBox.h"
 
 #include <gtest/gtest.h>

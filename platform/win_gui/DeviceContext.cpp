@@ -1,4 +1,4 @@
-#include "platform/win/DeviceContext.h"
+#include "platform/win_gui/DeviceContext.h"
 
 #include <QBrush>
 #include <QFont>

@@ -2,7 +2,7 @@
 // unreadable picture prints nothing.
 #include <gtest/gtest.h>
 
-#include "platform/win/PrintImage.h"
+#include "platform/win_gui/PrintImage.h"
 
 #include <QImage>
 

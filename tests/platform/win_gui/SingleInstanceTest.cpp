@@ -2,7 +2,7 @@
 // a socket left by a crashed instance is taken over, two titles never meet.
 #include <gtest/gtest.h>
 
-#include "platform/win/SingleInstance.h"
+#include "platform/win_gui/SingleInstance.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "platform/win/PrintImage.h"
+#include "platform/win_gui/PrintImage.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "platform/win/SingleInstance.h"
+#include "platform/win_gui/SingleInstance.h"
 
 #include <QByteArray>
 #include <QLocalServer>

@@ -1,4 +1,4 @@
-#include "platform/win/ClientPicture.h"
+#include "platform/win_gui/ClientPicture.h"
 
 #include <QImage>
 

@@ -1,4 +1,4 @@
-#include "platform/win/DesktopOpen.h"
+#include "platform/win_gui/DesktopOpen.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
