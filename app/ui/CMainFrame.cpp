@@ -13,7 +13,7 @@
 #include "app/ui/CHTView.h"
 #include "app/ui/CMuneDlg.h"
 #include "app/ui/CShowLoadingInfo.h"
-#include "app/ui/DialogRunner.h"
+#include "platform/win_gui/DialogRunner.h"
 #include "app/ui/DoPrintDlg.h"
 #include "app/ui/WalkTarget.h"
 #include "folders/folderMag.h"

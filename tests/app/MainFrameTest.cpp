@@ -9,7 +9,7 @@
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMuneDlg.h"
-#include "app/ui/DialogRunner.h"
+#include "platform/win_gui/DialogRunner.h"
 #include "app/ui/DoPrintDlg.h"
 #include "app/ui/C2DHomeView.h"
 #include "app/ui/PlanFrameLink.h"

@@ -13,7 +13,7 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMuneDlg.h"
 #include "app/ui/CMyBitmapButton.h"
-#include "app/ui/DialogRunner.h"
+#include "platform/win_gui/DialogRunner.h"
 #include "collab/ILogInNetService.h"
 #include "platform/win/MessageBox.h"
 

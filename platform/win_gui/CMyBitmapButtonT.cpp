@@ -1,4 +1,4 @@
-#include "app/ui/CMyBitmapButtonT.h"
+#include "platform/win_gui/CMyBitmapButtonT.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "app/ui/DialogButtons.h"
+#include "platform/win_gui/DialogButtons.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

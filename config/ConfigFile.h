@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ConfigSection.h"
+#include "config/ConfigSection.h"
 
 #include <map>
 #include <memory>

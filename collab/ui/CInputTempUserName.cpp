@@ -1,6 +1,6 @@
-#include "app/ui/CInputTempUserName.h"
+#include "collab/ui/CInputTempUserName.h"
 
-#include "app/ui/DialogButtons.h"
+#include "platform/win_gui/DialogButtons.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

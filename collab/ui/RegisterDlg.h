@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/OptionTreeNode.h"
+#include "collab/ui/OptionTreeNode.h"
 
 #include <QDialog>
 

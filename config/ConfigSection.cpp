@@ -1,4 +1,4 @@
-#include "app/ConfigSection.h"
+#include "config/ConfigSection.h"
 
 bool ConfigSection::setValue(const std::string& key, const std::string& value)
 {

@@ -1,7 +1,7 @@
-#include "app/ui/CLengthPropertyDlg.h"
+#include "plan2d/ui/CLengthPropertyDlg.h"
 
-#include "app/ui/DialogButtons.h"
-#include "app/ui/PlanDialogNumbers.h"
+#include "platform/win_gui/DialogButtons.h"
+#include "plan2d/ui/PlanDialogNumbers.h"
 #include "platform/win/MessageBox.h"
 
 #include <QDialogButtonBox>

@@ -1,8 +1,8 @@
-#include "app/ui/UploadLists.h"
+#include "collab/ui/UploadLists.h"
 
-#include "app/ConfigFile.h"
-#include "app/ConfigManager.h"
-#include "app/ConfigSection.h"
+#include "config/ConfigFile.h"
+#include "config/ConfigManager.h"
+#include "config/ConfigSection.h"
 #include "platform/corelane/net/XmlSerializer.h"
 
 namespace UploadLists {

@@ -1,7 +1,7 @@
 // Configuration files read as their owners wrote them: comments, headers,
 // odd lines and line endings give exactly the sections and values expected,
 // and the shipped Main.cfg holds every key the program reads.
-#include "app/ConfigManager.h"
+#include "config/ConfigManager.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

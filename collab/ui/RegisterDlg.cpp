@@ -1,8 +1,8 @@
-#include "app/ui/RegisterDlg.h"
+#include "collab/ui/RegisterDlg.h"
 
-#include "app/ui/DialogButtons.h"
+#include "platform/win_gui/DialogButtons.h"
 
-#include "app/ui/UploadLists.h"
+#include "collab/ui/UploadLists.h"
 #include "platform/win/MessageBox.h"
 
 #include <QComboBox>

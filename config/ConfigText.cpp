@@ -1,4 +1,4 @@
-#include "app/ConfigText.h"
+#include "config/ConfigText.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,6 +1,6 @@
-#include "app/ConfigManager.h"
+#include "config/ConfigManager.h"
 
-#include "app/ConfigText.h"
+#include "config/ConfigText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/ui/PlanDialogNumbers.h"
+#include "plan2d/ui/PlanDialogNumbers.h"
 
 #include "platform/win/MessageBox.h"
 

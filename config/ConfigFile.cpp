@@ -1,6 +1,6 @@
-#include "app/ConfigFile.h"
+#include "config/ConfigFile.h"
 
-#include "app/ConfigText.h"
+#include "config/ConfigText.h"
 
 ConfigFile::ConfigFile(std::string name, const std::string& path) : name_(std::move(name))
 {

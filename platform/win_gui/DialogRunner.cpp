@@ -1,4 +1,4 @@
-#include "app/ui/DialogRunner.h"
+#include "platform/win_gui/DialogRunner.h"
 
 #include <QDialog>
 

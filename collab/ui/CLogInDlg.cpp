@@ -1,6 +1,6 @@
-#include "app/ui/CLogInDlg.h"
+#include "collab/ui/CLogInDlg.h"
 
-#include "app/ui/CMyBitmapButtonT.h"
+#include "platform/win_gui/CMyBitmapButtonT.h"
 
 #include "platform/win/MessageBox.h"
 

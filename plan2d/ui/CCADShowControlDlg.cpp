@@ -1,6 +1,6 @@
-#include "app/ui/CCADShowControlDlg.h"
+#include "plan2d/ui/CCADShowControlDlg.h"
 
-#include "app/ui/DialogButtons.h"
+#include "platform/win_gui/DialogButtons.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

@@ -2,9 +2,9 @@
 // tree in three cascaded levels, the questions, the industries.
 #include <gtest/gtest.h>
 
-#include "app/ConfigManager.h"
-#include "app/ui/RegisterDlg.h"
-#include "app/ui/UploadLists.h"
+#include "config/ConfigManager.h"
+#include "collab/ui/RegisterDlg.h"
+#include "collab/ui/UploadLists.h"
 #include "platform/corelane/net/XmlSerializer.h"
 
 #include <QComboBox>

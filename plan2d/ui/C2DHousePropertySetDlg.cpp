@@ -1,7 +1,7 @@
-#include "app/ui/C2DHousePropertySetDlg.h"
+#include "plan2d/ui/C2DHousePropertySetDlg.h"
 
-#include "app/ui/DialogButtons.h"
-#include "app/ui/PlanDialogNumbers.h"
+#include "platform/win_gui/DialogButtons.h"
+#include "plan2d/ui/PlanDialogNumbers.h"
 
 #include <QColor>
 #include <QColorDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ConfigFile.h"
+#include "config/ConfigFile.h"
 #include "bus/Singleton.h"
 
 #include <map>
