@@ -146,6 +146,19 @@ private:
     std::uint32_t mSharedVertices = 0;
     bool mHasShared = false;
     std::size_t mSubMeshes = 0;
+    std::vector<std::uint32_t> mSubMeshVertices; // vertex count each submesh uses
+    bool mOldEdges = false; // before v1.40 edge lists do not say whether they are closed
+    bool mLodStrategy = false; // from v1.41 a level of detail names its strategy
+    unsigned mLodLevels = 1;   // levels of detail, the full mesh included
+    bool lod(const Chunk& c);
+    bool animations(const Chunk& c);
+    bool poses(const Chunk& c);
+    bool extremes(const Chunk& c);
+    // True when `target` (0 the shared geometry, else submesh target - 1) exists.
+    bool knownTarget(unsigned target) const
+    {
+        return target == 0 ? mHasShared : target <= mSubMeshes;
+    }
 };
 
 bool Checker::chunk(Chunk& c, std::size_t parentEnd)
@@ -176,6 +189,9 @@ bool Checker::run(std::string& why)
         ok = ok || version == k;
     if (!ok)
         return why = "unknown mesh version", false;
+    const bool modern = version == "[MeshSerializer_v1.100]" || version == "[MeshSerializer_v1.8]";
+    mOldEdges = !modern && version < "[MeshSerializer_v1.40]";
+    mLodStrategy = modern || version == "[MeshSerializer_v1.41]";
     bool hadMesh = false;
     while (r.pos() < r.end()) {
         Chunk c;
@@ -231,13 +247,25 @@ bool Checker::mesh(const Chunk& c)
             if (!boneAssignments(sub))
                 return false;
             break;
-        case kSkeletonLink:
         case kLodLevel:
-        case kSubMeshNameTable:
+            if (!lod(sub))
+                return false;
+            break;
         case kPoses:
+            if (!poses(sub))
+                return false;
+            break;
         case kAnimations:
+            if (!animations(sub))
+                return false;
+            break;
         case kExtremes:
-            break; // their lengths are checked; read by chunk headers
+            if (!extremes(sub))
+                return false;
+            break;
+        case kSubMeshNameTable:
+        case kSkeletonLink:
+            break; // names only: their lengths are checked
         default:
             return fail("unknown chunk in a mesh");
         }
@@ -260,6 +288,7 @@ bool Checker::subMesh(const Chunk& c)
     if (shared && !mHasShared)
         return fail("submesh uses shared geometry that is not there");
     ++mSubMeshes;
+    mSubMeshVertices.push_back(shared ? mSharedVertices : 0);
     bool ownGeometry = false;
     while (r.pos() < c.end) {
         Chunk sub;
@@ -273,6 +302,7 @@ bool Checker::subMesh(const Chunk& c)
             if (!geometry(sub, vertices))
                 return false;
             ownGeometry = true;
+            mSubMeshVertices.back() = vertices;
             break;
         }
         case kSubMeshOperation: {
@@ -404,33 +434,145 @@ bool Checker::edgeLists(const Chunk& c)
         bool manual = false;
         if (!r.u16(index, lod.end) || !r.boolean(manual, lod.end))
             return fail("edge list cut short");
+        if (index >= mLodLevels)
+            return fail("edge list of a level of detail that is not there");
         if (!manual) {
             bool closed = false;
             std::uint32_t triangles = 0, groups = 0;
-            if (!r.boolean(closed, lod.end) || !r.u32(triangles, lod.end) || !r.u32(groups, lod.end))
+            if ((!mOldEdges && !r.boolean(closed, lod.end)) || !r.u32(triangles, lod.end) || !r.u32(groups, lod.end))
                 return fail("edge list cut short");
-            // Each triangle: 8 indices and a 4-float normal; each group at least its header.
-            if (!r.skip(std::uint64_t(triangles) * (8 * 4 + 4 * 4), lod.end))
+            // Each triangle: index set, vertex set, 3 + 3 vertex indices and a 4-float normal.
+            const std::size_t sets = mSubMeshes + (mHasShared ? 1 : 0);
+            if (std::uint64_t(triangles) * (8 * 4 + 4 * 4) > r.left(lod.end))
                 return fail("edge list triangles past their chunk");
+            std::uint64_t allVertices = mHasShared ? mSharedVertices : 0;
+            for (std::uint32_t v : mSubMeshVertices)
+                allVertices += v;
+            for (std::uint32_t t = 0; t < triangles; ++t) {
+                std::uint32_t indexSet = 0, vertexSet = 0, vertex[6] = {};
+                r.u32(indexSet, lod.end);
+                r.u32(vertexSet, lod.end);
+                for (std::uint32_t& v : vertex)
+                    r.u32(v, lod.end);
+                // Older files sort triangles into groups by vertex set.
+                if (indexSet >= mSubMeshes || vertexSet >= sets || (mOldEdges && vertexSet >= groups))
+                    return fail("edge list triangle of a set that is not there");
+                // Vertex set 0 is the shared geometry when there is one, else the first submesh.
+                const std::uint32_t inSet = mHasShared
+                    ? (vertexSet == 0 ? mSharedVertices : mSubMeshVertices[vertexSet - 1])
+                    : mSubMeshVertices[vertexSet];
+                for (int k = 0; k < 3; ++k)
+                    if (vertex[k] >= inSet || vertex[k + 3] >= allVertices)
+                        return fail("edge list triangle of a vertex that is not there");
+                r.skip(4 * 4, lod.end);
+            }
             if (std::uint64_t(groups) * (kChunkHeader + 16) > r.left(lod.end))
                 return fail("edge groups past their chunk");
             for (std::uint32_t g = 0; g < groups; ++g) {
                 Chunk group;
                 if (!chunk(group, lod.end) || group.id != 0xB110)
                     return fail("edge group missing");
+                // vertex set, [first triangle, triangle count,] edge count
                 std::uint32_t head[4] = {};
-                for (std::uint32_t& x : head)
-                    if (!r.u32(x, group.end))
+                const int fields = mOldEdges ? 2 : 4;
+                for (int f = 0; f < fields; ++f)
+                    if (!r.u32(head[f], group.end))
                         return fail("edge group cut short");
+                if (mOldEdges)
+                    head[3] = head[1], head[1] = head[2] = 0;
                 if (std::uint64_t(head[1]) + head[2] > triangles)
                     return fail("edge group outside its triangles");
-                if (!r.skip(std::uint64_t(head[3]) * (6 * 4 + 1), group.end))
+                // Vertex set 0 is the shared geometry when there is one, else the first submesh.
+                if (head[0] > 0xFFFF || head[0] >= mSubMeshes + (mHasShared ? 1 : 0))
+                    return fail("edge group of a vertex set that is not there");
+                if (std::uint64_t(head[3]) * (6 * 4 + 1) > r.left(group.end))
                     return fail("edges past their chunk");
+                for (std::uint32_t e = 0; e < head[3]; ++e) {
+                    std::uint32_t tri[2] = {};
+                    r.u32(tri[0], group.end);
+                    r.u32(tri[1], group.end);
+                    if (tri[0] >= triangles || (tri[1] >= triangles && tri[1] != 0xFFFFFFFFu))
+                        return fail("edge of a triangle that is not there");
+                    r.skip(4 * 4 + 1, group.end);
+                }
                 r.seek(group.end);
             }
         }
         r.seek(lod.end);
     }
+    return true;
+}
+
+bool Checker::lod(const Chunk& c)
+{
+    std::string strategy;
+    std::uint16_t levels = 0;
+    if ((mLodStrategy && !r.string(strategy, c.end)) || !r.u16(levels, c.end))
+        return fail("level of detail cut short");
+    if (levels == 0 || std::uint64_t(levels - 1) * kChunkHeader > c.end - c.start)
+        return fail("more levels of detail than their chunk holds");
+    mLodLevels = levels;
+    return true;
+}
+
+bool Checker::poses(const Chunk& c)
+{
+    while (r.pos() < c.end) {
+        Chunk pose;
+        if (!chunk(pose, c.end))
+            return false;
+        if (pose.id != 0xC100)
+            return fail("unknown chunk in poses");
+        std::string name;
+        std::uint16_t target = 0;
+        if (!r.string(name, pose.end) || !r.u16(target, pose.end))
+            return fail("pose cut short");
+        if (!knownTarget(target))
+            return fail("pose of a geometry that is not there");
+        r.seek(pose.end);
+    }
+    return true;
+}
+
+bool Checker::animations(const Chunk& c)
+{
+    while (r.pos() < c.end) {
+        Chunk animation;
+        if (!chunk(animation, c.end))
+            return false;
+        if (animation.id != 0xD100)
+            return fail("unknown chunk in animations");
+        std::string name;
+        float length = 0;
+        if (!r.string(name, animation.end) || !r.f32(length, animation.end) || !std::isfinite(length))
+            return fail("animation cut short");
+        while (r.pos() < animation.end) {
+            Chunk part;
+            if (!chunk(part, animation.end))
+                return false;
+            if (part.id == 0xD110) {
+                std::uint16_t type = 0, target = 0;
+                if (!r.u16(type, part.end) || !r.u16(target, part.end))
+                    return fail("animation track cut short");
+                if ((type != 1 && type != 2) || !knownTarget(target))
+                    return fail("animation track of a geometry that is not there");
+            } else if (part.id != 0xD105) {
+                return fail("unknown chunk in an animation");
+            }
+            r.seek(part.end);
+        }
+        r.seek(animation.end);
+    }
+    return true;
+}
+
+bool Checker::extremes(const Chunk& c)
+{
+    std::uint16_t subMesh = 0;
+    if (!r.u16(subMesh, c.end) || subMesh >= mSubMeshes)
+        return fail("extremes of a submesh that is not there");
+    if ((c.end - r.pos()) % 12 != 0)
+        return fail("extremes are not points");
     return true;
 }
 

@@ -65,11 +65,30 @@ public:
     void processMeshCompleted(Ogre::Mesh*) override {}
 };
 
+// A manual mesh filled by the serializer never counts as loaded, so the
+// engine would not free what it holds: free it here.
+void clearMesh(Ogre::Mesh& mesh)
+{
+    mesh.removeAllAnimations();
+    mesh.removeAllPoses();
+    mesh.freeEdgeList();
+    mesh.removeLodLevels();
+    mesh.clearBoneAssignments();
+    while (mesh.getNumSubMeshes() != 0)
+        mesh.destroySubMesh(static_cast<unsigned short>(mesh.getNumSubMeshes() - 1));
+    delete mesh.sharedVertexData;
+    mesh.sharedVertexData = nullptr;
+}
+
 void releaseTempMesh()
 {
     Ogre::MeshManager& meshes = Ogre::MeshManager::getSingleton();
-    if (meshes.resourceExists(MeshFile::tempMeshName, Ogre::RGN_DEFAULT))
-        meshes.remove(MeshFile::tempMeshName, Ogre::RGN_DEFAULT);
+    Ogre::MeshPtr mesh = meshes.getByName(MeshFile::tempMeshName, Ogre::RGN_DEFAULT);
+    if (!mesh)
+        return;
+    clearMesh(*mesh);
+    mesh.reset();
+    meshes.remove(MeshFile::tempMeshName, Ogre::RGN_DEFAULT);
 }
 
 constexpr std::uintmax_t kMaxMeshBytes = std::uintmax_t(1) << 30;
@@ -148,6 +167,12 @@ bool probeInChild(const std::string& bytes, std::string& error)
     }
     if (child == 0) {
         ::close(pipeFds[0]);
+        // What the engine says about a broken file is not for the user's terminal.
+        const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (quiet >= 0) {
+            ::dup2(quiet, STDOUT_FILENO);
+            ::dup2(quiet, STDERR_FILENO);
+        }
         // Room for what the file describes, not for a runaway allocation.
         struct rlimit limit {};
         if (::getrlimit(RLIMIT_AS, &limit) == 0) {
