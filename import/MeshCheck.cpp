@@ -134,12 +134,31 @@ private:
     }
     // The chunk header at the reader's position; its length must lie inside `parentEnd`.
     bool chunk(Chunk& c, std::size_t parentEnd);
+    // The engine reads a chunk by its content, not by its length: what it
+    // read must fill the chunk exactly, or it would take what follows for
+    // the next chunk header.
+    bool ended(const Chunk& c)
+    {
+        if (r.pos() != c.end)
+            return fail("chunk length differs from its content");
+        return true;
+    }
+    // A chunk that holds one string and nothing else.
+    bool stringChunk(const Chunk& c)
+    {
+        std::string s;
+        if (!r.string(s, c.end))
+            return fail("string cut short");
+        return ended(c);
+    }
+    bool nameTable(const Chunk& c);
+    bool textureAlias(const Chunk& c);
+    bool boneAssignment(const Chunk& c, std::uint32_t vertices);
     bool mesh(const Chunk& c);
     bool subMesh(const Chunk& c);
     bool geometry(const Chunk& c, std::uint32_t& vertexCount);
     bool bounds(const Chunk& c);
     bool edgeLists(const Chunk& c);
-    bool boneAssignments(const Chunk& c);
 
     Reader r;
     std::string mWhy;
@@ -150,8 +169,16 @@ private:
     bool mOldEdges = false; // before v1.40 edge lists do not say whether they are closed
     bool mLodStrategy = false; // from v1.41 a level of detail names its strategy
     unsigned mLodLevels = 1;   // levels of detail, the full mesh included
+    std::vector<bool> mEdgeListOf; // levels of detail that have an edge list
+    bool mSharedLodBuffers = false;
+    bool mNormalsFlag = false; // from v1.8 poses and morph frames say whether they hold normals
+    std::size_t mPoses = 0; // from v1.100 levels of detail may share index buffers
     bool lod(const Chunk& c);
+    bool ownLodLevels(const Chunk& c);
+    bool sharedLodLevels(const Chunk& c);
     bool animations(const Chunk& c);
+    bool track(const Chunk& c);
+    std::uint32_t targetVertices(unsigned target) const;
     bool poses(const Chunk& c);
     bool extremes(const Chunk& c);
     // True when `target` (0 the shared geometry, else submesh target - 1) exists.
@@ -180,10 +207,10 @@ bool Checker::run(std::string& why)
     r.u16(header, r.end());
     if (header != kHeader || !r.string(version, r.end()))
         return why = "not a mesh file", false;
+    // Older versions keep vertices in another form and are not taken.
     static const char* const known[] = {"[MeshSerializer_v1.100]", "[MeshSerializer_v1.8]",
                                         "[MeshSerializer_v1.41]", "[MeshSerializer_v1.40]",
-                                        "[MeshSerializer_v1.30]", "[MeshSerializer_v1.20]",
-                                        "[MeshSerializer_v1.10]"};
+                                        "[MeshSerializer_v1.30]"};
     bool ok = false;
     for (const char* k : known)
         ok = ok || version == k;
@@ -192,24 +219,18 @@ bool Checker::run(std::string& why)
     const bool modern = version == "[MeshSerializer_v1.100]" || version == "[MeshSerializer_v1.8]";
     mOldEdges = !modern && version < "[MeshSerializer_v1.40]";
     mLodStrategy = modern || version == "[MeshSerializer_v1.41]";
-    bool hadMesh = false;
-    while (r.pos() < r.end()) {
-        Chunk c;
-        if (!chunk(c, r.end()))
-            break;
-        if (c.id == kMesh) {
-            if (hadMesh) {
-                fail("more than one mesh");
-                break;
-            }
-            hadMesh = true;
-            if (!mesh(c))
-                break;
-        }
-        r.seek(c.end);
+    mSharedLodBuffers = version == "[MeshSerializer_v1.100]";
+    mNormalsFlag = modern;
+    // One mesh that fills the rest of the file.
+    Chunk c;
+    if (chunk(c, r.end())) {
+        if (c.id != kMesh)
+            fail("no mesh in the file");
+        else if (c.end != r.end())
+            fail("data after the mesh");
+        else
+            mesh(c);
     }
-    if (mWhy.empty() && !hadMesh)
-        fail("no mesh in the file");
     why = mWhy;
     return mWhy.empty();
 }
@@ -244,8 +265,8 @@ bool Checker::mesh(const Chunk& c)
                 return false;
             break;
         case kMeshBoneAssignment:
-            if (!boneAssignments(sub))
-                return false;
+            if (!mHasShared || !boneAssignment(sub, mSharedVertices))
+                return fail("bone assignment outside the shared geometry");
             break;
         case kLodLevel:
             if (!lod(sub))
@@ -264,14 +285,20 @@ bool Checker::mesh(const Chunk& c)
                 return false;
             break;
         case kSubMeshNameTable:
+            if (!nameTable(sub))
+                return false;
+            break;
         case kSkeletonLink:
-            break; // names only: their lengths are checked
+            if (!stringChunk(sub))
+                return false;
+            break;
         default:
             return fail("unknown chunk in a mesh");
         }
-        r.seek(sub.end);
+        if (!ended(sub))
+            return false;
     }
-    return true;
+    return ended(c);
 }
 
 bool Checker::subMesh(const Chunk& c)
@@ -312,15 +339,18 @@ bool Checker::subMesh(const Chunk& c)
             break;
         }
         case kSubMeshBoneAssignment:
-            if (!boneAssignments(sub))
+            if (!boneAssignment(sub, mSubMeshVertices.back()))
                 return false;
             break;
         case kSubMeshTextureAlias:
+            if (!textureAlias(sub))
+                return false;
             break;
         default:
             return fail("unknown chunk in a submesh");
         }
-        r.seek(sub.end);
+        if (!ended(sub))
+            return false;
     }
     if (!shared && !ownGeometry)
         return fail("submesh without geometry");
@@ -358,7 +388,8 @@ bool Checker::geometry(const Chunk& c, std::uint32_t& vertexCount)
                 if (v[1] > kLastElementType || v[2] < 1 || v[2] > kLastSemantic)
                     return fail("unknown vertex element type or semantic");
                 elements.push_back({v[0], v[1], v[3]});
-                r.seek(el.end);
+                if (!ended(el))
+                    return false;
             }
         } else if (sub.id == kVertexBuffer) {
             std::uint16_t bindIndex = 0, vertexSize = 0;
@@ -385,10 +416,12 @@ bool Checker::geometry(const Chunk& c, std::uint32_t& vertexCount)
                 return fail("vertex buffer without data");
             if (std::uint64_t(vertexCount) * vertexSize != data.end - data.start - kChunkHeader)
                 return fail("vertex data differs from the vertex count");
+            r.seek(data.end);
         } else {
             return fail("unknown chunk in a geometry");
         }
-        r.seek(sub.end);
+        if (!ended(sub))
+            return false;
     }
     for (const Element& e : elements) {
         bool hasBuffer = false;
@@ -414,11 +447,40 @@ bool Checker::bounds(const Chunk& c)
     return true;
 }
 
-bool Checker::boneAssignments(const Chunk& c)
+bool Checker::boneAssignment(const Chunk& c, std::uint32_t vertices)
 {
-    // vertex index, bone index, weight
-    if (c.end - c.start != kChunkHeader + 10)
-        return fail("bone assignment of wrong size");
+    std::uint32_t vertex = 0;
+    std::uint16_t bone = 0;
+    float weight = 0;
+    if (!r.u32(vertex, c.end) || !r.u16(bone, c.end) || !r.f32(weight, c.end))
+        return fail("bone assignment cut short");
+    if (vertex >= vertices || !std::isfinite(weight))
+        return fail("bone assignment of a vertex that is not there");
+    return true;
+}
+
+bool Checker::nameTable(const Chunk& c)
+{
+    while (r.pos() < c.end) {
+        Chunk element;
+        std::uint16_t index = 0;
+        std::string name;
+        if (!chunk(element, c.end) || element.id != 0xA100 || !r.u16(index, element.end)
+            || !r.string(name, element.end))
+            return fail("submesh name cut short");
+        if (index >= mSubMeshes)
+            return fail("name of a submesh that is not there");
+        if (!ended(element))
+            return false;
+    }
+    return true;
+}
+
+bool Checker::textureAlias(const Chunk& c)
+{
+    std::string alias, texture;
+    if (!r.string(alias, c.end) || !r.string(texture, c.end))
+        return fail("texture alias cut short");
     return true;
 }
 
@@ -436,6 +498,11 @@ bool Checker::edgeLists(const Chunk& c)
             return fail("edge list cut short");
         if (index >= mLodLevels)
             return fail("edge list of a level of detail that is not there");
+        if (mEdgeListOf.size() < mLodLevels)
+            mEdgeListOf.resize(mLodLevels, false);
+        if (mEdgeListOf[index])
+            return fail("two edge lists for one level of detail");
+        mEdgeListOf[index] = true;
         if (!manual) {
             bool closed = false;
             std::uint32_t triangles = 0, groups = 0;
@@ -495,10 +562,12 @@ bool Checker::edgeLists(const Chunk& c)
                         return fail("edge of a triangle that is not there");
                     r.skip(4 * 4 + 1, group.end);
                 }
-                r.seek(group.end);
+                if (!ended(group))
+                    return false;
             }
         }
-        r.seek(lod.end);
+        if (!ended(lod))
+            return false;
     }
     return true;
 }
@@ -512,7 +581,92 @@ bool Checker::lod(const Chunk& c)
     if (levels == 0 || std::uint64_t(levels - 1) * kChunkHeader > c.end - c.start)
         return fail("more levels of detail than their chunk holds");
     mLodLevels = levels;
+    return (mSharedLodBuffers ? sharedLodLevels(c) : ownLodLevels(c)) && ended(c);
+}
+
+// Up to v1.8: a manual flag, then per level a usage chunk holding either the
+// name of the mesh to use or one index list per submesh.
+bool Checker::ownLodLevels(const Chunk& c)
+{
+    bool manual = false;
+    if (!r.boolean(manual, c.end))
+        return fail("level of detail cut short");
+    for (unsigned level = 1; level < mLodLevels; ++level) {
+        Chunk usage;
+        float value = 0;
+        if (!chunk(usage, c.end) || usage.id != 0x8100 || !r.f32(value, usage.end) || !std::isfinite(value))
+            return fail("level of detail usage missing");
+        if (manual) {
+            Chunk name;
+            if (!chunk(name, usage.end) || name.id != 0x8110 || !stringChunk(name))
+                return fail("manual level of detail without a mesh");
+        } else {
+            for (std::size_t sub = 0; sub < mSubMeshes; ++sub) {
+                Chunk list;
+                std::uint32_t count = 0;
+                bool wide = false;
+                if (!chunk(list, usage.end) || list.id != 0x8120 || !r.u32(count, list.end)
+                    || !r.boolean(wide, list.end) || !r.skip(std::uint64_t(count) * (wide ? 4 : 2), list.end))
+                    return fail("level of detail index list missing or past its chunk");
+                if (!ended(list))
+                    return false;
+            }
+        }
+        if (!ended(usage))
+            return false;
+    }
     return true;
+}
+
+// From v1.100: per level one chunk, manual (a mesh name) or generated, where
+// each submesh either brings its own index buffer or uses part of the buffer
+// of an earlier level.
+bool Checker::sharedLodLevels(const Chunk& c)
+{
+    // The index count of the buffer each submesh brought at each level (0: none).
+    std::vector<std::vector<std::uint32_t>> buffers(mSubMeshes, std::vector<std::uint32_t>(mLodLevels, 0));
+    for (unsigned level = 1; level < mLodLevels; ++level) {
+        Chunk usage;
+        float value = 0;
+        if (!chunk(usage, c.end) || !r.f32(value, usage.end) || !std::isfinite(value))
+            return fail("level of detail missing");
+        if (usage.id == 0x8110) {
+            std::string mesh;
+            if (!r.string(mesh, usage.end))
+                return fail("manual level of detail without a mesh");
+        } else if (usage.id == 0x8120) {
+            for (std::size_t sub = 0; sub < mSubMeshes; ++sub) {
+                std::uint32_t count = 0, start = 0, buffer = 0;
+                if (!r.u32(count, usage.end) || !r.u32(start, usage.end) || !r.u32(buffer, usage.end))
+                    return fail("level of detail cut short");
+                std::uint32_t size = 0;
+                if (buffer == 0xFFFFFFFFu) {
+                    bool wide = false;
+                    if (!r.boolean(wide, usage.end) || !r.u32(size, usage.end)
+                        || !r.skip(std::uint64_t(size) * (wide ? 4 : 2), usage.end))
+                        return fail("level of detail indices past their chunk");
+                    buffers[sub][level] = size;
+                } else {
+                    if (buffer == 0 || buffer >= level || buffers[sub][buffer] == 0)
+                        return fail("level of detail uses an index buffer that is not there");
+                    size = buffers[sub][buffer];
+                }
+                if (std::uint64_t(start) + count > size)
+                    return fail("level of detail indices outside their buffer");
+            }
+        } else {
+            return fail("unknown chunk in a level of detail");
+        }
+        if (!ended(usage))
+            return false;
+    }
+    return true;
+}
+
+// The vertex count of a target (0 the shared geometry, else submesh target - 1).
+std::uint32_t Checker::targetVertices(unsigned target) const
+{
+    return target == 0 ? mSharedVertices : mSubMeshVertices[target - 1];
 }
 
 bool Checker::poses(const Chunk& c)
@@ -525,11 +679,29 @@ bool Checker::poses(const Chunk& c)
             return fail("unknown chunk in poses");
         std::string name;
         std::uint16_t target = 0;
-        if (!r.string(name, pose.end) || !r.u16(target, pose.end))
+        bool normals = false;
+        if (!r.string(name, pose.end) || !r.u16(target, pose.end) || (mNormalsFlag && !r.boolean(normals, pose.end)))
             return fail("pose cut short");
         if (!knownTarget(target))
             return fail("pose of a geometry that is not there");
-        r.seek(pose.end);
+        while (r.pos() < pose.end) {
+            Chunk vertex;
+            std::uint32_t index = 0;
+            if (!chunk(vertex, pose.end) || vertex.id != 0xC111 || !r.u32(index, vertex.end))
+                return fail("pose vertex cut short");
+            if (index >= targetVertices(target))
+                return fail("pose moves a vertex that is not there");
+            for (int k = 0; k < (normals ? 6 : 3); ++k) {
+                float x = 0;
+                if (!r.f32(x, vertex.end))
+                    return fail("pose vertex cut short");
+            }
+            if (!ended(vertex))
+                return false;
+        }
+        ++mPoses;
+        if (!ended(pose))
+            return false;
     }
     return true;
 }
@@ -550,18 +722,63 @@ bool Checker::animations(const Chunk& c)
             Chunk part;
             if (!chunk(part, animation.end))
                 return false;
-            if (part.id == 0xD110) {
-                std::uint16_t type = 0, target = 0;
-                if (!r.u16(type, part.end) || !r.u16(target, part.end))
-                    return fail("animation track cut short");
-                if ((type != 1 && type != 2) || !knownTarget(target))
-                    return fail("animation track of a geometry that is not there");
-            } else if (part.id != 0xD105) {
+            if (part.id == 0xD105) {
+                std::string base;
+                float time = 0;
+                if (!r.string(base, part.end) || !r.f32(time, part.end))
+                    return fail("animation base cut short");
+            } else if (part.id == 0xD110) {
+                if (!track(part))
+                    return false;
+            } else {
                 return fail("unknown chunk in an animation");
             }
-            r.seek(part.end);
+            if (!ended(part))
+                return false;
         }
-        r.seek(animation.end);
+        if (!ended(animation))
+            return false;
+    }
+    return true;
+}
+
+// One animation track: morph frames (every vertex of the target, moved) or
+// pose frames (references to poses).
+bool Checker::track(const Chunk& c)
+{
+    std::uint16_t type = 0, target = 0;
+    if (!r.u16(type, c.end) || !r.u16(target, c.end))
+        return fail("animation track cut short");
+    if ((type != 1 && type != 2) || !knownTarget(target))
+        return fail("animation track of a geometry that is not there");
+    while (r.pos() < c.end) {
+        Chunk frame;
+        float time = 0;
+        if (!chunk(frame, c.end) || !r.f32(time, frame.end) || !std::isfinite(time))
+            return fail("animation frame cut short");
+        if (type == 1 && frame.id == 0xD111) {
+            bool normals = false;
+            if (mNormalsFlag && !r.boolean(normals, frame.end))
+                return fail("animation frame cut short");
+            if (!r.skip(std::uint64_t(targetVertices(target)) * (normals ? 6 : 3) * 4, frame.end))
+                return fail("morph frame shorter than its geometry");
+        } else if (type == 2 && frame.id == 0xD112) {
+            while (r.pos() < frame.end) {
+                Chunk ref;
+                std::uint16_t pose = 0;
+                float influence = 0;
+                if (!chunk(ref, frame.end) || ref.id != 0xD113 || !r.u16(pose, ref.end) || !r.f32(influence, ref.end))
+                    return fail("pose reference cut short");
+                if (pose >= mPoses)
+                    return fail("reference to a pose that is not there");
+                if (!ended(ref))
+                    return false;
+            }
+        } else {
+            return fail("unknown chunk in an animation track");
+        }
+        if (!ended(frame))
+            return false;
     }
     return true;
 }
@@ -573,6 +790,7 @@ bool Checker::extremes(const Chunk& c)
         return fail("extremes of a submesh that is not there");
     if ((c.end - r.pos()) % 12 != 0)
         return fail("extremes are not points");
+    r.seek(c.end);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "import/MeshFile.h"
 
+#include "import/BoundedRun.h"
 #include "import/MeshCheck.h"
 #include "platform/win/RegularFile.h"
 
@@ -15,17 +16,8 @@
 #include <OgreRoot.h>
 #include <OgreSubMesh.h>
 
-#include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <cstdio>
 #include <memory>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace Reda {
 
@@ -133,115 +125,21 @@ std::string& provenBytes()
     return bytes;
 }
 
-bool writeAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Lets the engine read `bytes` once in a child process, within a time and
-// memory limit. True when the child read them and reported their names.
+// Lets the engine read `bytes` once in a bounded child process. True when
+// the child read them without harm.
 bool probeInChild(const std::string& bytes, std::string& error)
 {
     if (provenBytes() == bytes)
         return true;
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
-        error = "cannot start the mesh check";
-        return false;
-    }
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        error = "cannot start the mesh check";
-        return false;
-    }
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        // What the engine says about a broken file is not for the user's terminal.
-        const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (quiet >= 0) {
-            ::dup2(quiet, STDOUT_FILENO);
-            ::dup2(quiet, STDERR_FILENO);
-        }
-        // Room for what the file describes, not for a runaway allocation.
-        struct rlimit limit {};
-        if (::getrlimit(RLIMIT_AS, &limit) == 0) {
-            long pages = 0;
-            if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-                if (std::fscanf(statm, "%ld", &pages) != 1)
-                    pages = 0;
-                std::fclose(statm);
-            }
-            if (pages > 0) {
-                const rlim_t want = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE))
-                    + (rlim_t(1) << 30) + static_cast<rlim_t>(bytes.size()) * 8;
-                if (limit.rlim_max == RLIM_INFINITY || want < limit.rlim_max)
-                    limit.rlim_cur = want;
-                ::setrlimit(RLIMIT_AS, &limit);
-            }
-        }
-        NameCatcher catcher;
-        std::string why;
-        Ogre::MeshPtr mesh = engineRead(bytes, catcher, why);
-        std::string report = mesh ? "ok\n" : "no\n" + why;
-        _exit(writeAll(pipeFds[1], report) ? 0 : 1);
-    }
-    ::close(pipeFds[1]);
-    std::string report;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(MeshFile::readSeconds);
-    bool timedOut = false;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            timedOut = true;
-            break;
-        }
-        struct pollfd p {pipeFds[0], POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0) {
-            timedOut = ready == 0;
-            break;
-        }
-        char buffer[4096];
-        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        report.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(pipeFds[0]);
-    if (timedOut)
-        ::kill(child, SIGKILL);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (timedOut) {
-        error = "the engine took longer than " + std::to_string(MeshFile::readSeconds) + " s to read the mesh";
-        return false;
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        error = "the engine failed on the mesh";
-        return false;
-    }
-    if (report.compare(0, 3, "ok\n") != 0) {
-        error = report.size() > 3 ? report.substr(3) : "the engine cannot read the mesh";
-        return false;
-    }
-    provenBytes() = bytes;
-    return true;
+    const bool ok = BoundedRun::inChild(
+        [&bytes](std::string& why) {
+            NameCatcher catcher;
+            return static_cast<bool>(engineRead(bytes, catcher, why));
+        },
+        MeshFile::readSeconds, error);
+    if (ok)
+        provenBytes() = bytes;
+    return ok;
 }
 
 // Checks `bytes` and reads them into a fresh temporary mesh; null (with
