@@ -2,17 +2,11 @@
 
 #include "house3d/IHouseMeshBackend.h"
 
-#include <iostream>
+#include "platform/win/MessageBox.h"
 
 namespace HOUSE3D {
 
 namespace {
-
-std::function<void(const std::string&)>& handler()
-{
-    static std::function<void(const std::string&)> h;
-    return h;
-}
 
 IHouseMeshBackend*& backend()
 {
@@ -24,15 +18,7 @@ IHouseMeshBackend*& backend()
 
 void showHouseMessage(const std::string& text)
 {
-    if (handler())
-        handler()(text);
-    else
-        std::cerr << text << '\n';
-}
-
-void setHouseMessageHandler(std::function<void(const std::string&)> h)
-{
-    handler() = std::move(h);
+    win::messageBox(text);
 }
 
 void setHouseMeshBackend(IHouseMeshBackend* b)
