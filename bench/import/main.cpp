@@ -3,6 +3,7 @@
 // the same run, is `cp` of the same files into a fresh folder followed by
 // one `sync -f` of that folder (a sync of its file system: what makes the
 // copies durable, as the import's are).
+#include "house3d/ogre/OgreEngine.h"
 #include "import/RedaMesh.h"
 #include "tests/import/MeshFixture.h"
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -95,6 +97,12 @@ bool importOnce(const std::string& src, const std::string& lib)
 
 int main()
 {
+    std::string engineError;
+    const std::unique_ptr<HOUSE3D::OgreEngine> engine = HOUSE3D::OgreEngine::startHeadless("bench_import.log", engineError);
+    if (!engine) {
+        std::fprintf(stderr, "bench_import: %s\n", engineError.c_str());
+        return 1;
+    }
     const fs::path root = fs::temp_directory_path() / fs::unique_path("nestiva-bench-import-%%%%%%");
     const std::string src = (root / "src").string();
     writeModel(src);
