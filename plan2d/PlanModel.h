@@ -29,6 +29,7 @@ struct PlanSnapshot
 class PlanModel
 {
 public:
+    /// Plan units per metre: the one definition of the plan's scale.
     static constexpr float kUnitsPerMetre = 62.5f;
 
     int nextWallId() const { return nextWallId_; }
