@@ -105,3 +105,31 @@ function(nestiva_precompile_ogre target)
     <OgrePass.h> <OgreTechnique.h> <OgreTextureManager.h> <OgreHardwareBufferManager.h>
     <map> <memory> <string> <vector>)
 endfunction()
+
+# nestiva_header_check(folder ...): the target nestiva_headers compiles every
+# header of the listed folders on its own (twice, so a missing include guard
+# shows too). Not part of the default build: scripts/test builds it.
+function(nestiva_header_check)
+  set(sources)
+  foreach(dir IN LISTS ARGN)
+    # Every header of the folder, by design: a new header is checked without listing it.
+    file(GLOB headers RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+    foreach(header IN LISTS headers)
+      string(MAKE_C_IDENTIFIER ${header} name)
+      set(source ${CMAKE_BINARY_DIR}/header_check/${name}.cpp)
+      set(text "#include \"${header}\"\n#include \"${header}\"\n")
+      if(EXISTS ${source})
+        file(READ ${source} old)
+      else()
+        set(old "")
+      endif()
+      if(NOT old STREQUAL text)
+        file(WRITE ${source} "${text}")
+      endif()
+      list(APPEND sources ${source})
+    endforeach()
+  endforeach()
+  add_library(nestiva_headers OBJECT EXCLUDE_FROM_ALL ${sources})
+  target_include_directories(nestiva_headers PRIVATE ${CMAKE_SOURCE_DIR})
+  nestiva_warnings(nestiva_headers)
+endfunction()
