@@ -45,3 +45,27 @@ function(nestiva_test)
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${labels}" TIMEOUT 300 ${T_PROPERTIES})
 endfunction()
+
+# nestiva_exit_test(NAME name EXIT code [STDERR regex] [LABELS ...] COMMAND ...)
+# A command-line test on the exit status itself: a crash or a hang (60 s)
+# fails it, whatever the output says.
+function(nestiva_exit_test)
+  cmake_parse_arguments(T "" "NAME;EXIT;STDERR" "LABELS;COMMAND" ${ARGN})
+  set(labels ${T_LABELS})
+  if(NOT labels)
+    set(labels unit)
+  endif()
+  set(cmd "")
+  foreach(part IN LISTS T_COMMAND)
+    if(TARGET ${part})
+      list(APPEND cmd "$<TARGET_FILE:${part}>")
+    else()
+      list(APPEND cmd "${part}")
+    endif()
+  endforeach()
+  string(REPLACE ";" "|" cmd_arg "${cmd}")
+  add_test(NAME ${T_NAME}
+    COMMAND ${CMAKE_COMMAND} "-DCOMMAND=${cmd_arg}" -DEXIT=${T_EXIT} "-DSTDERR=${T_STDERR}"
+            -P ${CMAKE_SOURCE_DIR}/cmake/ExpectExit.cmake)
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}" TIMEOUT 90)
+endfunction()
