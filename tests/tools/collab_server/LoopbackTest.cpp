@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "collab/IEncrypt.h"
+#include "tests/support/TestServerAddress.h"
 #include "collab/ILogInNetService.h"
 #include "collab/INetClientHost.h"
 #include "platform/corelane/logger.h"
@@ -50,7 +51,7 @@ private:
 
 /// A started client host with a login service whose results are recorded.
 struct Client {
-    Client() : host(NetConnectSetting::forIp("127.0.0.1")), service(std::make_shared<collab::ILogInNetService>())
+    Client() : host(NetConnectSetting::forIp(kTestServerIp)), service(std::make_shared<collab::ILogInNetService>())
     {
         collab::addNetService(host, service, "");
         service->connectLogInOk([this] { results.push_back(1); });
@@ -123,12 +124,12 @@ protected:
 TEST_F(Loopback, RegisterLogInLogOutThroughTheRealServer)
 {
     collab_server::ServerProcess server;
-    ASSERT_TRUE(server.start(kServer, {"--address", "127.0.0.1", "--data", data})) << server.output();
+    ASSERT_TRUE(server.start(kServer, {"--address", kTestServerIp, "--data", data})) << server.output();
 
     Client client;
     ASSERT_TRUE(client.host.start());
     ASSERT_NE(client.host.getEventConnection(), nullptr);
-    EXPECT_TRUE(log->has("ClientHost: trying to connect to '127.0.0.1:40000' ..."));
+    EXPECT_TRUE(log->has(std::string("ClientHost: trying to connect to '") + kTestServerIp + ":40000' ..."));
     EXPECT_TRUE(log->has("ClientHost: client started."));
 
     EXPECT_EQ(client.registerAccount("张三", "zhang@example.org", "密码一"), 1);
@@ -157,7 +158,7 @@ TEST_F(Loopback, RegisterLogInLogOutThroughTheRealServer)
 TEST_F(Loopback, DroppedConnectionLogsOut)
 {
     collab_server::ServerProcess server;
-    ASSERT_TRUE(server.start(kServer, {"--data", data})) << server.output();
+    ASSERT_TRUE(server.start(kServer, {"--address", kTestServerIp, "--data", data})) << server.output();
     {
         Client first;
         ASSERT_TRUE(first.host.start());
@@ -178,7 +179,7 @@ TEST_F(Loopback, DroppedConnectionLogsOut)
 
 TEST_F(Loopback, NoServerFailsTheStartWithinTheBound)
 {
-    INetClientHost host(NetConnectSetting::forIp("127.0.0.1"));
+    INetClientHost host(NetConnectSetting::forIp(kTestServerIp));
     host.setStartTimeout(2000);
     auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(host.start());
@@ -192,6 +193,6 @@ TEST_F(Loopback, NoServerFailsTheStartWithinTheBound)
 TEST_F(Loopback, SecondServerOnTheSamePortsRefusesToStart)
 {
     collab_server::ServerProcess first, second;
-    ASSERT_TRUE(first.start(kServer, {"--data", data}));
-    EXPECT_FALSE(second.start(kServer, {"--data", data}, 3000, true));
+    ASSERT_TRUE(first.start(kServer, {"--address", kTestServerIp, "--data", data}));
+    EXPECT_FALSE(second.start(kServer, {"--address", kTestServerIp, "--data", data}, 3000, true));
 }
