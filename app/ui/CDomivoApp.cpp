@@ -261,6 +261,7 @@ void CDomivoApp::showLogInDlg()
         userName_ = dialog.userName().toStdString();
         const std::string password = dialog.password().toStdString();
         const int parameter = 1;
+        collab::getNetClientHost().reconnectIfDropped();
         if (!logIn_ || !collab::sendLogIn(userName_, *logIn_, password, &parameter)) {
             // Nothing went out: without this the user would wait for ever.
             win::messageBox(kNetworkFailedText);
@@ -301,6 +302,7 @@ void CDomivoApp::showRegisterDlg()
     info.industry = dialog.text(RegisterDlg::IDC_INDUSTRY);
     info.companyProfile = dialog.text(RegisterDlg::IDC_PROFILE);
     userName_ = info.userName;
+    collab::getNetClientHost().reconnectIfDropped();
     if (!logIn_ || !collab::sendUserRegister(info, *logIn_)) {
         win::messageBox(kNetworkFailedText);
         showRegisterDlg();
