@@ -1,7 +1,7 @@
 // Configuration files: the same bytes read as a Main.cfg list (whose named
 // files are read in turn) and as a section file; neither crashes.
-#include "app/ConfigFile.h"
-#include "app/ConfigManager.h"
+#include "config/ConfigFile.h"
+#include "config/ConfigManager.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

@@ -9,8 +9,8 @@
 #include "app/ImageFileName.h"
 #include "app/StartResource.h"
 #include "app/ToolTips.h"
+#include "input/VirtualKeys.h"
 #include "tests/support/TempFolder.h"
-#include "app/VirtualKeys.h"
 #include "app/WalkStep.h"
 #include "app/WorkingFolder.h"
 
