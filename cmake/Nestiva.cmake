@@ -27,7 +27,17 @@ endfunction()
 # Tests run with a fresh temporary HOME/XDG folders (see tests/CMakeLists.txt).
 function(nestiva_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
-  add_executable(${T_NAME} ${T_SOURCES})
+  # The sanitizer build runs without a display: display tests are neither
+  # built nor registered there.
+  set(skip FALSE)
+  if(NESTIVA_SANITIZE AND "gl" IN_LIST T_LABELS)
+    set(skip TRUE)
+  endif()
+  if(skip)
+    add_executable(${T_NAME} EXCLUDE_FROM_ALL ${T_SOURCES})
+  else()
+    add_executable(${T_NAME} ${T_SOURCES})
+  endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${T_NAME} PRIVATE
@@ -37,6 +47,9 @@ function(nestiva_test)
     NESTIVA_BINARY_DIR="${CMAKE_BINARY_DIR}"
     NESTIVA_OGRE_PLUGIN_DIR="${NESTIVA_OGRE_PLUGIN_DIR}")
   nestiva_warnings(${T_NAME})
+  if(skip)
+    return()
+  endif()
   set(labels ${T_LABELS})
   if(NOT labels)
     set(labels unit)

@@ -1,4 +1,5 @@
 #include "app/ui/CDomivoApp.h"
+#include "app/ui/QtTranslations.h"
 
 #include "config/ConfigFile.h"
 #include "config/ConfigManager.h"
@@ -28,6 +29,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTranslator>
 #include <QWidget>
 
 #include <clocale>
@@ -135,6 +137,7 @@ int CDomivoApp::InitInstance()
     // 1. The user's locale for the process, numbers in C.
     std::setlocale(LC_ALL, "");
     numbersInC();
+    qtTexts_ = installQtTranslations(qt_);
     step("locale");
     // 3. The bus, and its wake as a queued event to this (the UI) thread.
     bus_ = std::make_unique<MessageService>();
