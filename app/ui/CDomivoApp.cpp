@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTranslator>
 #include <QWidget>
 
@@ -260,6 +261,8 @@ int CDomivoApp::InitInstance()
 void CDomivoApp::showLogInDlg()
 {
     CLogInDlg dialog;
+    // The name of the last login or registration stays in the form.
+    dialog.userEdit()->setText(QString::fromStdString(userName_));
     if (runDialog(dialog) == QDialog::Accepted) {
         userName_ = dialog.userName().toStdString();
         const std::string password = dialog.password().toStdString();
@@ -282,10 +285,13 @@ void CDomivoApp::showLogInDlg()
 void CDomivoApp::showRegisterDlg()
 {
     RegisterDlg dialog;
+    // After a refused registration the form comes back as it was filled in.
+    dialog.restore(registerTexts_);
     if (runDialog(dialog) != QDialog::Accepted) {
         showLogInDlg();
         return;
     }
+    registerTexts_ = dialog.taken();
     collab::UserRegInfo info;
     info.userName = dialog.text(RegisterDlg::IDC_USER);
     info.password = dialog.text(RegisterDlg::IDC_PASSWORD);
@@ -305,7 +311,8 @@ void CDomivoApp::showRegisterDlg()
     info.industry = dialog.text(RegisterDlg::IDC_INDUSTRY);
     info.companyProfile = dialog.text(RegisterDlg::IDC_PROFILE);
     userName_ = info.userName;
-    collab::getNetClientHost().reconnectIfDropped();
+    if (logIn_)
+        collab::getNetClientHost().reconnectIfDropped();
     if (!logIn_ || !collab::sendUserRegister(info, *logIn_)) {
         win::messageBox(kNetworkFailedText);
         showRegisterDlg();
@@ -332,6 +339,7 @@ void CDomivoApp::onLogInFailed(int code)
 
 void CDomivoApp::onRegisterOk()
 {
+    registerTexts_.clear(); // a later registration starts from an empty form
     win::messageBox(kRegisterOkText);
     showLogInDlg();
 }
