@@ -267,7 +267,8 @@ void CDomivoApp::showLogInDlg()
         userName_ = dialog.userName().toStdString();
         const std::string password = dialog.password().toStdString();
         const int parameter = 1;
-        collab::getNetClientHost().reconnectIfDropped();
+        if (logIn_)
+            collab::getNetClientHost().reconnectIfDropped();
         if (!logIn_ || !collab::sendLogIn(userName_, *logIn_, password, &parameter)) {
             // Nothing went out: without this the user would wait for ever.
             win::messageBox(kNetworkFailedText);
