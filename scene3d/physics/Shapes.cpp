@@ -9,6 +9,7 @@
 #include "scene3d/physics/TriangleMeshshape.h"
 
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleMesh.h>
@@ -35,8 +36,16 @@ ISphereshape::ISphereshape(float radius) : Icollisionshape(new btSphereShape(rad
 float ISphereshape::getRadius() const { return static_cast<btSphereShape*>(mShape)->getRadius(); }
 
 TriangleMeshshape::TriangleMeshshape(const TriangleMesh& mesh)
-    : Icollisionshape(new btBvhTriangleMeshShape(mesh.getBulletMesh(), true, true))
+    : Icollisionshape(nullptr), mBvh(new btBvhTriangleMeshShape(mesh.getBulletMesh(), true, true))
 {
+    mShape = new btScaledBvhTriangleMeshShape(mBvh, btVector3(1, 1, 1));
+}
+
+TriangleMeshshape::~TriangleMeshshape()
+{
+    delete mShape; // the wrapper before the BVH it scales
+    mShape = nullptr;
+    delete mBvh;
 }
 
 GImpactConvexDecompositionShape::GImpactConvexDecompositionShape(const TriangleMesh& mesh)

@@ -330,3 +330,30 @@ TEST_F(Manager, PastTheBroadphaseHandlesAddingIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+// Models of one mesh scale apart, whatever their shape type.
+TEST_F(Manager, ModelsOfOneMeshKeepTheirOwnScale)
+{
+    for (int type : {5, 6}) {
+        SCOPED_TRACE(type);
+        PlainCollisionNode small = node("small", "cube", {0, 0, 0});
+        PlainCollisionNode big = node("big", "cube", {10, 0, 0});
+        big.scale = Vector3(3, 3, 3);
+        ASSERT_TRUE(physics.addEntity(small, type));
+        ASSERT_TRUE(physics.addEntity(big, type));
+        // A ray may meet a mesh where it enters and where it leaves.
+        auto namesOf = [this](const Vector3& from) {
+            const std::vector<std::string> hits = rayNames(from, {0, 0, 1}, 10);
+            return std::set<std::string>(hits.begin(), hits.end());
+        };
+        EXPECT_EQ(namesOf({0, 1.2f, -5}), std::set<std::string>{});
+        EXPECT_EQ(namesOf({10, 1.2f, -5}), std::set<std::string>{"big"});
+        EXPECT_EQ(namesOf({0, 0.4f, -5}), std::set<std::string>{"small"});
+        physics.removeEntity(small, false);
+        physics.removeEntity(big, false);
+    }
+}
+
+} // namespace
