@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,7 @@ private:
     std::vector<RayHit> mRayHits;
     std::vector<CollisionContact> mContacts;
     yake::bulletphyics::Collisionworld mWorld;
-    std::map<std::string, Registered> mObjects;
+    std::unordered_map<std::string, Registered> mObjects;
     std::map<std::string, int> mShapeTypes;
     // Names whose addEntity was refused: their later calls only log.
     std::set<std::string> mRefused;

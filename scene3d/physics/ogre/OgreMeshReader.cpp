@@ -125,6 +125,8 @@ bool loadMeshFile(const std::string& path, const std::string& meshName, std::str
         Ogre::DataStreamPtr stream(
             new Ogre::MemoryDataStream(const_cast<char*>(bytes.data()), bytes.size(), false, true));
         Ogre::MeshSerializer().importMesh(stream, mesh.get());
+        // Marked loaded, so that the engine frees its sub-meshes when it drops the mesh.
+        mesh->load();
         return true;
     } catch (const Ogre::Exception& e) {
         error = path + ": " + e.getDescription();
