@@ -12,6 +12,7 @@
 // Prints per N:  rays N=…: wrapper …/s raw …/s ratio …
 //                drag N=…: wrapper … steps/s raw … steps/s ratio …
 // with ratio = wrapper / raw (1 means no cost of the wrapper).
+#include "house3d/ogre/OgreEngine.h"
 #include "platform/win/MessageBox.h"
 #include "scene3d/physics/BoundedPlaneShape.h"
 #include "scene3d/physics/IPhysicsEngineMag.h"
@@ -286,6 +287,11 @@ int main()
         return win::IDOK;
     });
     std::string error;
+    const std::unique_ptr<HOUSE3D::OgreEngine> engine = HOUSE3D::OgreEngine::startHeadless("bench_collision.log", error);
+    if (!engine) {
+        std::fprintf(stderr, "bench_collision: the engine does not start: %s\n", error.c_str());
+        return 1;
+    }
     MeshBuffers chairBuffers;
     if (!loadMeshFile(NESTIVA_TEST_DATA "/collision/chair.mesh", "chair", error)
         || !readLoadedMesh("chair", chairBuffers, error)) {

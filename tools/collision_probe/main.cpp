@@ -10,6 +10,7 @@
 //   remove NODE [drop]
 // Exit 0; 1 with "line L: message" on stderr for a bad line, an unknown node
 // or mesh, or an unreadable mesh; 2 for wrong arguments.
+#include "house3d/ogre/OgreEngine.h"
 #include "platform/corelane/logger.h"
 #include "platform/corelane/stderr_listener.h"
 #include "platform/win/MessageBox.h"
@@ -266,6 +267,12 @@ int main(int argc, char** argv)
     });
     yake::logging::logger::instance().addListener(std::make_shared<yake::logging::stderr_listener>());
 
+    std::string error;
+    const std::unique_ptr<HOUSE3D::OgreEngine> engine = HOUSE3D::OgreEngine::startHeadless("collision_probe.log", error);
+    if (!engine) {
+        std::cerr << "collision_probe: the engine does not start: " << error << '\n';
+        return 1;
+    }
     const std::size_t slash = path.find_last_of('/');
     Probe probe(slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
     std::string line;

@@ -1,6 +1,5 @@
 #include "scene3d/physics/ogre/OgreMeshReader.h"
 
-#include "import/MeshFile.h"
 #include "platform/win/RegularFile.h"
 
 #include <OgreDataStream.h>
@@ -9,6 +8,7 @@
 #include <OgreMesh.h>
 #include <OgreMeshManager.h>
 #include <OgreMeshSerializer.h>
+#include <OgreRoot.h>
 #include <OgreSubMesh.h>
 
 #include <fstream>
@@ -107,8 +107,10 @@ bool readLoadedMesh(const std::string& meshName, MeshBuffers& out, std::string& 
 
 bool loadMeshFile(const std::string& path, const std::string& meshName, std::string& error)
 {
-    if (!Reda::MeshFile::startEngine(error))
+    if (!Ogre::Root::getSingletonPtr() || !Ogre::HardwareBufferManager::getSingletonPtr()) {
+        error = "no engine runs";
         return false;
+    }
     std::ifstream in;
     if (!win::openForReading(path, in, error))
         return false;

@@ -20,8 +20,8 @@ bool readMeshBuffers(const Ogre::Mesh& mesh, MeshBuffers& out, std::string& erro
 // The reader the converter takes: the engine's loaded mesh of that name.
 bool readLoadedMesh(const std::string& meshName, MeshBuffers& out, std::string& error);
 
-// Loads a mesh file into the engine under meshName, starting the engine
-// headless when none runs (a mesh of that name is replaced). False with a reason.
+// Loads a mesh file into the running engine under meshName (a mesh of that
+// name is replaced). False with a reason, also when no engine runs.
 bool loadMeshFile(const std::string& path, const std::string& meshName, std::string& error);
 
 // The entity a loaded mesh makes: its name, bounding box and bounding radius.

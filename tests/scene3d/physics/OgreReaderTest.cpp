@@ -4,6 +4,7 @@
 #include "scene3d/physics/MeshTriangles.h"
 #include "scene3d/physics/ogre/OgreMeshReader.h"
 
+#include "tests/support/HeadlessOgre.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
