@@ -76,16 +76,27 @@ template <class Shape> Shape* MeshToShapeConverter::keep(Shape* shape, const Tri
     return shape;
 }
 
+namespace {
+
+// The component-wise minimum and maximum of a mesh's vertices (it has some).
+void meshBounds(const TriangleMesh& mesh, math::Vector3& lo, math::Vector3& hi)
+{
+    lo = hi = mesh.getVertex(0);
+    for (std::size_t i = 1; i < mesh.getVertexCount(); ++i) {
+        const math::Vector3 v = mesh.getVertex(i);
+        lo = math::Vector3(std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z));
+        hi = math::Vector3(std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z));
+    }
+}
+
+} // namespace
+
 math::Vector3 MeshToShapeConverter::meshExtents(const TriangleMesh* mesh)
 {
     if (!mesh || mesh->getVertexCount() == 0)
         return math::Vector3::ZERO;
-    math::Vector3 lo = mesh->getVertex(0), hi = lo;
-    for (std::size_t i = 1; i < mesh->getVertexCount(); ++i) {
-        const math::Vector3 v = mesh->getVertex(i);
-        lo = math::Vector3(std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z));
-        hi = math::Vector3(std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z));
-    }
+    math::Vector3 lo, hi;
+    meshBounds(*mesh, lo, hi);
     return hi - lo;
 }
 
@@ -153,12 +164,8 @@ IStaticPlaneshape* MeshToShapeConverter::createStaticPlaneShape(const CollisionE
         logCollision("mesh " + entity.meshName + ": no triangle spans a plane");
         return nullptr;
     }
-    math::Vector3 lo = mesh->getVertex(0), hi = lo;
-    for (std::size_t i = 1; i < vertexCount; ++i) {
-        const math::Vector3 v = mesh->getVertex(i);
-        lo = math::Vector3(std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z));
-        hi = math::Vector3(std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z));
-    }
+    math::Vector3 lo, hi;
+    meshBounds(*mesh, lo, hi);
     IStaticPlaneshape* plane = keep(new IStaticPlaneshape(normal, point), mesh);
     plane->setLocalBounds(lo, hi);
     return plane;

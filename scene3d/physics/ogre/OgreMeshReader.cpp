@@ -55,6 +55,19 @@ MeshOperation operationOf(Ogre::RenderOperation::OperationType type)
     }
 }
 
+// The engine's loaded mesh of that name; null with a reason.
+Ogre::MeshPtr findLoadedMesh(const std::string& meshName, std::string& error)
+{
+    if (!Ogre::MeshManager::getSingletonPtr()) {
+        error = "no engine runs";
+        return Ogre::MeshPtr();
+    }
+    Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().getByName(meshName, Ogre::RGN_AUTODETECT);
+    if (!mesh)
+        error = "no mesh of that name is loaded";
+    return mesh;
+}
+
 } // namespace
 
 bool readMeshBuffers(const Ogre::Mesh& mesh, MeshBuffers& out, std::string& error)
@@ -93,16 +106,8 @@ bool readMeshBuffers(const Ogre::Mesh& mesh, MeshBuffers& out, std::string& erro
 
 bool readLoadedMesh(const std::string& meshName, MeshBuffers& out, std::string& error)
 {
-    if (!Ogre::MeshManager::getSingletonPtr()) {
-        error = "no engine runs";
-        return false;
-    }
-    Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().getByName(meshName, Ogre::RGN_AUTODETECT);
-    if (!mesh) {
-        error = "no mesh of that name is loaded";
-        return false;
-    }
-    return readMeshBuffers(*mesh, out, error);
+    const Ogre::MeshPtr mesh = findLoadedMesh(meshName, error);
+    return mesh && readMeshBuffers(*mesh, out, error);
 }
 
 bool loadMeshFile(const std::string& path, const std::string& meshName, std::string& error)
@@ -142,15 +147,9 @@ bool loadMeshFile(const std::string& path, const std::string& meshName, std::str
 
 bool describeLoadedMesh(const std::string& meshName, CollisionEntity& entity, std::string& error)
 {
-    if (!Ogre::MeshManager::getSingletonPtr()) {
-        error = "no engine runs";
+    const Ogre::MeshPtr mesh = findLoadedMesh(meshName, error);
+    if (!mesh)
         return false;
-    }
-    Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().getByName(meshName, Ogre::RGN_AUTODETECT);
-    if (!mesh) {
-        error = "no mesh of that name is loaded";
-        return false;
-    }
     const Ogre::AxisAlignedBox& box = mesh->getBounds();
     entity.meshName = meshName;
     if (box.isFinite()) {
