@@ -357,3 +357,23 @@ TEST_F(Manager, ModelsOfOneMeshKeepTheirOwnScale)
 }
 
 } // namespace
+
+namespace {
+
+// A pick follows a sync without a contact query in between: the ray must
+// meet the model where it now stands, not where the broadphase last saw it.
+TEST_F(Manager, RayAfterAMoveMeetsTheModelWhereItNowStands)
+{
+    PlainCollisionNode m = node("m", "cube", {0, 0, 0});
+    ASSERT_TRUE(physics.addEntity(m, 6));
+    m.position = Vector3(20, 0, 0);
+    physics.syncObject(m);
+    EXPECT_TRUE(rayNames({0, 0, -5}, {0, 0, 1}, 10).empty());
+    EXPECT_EQ(rayNames({20, 0, -5}, {0, 0, 1}, 10).front(), "m");
+    m.orientation = Quaternion::fromAngleAxis(0.7853982f, Vector3::UNIT_Y);
+    m.scale = Vector3(2, 2, 2);
+    physics.syncObject(m);
+    EXPECT_EQ(rayNames({21.2f, 0, -5}, {0, 0, 1}, 10).front(), "m");
+}
+
+} // namespace
