@@ -53,6 +53,19 @@ public:
         subs[i].boundTexture = texture;
         subs[i].boundMaterial = material;
     }
+    void setSubEntityMaterialName(std::size_t i, const std::string& m) override
+    {
+        if (i < subs.size())
+            subs[i].material = m;
+    }
+    bool hasBounds() const override { return false; }
+    yake::math::Vector3 getBoundingBoxCentre() const override { return {}; }
+    yake::math::Vector3 getBoundingBoxSize() const override { return {}; }
+    yake::math::Real getBoundingRadius() const override { return 0; }
+    void setCastShadows(bool) override {}
+    bool getCastShadows() const override { return false; }
+    void setRenderQueueGroup(int) override {}
+    Ogre::Entity* getEngineEntity() const override { return nullptr; }
 
     std::string mName, mMesh;
     bool mBaked;
@@ -81,12 +94,22 @@ public:
         entities.erase(std::remove(entities.begin(), entities.end(), e), entities.end());
     }
     std::vector<yake::graphics::IEntity*> getAttachedEntities() const override { return entities; }
+    void rotate(const yake::math::Quaternion& q, int) override { orientation = q * orientation; }
+    void attachLight(yake::graphics::ILight*) override {}
+    void setSelected(bool on, bool) override { selected = on; }
+    bool isSelected() const override { return selected; }
+    void setDisplayFlag(bool) override {}
+    bool getDisplayFlag() const override { return true; }
+    void setVisible(bool) override {}
+    bool isVisible() const override { return true; }
+    Ogre::SceneNode* getEngineNode() const override { return nullptr; }
 
     std::string mName;
     yake::math::Vector3 position;
     yake::math::Quaternion orientation;
     yake::math::Vector3 scale = yake::math::Vector3::UNIT_SCALE;
     std::vector<yake::graphics::IEntity*> entities;
+    bool selected = false;
 };
 
 } // namespace fake

@@ -1,0 +1,490 @@
+#include "platform/corelane/graphics_ogre/OgreWorld.h"
+
+#include "platform/corelane/graphics_ogre/GraphicsLog.h"
+#include "platform/corelane/graphics_ogre/OgreCamera.h"
+#include "platform/corelane/graphics_ogre/OgreEntity.h"
+#include "platform/corelane/graphics_ogre/OgreLight.h"
+#include "platform/corelane/graphics_ogre/OgreMaths.h"
+#include "platform/corelane/graphics_ogre/OgreSceneNode.h"
+#include "platform/corelane/graphics_ogre/OgreViewport.h"
+
+#include <Ogre.h>
+#include <OgreDefaultHardwareBufferManager.h>
+#include <OgreGpuProgramManager.h>
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace yake {
+namespace graphics {
+namespace ogre {
+
+namespace {
+
+const char* const kGroup = "General";
+
+bool isFolder(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+template <class T, class W>
+std::unique_ptr<T> takeOut(std::vector<std::unique_ptr<T>>& list, W* wrapper)
+{
+    auto it = std::find_if(list.begin(), list.end(), [&](const std::unique_ptr<T>& p) { return p.get() == wrapper; });
+    if (it == list.end())
+        return nullptr;
+    std::unique_ptr<T> out = std::move(*it);
+    list.erase(it);
+    return out;
+}
+
+} // namespace
+
+// The engine's errors go to the framework's log; the rest stays in the engine's.
+class EngineLogForwarder : public Ogre::LogListener
+{
+public:
+    void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel level, bool, const Ogre::String&,
+                       bool& skipThisMessage) override
+    {
+        if (level == Ogre::LML_CRITICAL && !skipThisMessage)
+            logError(message);
+    }
+};
+
+OgreWorld::OgreWorld() = default;
+
+OgreWorld::~OgreWorld()
+{
+    shutdown();
+}
+
+bool OgreWorld::start(const WorldOptions& options, std::string& error)
+{
+    mOptions = options;
+    const bool headless = options.mode == "headless";
+    if (!headless && options.mode != "window" && options.mode != "offscreen") {
+        error = "unknown graphics mode \"" + options.mode + "\"";
+        return false;
+    }
+    if (options.mode == "window" && options.parentWindow == 0) {
+        error = "window mode needs the view's window";
+        return false;
+    }
+    try {
+        mRoot = Ogre::Root::getSingletonPtr();
+        if (!mRoot) {
+            if (!Ogre::LogManager::getSingletonPtr()) {
+                mLogs = new Ogre::LogManager();
+                mLogs->createLog("graphics.log", true, false, true);
+            }
+            mRoot = new Ogre::Root("", "", "");
+            mOwnsRoot = true;
+        }
+        if (Ogre::Log* log = Ogre::LogManager::getSingleton().getDefaultLog()) {
+            mLogForwarder = std::make_unique<EngineLogForwarder>();
+            log->addListener(mLogForwarder.get());
+        }
+        if (headless) {
+            if (!mRoot->getRenderSystem()) {
+                if (!Ogre::HardwareBufferManager::getSingletonPtr())
+                    mBuffers = new Ogre::DefaultHardwareBufferManager();
+                if (!Ogre::TextureManager::getSingletonPtr())
+                    mTextures = new Ogre::DefaultTextureManager();
+                if (!Ogre::GpuProgramManager::getSingletonPtr())
+                    mPrograms = new Ogre::GpuProgramManager();
+                if (mOwnsRoot)
+                    Ogre::MaterialManager::getSingleton().initialise();
+            }
+        } else if (!startRenderSystem(error)) {
+            shutdown();
+            return false;
+        }
+        mScene = mRoot->createSceneManager();
+        addResourceFolders();
+    } catch (const Ogre::Exception& e) {
+        error = e.getDescription();
+        shutdown();
+        return false;
+    }
+    return true;
+}
+
+bool OgreWorld::startRenderSystem(std::string& error)
+{
+    if (!mRoot->getRenderSystem()) {
+        const std::string dir = NESTIVA_OGRE_PLUGIN_DIR;
+        mRoot->loadPlugin(dir + "/RenderSystem_GL");
+        try {
+            mRoot->loadPlugin(dir + "/Codec_STBI");
+        } catch (const Ogre::Exception& e) {
+            logError("no picture codec: " + e.getDescription());
+        }
+        Ogre::RenderSystem* gl = mRoot->getRenderSystemByName("OpenGL Rendering Subsystem");
+        if (!gl) {
+            error = "the GL render system did not load";
+            return false;
+        }
+        mRoot->setRenderSystem(gl);
+    }
+    if (!mRoot->isInitialised())
+        mRoot->initialise(false);
+
+    const int w = std::max(1, mOptions.width), h = std::max(1, mOptions.height);
+    Ogre::NameValuePairList params;
+    if (mOptions.mode == "window") {
+        params["parentWindowHandle"] = std::to_string(mOptions.parentWindow);
+        mWindow = mRoot->createRenderWindow(makeName("View"), w, h, false, &params);
+        mWindow->setAutoUpdated(false);
+        mTarget = mWindow;
+        mWidth = w;
+        mHeight = h;
+        return true;
+    }
+    // Offscreen: a hidden window holds the GL context, a texture takes the pictures.
+    params["hidden"] = "true";
+    mWindow = mRoot->createRenderWindow(makeName("Hidden"), 1, 1, false, &params);
+    mWindow->setAutoUpdated(false);
+    mRenderTextureName = makeName("Offscreen");
+    Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().createManual(
+        mRenderTextureName, Ogre::RGN_INTERNAL, Ogre::TEX_TYPE_2D, static_cast<Ogre::uint>(w),
+        static_cast<Ogre::uint>(h), 0, Ogre::PF_BYTE_RGB, Ogre::TU_RENDERTARGET);
+    mTarget = texture->getBuffer()->getRenderTarget();
+    mTarget->setAutoUpdated(false);
+    mWidth = w;
+    mHeight = h;
+    return true;
+}
+
+void OgreWorld::addResourceFolders()
+{
+    auto& groups = Ogre::ResourceGroupManager::getSingleton();
+    for (const std::string& folder : mOptions.resourceFolders) {
+        if (!isFolder(folder)) {
+            logInfo("resource folder " + folder + " is missing");
+            continue;
+        }
+        try {
+            groups.addResourceLocation(folder, "FileSystem", kGroup);
+        } catch (const Ogre::Exception& e) {
+            logError("resource folder " + folder + ": " + e.getDescription());
+        }
+    }
+    try {
+        groups.initialiseResourceGroup(kGroup);
+    } catch (const Ogre::Exception& e) {
+        logError("resource group: " + e.getDescription());
+    }
+}
+
+void OgreWorld::reindexResources()
+{
+    auto& groups = Ogre::ResourceGroupManager::getSingleton();
+    for (const std::string& folder : mOptions.resourceFolders) {
+        if (!isFolder(folder))
+            continue;
+        try {
+            groups.removeResourceLocation(folder, kGroup);
+            groups.addResourceLocation(folder, "FileSystem", kGroup);
+        } catch (const Ogre::Exception& e) {
+            logError("resource folder " + folder + ": " + e.getDescription());
+        }
+    }
+}
+
+bool OgreWorld::resourceExists(const std::string& fileName)
+{
+    auto& groups = Ogre::ResourceGroupManager::getSingleton();
+    if (groups.resourceExists(kGroup, fileName))
+        return true;
+    reindexResources();
+    return groups.resourceExists(kGroup, fileName);
+}
+
+std::string OgreWorld::makeName(const char* kind)
+{
+    return std::string("yake/") + kind + "/" + std::to_string(++mCounter);
+}
+
+ICamera* OgreWorld::createCamera()
+{
+    if (!mScene)
+        return nullptr;
+    try {
+        Ogre::Camera* camera = mScene->createCamera(makeName("Camera"));
+        Ogre::SceneNode* node = mScene->getRootSceneNode()->createChildSceneNode();
+        node->attachObject(camera);
+        mCameras.push_back(std::make_unique<OgreCamera>(camera, node));
+        return mCameras.back().get();
+    } catch (const Ogre::Exception& e) {
+        logError("camera: " + e.getDescription());
+        return nullptr;
+    }
+}
+
+IViewport* OgreWorld::createViewport(ICamera* camera)
+{
+    Ogre::Viewport* viewport = nullptr;
+    if (mTarget && camera && camera->getEngineCamera()) {
+        try {
+            viewport = mTarget->addViewport(camera->getEngineCamera(), static_cast<int>(mViewports.size()));
+        } catch (const Ogre::Exception& e) {
+            logError("viewport: " + e.getDescription());
+            return nullptr;
+        }
+    }
+    mViewports.push_back(std::make_unique<OgreViewport>(viewport));
+    mViewports.back()->attachCamera(camera);
+    return mViewports.back().get();
+}
+
+ILight* OgreWorld::createLight()
+{
+    if (!mScene)
+        return nullptr;
+    try {
+        Ogre::Light* light = mScene->createLight(makeName("Light"));
+        mLights.push_back(std::make_unique<OgreLight>(light));
+        return mLights.back().get();
+    } catch (const Ogre::Exception& e) {
+        logError("light: " + e.getDescription());
+        return nullptr;
+    }
+}
+
+ISceneNode* OgreWorld::createSceneNode(const std::string& name, ISceneNode* parent)
+{
+    if (!mScene)
+        return nullptr;
+    if (!name.empty() && mScene->hasSceneNode(name)) {
+        logError("scene node " + name + " exists already");
+        return nullptr;
+    }
+    Ogre::SceneNode* under = parent && parent->getEngineNode() ? parent->getEngineNode() : mScene->getRootSceneNode();
+    try {
+        Ogre::SceneNode* node = name.empty() ? under->createChildSceneNode() : under->createChildSceneNode(name);
+        mNodes.push_back(std::make_unique<OgreSceneNode>(node));
+        return mNodes.back().get();
+    } catch (const Ogre::Exception& e) {
+        logError("scene node " + name + ": " + e.getDescription());
+        return nullptr;
+    }
+}
+
+IEntity* OgreWorld::createEntity(const std::string& meshName, bool lightMap)
+{
+    if (!mScene || meshName.empty())
+        return nullptr;
+    auto& meshes = Ogre::MeshManager::getSingleton();
+    if (!meshes.getByName(meshName, kGroup) && !resourceExists(meshName)) {
+        logError("mesh " + meshName + " not found");
+        return nullptr;
+    }
+    try {
+        Ogre::Entity* entity = mScene->createEntity(makeName("Entity"), meshName, kGroup);
+        mEntities.push_back(std::make_unique<OgreEntity>(entity, lightMap));
+        return mEntities.back().get();
+    } catch (const Ogre::Exception& e) {
+        logError("mesh " + meshName + ": " + e.getDescription());
+        // A mesh that failed to load stays listed, unloaded: drop it so a
+        // mended file is read again.
+        try {
+            if (Ogre::MeshPtr mesh = meshes.getByName(meshName, kGroup))
+                meshes.remove(mesh);
+        } catch (const Ogre::Exception&) {
+        }
+        return nullptr;
+    }
+}
+
+void OgreWorld::destroySceneNode(ISceneNode* node)
+{
+    auto* wrapper = dynamic_cast<OgreSceneNode*>(node);
+    if (!wrapper || !mScene)
+        return;
+    // Children first, so no wrapper is left over a destroyed engine node.
+    std::vector<OgreSceneNode*> children;
+    for (const auto& n : mNodes)
+        if (n->getEngineNode()->getParentSceneNode() == wrapper->getEngineNode())
+            children.push_back(n.get());
+    for (OgreSceneNode* child : children)
+        destroySceneNode(child);
+    std::unique_ptr<OgreSceneNode> owned = takeOut(mNodes, wrapper);
+    if (!owned)
+        return;
+    for (IEntity* entity : owned->getAttachedEntities())
+        owned->detachEntity(entity);
+    try {
+        Ogre::SceneNode* engine = owned->getEngineNode();
+        engine->detachAllObjects();
+        mScene->destroySceneNode(engine);
+    } catch (const Ogre::Exception& e) {
+        logError("scene node " + owned->getName() + ": " + e.getDescription());
+    }
+}
+
+void OgreWorld::destroyEntity(IEntity* entity)
+{
+    auto* wrapper = dynamic_cast<OgreEntity*>(entity);
+    if (!wrapper || !mScene)
+        return;
+    std::unique_ptr<OgreEntity> owned = takeOut(mEntities, wrapper);
+    if (!owned)
+        return;
+    for (const auto& node : mNodes)
+        node->forgetEntity(owned.get());
+    try {
+        mScene->destroyEntity(owned->getEngineEntity());
+    } catch (const Ogre::Exception& e) {
+        logError("entity: " + e.getDescription());
+    }
+}
+
+void OgreWorld::destroyLight(ILight* light)
+{
+    auto* wrapper = dynamic_cast<OgreLight*>(light);
+    if (!wrapper || !mScene)
+        return;
+    std::unique_ptr<OgreLight> owned = takeOut(mLights, wrapper);
+    if (owned)
+        mScene->destroyLight(owned->engineLight());
+}
+
+void OgreWorld::setAmbientLight(const math::Color& color)
+{
+    if (mScene)
+        mScene->setAmbientLight(toOgre(color));
+}
+
+math::Color OgreWorld::getAmbientLight() const
+{
+    return mScene ? fromOgre(mScene->getAmbientLight()) : math::Color();
+}
+
+void OgreWorld::setDefaultTextureFiltering(int filter, unsigned anisotropy)
+{
+    auto& materials = Ogre::MaterialManager::getSingleton();
+    const Ogre::TextureFilterOptions options[] = {Ogre::TFO_NONE, Ogre::TFO_BILINEAR, Ogre::TFO_TRILINEAR,
+                                                  Ogre::TFO_ANISOTROPIC};
+    materials.setDefaultTextureFiltering(options[std::clamp(filter, 0, 3)]);
+    materials.setDefaultAnisotropy(anisotropy);
+}
+
+bool OgreWorld::render(math::Real timeStep)
+{
+    if (!mTarget)
+        return false;
+    try {
+        Ogre::FrameEvent event;
+        event.timeSinceLastEvent = timeStep;
+        event.timeSinceLastFrame = timeStep;
+        mRoot->_fireFrameStarted(event);
+        mTarget->update(true);
+        mRoot->_fireFrameRenderingQueued(event);
+        mRoot->_fireFrameEnded(event);
+        return true;
+    } catch (const Ogre::Exception& e) {
+        logError("render: " + e.getDescription());
+        return false;
+    }
+}
+
+void OgreWorld::resize(int width, int height)
+{
+    if (!mWindow || mOptions.mode != "window" || width <= 0 || height <= 0)
+        return;
+    try {
+        mWindow->resize(static_cast<unsigned>(width), static_cast<unsigned>(height));
+        mWindow->windowMovedOrResized();
+        mWidth = static_cast<int>(mWindow->getWidth());
+        mHeight = static_cast<int>(mWindow->getHeight());
+    } catch (const Ogre::Exception& e) {
+        logError("resize: " + e.getDescription());
+    }
+}
+
+bool OgreWorld::writeContentsToFile(const std::string& path)
+{
+    if (!mTarget)
+        return false;
+    try {
+        mTarget->writeContentsToFile(path);
+        return true;
+    } catch (const Ogre::Exception& e) {
+        logError("picture " + path + ": " + e.getDescription());
+        return false;
+    }
+}
+
+bool OgreWorld::loadMaterialScript(const std::string& fileName)
+{
+    if (!mScene || !resourceExists(fileName)) {
+        logError("material script " + fileName + " not found");
+        return false;
+    }
+    try {
+        Ogre::DataStreamPtr stream = Ogre::ResourceGroupManager::getSingleton().openResource(fileName, kGroup);
+        Ogre::MaterialManager::getSingleton().parseScript(stream, kGroup);
+        return true;
+    } catch (const Ogre::Exception& e) {
+        logError("material script " + fileName + ": " + e.getDescription());
+        return false;
+    }
+}
+
+void OgreWorld::shutdown()
+{
+    try {
+        if (mScene) {
+            for (const auto& node : mNodes)
+                node->getEngineNode()->detachAllObjects();
+            mRoot->destroySceneManager(mScene);
+            mScene = nullptr;
+        }
+        mNodes.clear();
+        mEntities.clear();
+        mLights.clear();
+        mCameras.clear();
+        mViewports.clear();
+        if (!mRenderTextureName.empty()) {
+            Ogre::TextureManager::getSingleton().remove(mRenderTextureName, Ogre::RGN_INTERNAL);
+            mRenderTextureName.clear();
+        }
+        mTarget = nullptr;
+        if (mWindow) {
+            mRoot->destroyRenderTarget(mWindow);
+            mWindow = nullptr;
+        }
+        for (const std::string& folder : mOptions.resourceFolders)
+            if (mRoot && isFolder(folder))
+                Ogre::ResourceGroupManager::getSingleton().removeResourceLocation(folder, kGroup);
+        if (mOwnsRoot) {
+            // Nothing of the engine outlives its root.
+            Ogre::MeshManager::getSingleton().removeAll();
+            Ogre::MaterialManager::getSingleton().removeAll();
+            delete mPrograms;
+            delete mTextures;
+            delete mBuffers;
+            mPrograms = nullptr;
+            mTextures = nullptr;
+            mBuffers = nullptr;
+        }
+        if (mLogForwarder && Ogre::LogManager::getSingletonPtr())
+            if (Ogre::Log* log = Ogre::LogManager::getSingleton().getDefaultLog())
+                log->removeListener(mLogForwarder.get());
+        if (mOwnsRoot)
+            delete mRoot;
+        mRoot = nullptr;
+        mOwnsRoot = false;
+        delete mLogs;
+        mLogs = nullptr;
+    } catch (const Ogre::Exception& e) {
+        logError("shut-down: " + e.getDescription());
+    }
+}
+
+} // namespace ogre
+} // namespace graphics
+} // namespace yake
