@@ -9,6 +9,7 @@
 #include "platform/tessel/SerializeSceneDesc.h"
 
 #include <cmath>
+#include <cstdio>
 #include <sys/stat.h>
 
 template class Daz::Singleton<Daz::Stagewell>;
@@ -192,8 +193,15 @@ bool Stagewell::saveScene(bool useGiven, const std::map<std::string, std::string
     // The description first: a scene file is never left pointing at a
     // description that failed to be written. Each write replaces its file
     // atomically, so a failure keeps the old file.
-    if (!desc->save() || !scene->save())
+    const bool descExisted = isFile(desc->getPath());
+    if (!desc->save())
         return false;
+    if (!scene->save()) {
+        // A description made for this save names a scene that was not written.
+        if (!descExisted)
+            std::remove(desc->getPath().c_str());
+        return false;
+    }
     mScene = std::move(scene);
     mSceneDesc = std::move(desc);
     return true;

@@ -19,6 +19,8 @@ public:
     std::shared_ptr<yake::graphics::IWorld> createWorld(const yake::graphics::WorldOptions& o) override
     {
         options = o;
+        world->width = o.width;
+        world->height = o.height;
         return world;
     }
 
