@@ -64,19 +64,12 @@ mesh('mesh/chair_bake.mesh', [box_submesh('Fabric', (-22, 0, -22), (22, 45, 22),
                               box_submesh('Wood', (-22, 45, 18), (22, 90, 22), uv2=True)])
 open('mesh/broken.mesh', 'wb').write(b'[MeshSerializer_v1.100]\n' + bytes(range(256)) * 4)
 
-open('res/fixture.material', 'w').write('''material Wood
-{
-    technique { pass { diffuse 0.6 0.4 0.2 texture_unit { texture wood.png } } }
-}
-material Metal
-{
-    technique { pass { diffuse 0.5 0.5 0.55 } }
-}
-material Fabric
-{
-    technique { pass { diffuse 0.2 0.3 0.7 } }
-}
-''')
+def material(name, diffuse, texture=None):
+    unit = f'                texture_unit\n                {{\n                    texture {texture}\n                }}\n' if texture else ''
+    return (f'material {name}\n{{\n    technique\n    {{\n        pass\n        {{\n'
+            f'            diffuse {diffuse}\n{unit}        }}\n    }}\n}}\n')
+open('res/fixture.material', 'w').write(material('Wood', '0.6 0.4 0.2', 'wood.png') +
+                                        material('Metal', '0.5 0.5 0.55') + material('Fabric', '0.2 0.3 0.7'))
 png('texture/wood.png', 8, 8, (150, 100, 50))
 png('lightmap/chair_lm.png', 8, 8, (200, 200, 200))
 
