@@ -1,7 +1,7 @@
 #include "scene3d/I3DScene.h"
 
-#include "app/MessageService.h"
-#include "app/WakeWindowMessage.h"
+#include "bus/MessageService.h"
+#include "bus/WakeWindowMessage.h"
 #include "platform/corelane/IWorld.h"
 #include "scene3d/IViewWindow.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/InputDispatcher.h"
+#include "input/InputDispatcher.h"
 #include "resource_library/IMaterialScriptLoader.h"
 #include "scene3d/I3DSceneDraw.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MessageData.h"
+#include "bus/MessageData.h"
 #include "platform/corelane/Quaternion.h"
 #include "platform/corelane/Vector3.h"
 #include "scene3d/HouseStandIn.h"

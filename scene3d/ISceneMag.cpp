@@ -1,8 +1,8 @@
 #include "scene3d/ISceneMag.h"
 
-#include "app/InputCollector.h"
-#include "app/MessageIds.h"
-#include "app/MessageService.h"
+#include "input/InputCollector.h"
+#include "bus/MessageIds.h"
+#include "bus/MessageService.h"
 #include "folders/folderMag.h"
 #include "plan2d/doc/I2DScene.h"
 #include "platform/corelane/logger.h"

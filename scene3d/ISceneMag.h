@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/InputSink.h"
-#include "app/MessageData.h"
-#include "app/Singleton.h"
+#include "input/InputSink.h"
+#include "bus/MessageData.h"
+#include "bus/Singleton.h"
 
 #include <functional>
 #include <map>

@@ -1,8 +1,7 @@
 #include "scene3d/SceneSession.h"
 
-#include "app/ConfigManager.h"
-#include "app/MessageService.h"
-#include "app/WorkingFolder.h"
+#include "config/ConfigManager.h"
+#include "bus/MessageService.h"
 #include "folders/folderMag.h"
 #include "platform/win/MessageBox.h"
 #include "scene3d/I3DScene.h"
@@ -50,7 +49,7 @@ bool SceneSession::start(const std::string& workFolder, const GraphicsStart& gra
     char* resolved = isFolder(workFolder) ? realpath(workFolder.c_str(), nullptr) : nullptr;
     const std::string folder = resolved ? resolved : std::string();
     std::free(resolved);
-    if (folder.empty() || !WorkingFolder::enter(folder)) {
+    if (folder.empty() || chdir(folder.c_str()) != 0) {
         error = workFolder + ": not a folder";
         return false;
     }

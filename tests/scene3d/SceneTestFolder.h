@@ -6,8 +6,8 @@
 // boxes answered by the test. One per test executable (the library's
 // resource manager is process-wide).
 
-#include "app/ConfigManager.h"
-#include "app/MessageService.h"
+#include "config/ConfigManager.h"
+#include "bus/MessageService.h"
 #include "folders/folderMag.h"
 #include "platform/win/MessageBox.h"
 #include "scene3d/ScenePort.h"
