@@ -178,6 +178,27 @@ bool I3DSceneDraw::initGraphics(IViewWindow* view)
     return true;
 }
 
+void I3DSceneDraw::releaseGraphics()
+{
+    if (!world_)
+        return;
+    clearScene();
+    for (ISceneNode* node : auxiliaryNodes_)
+        world_->destroySceneNode(node);
+    auxiliaryNodes_.clear();
+    reservedNames_.clear();
+    nameCounters_.clear();
+    currentNode_ = nullptr;
+    currentEntity_ = nullptr;
+    cameraLightNode_ = nullptr;
+    cameraLight_ = nullptr;
+    camera_ = nullptr;
+    viewport_ = nullptr;
+    world_.reset();
+    system_.reset();
+    view_ = nullptr;
+}
+
 void I3DSceneDraw::startLights()
 {
     if (ILight* down = world_->createLight()) {

@@ -62,6 +62,9 @@ public:
     // setGraphicsStart says); false (logged) when no world could be made.
     bool initGraphics(IViewWindow* view);
     bool graphicsStarted() const { return static_cast<bool>(world_); }
+    // Ends the graphics side before the view window goes: the scene is
+    // cleared and the world destroyed.
+    void releaseGraphics();
 
     void registerMessages();
     int onCollectionRequest(MessagePtr message);
