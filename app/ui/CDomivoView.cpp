@@ -8,6 +8,7 @@
 #include "scene3d/ISceneMag.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -67,7 +68,9 @@ unsigned long CDomivoView::nativeHandle() const
 void CDomivoView::paintEvent(QPaintEvent* event)
 {
     ISceneMag* mag = ISceneMag::getInstance();
-    if (!mag || engineAttached() || startedFlag()) {
+    // The render window needs an X window to live in (Qt's xcb platform).
+    const bool x11 = QGuiApplication::platformName() == "xcb";
+    if (!mag || !x11 || engineAttached() || startedFlag()) {
         NativeView3D::paintEvent(event);
         return;
     }

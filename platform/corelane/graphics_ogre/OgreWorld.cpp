@@ -12,8 +12,13 @@
 #include <OgreDefaultHardwareBufferManager.h>
 #include <OgreGpuProgramManager.h>
 
+#include <RenderSystems/GL/OgreGLContext.h>
+
 #include <algorithm>
 #include <sys/stat.h>
+
+// X11 and GLX last: their macros must not meet the engine's headers.
+#include <GL/glx.h>
 
 namespace yake {
 namespace graphics {
@@ -40,6 +45,38 @@ std::unique_ptr<T> takeOut(std::vector<std::unique_ptr<T>>& list, W* wrapper)
     return out;
 }
 
+// Other GL users of the process (the windows' toolkit, a browser view) make
+// their contexts current between two calls into the engine: every call that
+// may touch GL makes the engine's context current first and gives the caller
+// its own context back afterwards.
+class ContextScope
+{
+public:
+    explicit ContextScope(Ogre::RenderWindow* window)
+        : display_(glXGetCurrentDisplay()), draw_(glXGetCurrentDrawable()), read_(glXGetCurrentReadDrawable()),
+          context_(glXGetCurrentContext())
+    {
+        if (!window)
+            return;
+        Ogre::GLContext* engine = nullptr;
+        window->getCustomAttribute("GLCONTEXT", &engine);
+        if (engine)
+            engine->setCurrent();
+    }
+    ~ContextScope()
+    {
+        if (display_ && context_)
+            glXMakeContextCurrent(display_, draw_, read_, context_);
+    }
+    ContextScope(const ContextScope&) = delete;
+    ContextScope& operator=(const ContextScope&) = delete;
+
+private:
+    Display* display_;
+    GLXDrawable draw_, read_;
+    GLXContext context_;
+};
+
 } // namespace
 
 // The engine's errors go to the framework's log; the rest stays in the engine's.
@@ -63,6 +100,7 @@ OgreWorld::~OgreWorld()
 
 bool OgreWorld::start(const WorldOptions& options, std::string& error)
 {
+    const ContextScope scope(nullptr); // the caller's context comes back
     mOptions = options;
     const bool headless = options.mode == "headless";
     if (!headless && options.mode != "window" && options.mode != "offscreen") {
@@ -210,6 +248,7 @@ std::string OgreWorld::makeName(const char* kind)
 
 ICamera* OgreWorld::createCamera()
 {
+    const ContextScope scope(mWindow);
     if (!mScene)
         return nullptr;
     try {
@@ -226,6 +265,7 @@ ICamera* OgreWorld::createCamera()
 
 IViewport* OgreWorld::createViewport(ICamera* camera)
 {
+    const ContextScope scope(mWindow);
     Ogre::Viewport* viewport = nullptr;
     if (mTarget && camera && camera->getEngineCamera()) {
         try {
@@ -242,6 +282,7 @@ IViewport* OgreWorld::createViewport(ICamera* camera)
 
 ILight* OgreWorld::createLight()
 {
+    const ContextScope scope(mWindow);
     if (!mScene)
         return nullptr;
     try {
@@ -275,6 +316,7 @@ ISceneNode* OgreWorld::createSceneNode(const std::string& name, ISceneNode* pare
 
 IEntity* OgreWorld::createEntity(const std::string& meshName, bool lightMap)
 {
+    const ContextScope scope(mWindow);
     if (!mScene || meshName.empty())
         return nullptr;
     auto& meshes = Ogre::MeshManager::getSingleton();
@@ -301,6 +343,7 @@ IEntity* OgreWorld::createEntity(const std::string& meshName, bool lightMap)
 
 void OgreWorld::destroySceneNode(ISceneNode* node)
 {
+    const ContextScope scope(mWindow);
     auto* wrapper = dynamic_cast<OgreSceneNode*>(node);
     if (!wrapper || !mScene)
         return;
@@ -327,6 +370,7 @@ void OgreWorld::destroySceneNode(ISceneNode* node)
 
 void OgreWorld::destroyEntity(IEntity* entity)
 {
+    const ContextScope scope(mWindow);
     auto* wrapper = dynamic_cast<OgreEntity*>(entity);
     if (!wrapper || !mScene)
         return;
@@ -365,6 +409,7 @@ math::Color OgreWorld::getAmbientLight() const
 
 void OgreWorld::setDefaultTextureFiltering(int filter, unsigned anisotropy)
 {
+    const ContextScope scope(mWindow);
     auto& materials = Ogre::MaterialManager::getSingleton();
     const Ogre::TextureFilterOptions options[] = {Ogre::TFO_NONE, Ogre::TFO_BILINEAR, Ogre::TFO_TRILINEAR,
                                                   Ogre::TFO_ANISOTROPIC};
@@ -374,6 +419,7 @@ void OgreWorld::setDefaultTextureFiltering(int filter, unsigned anisotropy)
 
 bool OgreWorld::render(math::Real timeStep)
 {
+    const ContextScope scope(mWindow);
     if (!mTarget)
         return false;
     try {
@@ -393,6 +439,7 @@ bool OgreWorld::render(math::Real timeStep)
 
 void OgreWorld::resize(int width, int height)
 {
+    const ContextScope scope(mWindow);
     if (!mWindow || mOptions.mode != "window" || width <= 0 || height <= 0)
         return;
     try {
@@ -407,6 +454,7 @@ void OgreWorld::resize(int width, int height)
 
 bool OgreWorld::writeContentsToFile(const std::string& path)
 {
+    const ContextScope scope(mWindow);
     if (!mTarget)
         return false;
     try {
@@ -420,6 +468,7 @@ bool OgreWorld::writeContentsToFile(const std::string& path)
 
 bool OgreWorld::loadMaterialScript(const std::string& fileName)
 {
+    const ContextScope scope(mWindow);
     if (!mScene || !resourceExists(fileName)) {
         logError("material script " + fileName + " not found");
         return false;
@@ -436,6 +485,7 @@ bool OgreWorld::loadMaterialScript(const std::string& fileName)
 
 void OgreWorld::shutdown()
 {
+    const ContextScope scope(mWindow);
     try {
         if (mScene) {
             for (const auto& node : mNodes)
