@@ -299,7 +299,7 @@ bool I3DSceneDraw::reserveName(const std::string& name)
 
 std::string I3DSceneDraw::makeUniqueName(const std::string& base)
 {
-    int& counter = nameCounters_.emplace(base, 1).first->second;
+    int& counter = nameCounters_.try_emplace(base, 1).first->second;
     for (;;) {
         const std::string candidate = base + std::to_string(counter);
         ++counter;

@@ -12,6 +12,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace yake {
@@ -148,11 +150,11 @@ private:
     void destroyNodeWithEntities(yake::graphics::ISceneNode* node);
 
     GraphicsStart start_;
-    std::map<yake::graphics::IEntity*, ModelRecord> records_;
-    std::map<yake::graphics::IEntity*, int> idByEntity_;
-    std::map<int, yake::graphics::IEntity*> entityById_;
+    std::unordered_map<yake::graphics::IEntity*, ModelRecord> records_;
+    std::unordered_map<yake::graphics::IEntity*, int> idByEntity_;
+    std::unordered_map<int, yake::graphics::IEntity*> entityById_;
     int nextId_ = 0;
-    std::map<std::string, yake::graphics::ISceneNode*> nodeByName_;
+    std::unordered_map<std::string, yake::graphics::ISceneNode*> nodeByName_;
     std::list<yake::graphics::ISceneNode*> auxiliaryNodes_;
     IViewWindow* view_ = nullptr;
     yake::graphics::ICamera* camera_ = nullptr;
@@ -162,8 +164,8 @@ private:
     std::shared_ptr<yake::graphics::IGraphicsSystem> system_;
     yake::graphics::ISceneNode* currentNode_ = nullptr;
     yake::graphics::IEntity* currentEntity_ = nullptr;
-    std::map<std::string, int> nameCounters_;
-    std::set<std::string> reservedNames_;
+    std::unordered_map<std::string, int> nameCounters_;
+    std::unordered_set<std::string> reservedNames_;
     yake::graphics::ISceneNode* cameraLightNode_ = nullptr;
     yake::math::Vector3 grabOffsetH_, grabOffsetV_;
     float pickDistance_ = 0;

@@ -5,7 +5,7 @@
 
 #include "platform/corelane/Vector3.h"
 
-#include <map>
+#include <unordered_map>
 #include <string>
 
 namespace yake { namespace graphics { class ISceneNode; } }
@@ -21,5 +21,5 @@ public:
     int getShapeType(yake::graphics::ISceneNode* node) const;
 
 private:
-    std::map<std::string, int> types_;
+    std::unordered_map<std::string, int> types_;
 };

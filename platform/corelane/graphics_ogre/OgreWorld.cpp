@@ -60,8 +60,13 @@ public:
             return;
         Ogre::GLContext* engine = nullptr;
         window->getCustomAttribute("GLCONTEXT", &engine);
-        if (engine)
-            engine->setCurrent();
+        if (!engine)
+            return;
+        engine->setCurrent();
+        // Already the engine's: nothing to give back (its display may be
+        // closed by the time the scope ends, at shut-down).
+        if (glXGetCurrentContext() == context_)
+            context_ = nullptr;
     }
     ~ContextScope()
     {
@@ -299,12 +304,9 @@ ISceneNode* OgreWorld::createSceneNode(const std::string& name, ISceneNode* pare
 {
     if (!mScene)
         return nullptr;
-    if (!name.empty() && mScene->hasSceneNode(name)) {
-        logError("scene node " + name + " exists already");
-        return nullptr;
-    }
     Ogre::SceneNode* under = parent && parent->getEngineNode() ? parent->getEngineNode() : mScene->getRootSceneNode();
     try {
+        // A taken name makes the engine throw: that is the rare case, so it is not looked up first.
         Ogre::SceneNode* node = name.empty() ? under->createChildSceneNode() : under->createChildSceneNode(name);
         mNodes.push_back(std::make_unique<OgreSceneNode>(node));
         return mNodes.back().get();
@@ -320,12 +322,14 @@ IEntity* OgreWorld::createEntity(const std::string& meshName, bool lightMap)
     if (!mScene || meshName.empty())
         return nullptr;
     auto& meshes = Ogre::MeshManager::getSingleton();
-    if (!meshes.getByName(meshName, kGroup) && !resourceExists(meshName)) {
+    // Known or indexed meshes come at once; a file copied in since the
+    // folders were indexed is found after indexing them again.
+    if (!meshes.resourceExists(meshName, kGroup) && !resourceExists(meshName)) {
         logError("mesh " + meshName + " not found");
         return nullptr;
     }
     try {
-        Ogre::Entity* entity = mScene->createEntity(makeName("Entity"), meshName, kGroup);
+        Ogre::Entity* entity = mScene->createEntity(meshName);
         mEntities.push_back(std::make_unique<OgreEntity>(entity, lightMap));
         return mEntities.back().get();
     } catch (const Ogre::Exception& e) {
