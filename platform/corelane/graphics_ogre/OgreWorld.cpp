@@ -9,8 +9,8 @@
 #include "platform/corelane/graphics_ogre/OgreViewport.h"
 
 #include <Ogre.h>
-#include <OgreDefaultHardwareBufferManager.h>
-#include <OgreGpuProgramManager.h>
+#include "house3d/ogre/OgreEngine.h"
+
 
 #include <RenderSystems/GL/OgreGLContext.h>
 
@@ -117,31 +117,20 @@ bool OgreWorld::start(const WorldOptions& options, std::string& error)
         return false;
     }
     try {
-        mRoot = Ogre::Root::getSingletonPtr();
-        if (!mRoot) {
-            if (!Ogre::LogManager::getSingletonPtr()) {
-                mLogs = new Ogre::LogManager();
-                mLogs->createLog("graphics.log", true, false, true);
-            }
-            mRoot = new Ogre::Root("", "", "");
-            mOwnsRoot = true;
+        if (!Ogre::Root::getSingletonPtr()) {
+            mEngine = headless ? HOUSE3D::OgreEngine::startHeadless("graphics.log", error)
+                               : HOUSE3D::OgreEngine::startWithGL(NESTIVA_OGRE_PLUGIN_DIR, "graphics.log", error);
+            if (!mEngine)
+                return false;
+            if (headless)
+                Ogre::MaterialManager::getSingleton().initialise();
         }
+        mRoot = Ogre::Root::getSingletonPtr();
         if (Ogre::Log* log = Ogre::LogManager::getSingleton().getDefaultLog()) {
             mLogForwarder = std::make_unique<EngineLogForwarder>();
             log->addListener(mLogForwarder.get());
         }
-        if (headless) {
-            if (!mRoot->getRenderSystem()) {
-                if (!Ogre::HardwareBufferManager::getSingletonPtr())
-                    mBuffers = new Ogre::DefaultHardwareBufferManager();
-                if (!Ogre::TextureManager::getSingletonPtr())
-                    mTextures = new Ogre::DefaultTextureManager();
-                if (!Ogre::GpuProgramManager::getSingletonPtr())
-                    mPrograms = new Ogre::GpuProgramManager();
-                if (mOwnsRoot)
-                    Ogre::MaterialManager::getSingleton().initialise();
-            }
-        } else if (!startRenderSystem(error)) {
+        if (!headless && !startRenderSystem(error)) {
             shutdown();
             return false;
         }
@@ -157,24 +146,10 @@ bool OgreWorld::start(const WorldOptions& options, std::string& error)
 
 bool OgreWorld::startRenderSystem(std::string& error)
 {
-    if (!mRoot->getRenderSystem()) {
-        const std::string dir = NESTIVA_OGRE_PLUGIN_DIR;
-        mRoot->loadPlugin(dir + "/RenderSystem_GL");
-        try {
-            mRoot->loadPlugin(dir + "/Codec_STBI");
-        } catch (const Ogre::Exception& e) {
-            logError("no picture codec: " + e.getDescription());
-        }
-        Ogre::RenderSystem* gl = mRoot->getRenderSystemByName("OpenGL Rendering Subsystem");
-        if (!gl) {
-            error = "the GL render system did not load";
-            return false;
-        }
-        mRoot->setRenderSystem(gl);
+    if (!mRoot->getRenderSystem() || !mRoot->isInitialised()) {
+        error = "the running engine does not render";
+        return false;
     }
-    if (!mRoot->isInitialised())
-        mRoot->initialise(false);
-
     const int w = std::max(1, mOptions.width), h = std::max(1, mOptions.height);
     Ogre::NameValuePairList params;
     if (mOptions.mode == "window") {
@@ -514,26 +489,11 @@ void OgreWorld::shutdown()
         for (const std::string& folder : mOptions.resourceFolders)
             if (mRoot && isFolder(folder))
                 Ogre::ResourceGroupManager::getSingleton().removeResourceLocation(folder, kGroup);
-        if (mOwnsRoot) {
-            // Nothing of the engine outlives its root.
-            Ogre::MeshManager::getSingleton().removeAll();
-            Ogre::MaterialManager::getSingleton().removeAll();
-            delete mPrograms;
-            delete mTextures;
-            delete mBuffers;
-            mPrograms = nullptr;
-            mTextures = nullptr;
-            mBuffers = nullptr;
-        }
         if (mLogForwarder && Ogre::LogManager::getSingletonPtr())
             if (Ogre::Log* log = Ogre::LogManager::getSingleton().getDefaultLog())
                 log->removeListener(mLogForwarder.get());
-        if (mOwnsRoot)
-            delete mRoot;
         mRoot = nullptr;
-        mOwnsRoot = false;
-        delete mLogs;
-        mLogs = nullptr;
+        mEngine.reset();
     } catch (const Ogre::Exception& e) {
         logError("shut-down: " + e.getDescription());
     }

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+namespace HOUSE3D {
+class OgreEngine;
+}
+
 namespace Ogre {
-class DefaultHardwareBufferManager;
-class DefaultTextureManager;
-class GpuProgramManager;
-class LogManager;
 class RenderTarget;
 class RenderWindow;
 class Root;
@@ -30,7 +30,7 @@ class EngineLogForwarder;
 
 // A graphics world on OGRE: one scene manager, and by mode a render window
 // inside the view's window, a render texture behind a hidden window, or no
-// render target at all. It borrows a running Ogre::Root or makes (and then
+// render target at all. It borrows a running engine or starts (and then
 // owns) one. Every engine exception stops here and is logged.
 class OgreWorld : public IWorld
 {
@@ -71,13 +71,9 @@ private:
     void shutdown();
 
     WorldOptions mOptions;
+    std::unique_ptr<HOUSE3D::OgreEngine> mEngine;
     Ogre::Root* mRoot = nullptr;
-    bool mOwnsRoot = false;
-    Ogre::LogManager* mLogs = nullptr;
     std::unique_ptr<EngineLogForwarder> mLogForwarder;
-    Ogre::DefaultHardwareBufferManager* mBuffers = nullptr;
-    Ogre::DefaultTextureManager* mTextures = nullptr;
-    Ogre::GpuProgramManager* mPrograms = nullptr;
     Ogre::SceneManager* mScene = nullptr;
     Ogre::RenderWindow* mWindow = nullptr;
     Ogre::RenderTarget* mTarget = nullptr;
