@@ -4,6 +4,8 @@
 #include "bus/MessageService.h"
 #include "folders/folderMag.h"
 #include "platform/win/MessageBox.h"
+#include "platform/corelane/IEntity.h"
+#include "platform/corelane/ISceneNode.h"
 #include "scene3d/I3DScene.h"
 #include "scene3d/ISceneMag.h"
 #include "scene3d/ScenePort.h"
@@ -78,4 +80,27 @@ bool SceneSession::start(const std::string& workFolder, const GraphicsStart& gra
         return false;
     }
     return true;
+}
+
+bool SceneSession::open(const std::string& workFolder, const GraphicsStart& graphics, const std::string& sceneName,
+                        std::string& error)
+{
+    if (!start(workFolder, graphics, error))
+        return false;
+    if (!scenes_->openScene(sceneName)) {
+        error = sceneName + ": cannot be read";
+        return false;
+    }
+    return true;
+}
+
+void SceneSession::countModels(std::size_t& nodes, std::size_t& entities)
+{
+    nodes = entities = 0;
+    I3DScene& scene = scenes_->get3DScene();
+    for (yake::graphics::ISceneNode* node : scenes_->getAllSceneNodes()) {
+        ++nodes;
+        for (yake::graphics::IEntity* e : node->getAttachedEntities())
+            entities += scene.isStandIn(e) ? 0 : 1;
+    }
 }

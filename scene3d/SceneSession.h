@@ -23,6 +23,11 @@ public:
     // False (with a reason) when the folder cannot be used or graphics do
     // not start.
     bool start(const std::string& workFolder, const GraphicsStart& graphics, std::string& error);
+    // start, then the library scene opened; false (with a reason) when either fails.
+    bool open(const std::string& workFolder, const GraphicsStart& graphics, const std::string& sceneName,
+              std::string& error);
+    // The models' nodes, and their entities that draw (stand-ins of missing meshes left out).
+    void countModels(std::size_t& nodes, std::size_t& entities);
     ISceneMag& scenes() { return *scenes_; }
 
 private:

@@ -4,6 +4,7 @@
 
 #include "platform/corelane/IEntity.h"
 #include "platform/corelane/ISceneNode.h"
+#include "tests/support/RecordingSceneNode.h"
 
 #include <algorithm>
 #include <string>
@@ -72,44 +73,10 @@ public:
     std::vector<SubEntity> subs;
 };
 
-class SceneNode : public yake::graphics::ISceneNode
+// A node of the recording graphics world, made by name.
+struct SceneNode : recording::RecordingSceneNode
 {
-public:
-    explicit SceneNode(std::string name) : mName(std::move(name)) {}
-
-    std::string getName() const override { return mName; }
-    void setPosition(const yake::math::Vector3& p) override { position = p; }
-    yake::math::Vector3 getPosition() const override { return position; }
-    void setOrientation(const yake::math::Quaternion& q) override { orientation = q; }
-    yake::math::Quaternion getOrientation() const override { return orientation; }
-    void setScale(const yake::math::Vector3& s) override { scale = s; }
-    yake::math::Vector3 getScale() const override { return scale; }
-    void attachEntity(yake::graphics::IEntity* e) override
-    {
-        if (e && std::find(entities.begin(), entities.end(), e) == entities.end())
-            entities.push_back(e);
-    }
-    void detachEntity(yake::graphics::IEntity* e) override
-    {
-        entities.erase(std::remove(entities.begin(), entities.end(), e), entities.end());
-    }
-    std::vector<yake::graphics::IEntity*> getAttachedEntities() const override { return entities; }
-    void rotate(const yake::math::Quaternion& q, int) override { orientation = q * orientation; }
-    void attachLight(yake::graphics::ILight*) override {}
-    void setSelected(bool on, bool) override { selected = on; }
-    bool isSelected() const override { return selected; }
-    void setDisplayFlag(bool) override {}
-    bool getDisplayFlag() const override { return true; }
-    void setVisible(bool) override {}
-    bool isVisible() const override { return true; }
-    Ogre::SceneNode* getEngineNode() const override { return nullptr; }
-
-    std::string mName;
-    yake::math::Vector3 position;
-    yake::math::Quaternion orientation;
-    yake::math::Vector3 scale = yake::math::Vector3::UNIT_SCALE;
-    std::vector<yake::graphics::IEntity*> entities;
-    bool selected = false;
+    explicit SceneNode(std::string name) : RecordingSceneNode(std::move(name), nullptr) {}
 };
 
 } // namespace fake

@@ -54,23 +54,17 @@ int main(int argc, char** argv)
 
     SceneSession session;
     std::string error;
-    if (!session.start(argv[1], GraphicsStart{"WrapOgre", "", "headless", 1, 1}, error)) {
+    if (!session.open(argv[1], GraphicsStart{"WrapOgre", "", "headless", 1, 1}, sceneName, error)) {
         std::fprintf(stderr, "scene_dump: %s\n", error.c_str());
         return 1;
     }
     ISceneMag& scenes = session.scenes();
-    if (!scenes.openScene(sceneName)) {
-        std::fprintf(stderr, "scene_dump: %s: cannot be read\n", sceneName.c_str());
-        return 1;
-    }
     I3DScene& scene = scenes.get3DScene();
     const std::vector<yake::graphics::ISceneNode*> nodes = scenes.getAllSceneNodes();
-    std::size_t entities = 0;
-    for (yake::graphics::ISceneNode* node : nodes)
-        for (yake::graphics::IEntity* e : node->getAttachedEntities())
-            entities += scene.isStandIn(e) ? 0 : 1;
+    std::size_t nodeCount = 0, entities = 0;
+    session.countModels(nodeCount, entities);
     Tessel::HouseSceneInfo house;
-    std::printf("scene: %s nodes: %zu entities: %zu house: %d\n", sceneName.c_str(), nodes.size(), entities,
+    std::printf("scene: %s nodes: %zu entities: %zu house: %d\n", sceneName.c_str(), nodeCount, entities,
                 scene.getHouse(house) ? 1 : 0);
     for (yake::graphics::ISceneNode* node : nodes) {
         const yake::math::Vector3 p = node->getPosition(), s = node->getScale();

@@ -64,15 +64,11 @@ int main(int argc, char** argv)
 
     SceneSession session;
     std::string error;
-    if (!session.start(argv[1], GraphicsStart{"WrapOgre", "", "offscreen", width, height}, error)) {
+    if (!session.open(argv[1], GraphicsStart{"WrapOgre", "", "offscreen", width, height}, sceneName, error)) {
         std::fprintf(stderr, "scene_render: %s\n", error.c_str());
         return 1;
     }
     ISceneMag& scenes = session.scenes();
-    if (!scenes.openScene(sceneName)) {
-        std::fprintf(stderr, "scene_render: %s: cannot be read\n", sceneName.c_str());
-        return 1;
-    }
     I3DScene& scene = scenes.get3DScene();
     yake::graphics::ICamera* camera = scene.getCamera();
     yake::math::Vector3 lo, hi;
@@ -91,11 +87,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::size_t nodes = 0, entities = 0;
-    for (yake::graphics::ISceneNode* node : scenes.getAllSceneNodes()) {
-        ++nodes;
-        for (yake::graphics::IEntity* e : node->getAttachedEntities())
-            entities += scene.isStandIn(e) ? 0 : 1;
-    }
+    session.countModels(nodes, entities);
     QImage picture(QString::fromStdString(out));
     if (picture.isNull()) {
         std::fprintf(stderr, "scene_render: %s: cannot be read back\n", out.c_str());
