@@ -1,6 +1,7 @@
 // The 3D scene over the recording graphics world: names and ids, bounds and
 // heights of scaled models, stand-ins for missing meshes, the scene manager's
 // drops, opening and saving library scenes.
+#include "scene3d/CollectionPara.h"
 #include "scene3d/I3DScene.h"
 #include "scene3d/ISceneMag.h"
 #include "scene3d/ImplNameServiceUtil.h"
@@ -80,6 +81,10 @@ TEST_F(SceneContent, GraphicsStartFollowsTheLightSettings)
     recording::RecordingSceneNode* light = world->findNode("sceneLight");
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(light->position, camera.position);
+    // A request for the world (1001) is answered with it.
+    auto request = std::make_shared<CollectionPara>(MSG_COLLECTION_REQUEST);
+    EXPECT_EQ(MessageService::getInstance()->sendMessage(request), 1);
+    EXPECT_EQ(request->world, scene().getWorld());
 }
 
 TEST_F(SceneContent, DropsAreNumberedPerNameAndIdsAreNeverReused)
