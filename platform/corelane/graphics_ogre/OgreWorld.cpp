@@ -52,10 +52,20 @@ std::unique_ptr<T> takeOut(std::vector<std::unique_ptr<T>>& list, W* wrapper)
 class ContextScope
 {
 public:
-    explicit ContextScope(Ogre::RenderWindow* window)
-        : display_(glXGetCurrentDisplay()), draw_(glXGetCurrentDrawable()), read_(glXGetCurrentReadDrawable()),
-          context_(glXGetCurrentContext())
+    // engineContext caches the engine's GLX context once it is known: making
+    // a context current costs a round trip to the X server, so it is done
+    // only when another context is current.
+    ContextScope(Ogre::RenderWindow* window, void*& engineContext) : context_(glXGetCurrentContext())
     {
+        if (window && engineContext && context_ == static_cast<GLXContext>(engineContext)) {
+            context_ = nullptr; // the engine's already: nothing to give back
+            return;
+        }
+        if (context_) {
+            display_ = glXGetCurrentDisplay();
+            draw_ = glXGetCurrentDrawable();
+            read_ = glXGetCurrentReadDrawable();
+        }
         if (!window)
             return;
         Ogre::GLContext* engine = nullptr;
@@ -63,9 +73,10 @@ public:
         if (!engine)
             return;
         engine->setCurrent();
+        engineContext = glXGetCurrentContext();
         // Already the engine's: nothing to give back (its display may be
         // closed by the time the scope ends, at shut-down).
-        if (glXGetCurrentContext() == context_)
+        if (engineContext == context_)
             context_ = nullptr;
     }
     ~ContextScope()
@@ -77,9 +88,9 @@ public:
     ContextScope& operator=(const ContextScope&) = delete;
 
 private:
-    Display* display_;
-    GLXDrawable draw_, read_;
     GLXContext context_;
+    Display* display_ = nullptr;
+    GLXDrawable draw_ = 0, read_ = 0;
 };
 
 } // namespace
@@ -105,7 +116,8 @@ OgreWorld::~OgreWorld()
 
 bool OgreWorld::start(const WorldOptions& options, std::string& error)
 {
-    const ContextScope scope(nullptr); // the caller's context comes back
+    void* none = nullptr;
+    const ContextScope scope(nullptr, none); // the caller's context comes back
     mOptions = options;
     const bool headless = options.mode == "headless";
     if (!headless && options.mode != "window" && options.mode != "offscreen") {
@@ -228,7 +240,7 @@ std::string OgreWorld::makeName(const char* kind)
 
 ICamera* OgreWorld::createCamera()
 {
-    const ContextScope scope(mWindow);
+    const ContextScope scope(mWindow, mEngineContext);
     if (!mScene)
         return nullptr;
     try {
@@ -245,7 +257,7 @@ ICamera* OgreWorld::createCamera()
 
 IViewport* OgreWorld::createViewport(ICamera* camera)
 {
-    const ContextScope scope(mWindow);
+    const ContextScope scope(mWindow, mEngineContext);
     Ogre::Viewport* viewport = nullptr;
     if (mTarget && camera && camera->getEngineCamera()) {
         try {
@@ -262,7 +274,7 @@ IViewport* OgreWorld::createViewport(ICamera* camera)
 
 ILight* OgreWorld::createLight()
 {
-    const ContextScope scope(mWindow);
+    const ContextScope scope(mWindow, mEngineContext);
     if (!mScene)
         return nullptr;
     try {
@@ -283,8 +295,9 @@ ISceneNode* OgreWorld::createSceneNode(const std::string& name, ISceneNode* pare
     try {
         // A taken name makes the engine throw: that is the rare case, so it is not looked up first.
         Ogre::SceneNode* node = name.empty() ? under->createChildSceneNode() : under->createChildSceneNode(name);
-        mNodes.push_back(std::make_unique<OgreSceneNode>(node));
-        return mNodes.back().get();
+        auto& wrapper = mNodes[node];
+        wrapper = std::make_unique<OgreSceneNode>(node);
+        return wrapper.get();
     } catch (const Ogre::Exception& e) {
         logError("scene node " + name + ": " + e.getDescription());
         return nullptr;
@@ -293,7 +306,7 @@ ISceneNode* OgreWorld::createSceneNode(const std::string& name, ISceneNode* pare
 
 IEntity* OgreWorld::createEntity(const std::string& meshName, bool lightMap)
 {
-    const ContextScope scope(mWindow);
+    const ContextScope scope(mWindow, mEngineContext);
     if (!mScene || meshName.empty())
         return nullptr;
     auto& meshes = Ogre::MeshManager::getSingleton();
@@ -305,8 +318,9 @@ IEntity* OgreWorld::createEntity(const std::string& meshName, bool lightMap)
     }
     try {
         Ogre::Entity* entity = mScene->createEntity(meshName);
-        mEntities.push_back(std::make_unique<OgreEntity>(entity, lightMap));
-        return mEntities.back().get();
+        auto& wrapper = mEntities[entity];
+        wrapper = std::make_unique<OgreEntity>(entity, lightMap);
+        return wrapper.get();
     } catch (const Ogre::Exception& e) {
         logError("mesh " + meshName + ": " + e.getDescription());
         // A mesh that failed to load stays listed, unloaded: drop it so a
@@ -322,24 +336,27 @@ IEntity* OgreWorld::createEntity(const std::string& meshName, bool lightMap)
 
 void OgreWorld::destroySceneNode(ISceneNode* node)
 {
-    const ContextScope scope(mWindow);
-    auto* wrapper = dynamic_cast<OgreSceneNode*>(node);
-    if (!wrapper || !mScene)
+    const ContextScope scope(mWindow, mEngineContext);
+    if (!node || !mScene)
         return;
+    auto it = mNodes.find(node->getEngineNode());
+    if (it == mNodes.end() || it->second.get() != node)
+        return;
+    Ogre::SceneNode* engine = it->first;
     // Children first, so no wrapper is left over a destroyed engine node.
     std::vector<OgreSceneNode*> children;
-    for (const auto& n : mNodes)
-        if (n->getEngineNode()->getParentSceneNode() == wrapper->getEngineNode())
-            children.push_back(n.get());
+    for (Ogre::Node* child : engine->getChildren()) {
+        auto c = mNodes.find(static_cast<Ogre::SceneNode*>(child));
+        if (c != mNodes.end())
+            children.push_back(c->second.get());
+    }
     for (OgreSceneNode* child : children)
         destroySceneNode(child);
-    std::unique_ptr<OgreSceneNode> owned = takeOut(mNodes, wrapper);
-    if (!owned)
-        return;
+    std::unique_ptr<OgreSceneNode> owned = std::move(it->second);
+    mNodes.erase(it);
     for (IEntity* entity : owned->getAttachedEntities())
         owned->detachEntity(entity);
     try {
-        Ogre::SceneNode* engine = owned->getEngineNode();
         engine->detachAllObjects();
         mScene->destroySceneNode(engine);
     } catch (const Ogre::Exception& e) {
@@ -349,17 +366,22 @@ void OgreWorld::destroySceneNode(ISceneNode* node)
 
 void OgreWorld::destroyEntity(IEntity* entity)
 {
-    const ContextScope scope(mWindow);
-    auto* wrapper = dynamic_cast<OgreEntity*>(entity);
-    if (!wrapper || !mScene)
+    const ContextScope scope(mWindow, mEngineContext);
+    if (!entity || !mScene)
         return;
-    std::unique_ptr<OgreEntity> owned = takeOut(mEntities, wrapper);
-    if (!owned)
+    auto it = mEntities.find(entity->getEngineEntity());
+    if (it == mEntities.end() || it->second.get() != entity)
         return;
-    for (const auto& node : mNodes)
-        node->forgetEntity(owned.get());
+    std::unique_ptr<OgreEntity> owned = std::move(it->second);
+    mEntities.erase(it);
+    Ogre::Entity* engine = owned->getEngineEntity();
+    if (Ogre::SceneNode* parent = engine->getParentSceneNode()) {
+        auto n = mNodes.find(parent);
+        if (n != mNodes.end())
+            n->second->forgetEntity(owned.get());
+    }
     try {
-        mScene->destroyEntity(owned->getEngineEntity());
+        mScene->destroyEntity(engine);
     } catch (const Ogre::Exception& e) {
         logError("entity: " + e.getDescription());
     }
@@ -388,7 +410,7 @@ math::Color OgreWorld::getAmbientLight() const
 
 void OgreWorld::setDefaultTextureFiltering(int filter, unsigned anisotropy)
 {
-    const ContextScope scope(mWindow);
+    const ContextScope scope(mWindow, mEngineContext);
     auto& materials = Ogre::MaterialManager::getSingleton();
     const Ogre::TextureFilterOptions options[] = {Ogre::TFO_NONE, Ogre::TFO_BILINEAR, Ogre::TFO_TRILINEAR,
                                                   Ogre::TFO_ANISOTROPIC};
@@ -398,7 +420,7 @@ void OgreWorld::setDefaultTextureFiltering(int filter, unsigned anisotropy)
 
 bool OgreWorld::render(math::Real timeStep)
 {
-    const ContextScope scope(mWindow);
+    const ContextScope scope(mWindow, mEngineContext);
     if (!mTarget)
         return false;
     try {
@@ -418,7 +440,7 @@ bool OgreWorld::render(math::Real timeStep)
 
 void OgreWorld::resize(int width, int height)
 {
-    const ContextScope scope(mWindow);
+    const ContextScope scope(mWindow, mEngineContext);
     if (!mWindow || mOptions.mode != "window" || width <= 0 || height <= 0)
         return;
     try {
@@ -433,7 +455,7 @@ void OgreWorld::resize(int width, int height)
 
 bool OgreWorld::writeContentsToFile(const std::string& path)
 {
-    const ContextScope scope(mWindow);
+    const ContextScope scope(mWindow, mEngineContext);
     if (!mTarget)
         return false;
     try {
@@ -447,7 +469,7 @@ bool OgreWorld::writeContentsToFile(const std::string& path)
 
 bool OgreWorld::loadMaterialScript(const std::string& fileName)
 {
-    const ContextScope scope(mWindow);
+    const ContextScope scope(mWindow, mEngineContext);
     if (!mScene || !resourceExists(fileName)) {
         logError("material script " + fileName + " not found");
         return false;
@@ -464,11 +486,11 @@ bool OgreWorld::loadMaterialScript(const std::string& fileName)
 
 void OgreWorld::shutdown()
 {
-    const ContextScope scope(mWindow);
+    const ContextScope scope(mWindow, mEngineContext);
     try {
         if (mScene) {
             for (const auto& node : mNodes)
-                node->getEngineNode()->detachAllObjects();
+                node.first->detachAllObjects();
             mRoot->destroySceneManager(mScene);
             mScene = nullptr;
         }

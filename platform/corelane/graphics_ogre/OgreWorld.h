@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace HOUSE3D {
@@ -12,7 +13,9 @@ class OgreEngine;
 }
 
 namespace Ogre {
+class Entity;
 class RenderTarget;
+class SceneNode;
 class RenderWindow;
 class Root;
 } // namespace Ogre
@@ -79,10 +82,14 @@ private:
     Ogre::RenderTarget* mTarget = nullptr;
     std::string mRenderTextureName;
     int mWidth = 0, mHeight = 0;
+    // The engine's GL context once known (see ContextScope).
+    void* mEngineContext = nullptr;
     unsigned long mCounter = 0;
 
-    std::vector<std::unique_ptr<OgreSceneNode>> mNodes;
-    std::vector<std::unique_ptr<OgreEntity>> mEntities;
+    // Wrappers by their engine objects, so a scene of thousands of models
+    // is taken down without a search per object.
+    std::unordered_map<Ogre::SceneNode*, std::unique_ptr<OgreSceneNode>> mNodes;
+    std::unordered_map<Ogre::Entity*, std::unique_ptr<OgreEntity>> mEntities;
     std::vector<std::unique_ptr<OgreLight>> mLights;
     std::vector<std::unique_ptr<OgreCamera>> mCameras;
     std::vector<std::unique_ptr<OgreViewport>> mViewports;
