@@ -331,7 +331,7 @@ int I3DSceneDraw::createModelFromResource(const std::string& resourceName)
     records_[entity] = ModelRecord{node, resourceName, 0, id};
     entities_.push_back(entity);
     nodeByName_[name] = node;
-    physics_.addEntity(node, 6);
+    addToCollision(node, 6);
     idByEntity_[entity] = id;
     entityById_[id] = entity;
     return id;
@@ -390,10 +390,15 @@ bool I3DSceneDraw::registerEntity(ISceneNode* node, IEntity* entity)
     nodeByName_[node->getName()] = node;
     const int type = house_.getCollisionShapeType(node);
     if (type != 0 && !isStandIn(entity))
-        physics_.addEntity(node, type);
+        addToCollision(node, type);
     idByEntity_[entity] = id;
     entityById_[id] = entity;
     return true;
+}
+
+void I3DSceneDraw::addToCollision(ISceneNode* node, int shapeType)
+{
+    physics_.addEntity(*node, shapeType);
 }
 
 ISceneNode* I3DSceneDraw::createAuxiliaryNode(const Vector3& position)
@@ -435,9 +440,9 @@ void I3DSceneDraw::removeModel(int id)
     nodeByName_.erase(node->getName());
     if (!house_.isHouseEntity(node)) {
         if (!isStandIn(entity))
-            physics_.removeEntity(node, false);
+            physics_.removeEntity(node->getName(), false);
     } else if (house_.getCollisionShapeType(node) != 0) {
-        physics_.removeEntity(node, true);
+        physics_.removeEntity(node->getName(), true);
     }
     if (currentNode_ == node)
         currentNode_ = nullptr;

@@ -146,6 +146,8 @@ public:
 private:
     void readLightSettings();
     void startLights();
+    // The node's collision object of that shape type.
+    void addToCollision(yake::graphics::ISceneNode* node, int shapeType);
     // Destroys the node and the entities it carries (stand-ins included).
     void destroyNodeWithEntities(yake::graphics::ISceneNode* node);
 

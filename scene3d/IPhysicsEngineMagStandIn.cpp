@@ -2,24 +2,19 @@
 
 #include "platform/corelane/ISceneNode.h"
 
-bool IPhysicsEngineMag::addEntity(yake::graphics::ISceneNode* node, int shapeType)
+bool IPhysicsEngineMag::addEntity(const yake::graphics::ISceneNode& node, int shapeType)
 {
-    if (!node)
-        return false;
-    types_[node->getName()] = shapeType;
+    types_[node.getName()] = shapeType;
     return true;
 }
 
-void IPhysicsEngineMag::removeEntity(yake::graphics::ISceneNode* node, bool)
+void IPhysicsEngineMag::removeEntity(const std::string& nodeName, bool)
 {
-    if (node)
-        types_.erase(node->getName());
+    types_.erase(nodeName);
 }
 
-int IPhysicsEngineMag::getShapeType(yake::graphics::ISceneNode* node) const
+int IPhysicsEngineMag::getShapeType(const std::string& nodeName)
 {
-    if (!node)
-        return 0;
-    auto it = types_.find(node->getName());
+    auto it = types_.find(nodeName);
     return it == types_.end() ? 0 : it->second;
 }

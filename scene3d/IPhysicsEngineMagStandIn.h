@@ -2,11 +2,10 @@
 
 // No-op collision manager with the collision manager's interface, until the
 // real one (scene3d/physics) is linked in: nothing collides and no ray hits.
+// The scene hands nodes to it in one place (I3DSceneDraw::addToCollision).
 
-#include "platform/corelane/Vector3.h"
-
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 
 namespace yake { namespace graphics { class ISceneNode; } }
 
@@ -15,10 +14,10 @@ class IPhysicsEngineMag
 public:
     IPhysicsEngineMag(float, float, float, float, float, float) {}
 
-    bool addEntity(yake::graphics::ISceneNode* node, int shapeType);
-    void removeEntity(yake::graphics::ISceneNode* node, bool dropCachedMesh);
+    bool addEntity(const yake::graphics::ISceneNode& node, int shapeType);
+    void removeEntity(const std::string& nodeName, bool dropCachedMesh);
     // The shape type the node was added with; 0 when it was not.
-    int getShapeType(yake::graphics::ISceneNode* node) const;
+    int getShapeType(const std::string& nodeName);
 
 private:
     std::unordered_map<std::string, int> types_;
