@@ -5,6 +5,7 @@
 #include "cad/dxf/DxfLoadListener.h"
 #include "cad/dxf/DxfReader.h"
 #include "cad/dxf/DxfText.h"
+#include "platform/win/RegularFile.h"
 
 #include <charconv>
 #include <cstdio>
@@ -205,8 +206,10 @@ int drawingLoad(HGLOBAL drawing, const char* path, DxfLoadListener* listener)
         return 0;
     HGLOBAL reader = readerOpen(path);
     if (!reader) {
-        if (listener)
-            listener->onError("the file cannot be opened", 0);
+        if (listener) {
+            const std::string why = path ? win::whyNotRegularFile(path) : std::string("no file name");
+            listener->onError(why.empty() ? "the file cannot be opened" : why.c_str(), 0);
+        }
         GlobalUnlock(drawing);
         return 0;
     }
@@ -264,6 +267,10 @@ int drawingLoad(HGLOBAL drawing, const char* path, DxfLoadListener* listener)
         default:
             break;
         }
+    }
+    if (ok && readerEndedInsideSection(reader)) {
+        fail(c, "the file ends inside a section: it was cut short");
+        ok = false;
     }
     readerSetListener(reader, nullptr);
     if (!readerClose(reader))

@@ -5,7 +5,11 @@
 #include "cad/dxf/DxfText.h"
 
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace CADIO {
 
@@ -203,6 +207,11 @@ int getLine(tag_READER* r, char* text, int size)
 {
     if (r->position >= r->length)
         return 0;
+    if (!windowHoldsPosition(r)) {
+        // The file is shorter than measured, or cannot be read: its end.
+        r->length = r->position;
+        return 0;
+    }
     int kept = 0;
     const int room = size > 0 ? size - 1 : 0;
     while (windowHoldsPosition(r)) {
@@ -244,9 +253,12 @@ int getPair(tag_READER* r)
         // Not a DXF pair: treat it as the end of the section.
         r->code = 0;
         std::strcpy(r->value, "ENDSEC");
+        r->sectionOpen = 0;
         return 1;
     }
     r->code = code;
+    if (code == 0 && std::strcmp(r->value, "ENDSEC") == 0)
+        r->sectionOpen = 0;
     return 1;
 }
 
@@ -288,9 +300,23 @@ int findPair(tag_READER* r, const char* name, const char* stop)
 
 HGLOBAL readerOpen(const char* path)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
+    if (!path)
         return nullptr;
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; only a regular
+    // file is read at all.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
+        return nullptr;
+    }
     HGLOBAL handle = GlobalAlloc(GHND, sizeof(tag_READER));
     if (!handle) {
         std::fclose(file);
@@ -344,6 +370,12 @@ bool readerIsBinary(HGLOBAL reader)
         && std::memcmp(r->window, kSentinel, sizeof(kSentinel)) == 0;
 }
 
+bool readerEndedInsideSection(HGLOBAL reader)
+{
+    LockedReader r(reader);
+    return r && r->sectionOpen != 0;
+}
+
 int readerGetLine(HGLOBAL reader, char* text, int size)
 {
     LockedReader r(reader);
@@ -388,8 +420,11 @@ int readerNextSection(HGLOBAL reader)
     r->section = SEC_NONE;
     r->table = TAB_NONE;
     r->inBlock = 0;
-    if (detail::findPair(r.get(), "SECTION", nullptr) == 1 && detail::getPair(r.get()))
-        r->section = classifySection(r->value);
+    if (detail::findPair(r.get(), "SECTION", nullptr) == 1) {
+        r->sectionOpen = 1;
+        if (detail::getPair(r.get()))
+            r->section = classifySection(r->value);
+    }
     return r->section;
 }
 

@@ -17,6 +17,9 @@
 #include <limits>
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace CADIO;
 using namespace dxftest;
 
@@ -252,24 +255,66 @@ TEST(DxfReader, LoadFailsCleanlyWithAReason)
     drawingDestroy(d);
 }
 
-TEST(DxfReader, TruncatedFilesKeepWhatWasCompleteWithoutHanging)
+TEST(DxfReader, AFileCutInsideASectionIsDamaged)
 {
     const std::string full = dxfText(tables({"CONTINUOUS"}, {"A:1:CONTINUOUS"})
                                      + "0 SECTION 2 ENTITIES " + line("A", 1, 1, 2, 2) + line("A", 3, 3, 4, 4) + "0 ENDSEC 0 EOF",
                                      "\n");
-    const std::size_t secondLine = full.rfind("LINE");
-    // Cut everywhere inside the second LINE: the first always remains whole,
-    // and what was read of the second is kept.
-    for (std::size_t cut = secondLine; cut < full.find("ENDSEC", secondLine); cut += 3) {
+    const std::size_t lastEndsec = full.rfind("ENDSEC");
+    const auto count = [](const std::string& text, const std::string& word) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+            ++n;
+        return n;
+    };
+    // Cut anywhere: refused with a reason while a section is open (or none
+    // was begun), accepted between two sections.
+    for (std::size_t cut = 1; cut < lastEndsec + 6; ++cut) {
+        const std::string part = full.substr(0, cut);
+        const bool damaged = count(part, "SECTION") == 0 || count(part, "SECTION") > count(part, "ENDSEC");
+        TempDir dir;
+        writeFile(dir.file("cut.dxf"), part);
+        HGLOBAL d = drawingCreate();
+        ErrorListener listener;
+        EXPECT_EQ(drawingLoad(d, dir.file("cut.dxf").c_str(), &listener), damaged ? 0 : 1) << cut;
+        EXPECT_EQ(listener.error.empty(), !damaged) << cut;
+        drawingDestroy(d);
+    }
+    // A missing EOF after the last ENDSEC, with or without its line end, is accepted.
+    for (std::size_t cut : {lastEndsec + 6, lastEndsec + 7, full.size() - 1}) {
         TempDir dir;
         writeFile(dir.file("cut.dxf"), full.substr(0, cut));
         HGLOBAL d = drawingCreate();
         ASSERT_EQ(drawingLoad(d, dir.file("cut.dxf").c_str()), 1) << cut;
-        const auto lines = topLines(d);
-        ASSERT_GE(lines.size(), 1u) << cut;
-        EXPECT_EQ(lines[0].end[0], 2.0);
-        EXPECT_EQ(lines[0].end[1], 2.0);
-        EXPECT_LE(lines.size(), 2u);
+        EXPECT_EQ(topLines(d).size(), 2u) << cut;
+        drawingDestroy(d);
+    }
+}
+
+TEST(DxfReader, RefusesWhatIsNotARegularFileWithoutBlocking)
+{
+    TempDir dir;
+    const std::string fifo = dir.file("pipe.dxf");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    writeFile(dir.file("locked.dxf"), dxfText(kTwoLayers));
+    chmod(dir.file("locked.dxf").c_str(), 0);
+    struct Case {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {dir.path(), "folder"},
+        {fifo, "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {dir.file("missing.dxf"), "No such file"},
+        {dir.file("locked.dxf"), "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.reason) == "Permission denied" && geteuid() == 0)
+            continue; // the superuser reads every file
+        HGLOBAL d = drawingCreate();
+        ErrorListener listener;
+        EXPECT_EQ(drawingLoad(d, c.path.c_str(), &listener), 0) << c.path;
+        EXPECT_NE(listener.error.find(c.reason), std::string::npos) << c.path << ": " << listener.error;
         drawingDestroy(d);
     }
 }
