@@ -212,8 +212,29 @@ int getLine(tag_READER* r, char* text, int size)
         r->length = r->position;
         return 0;
     }
-    int kept = 0;
     const int room = size > 0 ? size - 1 : 0;
+    // The common case: the whole line, its ending included, lies in the
+    // window and fits: copied while it is scanned.
+    if (size > 0) {
+        const std::uint64_t offset = r->position - r->windowStart;
+        const char* begin = r->window + offset;
+        const char* end = r->window + r->windowValid;
+        const char* limit = end - begin > room ? begin + room : end;
+        const char* p = begin;
+        while (p < limit && *p != '\r' && *p != '\n') {
+            text[p - begin] = *p;
+            ++p;
+        }
+        if (p < end && (*p == '\r' || *p == '\n') && (*p == '\n' || p + 1 < end)) {
+            text[p - begin] = '\0';
+            const char ending = *p++;
+            if (ending == '\r' && *p == '\n')
+                ++p;
+            r->position += static_cast<std::uint64_t>(p - begin);
+            return 1;
+        }
+    }
+    int kept = 0;
     while (windowHoldsPosition(r)) {
         const std::uint64_t offset = r->position - r->windowStart;
         const char* begin = r->window + offset;

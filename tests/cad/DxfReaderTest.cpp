@@ -16,6 +16,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <random>
+#include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,6 +90,36 @@ TEST(DxfNumber, ParsesIndependentlyOfFormAndRange)
     };
     for (const Case& c : cases)
         EXPECT_EQ(parseDouble(c.text), c.value) << c.text;
+}
+
+TEST(DxfNumber, EveryPlainDecimalReadsAsTheCorrectlyRoundedValue)
+{
+    // Plain decimals take a short road; it must give what a full
+    // conversion gives, to the last bit, at every length and place of the point.
+    std::mt19937_64 random(17);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + int(random() % 19);
+        std::string text = random() % 2 ? "-" : "";
+        for (int d = 0; d < digits; ++d)
+            text += char('0' + random() % 10);
+        const int point = int(random() % (digits + 2)) - 1;
+        if (point >= 0)
+            text.insert(text.size() - std::size_t(point), ".");
+        char* end = nullptr;
+        const double expected = std::strtod(text.c_str(), &end);
+        ASSERT_EQ(parseDouble(text.c_str()), expected) << text;
+        ASSERT_EQ(std::signbit(parseDouble(text.c_str())), std::signbit(expected)) << text;
+    }
+    for (const char* text : {"0.1", "-0", "-0.000", "1.", ".5", "-.5", "9007199254740993", "123456789012345.6",
+                             "0.30000000000000004", "1.7976931348623157", "5e-324", "12.5.3", "7 e5"}) {
+        char* end = nullptr;
+        EXPECT_EQ(parseDouble(text), std::strtod(text, &end)) << text;
+    }
+    int code = 0;
+    for (const char* text : {"0", "10", "0010", "999", "1071", "10000", "-1", "5 "}) {
+        ASSERT_TRUE(parseGroupCode(text, code)) << text;
+        EXPECT_EQ(code, std::atoi(text)) << text;
+    }
 }
 
 TEST(DxfNumber, IntegerPartsTruncateTowardZero)
