@@ -312,9 +312,20 @@ bool EarClipper::blocks(int p, int a, int b, int c) const
     const Node& na = nodes_[a];
     const Node& nb = nodes_[b];
     const Node& nc = nodes_[c];
-    if ((n.x == na.x && n.y == na.y) || (n.x == nb.x && n.y == nb.y)
-        || (n.x == nc.x && n.y == nc.y))
-        return false;
+    // A node on a corner of the ear (where rings touch) blocks it when one
+    // of its edges leaves that corner into the ear.
+    auto entersAt = [&](const Node& v, const Node& u, const Node& w) {
+        const Node& pv = nodes_[n.prev];
+        const Node& nx = nodes_[n.next];
+        return (cross(v.x, v.y, u.x, u.y, pv.x, pv.y) > 0 && cross(v.x, v.y, w.x, w.y, pv.x, pv.y) < 0)
+            || (cross(v.x, v.y, u.x, u.y, nx.x, nx.y) > 0 && cross(v.x, v.y, w.x, w.y, nx.x, nx.y) < 0);
+    };
+    if (n.x == na.x && n.y == na.y)
+        return entersAt(na, nb, nc);
+    if (n.x == nb.x && n.y == nb.y)
+        return entersAt(nb, nc, na);
+    if (n.x == nc.x && n.y == nc.y)
+        return entersAt(nc, na, nb);
     if (!inTriangle(na.x, na.y, nb.x, nb.y, nc.x, nc.y, n.x, n.y))
         return false;
     // Only a reflex or flat corner can block an ear.

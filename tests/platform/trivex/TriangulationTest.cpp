@@ -343,3 +343,65 @@ TEST(TriangulationPolygon, RandomStarPolygonsWithHolesCoverTheirArea)
         expectContract(p);
     }
 }
+
+// Square holes on a 4 x 4 grid of cells, neighbours sharing edges and
+// corners, in random star outlines: every case covers exactly the polygon,
+// with no triangle turned over.
+TEST(TriangulationPolygon, RandomChainsOfTouchingSquareHolesCoverTheirArea)
+{
+    std::mt19937 rng(777);
+    std::uniform_real_distribution<double> radius(60, 100);
+    int wrong = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::vector<Vector2> pts;
+        HoleLists lists;
+        const int n = 8 + static_cast<int>(rng() % 60);
+        std::vector<int> outer;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / n;
+            const double r = radius(rng);
+            outer.push_back(static_cast<int>(pts.size()));
+            pts.push_back({std::round(r * std::cos(a)), std::round(r * std::sin(a))});
+        }
+        outer.push_back(outer.front());
+        if (round % 2)
+            std::reverse(outer.begin(), outer.end());
+        lists[0] = outer;
+        const int holes = static_cast<int>(rng() % 7);
+        std::vector<bool> used(16, false);
+        for (int h = 0; h < holes; ++h) {
+            const int cell = static_cast<int>(rng() % 16);
+            if (used[cell])
+                continue;
+            used[cell] = true;
+            const double x = -20 + (cell % 4) * 10, y = -20 + (cell / 4) * 10;
+            lists[h + 1] = rng() % 2 ? ring(pts, {{x, y}, {x + 10, y}, {x + 10, y + 10}, {x, y + 10}})
+                                     : ring(pts, {{x, y}, {x, y + 10}, {x + 10, y + 10}, {x + 10, y}});
+        }
+        if (60 * std::cos(M_PI / n) <= 30 * std::sqrt(2.0))
+            lists.erase(lists.upper_bound(0), lists.end());
+        const double outerArea = ringArea(pts, lists.at(0));
+        double expected = std::fabs(outerArea);
+        for (const auto& [k, l] : lists)
+            if (k != 0)
+                expected -= std::fabs(ringArea(pts, l));
+
+        HoleLists copy = lists;
+        std::vector<Vector2> outPts;
+        std::vector<int> outIdx;
+        const bool ok = Trivex::triangulationPolygon(pts, copy, outPts, outIdx);
+        double sum = 0, flipped = 0;
+        for (size_t t = 0; t + 2 < outIdx.size(); t += 3) {
+            const double a = signedArea2(outPts[outIdx[t]], outPts[outIdx[t + 1]], outPts[outIdx[t + 2]]) / 2;
+            sum += std::fabs(a);
+            if (a * outerArea < 0)
+                flipped += std::fabs(a);
+        }
+        if (!ok || std::fabs(sum - expected) > 1e-9 * expected || flipped > 0) {
+            if (++wrong <= 5)
+                ADD_FAILURE() << "round " << round << ": area " << sum << ", expected " << expected << ", turned over "
+                              << flipped;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
