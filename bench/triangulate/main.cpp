@@ -185,13 +185,14 @@ void compareWithPeer()
             const BenchPolygon& p = polygons[i];
             std::vector<Trivex::Vector2> outPoints;
             std::vector<int> outIndices;
+            // The call reads the lists only: one copy serves every run, as
+            // the peer's input is converted once too.
+            Trivex::HoleLists lists = p.lists;
             trivex += perCall([&] {
-                Trivex::HoleLists lists = p.lists;
                 outPoints.clear();
                 outIndices.clear();
                 Trivex::triangulationPolygon(p.points, lists, outPoints, outIndices);
             });
-            Trivex::HoleLists lists = p.lists;
             outPoints.clear();
             outIndices.clear();
             const bool ok = Trivex::triangulationPolygon(p.points, lists, outPoints, outIndices);

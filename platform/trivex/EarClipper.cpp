@@ -312,6 +312,9 @@ bool EarClipper::blocks(int p, int a, int b, int c) const
     const Node& na = nodes_[a];
     const Node& nb = nodes_[b];
     const Node& nc = nodes_[c];
+    // Most nodes lie outside the ear; the border counts as inside here.
+    if (!inTriangle(na.x, na.y, nb.x, nb.y, nc.x, nc.y, n.x, n.y))
+        return false;
     // A node on a corner of the ear (where rings touch) blocks it when one
     // of its edges leaves that corner into the ear.
     auto entersAt = [&](const Node& v, const Node& u, const Node& w) {
@@ -326,8 +329,6 @@ bool EarClipper::blocks(int p, int a, int b, int c) const
         return entersAt(nb, nc, na);
     if (n.x == nc.x && n.y == nc.y)
         return entersAt(nc, na, nb);
-    if (!inTriangle(na.x, na.y, nb.x, nb.y, nc.x, nc.y, n.x, n.y))
-        return false;
     // Only a reflex or flat corner can block an ear.
     return orient(n.prev, p, n.next) <= 0;
 }
