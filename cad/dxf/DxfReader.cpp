@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -213,6 +217,28 @@ int getLine(tag_READER* r, char* text, int size)
         return 0;
     }
     const int room = size > 0 ? size - 1 : 0;
+#ifdef __SSE2__
+    // The most common case: a line shorter than 16 characters, found and
+    // copied 16 bytes at a time.
+    {
+        const std::uint64_t offset = r->position - r->windowStart;
+        if (room >= 16 && offset + 17 <= r->windowValid) {
+            const char* begin = r->window + offset;
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+            const int ends = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')),
+                                                            _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r'))));
+            if (ends) {
+                const int length = __builtin_ctz(static_cast<unsigned>(ends));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(text), chunk);
+                text[length] = '\0';
+                // The byte after the ending is in the window (offset + 17).
+                const int step = begin[length] == '\r' && begin[length + 1] == '\n' ? 2 : 1;
+                r->position += static_cast<std::uint64_t>(length + step);
+                return 1;
+            }
+        }
+    }
+#endif
     // The common case: the whole line, its ending included, lies in the
     // window and fits: copied while it is scanned.
     if (size > 0) {
@@ -278,7 +304,7 @@ int getPair(tag_READER* r)
         return 1;
     }
     r->code = code;
-    if (code == 0 && std::strcmp(r->value, "ENDSEC") == 0)
+    if (code == 0 && r->value[0] == 'E' && std::strcmp(r->value, "ENDSEC") == 0)
         r->sectionOpen = 0;
     return 1;
 }
