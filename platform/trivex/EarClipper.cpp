@@ -70,6 +70,15 @@ void EarClipper::unlink(int i)
     nodes_[n.prev].next = n.next;
     nodes_[n.next].prev = n.prev;
     n.removed = true;
+    if (i < static_cast<int>(cellOf_.size()) && cellOf_[i] >= 0) {
+        std::vector<int>& cell = cells_[static_cast<size_t>(cellOf_[i])];
+        const auto at = std::find(cell.begin(), cell.end(), i);
+        if (at != cell.end()) {
+            *at = cell.back();
+            cell.pop_back();
+        }
+        cellOf_[i] = -1;
+    }
 }
 
 int EarClipper::makeRing(const std::vector<int>& ring)
@@ -355,7 +364,7 @@ bool EarClipper::isEar(int a, int b, int c) const
     for (int gy = cy0; gy <= cy1; ++gy)
         for (int gx = cx0; gx <= cx1; ++gx)
             for (int p : cells_[static_cast<size_t>(gy) * gridW_ + gx])
-                if (!nodes_[p].removed && p != a && p != b && p != c && blocks(p, a, b, c))
+                if (p != a && p != b && p != c && blocks(p, a, b, c))
                     return false;
     return true;
 }
@@ -411,11 +420,14 @@ void EarClipper::buildGrid()
     minX_ = x0;
     minY_ = y0;
     cells_.assign(static_cast<size_t>(gridW_) * gridH_, {});
+    cellOf_.assign(nodes_.size(), -1);
     int p = outer_;
     do {
         const int gx = std::clamp(static_cast<int>((nodes_[p].x - minX_) / cellSize_), 0, gridW_ - 1);
         const int gy = std::clamp(static_cast<int>((nodes_[p].y - minY_) / cellSize_), 0, gridH_ - 1);
-        cells_[static_cast<size_t>(gy) * gridW_ + gx].push_back(p);
+        const int cell = gy * gridW_ + gx;
+        cells_[static_cast<size_t>(cell)].push_back(p);
+        cellOf_[p] = cell;
         p = nodes_[p].next;
     } while (p != outer_);
 }

@@ -62,8 +62,10 @@ private:
     int outer_ = -1;
     std::vector<int> holes_;
 
-    // Uniform grid over the nodes, used for the ear test of large polygons.
+    // Uniform grid over the nodes, used for the ear test of large polygons;
+    // a node leaves its cell when it is unlinked.
     std::vector<std::vector<int>> cells_;
+    std::vector<int> cellOf_;
     int gridW_ = 0, gridH_ = 0;
     double minX_ = 0, minY_ = 0, cellSize_ = 1;
 };
