@@ -298,6 +298,8 @@ void EarClipper::eliminateHole(int hole)
     splitTouchingEdges(hole, near);
     int holeNode = -1;
     int ringNode = findTouchingBridge(hole, near, holeNode);
+    if (ringNode >= 0)
+        touching_ = true;
     if (ringNode < 0) {
         // The hole's leftmost point (lowest on a tie) starts the bridge.
         holeNode = hole;
@@ -449,6 +451,116 @@ void EarClipper::run(std::vector<int>& triangles)
     for (const auto& o : order)
         eliminateHole(o.second);
 
+    std::vector<int> ring;
+    int p = outer_;
+    do {
+        ring.push_back(p);
+        p = nodes_[p].next;
+    } while (p != outer_);
+    if (touching_)
+        repairTouchingPlaces();
+
+    // Every piece of the ring that has area is clipped on its own.
+    std::vector<char> seen(nodes_.size(), 0);
+    std::vector<int> starts;
+    for (int start : ring) {
+        if (seen[start])
+            continue;
+        double area = 0;
+        int q = start;
+        do {
+            seen[q] = 1;
+            const int n = nodes_[q].next;
+            area += (nodes_[q].x - nodes_[n].x) * (nodes_[q].y + nodes_[n].y);
+            q = n;
+        } while (q != start);
+        if (area > 0)   // counter-clockwise
+            starts.push_back(start);
+    }
+    for (int start : starts)
+        clipRing(start, triangles);
+}
+
+void EarClipper::repairTouchingPlaces()
+{
+    std::vector<int> ring;
+    int p = outer_;
+    do {
+        ring.push_back(p);
+        p = nodes_[p].next;
+    } while (p != outer_);
+    std::vector<int> byPlace = ring;
+    std::sort(byPlace.begin(), byPlace.end(), [this](int a, int b) {
+        return nodes_[a].x < nodes_[b].x || (nodes_[a].x == nodes_[b].x && nodes_[a].y < nodes_[b].y);
+    });
+    std::vector<int> group, outOf, takenBy;
+    std::vector<double> inAngle, outAngle;
+    for (size_t i = 0; i < byPlace.size();) {
+        size_t j = i + 1;
+        while (j < byPlace.size() && samePoint(byPlace[i], byPlace[j]))
+            ++j;
+        if (j - i < 2) {
+            i = j;
+            continue;
+        }
+        group.assign(byPlace.begin() + static_cast<long>(i), byPlace.begin() + static_cast<long>(j));
+        i = j;
+        const size_t k = group.size();
+        const Node& v = nodes_[group[0]];
+        inAngle.resize(k);
+        outAngle.resize(k);
+        bool degenerate = false;
+        for (size_t g = 0; g < k; ++g) {
+            const Node& from = nodes_[nodes_[group[g]].prev];
+            const Node& to = nodes_[nodes_[group[g]].next];
+            if ((from.x == v.x && from.y == v.y) || (to.x == v.x && to.y == v.y))
+                degenerate = true;   // a zero-length edge: left to tidy
+            inAngle[g] = std::atan2(from.y - v.y, from.x - v.x);   // back along the arriving edge
+            outAngle[g] = std::atan2(to.y - v.y, to.x - v.x);
+        }
+        if (degenerate)
+            continue;
+        // Each arriving edge leaves by the first edge clockwise from its
+        // reverse, that reverse included (a spike along a shared edge).
+        outOf.assign(k, -1);
+        takenBy.assign(k, -1);
+        bool oneToOne = true;
+        for (size_t g = 0; g < k && oneToOne; ++g) {
+            int best = -1;
+            double bestTurn = 0;
+            for (size_t h = 0; h < k; ++h) {
+                double turn = inAngle[g] - outAngle[h];   // clockwise from the reverse
+                if (turn < 0)
+                    turn += 2 * M_PI;
+                if (best < 0 || turn < bestTurn) {
+                    best = static_cast<int>(h);
+                    bestTurn = turn;
+                }
+            }
+            if (takenBy[static_cast<size_t>(best)] >= 0)
+                oneToOne = false;
+            else {
+                takenBy[static_cast<size_t>(best)] = static_cast<int>(g);
+                outOf[g] = best;
+            }
+        }
+        if (!oneToOne)
+            continue;   // edges that cross here: left as joined
+        std::vector<int> leaving(k);
+        for (size_t h = 0; h < k; ++h)
+            leaving[h] = nodes_[group[h]].next;
+        for (size_t g = 0; g < k; ++g) {
+            const int node = group[g];
+            const int to = leaving[static_cast<size_t>(outOf[g])];
+            nodes_[node].next = to;
+            nodes_[to].prev = node;
+        }
+    }
+}
+
+void EarClipper::clipRing(int start, std::vector<int>& triangles)
+{
+    outer_ = start;
     buildGrid();
 
     std::vector<int> work;

@@ -54,6 +54,12 @@ private:
     bool samePoint(int a, int b) const;
     int tidy(std::vector<int>& work);
     void buildGrid();
+    // Where holes were joined at places they share with the ring, several
+    // nodes sit on one place; their edges are paired anew so that each
+    // arriving edge leaves by the next edge clockwise, and the ring falls
+    // into the pieces (of the polygon, or without area) they bound.
+    void repairTouchingPlaces();
+    void clipRing(int start, std::vector<int>& triangles);
     double orient(int a, int b, int c) const;
 
     const std::vector<Vector2>& points_;
@@ -61,6 +67,7 @@ private:
     std::vector<Node> nodes_;
     int outer_ = -1;
     std::vector<int> holes_;
+    bool touching_ = false;   // a hole was joined where it touches the ring
 
     // Uniform grid over the nodes, used for the ear test of large polygons;
     // a node leaves its cell when it is unlinked.

@@ -345,8 +345,9 @@ TEST(TriangulationPolygon, RandomStarPolygonsWithHolesCoverTheirArea)
 }
 
 // Square holes on a 4 x 4 grid of cells, neighbours sharing edges and
-// corners, in random star outlines: every case covers exactly the polygon,
-// with no triangle turned over.
+// corners, chains of them touching several others, inside random star
+// outlines or inside boxes whose edges the holes touch: every case covers
+// exactly the polygon, with no triangle turned over.
 TEST(TriangulationPolygon, RandomChainsOfTouchingSquareHolesCoverTheirArea)
 {
     std::mt19937 rng(777);
@@ -355,19 +356,25 @@ TEST(TriangulationPolygon, RandomChainsOfTouchingSquareHolesCoverTheirArea)
     for (int round = 0; round < 20000; ++round) {
         std::vector<Vector2> pts;
         HoleLists lists;
-        const int n = 8 + static_cast<int>(rng() % 60);
         std::vector<int> outer;
-        for (int i = 0; i < n; ++i) {
-            const double a = 2 * M_PI * i / n;
-            const double r = radius(rng);
-            outer.push_back(static_cast<int>(pts.size()));
-            pts.push_back({std::round(r * std::cos(a)), std::round(r * std::sin(a))});
+        const int shape = round % 4;   // 0, 1: star; 2: the grid's box; 3: a box with the grid in a corner
+        if (shape < 2) {
+            const int n = 8 + static_cast<int>(rng() % 60);
+            for (int i = 0; i < n; ++i) {
+                const double a = 2 * M_PI * i / n;
+                const double r = radius(rng);
+                outer.push_back(static_cast<int>(pts.size()));
+                pts.push_back({std::round(r * std::cos(a)), std::round(r * std::sin(a))});
+            }
+            outer.push_back(outer.front());
+        } else {
+            const double far = shape == 2 ? 20 : 30;
+            outer = ring(pts, {{-20, -20}, {far, -20}, {far, far}, {-20, far}});
         }
-        outer.push_back(outer.front());
         if (round % 2)
             std::reverse(outer.begin(), outer.end());
         lists[0] = outer;
-        const int holes = static_cast<int>(rng() % 7);
+        const int holes = static_cast<int>(rng() % 17);
         std::vector<bool> used(16, false);
         for (int h = 0; h < holes; ++h) {
             const int cell = static_cast<int>(rng() % 16);
@@ -378,8 +385,6 @@ TEST(TriangulationPolygon, RandomChainsOfTouchingSquareHolesCoverTheirArea)
             lists[h + 1] = rng() % 2 ? ring(pts, {{x, y}, {x + 10, y}, {x + 10, y + 10}, {x, y + 10}})
                                      : ring(pts, {{x, y}, {x, y + 10}, {x + 10, y + 10}, {x + 10, y}});
         }
-        if (60 * std::cos(M_PI / n) <= 30 * std::sqrt(2.0))
-            lists.erase(lists.upper_bound(0), lists.end());
         const double outerArea = ringArea(pts, lists.at(0));
         double expected = std::fabs(outerArea);
         for (const auto& [k, l] : lists)
@@ -397,7 +402,7 @@ TEST(TriangulationPolygon, RandomChainsOfTouchingSquareHolesCoverTheirArea)
             if (a * outerArea < 0)
                 flipped += std::fabs(a);
         }
-        if (!ok || std::fabs(sum - expected) > 1e-9 * expected || flipped > 0) {
+        if (!ok || std::fabs(sum - expected) > 1e-9 * std::fabs(outerArea) || flipped > 0) {
             if (++wrong <= 5)
                 ADD_FAILURE() << "round " << round << ": area " << sum << ", expected " << expected << ", turned over "
                               << flipped;
