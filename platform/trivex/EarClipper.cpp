@@ -451,14 +451,9 @@ void EarClipper::run(std::vector<int>& triangles)
     for (const auto& o : order)
         eliminateHole(o.second);
 
-    std::vector<int> ring;
-    int p = outer_;
-    do {
-        ring.push_back(p);
-        p = nodes_[p].next;
-    } while (p != outer_);
+    const std::vector<int> ring = ringNodes(outer_);
     if (touching_)
-        repairTouchingPlaces();
+        repairTouchingPlaces(ring);
 
     // Every piece of the ring that has area is clipped on its own.
     std::vector<char> seen(nodes_.size(), 0);
@@ -481,14 +476,19 @@ void EarClipper::run(std::vector<int>& triangles)
         clipRing(start, triangles);
 }
 
-void EarClipper::repairTouchingPlaces()
+std::vector<int> EarClipper::ringNodes(int start) const
 {
     std::vector<int> ring;
-    int p = outer_;
+    int p = start;
     do {
         ring.push_back(p);
         p = nodes_[p].next;
-    } while (p != outer_);
+    } while (p != start);
+    return ring;
+}
+
+void EarClipper::repairTouchingPlaces(const std::vector<int>& ring)
+{
     std::vector<int> byPlace = ring;
     std::sort(byPlace.begin(), byPlace.end(), [this](int a, int b) {
         return nodes_[a].x < nodes_[b].x || (nodes_[a].x == nodes_[b].x && nodes_[a].y < nodes_[b].y);
@@ -563,12 +563,7 @@ void EarClipper::clipRing(int start, std::vector<int>& triangles)
     outer_ = start;
     buildGrid();
 
-    std::vector<int> work;
-    int p = outer_;
-    do {
-        work.push_back(p);
-        p = nodes_[p].next;
-    } while (p != outer_);
+    std::vector<int> work = ringNodes(outer_);
     int ear = tidy(work);
     if (ear < 0)
         return;

@@ -58,7 +58,8 @@ private:
     // nodes sit on one place; their edges are paired anew so that each
     // arriving edge leaves by the next edge clockwise, and the ring falls
     // into the pieces (of the polygon, or without area) they bound.
-    void repairTouchingPlaces();
+    void repairTouchingPlaces(const std::vector<int>& ring);
+    std::vector<int> ringNodes(int start) const;
     void clipRing(int start, std::vector<int>& triangles);
     double orient(int a, int b, int c) const;
 
