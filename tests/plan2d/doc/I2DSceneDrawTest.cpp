@@ -326,10 +326,21 @@ TEST(I2DSceneDraw, UnreadableUnderlayIsDroppedWithAMessage)
     EXPECT_NE(doc.underlay(), nullptr);
     (void)first; // the first view is gone; only one underlay at a time
 
-    EXPECT_FALSE(doc.loadCadUnderlay(fixture("no-such-drawing.dxf")));
-    EXPECT_EQ(doc.underlay(), nullptr);
-    EXPECT_NE(shown.find("no-such-drawing.dxf"), std::string::npos);
-    EXPECT_EQ(caption, "提示");
+    // Missing, a folder, and a drawing cut at half its length (inside a
+    // section): each refused with the message, leaving no underlay.
+    std::ifstream in(fixture("two_rooms.dxf"), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream((folder.path() / "half.dxf").string(), std::ios::binary) << whole.substr(0, whole.size() / 2);
+    std::filesystem::create_directory(folder.path() / "folder.dxf");
+    for (const std::string& path : {fixture("no-such-drawing.dxf"), (folder.path() / "folder.dxf").string(),
+                                    (folder.path() / "half.dxf").string()}) {
+        ASSERT_TRUE(doc.loadCadUnderlay(fixture("two_rooms.dxf")));
+        shown.clear();
+        EXPECT_FALSE(doc.loadCadUnderlay(path)) << path;
+        EXPECT_EQ(doc.underlay(), nullptr) << path;
+        EXPECT_EQ(shown, "DXF文件读取失败：" + path);
+        EXPECT_EQ(caption, "提示");
+    }
     win::setMessageBoxFunction(previous);
 }
 
