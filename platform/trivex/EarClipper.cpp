@@ -489,7 +489,12 @@ std::vector<int> EarClipper::ringNodes(int start) const
 
 void EarClipper::repairTouchingPlaces(const std::vector<int>& ring)
 {
-    std::vector<int> byPlace = ring;
+    // A place that is not a number is shared with nothing (and would not sort).
+    std::vector<int> byPlace;
+    byPlace.reserve(ring.size());
+    for (int p : ring)
+        if (!std::isnan(nodes_[p].x) && !std::isnan(nodes_[p].y))
+            byPlace.push_back(p);
     std::sort(byPlace.begin(), byPlace.end(), [this](int a, int b) {
         return nodes_[a].x < nodes_[b].x || (nodes_[a].x == nodes_[b].x && nodes_[a].y < nodes_[b].y);
     });
