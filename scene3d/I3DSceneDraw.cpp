@@ -1,5 +1,8 @@
 #include "scene3d/I3DSceneDraw.h"
 
+#include "scene3d/SceneCollisionNode.h"
+#include "scene3d/physics/ogre/OgreMeshReader.h"
+
 #include "scene3d/CollectionPara.h"
 #include "config/ConfigFile.h"
 #include "config/ConfigManager.h"
@@ -51,7 +54,7 @@ void eraseValue(std::vector<T>& list, const T& value)
 
 } // namespace
 
-I3DSceneDraw::I3DSceneDraw() : physics_(-100000, -100000, -100000, 100000, 100000, 100000)
+I3DSceneDraw::I3DSceneDraw() : physics_(-100000, -100000, -100000, 100000, 100000, 100000, yake::bulletphyics::readLoadedMesh)
 {
     readLightSettings();
     if (MessageService* bus = MessageService::getInstance())
@@ -186,6 +189,7 @@ void I3DSceneDraw::releaseGraphics()
     for (ISceneNode* node : auxiliaryNodes_)
         world_->destroySceneNode(node);
     auxiliaryNodes_.clear();
+    markers_.clear();
     reservedNames_.clear();
     nameCounters_.clear();
     currentNode_ = nullptr;
@@ -398,7 +402,7 @@ bool I3DSceneDraw::registerEntity(ISceneNode* node, IEntity* entity)
 
 void I3DSceneDraw::addToCollision(ISceneNode* node, int shapeType)
 {
-    physics_.addEntity(*node, shapeType);
+    physics_.addEntity(SceneCollisionNode(*node), shapeType);
 }
 
 ISceneNode* I3DSceneDraw::createAuxiliaryNode(const Vector3& position)

@@ -12,6 +12,7 @@
 #include "platform/tessel/SerializeScene.h"
 #include "platform/tessel/SerializeSceneDesc.h"
 #include "tests/scene3d/SceneTestFolder.h"
+#include "tests/scene3d/physics/PhysicsTestSupport.h"
 #include "tests/support/RecordingGraphicsSystem.h"
 
 #include <gtest/gtest.h>
@@ -202,10 +203,14 @@ TEST_F(SceneContent, StandInKeepsAMissingMeshForSavingButTakesNoPart)
     Vector3 lo, hi;
     EXPECT_FALSE(scene().getEntitiesBounds(lo, hi));
     EXPECT_EQ(mag.getAllSceneNodes().size(), 1u);
-    // A real model beside it does get a collision shape.
+    // A real model beside it does get a collision shape (its mesh read from the library below).
+    physics_test::MeshLibrary meshes;
+    meshes.meshes["chair.mesh"] = physics_test::givenBoxMesh(44, 90, 44);
+    scene().physics().getConverter().setReader(meshes.reader());
     const int id = scene().addModelByName("chair.mesh");
     EXPECT_EQ(scene().physics().getShapeType(scene().getModelNode(id)->getName()), 6);
     scene().clearScene();
+    scene().physics().getConverter().setReader(yake::bulletphyics::MeshReader());
     EXPECT_TRUE(mag.getAllSceneNodes().empty());
 }
 
@@ -302,7 +307,9 @@ TEST_F(SceneContent, DropsByKindViewAndMode)
         EXPECT_EQ(static_cast<int>(scene().registeredEntities().size()), c.models);
         EXPECT_EQ(plans, c.planOpened ? 1 : 0);
         EXPECT_EQ(scenes, c.sceneOpened ? 1 : 0);
-        EXPECT_EQ(loading, c.sceneOpened ? 11 : 0);
+        // A scene opened or a model placed in 3D shows the loading box around the load.
+        const bool loads = c.sceneOpened || std::string(c.what) == "model in 3D";
+        EXPECT_EQ(loading, loads ? 11 : 0);
         EXPECT_EQ(folder()->boxes, c.boxes);
         EXPECT_EQ(scene().dropInProgress, c.dropCursor);
         EXPECT_EQ(scene().pendingPicture, c.pendingPicture);
