@@ -165,6 +165,8 @@ public:
 
     std::shared_ptr<yake::graphics::IWorld> getWorld() const { return world_; }
     yake::graphics::ICamera* getCamera() const { return camera_; }
+    // The point light that follows the camera; null before graphics start.
+    yake::graphics::ILight* getCameraLight() const { return cameraLight_; }
     yake::graphics::IViewport* getViewport() const { return viewport_; }
     yake::graphics::ISceneNode* getCurrentNode() const { return currentNode_; }
     yake::graphics::IEntity* getCurrentEntity() const { return currentEntity_; }

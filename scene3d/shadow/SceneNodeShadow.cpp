@@ -35,14 +35,26 @@ void addQuad(Ogre::ManualObject& quad, const yake::math::Vector3& lo, const yake
 
 } // namespace
 
-SceneNodeShadow::SceneNodeShadow(I3DSceneDraw& scene) : scene_(scene)
-{
-    scene_.setShadowHooks([this](yake::graphics::ISceneNode* node) { update(node); }, [this] { hide(); });
-}
-
 SceneNodeShadow::~SceneNodeShadow()
 {
-    scene_.setShadowHooks(nullptr, nullptr);
+    detach();
+}
+
+void SceneNodeShadow::attach(I3DSceneDraw& scene)
+{
+    detach();
+    scene_ = &scene;
+    scene_->setShadowHooks([this](yake::graphics::ISceneNode* node) { update(node); }, [this] { hide(); });
+}
+
+void SceneNodeShadow::detach()
+{
+    if (scene_)
+        scene_->setShadowHooks(nullptr, nullptr);
+    scene_ = nullptr;
+    quad_ = nullptr;
+    shadowNode_ = nullptr;
+    world_.reset();
 }
 
 void SceneNodeShadow::readConfiguration()
@@ -66,7 +78,7 @@ void SceneNodeShadow::readConfiguration()
 
 void SceneNodeShadow::forgetStaleQuad()
 {
-    auto world = scene_.getWorld();
+    auto world = scene_ ? scene_->getWorld() : nullptr;
     if (world_.lock() != world) {
         quad_ = nullptr;
         shadowNode_ = nullptr;
@@ -77,7 +89,7 @@ void SceneNodeShadow::forgetStaleQuad()
 void SceneNodeShadow::update(yake::graphics::ISceneNode* node)
 {
     forgetStaleQuad();
-    if (!node || !node->getEngineNode())
+    if (!scene_ || !node || !node->getEngineNode())
         return;
     Ogre::SceneNode* engineNode = node->getEngineNode();
     // The engine updates world bounds only when it renders: bring the box to
@@ -94,11 +106,11 @@ void SceneNodeShadow::update(yake::graphics::ISceneNode* node)
     const yake::math::Vector3 boxMin(lo.x, lo.y, lo.z), boxMax(hi.x, hi.y, hi.z);
     try {
         if (!quad_) {
-            auto world = scene_.getWorld();
+            auto world = scene_->getWorld();
             Ogre::SceneManager* manager = world ? world->getEngineSceneManager() : nullptr;
             if (!manager)
                 return;
-            shadowNode_ = scene_.createAuxiliaryNode(yake::math::Vector3(0, 0, 0));
+            shadowNode_ = scene_->createAuxiliaryNode(yake::math::Vector3(0, 0, 0));
             if (!shadowNode_ || !shadowNode_->getEngineNode())
                 return;
             if (manager->hasManualObject("SceneNodeShadowObj"))

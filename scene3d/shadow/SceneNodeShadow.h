@@ -16,8 +16,13 @@ class I3DSceneDraw;
 class SceneNodeShadow : public Singleton<SceneNodeShadow>
 {
 public:
-    explicit SceneNodeShadow(I3DSceneDraw& scene);
+    SceneNodeShadow() = default;
     ~SceneNodeShadow();
+
+    // The scene whose moved models it follows (the application makes the
+    // shadow before the scene exists); detach before the scene goes.
+    void attach(I3DSceneDraw& scene);
+    void detach();
 
     // Places the quad under the node's world box, or hides it.
     void update(yake::graphics::ISceneNode* node);
@@ -33,7 +38,7 @@ private:
     void forgetStaleQuad();
     void readConfiguration();
 
-    I3DSceneDraw& scene_;
+    I3DSceneDraw* scene_ = nullptr;
     Ogre::ManualObject* quad_ = nullptr;
     yake::graphics::ISceneNode* shadowNode_ = nullptr;
     float showDistance_ = 1.0f;
