@@ -39,7 +39,8 @@ protected:
 
 TEST_F(ShadowOgre, RaisedModelsGetTheQuadFloorModelsNone)
 {
-    SceneNodeShadow shadow(scene());
+    SceneNodeShadow shadow;
+    shadow.attach(scene());
     EXPECT_EQ(SceneNodeShadow::getInstance(), &shadow);
     const int table = scene().addModelByName("table.mesh"); // 120 x 75 x 80, bottom at its origin
     ASSERT_GE(table, 0);
