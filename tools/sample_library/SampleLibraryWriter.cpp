@@ -22,6 +22,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 
@@ -36,6 +37,15 @@ const char* const kPrefix = "nestiva_";
 
 // Library folders of the working folder, by type name.
 const char* const kLibraryTypes[] = {"mesh", "script", "texture", "pic", "smallpic", "resourcexml", "2dfile"};
+
+// A fixed seed per file name (FNV-1a), the same in every process.
+unsigned seedOf(const std::string& name)
+{
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : name)
+        h = (h ^ c) * 16777619u;
+    return h;
+}
 
 std::string named(const std::string& slug, const std::string& tail) { return kPrefix + slug + tail; }
 
@@ -88,7 +98,7 @@ bool writeModelSources(const Model& model, const std::string& folder, std::strin
         const std::string name = named(model.slug, "_" + m.suffix);
         materials.push_back(name);
         const QImage texture = sample_textures::make(m.texture, m.base, m.accent,
-                                                     static_cast<unsigned>(qHash(QString::fromStdString(name), 7)));
+                                                     seedOf(name));
         colours.push_back(sample_textures::meanColour(texture));
         if (!saveJpeg(texture, folder + "/" + name + ".jpg", error))
             return false;
@@ -328,7 +338,7 @@ bool SampleLibraryWriter::addPictures(ResourceMag& mag, std::string& error)
         const std::string desc = named(p.slug, "_desc.xml");
         const std::string thumb = named(p.slug, "_thumb.jpeg");
         const QImage picture = sample_textures::make(p.texture, p.base, p.accent,
-                                                     static_cast<unsigned>(qHash(QString::fromStdString(name), 7)));
+                                                     seedOf(name));
         const std::string from = stage.path().toStdString();
         if (!saveJpeg(picture, from + "/" + name, error) ||
             !saveJpeg(picture.scaled(kThumbSize, kThumbSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
