@@ -111,7 +111,8 @@ bool writeModelSources(const Model& model, const std::string& folder, std::strin
                     folder + "/" + named(model.slug, "_preview.jpeg"), error);
 }
 
-// The sample flat: five rooms in 10 × 8 m, doors between them, windows out.
+// The sample flat: five rooms in 10 × 8 m around the origin, doors between
+// them, windows out.
 void buildFlat(PlanModel& plan)
 {
     const float k = 62.5f, thick = 15.f, height = 2.8f * k;
@@ -120,7 +121,7 @@ void buildFlat(PlanModel& plan)
         const std::pair<int, int> key(static_cast<int>(x * 10), static_cast<int>(y * 10));
         auto it = corners.find(key);
         if (it == corners.end())
-            it = corners.emplace(key, plan.addCorner(x * k, y * k)).first;
+            it = corners.emplace(key, plan.addCorner((x - 5) * k, (y - 4) * k)).first;
         return it->second;
     };
     const auto wall = [&](float x1, float y1, float x2, float y2) {
@@ -130,7 +131,7 @@ void buildFlat(PlanModel& plan)
         const PlanWall* pw = plan.findWall(w);
         const PlanCorner a = plan.getCorner(pw->corner1), b = plan.getCorner(pw->corner2);
         const PlanPoint dir = OpeningSymbol::windowDirection({a.x, a.y}, {b.x, b.y});
-        PlanWindow* r = plan.addWindowRecord(w, x * k, y * k, width * k, thick, dir.x, dir.y);
+        PlanWindow* r = plan.addWindowRecord(w, (x - 5) * k, (y - 4) * k, width * k, thick, dir.x, dir.y);
         r->height = 1.4f * k;
         r->sill = 0.9f * k;
     };
@@ -138,7 +139,7 @@ void buildFlat(PlanModel& plan)
         const PlanWall* pw = plan.findWall(w);
         const PlanCorner a = plan.getCorner(pw->corner1), b = plan.getCorner(pw->corner2);
         const PlanPoint dir = OpeningSymbol::doorDirection({a.x, a.y}, {b.x, b.y});
-        PlanDoor* r = plan.addDoorRecord(w, x * k, y * k, width * k, width * k, dir.x, dir.y);
+        PlanDoor* r = plan.addDoorRecord(w, (x - 5) * k, (y - 4) * k, width * k, width * k, dir.x, dir.y);
         r->height = 2.1f * k;
     };
     // Outside.
