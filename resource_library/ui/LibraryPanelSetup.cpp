@@ -1,6 +1,6 @@
 #include "resource_library/ui/LibraryPanelSetup.h"
 
-#include "app/ConfigManager.h"
+#include "config/ConfigManager.h"
 #include "app/ui/BaseView.h"
 #include "app/ui/CDomivoApp.h"
 #include "app/ui/CMainFrame.h"

@@ -4,10 +4,10 @@
 
 #include "app/LogInTexts.h"
 #include "app/ui/CDomivoApp.h"
-#include "app/ui/CInputTempUserName.h"
-#include "app/ui/CLogInDlg.h"
-#include "app/ui/DialogRunner.h"
-#include "app/ui/RegisterDlg.h"
+#include "collab/ui/CInputTempUserName.h"
+#include "collab/ui/CLogInDlg.h"
+#include "platform/win_gui/DialogRunner.h"
+#include "collab/ui/RegisterDlg.h"
 #include "platform/win/MessageBox.h"
 
 #include <QApplication>

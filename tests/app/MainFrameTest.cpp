@@ -3,13 +3,13 @@
 // hand-over of a second instance, the roam walk loop.
 #include <gtest/gtest.h>
 
-#include "app/HeldKeys.h"
-#include "app/MessageService.h"
+#include "input/HeldKeys.h"
+#include "bus/MessageService.h"
 #include "app/ui/BaseView.h"
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMuneDlg.h"
-#include "app/ui/DialogRunner.h"
+#include "platform/win_gui/DialogRunner.h"
 #include "app/ui/DoPrintDlg.h"
 #include "app/ui/C2DHomeView.h"
 #include "app/ui/PlanFrameLink.h"

@@ -1,9 +1,9 @@
 #include "ProgramOnDisplay.h"
 
 #include "app/ui/CDomivoApp.h"
-#include "app/ui/CLogInDlg.h"
+#include "collab/ui/CLogInDlg.h"
 #include "app/ui/CMainFrame.h"
-#include "app/ui/RegisterDlg.h"
+#include "collab/ui/RegisterDlg.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -6,14 +6,14 @@
 
 #include "ProgramOnDisplay.h"
 
-#include "app/MessageService.h"
+#include "bus/MessageService.h"
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CDomivoApp.h"
 #include "app/ui/CHTView.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMuneDlg.h"
 #include "app/ui/CMyBitmapButton.h"
-#include "app/ui/DialogRunner.h"
+#include "platform/win_gui/DialogRunner.h"
 #include "collab/ILogInNetService.h"
 #include "platform/win/MessageBox.h"
 

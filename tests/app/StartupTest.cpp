@@ -3,15 +3,15 @@
 // running instance, numbers in the C locale under a comma locale.
 #include <gtest/gtest.h>
 
-#include "app/MessageData.h"
-#include "app/MessageService.h"
+#include "bus/MessageData.h"
+#include "bus/MessageService.h"
 #include "app/UrlProtocol.h"
 #include "app/ui/CDomivoApp.h"
 #include "app/ui/CMainFrame.h"
 #include "app/LogInTexts.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/RegistryStore.h"
-#include "platform/win/SingleInstance.h"
+#include "platform/win_gui/SingleInstance.h"
 
 #include <QApplication>
 #include <QDir>

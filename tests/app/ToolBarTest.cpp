@@ -3,7 +3,7 @@
 // auto-hide edges.
 #include <gtest/gtest.h>
 
-#include "app/MessageService.h"
+#include "bus/MessageService.h"
 #include "app/ui/CMuneDlg.h"
 #include "app/ui/CMyBitmapButton.h"
 #include "platform/win/MessageBox.h"

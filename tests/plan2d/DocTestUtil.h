@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plan2d/doc/I2DSceneDraw.h"
-#include "platform/win/ClientPicture.h"
+#include "platform/win_gui/ClientPicture.h"
 
 #include <QImage>
 

@@ -4,11 +4,11 @@
 #include "plan2d/doc/I2DScene.h"
 
 #include "PlanTestUtil.h"
-#include "app/HeldKeys.h"
-#include "app/InputCollector.h"
-#include "app/InputSink.h"
-#include "app/VirtualKeys.h"
-#include "platform/win/ClientPicture.h"
+#include "input/HeldKeys.h"
+#include "input/InputCollector.h"
+#include "input/InputSink.h"
+#include "input/VirtualKeys.h"
+#include "platform/win_gui/ClientPicture.h"
 #include "platform/win/MessageBox.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "plan2d/doc/I2DSceneDraw.h"
 #include "platform/tessel/ParseResourceCollection.h"
 #include "platform/tessel/Serialize2DFileDesc.h"
-#include "platform/win/ClientPicture.h"
+#include "platform/win_gui/ClientPicture.h"
 #include "resource_library/ResourceMag.h"
 #include "tools/sample_library/OgreMeshWriter.h"
 #include "tools/sample_library/SampleCatalogue.h"

@@ -16,7 +16,7 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMuneDlg.h"
 #include "app/ui/CMyBitmapButton.h"
-#include "app/ui/DialogRunner.h"
+#include "platform/win_gui/DialogRunner.h"
 #include "plan2d/doc/I2DScene.h"
 #include "platform/win/MessageBox.h"
 #include "resource_library/RelationTreeNode.h"
