@@ -27,6 +27,14 @@ QWidget* viewAt(const QPoint& global)
 
 } // namespace
 
+std::function<int(const std::string&)> resourceKindLookup(ResourceMag& library)
+{
+    return [&library](const std::string& name) {
+        auto object = library.registry().getResourceProperty(name);
+        return object ? object->getKind() : 0;
+    };
+}
+
 CStorageDlg* createLibraryPanel(CMainFrame& frame)
 {
     // The library reads its files through the folder table of the working
@@ -39,10 +47,7 @@ CStorageDlg* createLibraryPanel(CMainFrame& frame)
     panel->setViewFinder(viewAt);
     getProgressShowDlg();
     if (ISceneMag* scenes = ISceneMag::getInstance())
-        scenes->setResourceKindLookup([library](const std::string& name) {
-            auto object = library->registry().getResourceProperty(name);
-            return object ? object->getKind() : 0;
-        });
+        scenes->setResourceKindLookup(resourceKindLookup(*library));
     frame.setSidePanels(panel, frame.talkPanel());
     return panel;
 }

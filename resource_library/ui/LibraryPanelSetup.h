@@ -1,6 +1,10 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 class CDomivoApp;
+class ResourceMag;
 class CMainFrame;
 class CStorageDlg;
 
@@ -12,3 +16,7 @@ void installLibraryPanel(CDomivoApp& app);
 // The same steps for one frame (tests call it directly): the library is
 // loaded from the working folder's folder table when it is not yet.
 CStorageDlg* createLibraryPanel(CMainFrame& frame);
+
+// The kind of a library resource by name (0 without description), for the
+// scene manager's drop completion.
+std::function<int(const std::string&)> resourceKindLookup(ResourceMag& library);
