@@ -23,6 +23,7 @@
 #include "collab/UserRegInfo.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/RegistryStore.h"
+#include "platform/win_gui/QtMessageBox.h"
 #include "platform/win_gui/SingleInstance.h"
 #include "scene3d/ISceneMag.h"
 
@@ -113,6 +114,8 @@ void CDomivoApp::setTerminate(std::function<void(int)> terminate)
 CDomivoApp::CDomivoApp(QApplication& qt, std::vector<std::string> arguments, std::string programPath)
     : qt_(qt), arguments_(std::move(arguments)), programPath_(std::move(programPath))
 {
+    // Message boxes of every library show as Qt boxes from here on.
+    win::installQtMessageBox();
     hooks_.createSceneManager = [this](CMainFrame& frame) {
         scenes_ = std::make_unique<ISceneMag>();
         linkPlanToFrame(frame, *scenes_);

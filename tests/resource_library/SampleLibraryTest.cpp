@@ -5,6 +5,7 @@
 // and imported into a working folder with the folder tree but no resources
 // list whole there.
 #include "import/MeshFile.h"
+#include "tests/support/HeadlessOgre.h"
 #include "tests/support/TempFolder.h"
 
 #include <OgreDataStream.h>
@@ -122,11 +123,6 @@ public:
 TEST(SampleLibrary, MeshesNameOnlyMaterialsTheirScriptsDefine)
 {
     std::string error;
-    ASSERT_TRUE(Reda::MeshFile::startEngine(error)) << error;
-    // Scripts name textures: without a render system a texture manager that makes nothing.
-    std::unique_ptr<Ogre::DefaultTextureManager> textures;
-    if (!Ogre::TextureManager::getSingletonPtr())
-        textures = std::make_unique<Ogre::DefaultTextureManager>();
     ErrorCatcher catcher;
     Ogre::LogManager::getSingleton().getDefaultLog()->addListener(&catcher);
     const fs::path media(NESTIVA_MEDIA_DIR);

@@ -57,7 +57,7 @@ void fillSubMesh(Ogre::SubMesh* sub, const ModelGeometry::Part& part)
 bool writeOgreMesh(const ModelGeometry& model, const std::vector<std::string>& materialNames,
                    const std::string& path, std::string& error)
 {
-    if (!Reda::MeshFile::startEngine(error))
+    if (!Reda::MeshFile::engineRunning(error))
         return false;
     const char* const meshName = "nestiva_sample_library_mesh";
     Ogre::MeshManager& meshes = Ogre::MeshManager::getSingleton();

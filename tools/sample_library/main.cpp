@@ -8,11 +8,13 @@
 //       script, textures and a preview picture in one folder.
 // The output is the same on every run. Exit 0 on success, 1 on a failure
 // (the reason on stderr), 2 for bad arguments.
+#include "house3d/ogre/OgreEngine.h"
 #include "tools/sample_library/SampleLibraryWriter.h"
 
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,13 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     std::string error;
+    // Meshes are written by the engine without a render system.
+    const std::unique_ptr<HOUSE3D::OgreEngine> engine =
+        HOUSE3D::OgreEngine::startHeadless("nestiva_library_gen.log", error);
+    if (!engine) {
+        std::fprintf(stderr, "nestiva_library_gen: the engine does not start: %s\n", error.c_str());
+        return 1;
+    }
     if (oneModel) {
         if (!SampleLibraryWriter::writeModelFolder(args[1], args[2], error)) {
             std::fprintf(stderr, "nestiva_library_gen: %s\n", error.c_str());

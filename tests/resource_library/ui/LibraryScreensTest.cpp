@@ -7,7 +7,7 @@
 // Screenshots go to <build>/screenshots/library_*.png.
 #include <gtest/gtest.h>
 
-#include "tests/app/ProgramOnDisplay.h"
+#include "tests/app/ui/ProgramOnDisplay.h"
 
 #include "app/ui/CButtonST.h"
 #include "app/ui/CChildFrame.h"

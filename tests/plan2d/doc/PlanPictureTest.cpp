@@ -4,8 +4,8 @@
 // an opening preview, the three snap marks and the guides.
 #include "plan2d/doc/I2DSceneDraw.h"
 
-#include "DocTestUtil.h"
-#include "PictureCompare.h"
+#include "tests/plan2d/doc/DocTestUtil.h"
+#include "tests/plan2d/doc/PictureCompare.h"
 
 #include <gtest/gtest.h>
 

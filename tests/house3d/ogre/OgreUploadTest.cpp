@@ -9,6 +9,7 @@
 #include "house3d/ogre/OgreMeshBackend.h"
 
 #include "tests/house3d/HouseTestSupport.h"
+#include "tests/support/HeadlessOgre.h"
 
 #include <OgreDefaultHardwareBufferManager.h>
 #include <OgreGpuProgramManager.h>
@@ -34,29 +35,11 @@ class OgreUpload : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        log_ = new Ogre::LogManager();
-        log_->createLog("house3d_ogre_test.log", true, false, true);
-        root_ = new Ogre::Root("", "", "");
-        buffers_ = new Ogre::DefaultHardwareBufferManager();
-        // Without a render system: offline textures and programs, so the
-        // materials keep their texture and program names.
-        textures_ = new Ogre::DefaultTextureManager();
-        programs_ = new Ogre::GpuProgramManager();
         Ogre::ResourceGroupManager::getSingleton().addResourceLocation(NESTIVA_MEDIA_DIR "/materials",
                                                                        "FileSystem");
         Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
     }
-    static void TearDownTestSuite()
-    {
-        Ogre::MaterialManager::getSingleton().removeAll();
-        delete programs_;
-        delete textures_;
-        delete buffers_;
-        delete root_;
-        delete log_;
-    }
-    void SetUp() override { setHouseMeshBackend(&backend_); }
-    void TearDown() override { setHouseMeshBackend(nullptr); }
+    static void TearDownTestSuite() { Ogre::MaterialManager::getSingleton().removeAll(); }
 
     static std::vector<float> readFloats(const Ogre::HardwareVertexBufferSharedPtr& b)
     {
@@ -65,25 +48,15 @@ protected:
         return out;
     }
 
-    OgreMeshBackend backend_;
-    static Ogre::LogManager* log_;
-    static Ogre::Root* root_;
-    static Ogre::DefaultHardwareBufferManager* buffers_;
-    static Ogre::DefaultTextureManager* textures_;
-    static Ogre::GpuProgramManager* programs_;
+    OgreMeshBackend backend_{HeadlessOgre::engine()};
 };
-
-Ogre::LogManager* OgreUpload::log_ = nullptr;
-Ogre::Root* OgreUpload::root_ = nullptr;
-Ogre::DefaultHardwareBufferManager* OgreUpload::buffers_ = nullptr;
-Ogre::DefaultTextureManager* OgreUpload::textures_ = nullptr;
-Ogre::GpuProgramManager* OgreUpload::programs_ = nullptr;
 
 } // namespace
 
 TEST_F(OgreUpload, WallFaceReadsBackWithBothCoordinateSets)
 {
     CWallMesh face(7, 0, 280, 0, 0, 400, 0);
+    face.setBackend(&backend_);
     face.addWindow({200, 0, 300, 0, 100, 200});
     face.setNormal({0, 0, 1});
     face.buildOutline();
@@ -149,6 +122,7 @@ TEST_F(OgreUpload, RebuildReplacesMeshAndMaterial)
 {
     MessageRecorder log;
     CGroundMesh floor(2, true);
+    floor.setBackend(&backend_);
     floor.setOutline({{0, 0}, {300, 0}, {300, 200}, {0, 200}}, {{0, {0, 1, 2, 3, 0}}}, 0);
     floor.createMesh();
     floor.createMesh();
@@ -172,6 +146,7 @@ TEST_F(OgreUpload, DestroyedSurfacesLeaveNoEngineObjects)
                       {Vec3(0, 0, 10), Vec3(400, 0, 10), Vec3(400, 0, -10), Vec3(0, 0, -10), Vec3(0, 280, 10),
                        Vec3(400, 280, 10), Vec3(400, 280, -10), Vec3(0, 280, -10)},
                       true);
+        box.setBackend(&backend_);
         box.rebuild();
         EXPECT_TRUE(Ogre::MeshManager::getSingleton().resourceExists("0/wall/9/edgemesh/0/edgesubmesh/1"));
         EXPECT_EQ(Ogre::MaterialManager::getSingleton()

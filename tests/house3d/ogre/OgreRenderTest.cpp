@@ -5,6 +5,7 @@
 #include "house3d/CBackGroundWallMesh.h"
 #include "house3d/CGroundMesh.h"
 #include "house3d/CWallMesh.h"
+#include "house3d/ogre/OgreEngine.h"
 #include "house3d/ogre/OgreMeshBackend.h"
 
 #include <Ogre.h>
@@ -48,16 +49,10 @@ void givenTexture(const std::string& name, Ogre::uint8 a, Ogre::uint8 b, bool br
 
 TEST(OgreRender, WallWithWindowAndFloorRendersToPng)
 {
-    const std::string pluginDir = NESTIVA_OGRE_PLUGIN_DIR;
-    auto* logs = new Ogre::LogManager();
-    logs->createLog("house3d_render.log", true, false, true);
-    auto root = std::make_unique<Ogre::Root>("", "", "");
-    root->loadPlugin(pluginDir + "/RenderSystem_GL.so");
-    root->loadPlugin(pluginDir + "/Codec_STBI.so");
-    Ogre::RenderSystem* gl = root->getRenderSystemByName("OpenGL Rendering Subsystem");
-    ASSERT_NE(gl, nullptr);
-    root->setRenderSystem(gl);
-    root->initialise(false);
+    std::string error;
+    std::unique_ptr<OgreEngine> engine = OgreEngine::startWithGL(NESTIVA_OGRE_PLUGIN_DIR, "house3d_render.log", error);
+    ASSERT_TRUE(engine) << error;
+    Ogre::Root* root = &engine->root();
     Ogre::NameValuePairList hidden{{"hidden", "true"}};
     root->createRenderWindow("offscreen", 1, 1, false, &hidden);
 
@@ -75,10 +70,10 @@ TEST(OgreRender, WallWithWindowAndFloorRendersToPng)
     lamp->setAttenuation(2000, 1, 0, 0);
     scene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(120, 260, 260))->attachObject(lamp);
 
-    OgreMeshBackend backend;
-    setHouseMeshBackend(&backend);
+    OgreMeshBackend backend(*engine);
     {
         CWallMesh wall(0, 0, 280, 0, 0, 400, 0);
+        wall.setBackend(&backend);
         wall.addWindow({200, 0, 300, 0, 100, 200});
         wall.setNormal({0, 0, 1});
         wall.buildOutline();
@@ -92,6 +87,7 @@ TEST(OgreRender, WallWithWindowAndFloorRendersToPng)
         wall.addBackgroundWall(panel, 30, 40, 0, 150, 200, 0);
 
         CGroundMesh floor(0, true);
+        floor.setBackend(&backend);
         floor.setOutline({{0, 0}, {400, 0}, {400, 300}, {0, 300}}, {{0, {0, 1, 2, 3, 0}}}, 0);
         floor.createMesh();
         floor.setTextureName("test_tiles");
@@ -100,6 +96,7 @@ TEST(OgreRender, WallWithWindowAndFloorRendersToPng)
         // A second face without texture: it must show plain, not the engine's
         // placeholder stripes.
         CWallMesh plain(1, 0, 280, -200, 120, -20, 0);
+        plain.setBackend(&backend);
         plain.setNormal(Vec3(120, 0, 180).normalisedOrZero());
         plain.buildOutline();
         plain.triangulate();
@@ -164,7 +161,5 @@ TEST(OgreRender, WallWithWindowAndFloorRendersToPng)
 
         scene->destroyAllEntities();
     }
-    setHouseMeshBackend(nullptr);
-    root.reset();
-    delete logs;
+    engine.reset();
 }

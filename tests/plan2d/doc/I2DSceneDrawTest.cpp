@@ -3,8 +3,8 @@
 // refusing colour), and the DXF underlay's loading and registration.
 #include "plan2d/doc/I2DSceneDraw.h"
 
-#include "DocTestUtil.h"
-#include "PlanTestUtil.h"
+#include "tests/plan2d/doc/DocTestUtil.h"
+#include "tests/plan2d/PlanTestUtil.h"
 #include "cad/Layer.h"
 #include "cad/RecordingCanvas.h"
 #include "cad/View.h"

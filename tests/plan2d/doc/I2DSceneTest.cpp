@@ -3,7 +3,7 @@
 // wheel zoom, Delete, wall-end drags, right clicks and the menu commands.
 #include "plan2d/doc/I2DScene.h"
 
-#include "PlanTestUtil.h"
+#include "tests/plan2d/PlanTestUtil.h"
 #include "input/HeldKeys.h"
 #include "input/InputCollector.h"
 #include "input/InputSink.h"
