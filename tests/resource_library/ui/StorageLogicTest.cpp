@@ -19,14 +19,10 @@
 
 namespace {
 
+// The application comes from the shell tests' main (offscreen).
 QGuiApplication& gui()
 {
-    static int argc = 1;
-    static char name[] = "storage_logic_test";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication a(argc, argv);
-    return a;
+    return *qApp;
 }
 
 std::vector<std::string> names(const std::vector<RelationTreeNode*>& nodes)
