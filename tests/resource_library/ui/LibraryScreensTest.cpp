@@ -166,7 +166,11 @@ TEST(LibraryScreens, BrowseDragAndHideTheSampleLibrary)
             QTest::mouseClick(frame.toolBar()->button(1), Qt::LeftButton); // 绘制房型
             ASSERT_EQ(frame.activeChild(), CMainFrame::PlanChild);
             QWidget* planView = frame.childFrame(CMainFrame::PlanChild)->view();
-            const QPoint planCentre = planView->mapToGlobal(planView->rect().center());
+            ASSERT_TRUE(waitUntil([&] { return planView->isVisible() && planView->width() > 600; }, 3000));
+            QTest::qWait(200);
+            // Right of the panel, over the plan.
+            const QPoint planCentre = planView->mapToGlobal(QPoint(planView->width() * 2 / 3, planView->height() / 2));
+            ASSERT_FALSE(panel->frameGeometry().contains(planCentre));
             ISceneMag* scenes = ISceneMag::getInstance();
             ASSERT_NE(scenes, nullptr);
             ASSERT_EQ(chooseCategory(*panel, "户型"), 1);
