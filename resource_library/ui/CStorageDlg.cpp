@@ -243,6 +243,7 @@ void CStorageDlg::fillCategoryCombo(RelationTreeNode* root)
 
 void CStorageDlg::fillList(RelationTreeNode* folder)
 {
+    iconRows_.clear();
     list_->setUpdatesEnabled(false);
     for (RelationTreeNode* node : listing_.order(library_.getAllResourceNodes(folder))) {
         const std::string& name = node->node().name;
@@ -261,15 +262,26 @@ void CStorageDlg::fillList(RelationTreeNode* folder)
 void CStorageDlg::showVisibleThumbnails()
 {
     const int top = list_->verticalScrollBar()->value();
-    const int first = top / kRowHeight;
-    const int last = (top + list_->viewport()->height()) / kRowHeight;
-    for (int row = std::max(0, first); row <= last && row < list_->count(); ++row) {
-        QListWidgetItem* item = list_->item(row);
-        if (!item->icon().isNull())
+    const int first = std::max(0, top / kRowHeight);
+    const int last = std::min(list_->count() - 1, (top + list_->viewport()->height()) / kRowHeight);
+    const int keep = 2 * kPageStep / kRowHeight;
+    for (auto it = iconRows_.begin(); it != iconRows_.end();) {
+        if (*it < first - keep || *it > last + keep) {
+            if (QListWidgetItem* item = list_->item(*it))
+                item->setIcon(QIcon());
+            it = iconRows_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int row = first; row <= last; ++row) {
+        if (iconRows_.count(row))
             continue;
+        QListWidgetItem* item = list_->item(row);
         const QImage image = thumbnails_.image(item->data(kThumbRole).toInt());
         if (!image.isNull())
             item->setIcon(QIcon(QPixmap::fromImage(image)));
+        iconRows_.insert(row);
     }
 }
 
@@ -284,6 +296,7 @@ void CStorageDlg::refresh()
         writeDropFields(fields);
     }
     list_->clear();
+    iconRows_.clear();
     RelationTreeNode* root = library_.root();
     if (!root)
         return;

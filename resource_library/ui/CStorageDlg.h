@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include <functional>
+#include <set>
 #include <string>
 
 class CButtonST;
@@ -86,7 +87,8 @@ public:
     void OnPreviousPage();
     void OnDragTimer();
     void OnAutoHideTimer();
-    // Rows whose thumbnails are on screen get them now.
+    // Rows whose thumbnails are on screen get them now; rows two pages or
+    // more away give theirs back (the cache keeps the pictures).
     void showVisibleThumbnails();
 
 protected:
@@ -137,5 +139,6 @@ private:
     QPoint stripOffset_;
     bool pressOnItem_ = false; // a left press on an item, until its release
     DragTracker::Fields localDrop_; // used while no scene manager exists
+    std::set<int> iconRows_;        // rows that hold their thumbnail now
     std::function<QWidget*(const QPoint&)> viewAt_;
 };

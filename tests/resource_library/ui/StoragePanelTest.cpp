@@ -167,6 +167,7 @@ TEST_F(SamplePanel, ThumbnailsOnlyForRowsOnScreenAndPaging)
         panel->OnNextPage();
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_FALSE(panel->list()->item(24)->icon().isNull());
+    EXPECT_TRUE(panel->list()->item(0)->icon().isNull()); // far above: given back
     panel->OnPreviousPage();
     EXPECT_EQ(bar->value(), bar->maximum() - 448);
     // Nothing decoded twice: the thumbnails stay cached across a refresh.
