@@ -440,6 +440,19 @@ void CStorageDlg::OnDragTimer()
     applyOutcome(outcome);
 }
 
+DragTracker::Outcome CStorageDlg::panelMove(bool inside, Qt::MouseButtons held)
+{
+    DragTracker::Input in = pressedInput();
+    in.cursorInPanel = inside;
+    in.onlyLeftHeld = held == Qt::LeftButton;
+    in.noButtonHeld = held == Qt::NoButton;
+    DragTracker::Fields fields = readDropFields();
+    const DragTracker::Outcome outcome = DragTracker::panelMove(fields, in);
+    writeDropFields(fields);
+    applyOutcome(outcome);
+    return outcome;
+}
+
 // While a drag is out of the panel the list keeps the pointer grabbed: its
 // moves and its release over a view go on to that view's own input path.
 bool CStorageDlg::handOver(QMouseEvent* event)
@@ -472,14 +485,7 @@ bool CStorageDlg::eventFilter(QObject* watched, QEvent* event)
             break;
         const QPoint global = mouse->globalPosition().toPoint();
         if (frameGeometry().contains(global)) {
-            DragTracker::Input in = pressedInput();
-            in.cursorInPanel = true;
-            in.onlyLeftHeld = mouse->buttons() == Qt::LeftButton;
-            in.noButtonHeld = mouse->buttons() == Qt::NoButton;
-            DragTracker::Fields fields = readDropFields();
-            const DragTracker::Outcome outcome = DragTracker::panelMove(fields, in);
-            writeDropFields(fields);
-            applyOutcome(outcome);
+            panelMove(true, mouse->buttons());
         } else if (mouse->buttons() & Qt::LeftButton) {
             handOver(mouse);
         }
@@ -515,15 +521,7 @@ void CStorageDlg::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     // Moves over the panel outside the list.
-    DragTracker::Input in = pressedInput();
-    in.cursorInPanel = rect().contains(event->position().toPoint());
-    in.onlyLeftHeld = event->buttons() == Qt::LeftButton;
-    in.noButtonHeld = event->buttons() == Qt::NoButton;
-    DragTracker::Fields fields = readDropFields();
-    const DragTracker::Outcome outcome = DragTracker::panelMove(fields, in);
-    writeDropFields(fields);
-    applyOutcome(outcome);
-    if (outcome.dragCursor)
+    if (panelMove(rect().contains(event->position().toPoint()), event->buttons()).dragCursor)
         setCursor(CChooseObject::dragCursor());
     QDialog::mouseMoveEvent(event);
 }

@@ -112,6 +112,8 @@ private:
     void writeDropFields(const DragTracker::Fields& fields);
     DragTracker::Input pressedInput() const;
     void applyOutcome(const DragTracker::Outcome& outcome);
+    // A mouse move over the panel or its list, with the buttons held.
+    DragTracker::Outcome panelMove(bool inside, Qt::MouseButtons held);
     bool handOver(QMouseEvent* event);
 
     ResourceMag& library_;
