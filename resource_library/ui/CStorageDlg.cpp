@@ -390,15 +390,15 @@ void CStorageDlg::slideStep()
 DragTracker::Fields CStorageDlg::readDropFields() const
 {
     if (ISceneMag* scenes = ISceneMag::getInstance())
-        return {scenes->dropState(), scenes->dropResourceName()};
+        return {scenes->dropState, scenes->dropResourceName};
     return localDrop_;
 }
 
 void CStorageDlg::writeDropFields(const DragTracker::Fields& fields)
 {
     if (ISceneMag* scenes = ISceneMag::getInstance()) {
-        scenes->setDropState(fields.dropState);
-        scenes->setDropResourceName(fields.dropResourceName);
+        scenes->dropState = fields.dropState;
+        scenes->dropResourceName = fields.dropResourceName;
     } else {
         localDrop_ = fields;
     }

@@ -5,11 +5,9 @@
 #include "app/ui/CDomivoApp.h"
 #include "app/ui/CMainFrame.h"
 #include "folders/folderMag.h"
-#include "resource_library/ModelObjectProperty.h"
 #include "resource_library/ResourceMag.h"
 #include "resource_library/ui/CProgressShowDlg.h"
 #include "resource_library/ui/CStorageDlg.h"
-#include "scene3d/ISceneMag.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,14 +25,6 @@ QWidget* viewAt(const QPoint& global)
 
 } // namespace
 
-std::function<int(const std::string&)> resourceKindLookup(ResourceMag& library)
-{
-    return [&library](const std::string& name) {
-        auto object = library.registry().getResourceProperty(name);
-        return object ? object->getKind() : 0;
-    };
-}
-
 CStorageDlg* createLibraryPanel(CMainFrame& frame)
 {
     // The library reads its files through the folder table of the working
@@ -46,8 +36,6 @@ CStorageDlg* createLibraryPanel(CMainFrame& frame)
     auto* panel = new CStorageDlg(*library, ConfigManager::getInstance(), &frame);
     panel->setViewFinder(viewAt);
     getProgressShowDlg();
-    if (ISceneMag* scenes = ISceneMag::getInstance())
-        scenes->setResourceKindLookup(resourceKindLookup(*library));
     frame.setSidePanels(panel, frame.talkPanel());
     return panel;
 }

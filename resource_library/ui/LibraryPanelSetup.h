@@ -1,10 +1,6 @@
 #pragma once
 
-#include <functional>
-#include <string>
-
 class CDomivoApp;
-class ResourceMag;
 class CMainFrame;
 class CStorageDlg;
 
@@ -17,6 +13,3 @@ void installLibraryPanel(CDomivoApp& app);
 // loaded from the working folder's folder table when it is not yet.
 CStorageDlg* createLibraryPanel(CMainFrame& frame);
 
-// The kind of a library resource by name (0 without description), for the
-// scene manager's drop completion.
-std::function<int(const std::string&)> resourceKindLookup(ResourceMag& library);

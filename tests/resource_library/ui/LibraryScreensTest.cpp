@@ -177,7 +177,7 @@ TEST(LibraryScreens, BrowseDragAndHideTheSampleLibrary)
             EXPECT_EQ(panel->list()->item(0)->text(), "样板户型");
             dragWithPointer(itemCentre(*panel, 0), planCentre);
             EXPECT_TRUE(waitUntil([&] { return scenes->currentPlanName() == "nestiva_flat.2dhouse"; }, 3000));
-            EXPECT_EQ(scenes->dropState(), ISceneMag::kDropConsumed);
+            EXPECT_EQ(scenes->dropState, ISceneMag::DROP_CONSUMED);
             const std::size_t walls = scenes->get2DScene().document().plan().walls().size();
             EXPECT_EQ(walls, 15u);
             EXPECT_EQ(scenes->get2DScene().planPath(), "plan/nestiva_flat.2dhouse");
@@ -185,14 +185,14 @@ TEST(LibraryScreens, BrowseDragAndHideTheSampleLibrary)
 
             // Back over the panel, the drag is over.
             pointerTo(itemCentre(*panel, 0));
-            EXPECT_TRUE(waitUntil([&] { return scenes->dropState() == ISceneMag::kDropNone; }, 1000));
+            EXPECT_TRUE(waitUntil([&] { return scenes->dropState == ISceneMag::DROP_NONE; }, 1000));
 
             // A sofa onto the plan view: consumed, the plan stays.
             ASSERT_EQ(chooseCategory(*panel, "客厅家具"), 4); // its own two, then 沙发's two
             const auto sofas = panel->list()->findItems("三人沙发", Qt::MatchExactly);
             ASSERT_EQ(sofas.size(), 1);
             dragWithPointer(itemCentre(*panel, panel->list()->row(sofas[0])), planCentre + QPoint(40, 30));
-            EXPECT_EQ(scenes->dropState(), ISceneMag::kDropConsumed);
+            EXPECT_EQ(scenes->dropState, ISceneMag::DROP_CONSUMED);
             EXPECT_EQ(scenes->currentPlanName(), "nestiva_flat.2dhouse");
             EXPECT_EQ(scenes->get2DScene().document().plan().walls().size(), walls);
 
@@ -201,7 +201,7 @@ TEST(LibraryScreens, BrowseDragAndHideTheSampleLibrary)
             QTest::qWait(100);
             dragWithPointer(itemCentre(*panel, 1), itemCentre(*panel, 1) + QPoint(5, 40));
             QTest::qWait(100);
-            EXPECT_EQ(scenes->dropState(), ISceneMag::kDropNone);
+            EXPECT_EQ(scenes->dropState, ISceneMag::DROP_NONE);
             EXPECT_FALSE(panel->list()->dragging());
 
             // Auto-hide: dragged by its top strip to x = 3, left by the

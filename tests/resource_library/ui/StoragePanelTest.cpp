@@ -16,7 +16,6 @@
 #include "platform/win/MessageBox.h"
 #include "resource_library/ResourceMag.h"
 #include "resource_library/ui/CStorageDlg.h"
-#include "resource_library/ui/LibraryPanelSetup.h"
 #include "scene3d/ISceneMag.h"
 #include "tests/support/TempFolder.h"
 
@@ -276,15 +275,15 @@ TEST_F(SamplePanel, ARefreshDuringADragEndsIt)
     ISceneMag scenes;
     auto panel = shownPanel(library);
     pressRow(*panel, 0);
-    EXPECT_EQ(scenes.dropState(), ISceneMag::kDropPending);
-    EXPECT_EQ(scenes.dropResourceName(), "nestiva_flat.2dhouse");
+    EXPECT_EQ(scenes.dropState, ISceneMag::DROP_PENDING);
+    EXPECT_EQ(scenes.dropResourceName, "nestiva_flat.2dhouse");
     library.notifyChange();
-    EXPECT_EQ(scenes.dropState(), ISceneMag::kDropNone);
+    EXPECT_EQ(scenes.dropState, ISceneMag::DROP_NONE);
     EXPECT_FALSE(panel->list()->dragging());
     // A move with the button still held starts nothing: the press is gone.
     send(panel->list()->viewport(), QEvent::MouseMove, panel->list()->viewport()->mapToGlobal(QPoint(20, 20)),
          Qt::LeftButton);
-    EXPECT_EQ(scenes.dropState(), ISceneMag::kDropNone);
+    EXPECT_EQ(scenes.dropState, ISceneMag::DROP_NONE);
 }
 
 TEST_F(SamplePanel, DragsHandedOverToTheViews)
@@ -304,7 +303,6 @@ TEST_F(SamplePanel, DragsHandedOverToTheViews)
         ResourceMag library;
         library.addResourceToFolder("ghost.mesh", 5);
         ISceneMag scenes;
-        scenes.setResourceKindLookup(resourceKindLookup(library));
         int planHook = 0;
         scenes.setPlanOpenedHook([&] { ++planHook; });
         FakeView view(c.view, QRect(500, 200, 300, 300));
@@ -314,18 +312,18 @@ TEST_F(SamplePanel, DragsHandedOverToTheViews)
         const auto found = panel->list()->findItems(c.caption, Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << c.caption;
         pressRow(*panel, panel->list()->row(found[0]));
-        EXPECT_EQ(scenes.dropState(), ISceneMag::kDropPending) << c.caption;
+        EXPECT_EQ(scenes.dropState, ISceneMag::DROP_PENDING) << c.caption;
         // Out of the panel over the view, the list (which keeps the pointer) hands the moves on.
         const QPoint over = view.mapToGlobal(QPoint(150, 150));
         send(panel->list()->viewport(), QEvent::MouseMove, QPoint(300, 300), Qt::LeftButton); // over nothing
-        EXPECT_EQ(scenes.dropState(), ISceneMag::kDropPending) << c.caption;
+        EXPECT_EQ(scenes.dropState, ISceneMag::DROP_PENDING) << c.caption;
         send(panel->list()->viewport(), QEvent::MouseMove, over, Qt::LeftButton);
         send(panel->list()->viewport(), QEvent::MouseMove, over + QPoint(5, 5), Qt::LeftButton);
         send(panel->list()->viewport(), QEvent::MouseButtonRelease, over + QPoint(5, 5), Qt::NoButton,
              Qt::LeftButton);
         EXPECT_EQ(view.moves, 2) << c.caption;
         EXPECT_EQ(view.releases, 1) << c.caption;
-        EXPECT_EQ(scenes.dropState(), ISceneMag::kDropConsumed) << c.caption;
+        EXPECT_EQ(scenes.dropState, ISceneMag::DROP_CONSUMED) << c.caption;
         EXPECT_EQ(planHook, c.planOpened ? 1 : 0) << c.caption;
         EXPECT_EQ(scenes.currentPlanName(), c.planOpened ? "nestiva_flat.2dhouse" : "") << c.caption;
         if (c.planOpened) {
@@ -336,7 +334,7 @@ TEST_F(SamplePanel, DragsHandedOverToTheViews)
         QCursor::setPos(panel->frameGeometry().center());
         panel->OnDragTimer();
         if (QCursor::pos() == panel->frameGeometry().center()) {
-            EXPECT_EQ(scenes.dropState(), ISceneMag::kDropNone) << c.caption;
+            EXPECT_EQ(scenes.dropState, ISceneMag::DROP_NONE) << c.caption;
         }
     }
     EXPECT_TRUE(messages_.empty());
@@ -347,7 +345,6 @@ TEST_F(SamplePanel, AnUnreadablePlanIsReportedAndTheHookDoesNotRun)
     std::ofstream(work_.file("plan/nestiva_flat.2dhouse"), std::ios::trunc) << "not a plan\n";
     ResourceMag library;
     ISceneMag scenes;
-    scenes.setResourceKindLookup(resourceKindLookup(library));
     int planHook = 0;
     scenes.setPlanOpenedHook([&] { ++planHook; });
     FakeView view(1, QRect(500, 200, 300, 300));
@@ -356,7 +353,7 @@ TEST_F(SamplePanel, AnUnreadablePlanIsReportedAndTheHookDoesNotRun)
     choose(*panel, "户型");
     pressRow(*panel, 0);
     send(panel->list()->viewport(), QEvent::MouseMove, view.mapToGlobal(QPoint(100, 100)), Qt::LeftButton);
-    EXPECT_EQ(scenes.dropState(), ISceneMag::kDropConsumed);
+    EXPECT_EQ(scenes.dropState, ISceneMag::DROP_CONSUMED);
     EXPECT_EQ(planHook, 0);
     EXPECT_EQ(messages_, (std::vector<std::string>{"房型文件读取失败：plan/nestiva_flat.2dhouse"}));
 }
@@ -369,7 +366,7 @@ TEST_F(SamplePanel, PressAndReleaseOverThePanelDropsNothing)
     FakeView view(1, QRect(500, 200, 300, 300));
     panel->setViewFinder([&](const QPoint&) { return &view; });
     pressRow(*panel, 2);
-    EXPECT_EQ(scenes.dropState(), ISceneMag::kDropPending);
+    EXPECT_EQ(scenes.dropState, ISceneMag::DROP_PENDING);
     const QPoint inside = panel->list()->viewport()->mapToGlobal(QPoint(30, 30));
     send(panel->list()->viewport(), QEvent::MouseButtonRelease, inside, Qt::NoButton, Qt::LeftButton);
     send(panel->list()->viewport(), QEvent::MouseMove, inside, Qt::NoButton);
@@ -378,7 +375,7 @@ TEST_F(SamplePanel, PressAndReleaseOverThePanelDropsNothing)
     QCursor::setPos(inside);
     panel->OnDragTimer();
     if (QCursor::pos() == inside) {
-        EXPECT_EQ(scenes.dropState(), ISceneMag::kDropNone);
+        EXPECT_EQ(scenes.dropState, ISceneMag::DROP_NONE);
     }
 }
 
