@@ -151,6 +151,22 @@ TEST(SampleLibrary, MeshesNameOnlyMaterialsTheirScriptsDefine)
     EXPECT_TRUE(catcher.errors.empty()) << catcher.errors.front();
 }
 
+TEST(SampleLibrary, OneModelFolderAsAUserHasIt)
+{
+    TempFolder folder;
+    const std::string gen = LIBRARY_GEN;
+    EXPECT_EQ(run(gen + " --model-folder sofa3 " + folder.file("sofa")), 0);
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder.file("sofa")))
+        files.insert(entry.path().filename().string());
+    EXPECT_EQ(files, (std::set<std::string>{"nestiva_sofa3.mesh", "nestiva_sofa3.material", "nestiva_sofa3_fabric.jpg",
+                                            "nestiva_sofa3_legs.jpg", "nestiva_sofa3_preview.jpeg"}));
+    EXPECT_EQ(run(gen + " --model-folder no_such_model " + folder.file("none")), 1);
+    EXPECT_EQ(run(gen + " --model-folder sofa3"), 2);
+    EXPECT_EQ(run(gen), 2);
+    EXPECT_EQ(run(gen + " " + folder.file("not_a_working_folder")), 1);
+}
+
 TEST(SampleLibrary, ExportedAndImportedIntoAnEmptyLibraryListsWhole)
 {
     TempFolder scratch;
