@@ -79,9 +79,6 @@ public:
     EventTable& events() { return events_; }
     void setCursorPort(ICursorPort* port) { cursor_ = port; }
     ICursorPort* cursorPort() const { return cursor_; }
-    // The top view sizes an orthographic camera by its window: set from the
-    // field of view at each change (the graphics layer gives the setter).
-    void setOrthoWindowSetter(std::function<void(float)> setter) { orthoWindow_ = std::move(setter); }
 
     // Handlers (event table). Public so the commands and tests reach them.
     void onLeftDown(IInputMsg& m);
@@ -196,7 +193,6 @@ private:
     EventTable events_;
     bool handlersRegistered_ = false;
     ICursorPort* cursor_ = nullptr;
-    std::function<void(float)> orthoWindow_;
     std::function<void()> loadingStartHook_, loadingEndHook_, dragModeEndHook_, roamWalkHook_;
     std::function<void(int, int)> beginWallCut_, dragWallCut_;
     std::function<void()> finishWallCut_;

@@ -206,8 +206,8 @@ void I3DScene::setTopFieldOfView()
         return;
     const float radians = topFov * kPi / 180;
     camera->setFOVy(radians);
-    if (orthoWindow_)
-        orthoWindow_(interaction::orthoWindowHeight(100, radians));
+    // An orthographic camera is sized by its window, not by the field of view.
+    camera->setOrthoWindowHeight(interaction::orthoWindowHeight(100, radians));
 }
 
 void I3DScene::leavingView(int next)

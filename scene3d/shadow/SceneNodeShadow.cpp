@@ -135,6 +135,7 @@ void SceneNodeShadow::update(yake::graphics::ISceneNode* node)
     corners_[2] = boxMax.x;
     corners_[3] = boxMax.z;
     shadowNode_->setVisible(true);
+    quad_->setVisible(true); // the node's switch reaches only the entities it carries
 }
 
 void SceneNodeShadow::hide()
@@ -142,9 +143,11 @@ void SceneNodeShadow::hide()
     forgetStaleQuad();
     if (shadowNode_)
         shadowNode_->setVisible(false);
+    if (quad_)
+        quad_->setVisible(false);
 }
 
 bool SceneNodeShadow::isShown() const
 {
-    return shadowNode_ && quad_ && shadowNode_->isVisible();
+    return shadowNode_ && quad_ && quad_->getVisible();
 }

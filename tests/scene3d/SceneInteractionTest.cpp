@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 using physics_test::MeshLibrary;
@@ -239,6 +240,8 @@ TEST_F(SceneInteraction, TopViewFieldOfViewAndReflection)
     dispatch(wheel);
     EXPECT_FLOAT_EQ(scene().topFov, 157.75f);
     EXPECT_NEAR(camera().fovy, 157.75f * 3.1415926f / 180, 1e-5);
+    // The orthographic window follows, so the wheel zooms the top view.
+    EXPECT_NEAR(camera().orthoHeight, 200 * std::tan(157.75f * 3.1415926f / 360), 1e-2);
     // Pressed again: the factor saved on entering survives.
     scene().setTopView();
     aimAt(position(id));
