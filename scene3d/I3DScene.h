@@ -180,6 +180,9 @@ private:
     yake::math::Vector3 pivot() const;
     void setTopFieldOfView();
     void carryMove(int x, int y, bool raise);
+    // The move or raise of dragModel: with the cursor, or carried with the
+    // camera when it is the pivot model.
+    void editDrag(int x, int y, bool raise);
     void startMouseLook(int x, int y);
     void roamToggleStep(int x, int y);
     void leavingView(int next);

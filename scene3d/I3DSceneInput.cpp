@@ -685,20 +685,25 @@ void I3DScene::carryMove(int x, int y, bool raise)
     getModelPosition(dragModel, pivotPoint);
 }
 
-void I3DScene::onMoveDrag(IInputMsg& m)
+void I3DScene::editDrag(int x, int y, bool raise)
 {
     const int d = dragModel;
-    if (d == -1 || net_.isLocked(d))
-        return;
     if (d != pivotModel || !pivotOnModel) {
-        if (m.x >= 0 && m.y >= 0)
-            dragModelUnderCursor(d, m.x, m.y, false);
+        if (x >= 0 && y >= 0)
+            dragModelUnderCursor(d, x, y, raise);
         if (net_.isActive())
             net_.sendMove(d, true);
     } else {
-        carryMove(m.x, m.y, false);
+        carryMove(x, y, raise);
     }
     afterModelMoved(getModelNode(d));
+}
+
+void I3DScene::onMoveDrag(IInputMsg& m)
+{
+    if (dragModel == -1 || net_.isLocked(dragModel))
+        return;
+    editDrag(m.x, m.y, false);
 }
 
 void I3DScene::onHeightDrag(IInputMsg& m)
@@ -708,18 +713,9 @@ void I3DScene::onHeightDrag(IInputMsg& m)
             dragModelUnderCursor(placingMarker, m.x, m.y, true);
         return;
     }
-    const int d = dragModel;
-    if (d == -1 || net_.checkEditable(d) == -1)
+    if (dragModel == -1 || net_.checkEditable(dragModel) == -1)
         return;
-    if (d != pivotModel || !pivotOnModel) {
-        if (m.x >= 0 && m.y >= 0)
-            dragModelUnderCursor(d, m.x, m.y, true);
-        if (net_.isActive())
-            net_.sendMove(d, true);
-    } else {
-        carryMove(m.x, m.y, true);
-    }
-    afterModelMoved(getModelNode(d));
+    editDrag(m.x, m.y, true);
 }
 
 void I3DScene::onRotateDrag(IInputMsg& m)

@@ -48,7 +48,7 @@ SceneInteractionLink::SceneInteractionLink(CMainFrame& frame, ISceneMag& scenes)
     scenes.setRoamWalkHook([this] { frame_.walkLoop(*walkTarget_); });
     scene.setDragModeEndHook([this] {
         if (CMuneDlg* bar = frame_.toolBar())
-            bar->setCurrentButton(0);
+            bar->setCurrentButton(-2); // no button current, the usable set kept
     });
     auto toolBarHook = [this, &scene] {
         if (CMuneDlg* bar = frame_.toolBar())
