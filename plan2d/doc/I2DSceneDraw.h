@@ -42,7 +42,7 @@ struct PlanPenColour
 class I2DSceneDraw
 {
 public:
-    static constexpr float kUnitsPerMetre = 62.5f;
+    static constexpr float kUnitsPerMetre = PlanModel::kUnitsPerMetre;
 
     I2DSceneDraw();
     ~I2DSceneDraw();
