@@ -306,10 +306,24 @@ ISceneNode* OgreWorld::createSceneNode(const std::string& name, ISceneNode* pare
 
 IEntity* OgreWorld::createEntity(const std::string& meshName, bool lightMap)
 {
-    const ContextScope scope(mWindow, mEngineContext);
     if (!mScene || meshName.empty())
         return nullptr;
     auto& meshes = Ogre::MeshManager::getSingleton();
+    // A mesh in memory already: an entity of it touches no GL.
+    if (Ogre::MeshPtr mesh = meshes.getByName(meshName, kGroup)) {
+        if (mesh->isLoaded()) {
+            try {
+                Ogre::Entity* entity = mScene->createEntity(mesh);
+                auto& wrapper = mEntities[entity];
+                wrapper = std::make_unique<OgreEntity>(entity, lightMap);
+                return wrapper.get();
+            } catch (const Ogre::Exception& e) {
+                logError("mesh " + meshName + ": " + e.getDescription());
+                return nullptr;
+            }
+        }
+    }
+    const ContextScope scope(mWindow, mEngineContext);
     // Known or indexed meshes come at once; a file copied in since the
     // folders were indexed is found after indexing them again.
     if (!meshes.resourceExists(meshName, kGroup) && !resourceExists(meshName)) {
