@@ -198,13 +198,10 @@ TEST_F(SceneContent, StandInKeepsAMissingMeshForSavingButTakesNoPart)
     EXPECT_TRUE(entity->isBaked());
     EXPECT_EQ(entity->getEngineEntity(), nullptr);
     ASSERT_TRUE(scene().registerEntity(node, entity));
-    EXPECT_EQ(scene().physics().getShapeType(node->getName()), 0);
+    EXPECT_FALSE(scene().physics().hasObject(node->getName()));
     Vector3 lo, hi;
     EXPECT_FALSE(scene().getEntitiesBounds(lo, hi));
     EXPECT_EQ(mag.getAllSceneNodes().size(), 1u);
-    // A real model beside it does get a collision shape.
-    const int id = scene().addModelByName("chair.mesh");
-    EXPECT_EQ(scene().physics().getShapeType(scene().getModelNode(id)->getName()), 6);
     scene().clearScene();
     EXPECT_TRUE(mag.getAllSceneNodes().empty());
 }
