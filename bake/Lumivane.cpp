@@ -88,6 +88,7 @@ Lumivane::Lumivane(const Ogre::ColourValue& ambient, const float& radius, const 
 
 Lumivane::~Lumivane()
 {
+    closing_ = true;
     stop_ = true;
     join();
     flushLog();
@@ -212,6 +213,7 @@ void Lumivane::process(std::map<std::string, std::string>* params, bool inThread
     join();
     flushLog();
     stop_ = false;
+    closing_ = false;
     stats_ = Statistics();
     params_ = params ? *params : std::map<std::string, std::string>();
     if (!inThread) {
@@ -261,7 +263,7 @@ void Lumivane::runBake(bool inThread)
         failed = true;
     }
     stats_.stopped = failed || stop_;
-    if (stop_) {
+    if (closing_) {
         queueLog("bake closed");
         return;
     }
@@ -282,6 +284,7 @@ void Lumivane::closeBake()
 {
     if (!thread_.joinable())
         return;
+    closing_ = true;
     stop_ = true;
     thread_.join();
     flushLog();

@@ -163,7 +163,8 @@ private:
     float avgEnergy_ = 1;
 
     std::map<std::string, std::string> params_;
-    std::atomic<bool> stop_{false};
+    std::atomic<bool> stop_{false};    // any stop: closing or a failure
+    std::atomic<bool> closing_{false}; // closeBake: no further map, no callback
     std::mutex logMutex_;
     std::deque<std::string> log_;
     RayScene::Kernel kernel_ = RayScene::Kernel::Embree;

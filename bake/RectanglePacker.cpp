@@ -43,7 +43,7 @@ bool RectanglePacker::pack(unsigned& width, unsigned& height)
         delete root;
         if (std::fabs(atlasWidth - 1024) < 0.001f && std::fabs(atlasHeight - 1024) < 0.001f) {
             // Charts whose borders alone overflow the largest atlas never fit: stop.
-            if (shrunk * kShrink < 1.0f / 16) {
+            if (shrunk * kShrink < 1.0f / 16 || charts.size() * 36.0 > 1024.0 * 1024.0) {
                 root = new PackNode(0, 0, atlasWidth, atlasHeight);
                 return false;
             }
