@@ -16,23 +16,11 @@ HemiSphere::HemiSphere(const float& energy)
 {
 }
 
-bool HemiSphere::containPosition(const Ogre::Vector3& position, const Ogre::Vector3& direction) const
-{
-    const Ogre::Vector3 d = position - centre;
-    return d.dotProduct(d) < radius * radius && d.dotProduct(normal) > 0 && direction.dotProduct(normal) > 0;
-}
-
 void HemiSphere::addEnergyParticleGene(const EnergyParticleGene* gene)
 {
     if (!gene)
         return;
-    const Ogre::ColourValue& c = gene->getParent()->getParent()->getColourValue();
-    sum += (0.27f * c.r + 0.67f * c.g + 0.06f * c.b) * gene->getEnergy();
-}
-
-bool HemiSphere::intersectAABB(const Ogre::AxisAlignedBox& other) const
-{
-    return hasBox && box.intersects(other);
+    sum += gene->luminance * gene->getEnergy();
 }
 
 float HemiSphere::calcLightMapColour(float lumScale, float avgEnergy) const

@@ -16,9 +16,21 @@ public:
     HemiSphere(const HemiSphere&) = delete;
     HemiSphere& operator=(const HemiSphere&) = delete;
 
-    bool containPosition(const Ogre::Vector3& position, const Ogre::Vector3& direction) const;
+    bool containPosition(const Ogre::Vector3& position, const Ogre::Vector3& direction) const
+    {
+        const Ogre::Vector3 d = position - centre;
+        return d.dotProduct(d) < radius * radius && d.dotProduct(normal) > 0 && direction.dotProduct(normal) > 0;
+    }
     void addEnergyParticleGene(const EnergyParticleGene* gene);
-    bool intersectAABB(const Ogre::AxisAlignedBox& box) const;
+    bool intersectAABB(const Ogre::AxisAlignedBox& other) const
+    {
+        if (!hasBox)
+            return false;
+        const Ogre::Vector3 &a = box.getMinimum(), &b = box.getMaximum();
+        const Ogre::Vector3 &c = other.getMinimum(), &d = other.getMaximum();
+        // The engine's box test for two finite boxes.
+        return !(b.x < c.x || b.y < c.y || b.z < c.z || a.x > d.x || a.y > d.y || a.z > d.z);
+    }
     float calcLightMapColour(float lumScale, float avgEnergy) const;
     float getLightEffect() const { return 0; }
 

@@ -13,6 +13,7 @@
 #include <OgreLogManager.h>
 #include <OgreMesh.h>
 #include <OgreSubMesh.h>
+#include <OgreMatrix3.h>
 #include <OgreQuaternion.h>
 #include <OgreStringConverter.h>
 
@@ -394,14 +395,33 @@ float Lumivane::calcAmbientObscurancesRatio(const Ogre::Vector3& p, const Ogre::
     if (M < 2 || N < 2 || maxD <= 0)
         return 1.0f;
     const RayScene& scene = rayScene();
-    const Ogre::Quaternion turn = Ogre::Vector3::UNIT_Y.getRotationTo(n);
+    Ogre::Matrix3 turn;
+    Ogre::Vector3::UNIT_Y.getRotationTo(n).ToRotationMatrix(turn);
+    // Cosine-weighted samples about +Y on an M x N grid, jittered, turned to the normal.
+    float cosPhi[64], sinPhi[64], cosTheta[64], sinTheta[64];
+    const int m = std::min(M, 64), k = std::min(N, 64);
+    for (int i = 0; i < m; ++i) {
+        const float phi = (static_cast<float>(i) + r1) * 2 * Ogre::Math::PI / static_cast<float>(M);
+        cosPhi[i] = std::cos(phi);
+        sinPhi[i] = std::sin(phi);
+    }
+    for (int j = 0; j < k; ++j) {
+        const float theta = std::asin(std::sqrt((static_cast<float>(j) + r2) / static_cast<float>(N)));
+        cosTheta[j] = std::cos(theta);
+        sinTheta[j] = std::sin(theta);
+    }
     float sum = 0;
     for (int i = 0; i < M; ++i)
         for (int j = 0; j < N; ++j) {
-            const float phi = (static_cast<float>(i) + r1) * 2 * Ogre::Math::PI / static_cast<float>(M);
-            const float tau = (static_cast<float>(j) + r2) / static_cast<float>(N);
-            const float theta = std::asin(std::sqrt(tau));
-            Ogre::Vector3 s(std::cos(phi) * std::sin(theta), std::cos(theta), std::sin(phi) * std::sin(theta));
+            float cp, sp, ct, st;
+            if (i < m && j < k) {
+                cp = cosPhi[i], sp = sinPhi[i], ct = cosTheta[j], st = sinTheta[j];
+            } else {
+                const float phi = (static_cast<float>(i) + r1) * 2 * Ogre::Math::PI / static_cast<float>(M);
+                const float theta = std::asin(std::sqrt((static_cast<float>(j) + r2) / static_cast<float>(N)));
+                cp = std::cos(phi), sp = std::sin(phi), ct = std::cos(theta), st = std::sin(theta);
+            }
+            Ogre::Vector3 s(cp * st, ct, sp * st);
             s.normalise();
             const Ogre::Ray ray(p, turn * s);
             const float d = scene.nearestBeyondZero(ray, 1e9f);

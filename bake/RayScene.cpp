@@ -24,16 +24,15 @@ struct FilterContext {
 // the same rule as the triangles' own test.
 void frontFaceFilter(const RTCFilterFunctionNArguments* args)
 {
-    const auto* sub = static_cast<const SubSurface*>(args->geometryUserPtr);
+    const auto* normals = static_cast<const Ogre::Vector3*>(args->geometryUserPtr);
     const auto* ctx = reinterpret_cast<const FilterContext*>(args->context);
     for (unsigned i = 0; i < args->N; ++i) {
         if (args->valid[i] != -1)
             continue;
         const unsigned prim = RTCHitN_primID(args->hit, args->N, i);
-        const Triangle* t = sub->triangles[prim];
         const Ogre::Vector3 d(RTCRayN_dir_x(args->ray, args->N, i), RTCRayN_dir_y(args->ray, args->N, i),
                               RTCRayN_dir_z(args->ray, args->N, i));
-        const float denom = (t->b - t->a).crossProduct(t->c - t->a).dotProduct(d);
+        const float denom = normals[prim].dotProduct(d);
         const float dist = RTCRayN_tfar(args->ray, args->N, i);
         if (denom >= -kParallel || dist < 0 || (ctx->beyondZero && dist <= 0))
             args->valid[i] = 0;
@@ -46,6 +45,7 @@ struct RayScene::Impl {
     RTCDevice device = nullptr;
     RTCScene scene = nullptr;
     std::vector<SubSurface*> geometries;
+    std::vector<std::vector<Ogre::Vector3>> normals; // (b - a) x (c - a) per triangle, per geometry
 
     ~Impl()
     {
@@ -111,7 +111,10 @@ RayScene::RayScene(const std::vector<Surface*>& surfaces, Kernel kernel)
                     idx[3 * i + k] = static_cast<unsigned>(3 * i + k);
                 }
             }
-            rtcSetGeometryUserData(g, sub);
+            impl_->normals.emplace_back();
+            for (const Triangle* t : sub->triangles)
+                impl_->normals.back().push_back((t->b - t->a).crossProduct(t->c - t->a));
+            rtcSetGeometryUserData(g, impl_->normals.back().data());
             rtcSetGeometryIntersectFilterFunction(g, frontFaceFilter);
             rtcCommitGeometry(g);
             const unsigned id = rtcAttachGeometry(impl_->scene, g);
