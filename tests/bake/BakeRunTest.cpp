@@ -56,7 +56,7 @@ struct BakeJob {
     bake::Lumivane baker{Ogre::ColourValue(0.5f, 0.5f, 0.5f, 1), 15.0f, meshes, maps};
     std::atomic<int> callbacks{0};
 
-    explicit BakeJob(const std::vector<bake::EntParam>& records, bake::RayScene::Kernel kernel = bake::RayScene::Kernel::Embree)
+    explicit BakeJob(const std::vector<bake::EntParam>& records, bake::RayScene::Kernel kernel = bake_test::kernel())
     {
         baker.setRayKernel(kernel);
         baker.regOverFunction([this] { ++callbacks; });

@@ -7,6 +7,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace bake_test {
@@ -37,6 +38,12 @@ bake::BakeSample& sample()
         theSample->build(1);
     }
     return *theSample;
+}
+
+bake::RayScene::Kernel kernel()
+{
+    const char* k = std::getenv("NESTIVA_BAKE_TEST_KERNEL");
+    return k && std::string(k) == "reference" ? bake::RayScene::Kernel::Reference : bake::RayScene::Kernel::Embree;
 }
 
 std::string freshFolder(const std::string& name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bake/BakeListener.h"
+#include "bake/RayScene.h"
 #include "bake/sample/BakeSample.h"
 
 #include <mutex>
@@ -16,6 +17,10 @@ namespace bake_test {
 /// The headless engine of the whole test program, with the furnished sample
 /// room built once.
 bake::BakeSample& sample();
+/// The ray kernel of the whole bakes: Embree, or the reference loop when
+/// NESTIVA_BAKE_TEST_KERNEL=reference (for thread checkers, which do not see
+/// into Embree's own threads).
+bake::RayScene::Kernel kernel();
 /// A folder of its own under the test's temporary folder, ending in '/'.
 std::string freshFolder(const std::string& name);
 /// An entity over a mesh of the sample meshes' kind, with a unique name.

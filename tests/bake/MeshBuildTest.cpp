@@ -200,6 +200,7 @@ namespace {
 // Bakes one entity lit from above into the baker's folders.
 void bakeUnderALight(bake::Lumivane& baker, const std::vector<bake::EntParam>& records)
 {
+    baker.setRayKernel(bake_test::kernel());
     baker.clearModelsAndLights();
     baker.importBakeEnt(records);
     baker.createLightSource("lamp", 1, Vector3(0, 100, 0), Vector3::NEGATIVE_UNIT_Z, Ogre::ColourValue::White, 2000,
