@@ -650,7 +650,9 @@ void SubSurface::updateLightMap(float ls, float as)
                                     Ogre::PF_A8R8G8B8, &packed[k]);
     try {
         const Ogre::PixelBox box(width, static_cast<Ogre::uint32>(height), 1, Ogre::PF_A8R8G8B8, packed.data());
-        tex->getBuffer(0, 0)->blitFromMemory(box);
+        const Ogre::HardwarePixelBufferSharedPtr& pixels = tex->getBuffer(0, 0);
+        if (pixels)
+            pixels->blitFromMemory(box);
     } catch (const Ogre::Exception& e) {
         bakeLog("light map " + texName + " not repainted: " + e.getDescription());
     }

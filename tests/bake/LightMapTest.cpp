@@ -1,12 +1,14 @@
 // Byte conversion, gutter fill, masked blur and the JPEG file.
 #include "bake/ColorThunk.h"
 #include "bake/LightMap.h"
+#include "bake/Lumivane.h"
 #include "bake/SubSurface.h"
 
 #include "tests/bake/BakeTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <jpeglib.h>
 
@@ -121,4 +123,35 @@ TEST(BakeLightMap, SavedFileIsAGreyJpegOfItsSize)
     std::string error;
     EXPECT_FALSE(bad.saveFile(&error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST(BakeLightMap, RewritingTakesTheLastScales)
+{
+    bake::BakeSample& s = bake_test::sample();
+    std::vector<bake::EntParam> records;
+    for (const bake::EntParam& r : s.records())
+        if (r.name == "box_bake.mesh")
+            records.push_back(r);
+    const std::string maps = bake_test::freshFolder("maps");
+    bake::Lumivane baker(Ogre::ColourValue(0.5f, 0.5f, 0.5f, 1), 15.0f, bake_test::freshFolder("mesh"), maps);
+    baker.setRayKernel(bake_test::kernel());
+    baker.importBakeEnt(records);
+    s.createLights(baker);
+    auto params = bake::BakeSample::bakeParams(16, 2, 0);
+    baker.process(&params, false);
+    ASSERT_EQ(baker.statistics().mapsWritten, 1);
+    const std::string path = maps + "box00.jpg";
+    const Decoded baked = decode(path);
+    // No light, full ambient: ambient 0.5 x ratio, never above it; the live repaint has no texture here.
+    baker.updateLightMap(0, 1);
+    baker.rewriteLightMap();
+    const Decoded rewritten = decode(path);
+    ASSERT_EQ(rewritten.width, baked.width);
+    ASSERT_EQ(rewritten.pixels.size(), baked.pixels.size());
+    int brightest = 0;
+    for (unsigned char p : rewritten.pixels)
+        brightest = std::max<int>(brightest, p);
+    EXPECT_LE(brightest, 130);
+    EXPECT_GT(brightest, 40);
+    EXPECT_NE(rewritten.pixels, baked.pixels);
 }
