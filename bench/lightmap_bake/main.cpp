@@ -27,6 +27,8 @@
 namespace {
 
 constexpr unsigned kWidth = 128;
+// The peer's bake may take this many seconds at most.
+constexpr int kPeerLimit = 1200;
 
 double since(std::chrono::steady_clock::time_point t)
 {
@@ -81,7 +83,7 @@ double runCycles(const std::string& obj, int threads, std::string& reason)
         return -1;
     }
     const std::string out = obj + ".cycles.log";
-    const std::string cmd = "timeout 1800 blender -b --factory-startup --python \"" NESTIVA_BENCH_DIR
+    const std::string cmd = "timeout " + std::to_string(kPeerLimit) + " blender -b --factory-startup --python \"" NESTIVA_BENCH_DIR
                             "/cycles_bake.py\" -- \"" + obj + "\" 16 " + std::to_string(threads) + " > \"" + out +
                             "\" 2>&1";
     const int rc = std::system(cmd.c_str());
@@ -93,8 +95,10 @@ double runCycles(const std::string& obj, int threads, std::string& reason)
             std::sscanf(line, "cycles seconds: %lf", &seconds);
         std::fclose(f);
     }
-    if (seconds < 0)
-        reason = rc != 0 ? "blender failed or timed out (see " + out + ")" : "no timing in " + out;
+    if (seconds < 0 && WIFEXITED(rc) && WEXITSTATUS(rc) == 124)
+        reason = "timed out";
+    else if (seconds < 0)
+        reason = rc != 0 ? "blender failed (see " + out + ")" : "no timing in " + out;
     return seconds;
 }
 
@@ -151,6 +155,9 @@ void runHouse(int rooms, int cores, const std::string& folder, int rssPipe)
         const double cycles = runCycles(obj, cores, reason);
         if (cycles > 0)
             std::printf("peer rooms %d: cycles %.2f s, ours/cycles %.3f\n", rooms, cycles, main.total / cycles);
+        else if (reason == "timed out")
+            std::printf("peer rooms %d: cycles > %d s (timed out), ours/cycles < %.3f\n", rooms, kPeerLimit,
+                        main.total / kPeerLimit);
         else
             std::printf("peer rooms %d: cycles unavailable (%s)\n", rooms, reason.c_str());
     }
