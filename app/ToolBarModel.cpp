@@ -1,6 +1,6 @@
 #include "app/ToolBarModel.h"
 
-#include "app/MessageIds.h"
+#include "bus/MessageIds.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "app/WalkStep.h"
 
-#include "app/VirtualKeys.h"
+#include "input/VirtualKeys.h"
 
 bool WalkStep::compute(const std::function<bool(int)>& isDown, double factor, double& dx, double& dz)
 {

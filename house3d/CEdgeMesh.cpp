@@ -48,11 +48,19 @@ CEdgeMesh::CEdgeMesh(int wallId, int edgeNumber, const std::array<Vec3, 8>& corn
             indices.push_back(static_cast<std::uint32_t>(
                 std::lower_bound(distinct.begin(), distinct.end(), c) - distinct.begin()));
         subMeshes_[number] = std::make_unique<CEdgeSubMesh>(name_, number, positions, indices);
+        subMeshes_[number]->setBackend(backend_);
         ++number;
     }
 }
 
 CEdgeMesh::CEdgeMesh() = default;
+
+void CEdgeMesh::setBackend(IHouseMeshBackend* backend)
+{
+    backend_ = backend;
+    for (auto& [number, face] : subMeshes_)
+        face->setBackend(backend);
+}
 
 CEdgeMesh::~CEdgeMesh() = default;
 
@@ -79,6 +87,7 @@ void CEdgeMesh::loadSubMeshes(const Tessel::SubMeshData& record)
         return;
     }
     auto face = std::make_unique<CEdgeSubMesh>();
+    face->setBackend(backend_);
     CEdgeSubMesh& ref = *face;
     subMeshes_[number] = std::move(face);
     ref.loadFromDesc(record);

@@ -17,6 +17,7 @@ struct HouseSceneInfo;
 namespace HOUSE3D {
 
 class CEdgeSubMesh;
+class IHouseMeshBackend;
 
 /// The box that closes a wall's thickness (the wall's own box, or the
 /// reveal of a door or window): eight corners, corners 0-3 a ring at the
@@ -31,6 +32,8 @@ public:
     CEdgeMesh();
     virtual ~CEdgeMesh();
 
+    /// The faces upload to `backend` (borrowed; null builds geometry only).
+    void setBackend(IHouseMeshBackend* backend);
     /// Builds the engine mesh of every face, in face order.
     void rebuild();
     /// Restores one face from a record named .../edgesubmesh/k.
@@ -44,6 +47,7 @@ public:
     const std::vector<std::uint32_t>& getIndexList() const { return indexList_; }
 
 private:
+    IHouseMeshBackend* backend_ = nullptr;
     int wallId_ = 0;
     int edgeNumber_ = 0;
     std::vector<std::uint32_t> indexList_;

@@ -10,7 +10,9 @@
 
 namespace HOUSE3D {
 
-CHouse::CHouse(const PlanModel& plan, const std::map<int, std::vector<OutlineSegment>>& outlines)
+CHouse::CHouse(const PlanModel& plan, const std::map<int, std::vector<OutlineSegment>>& outlines,
+               IHouseMeshBackend* backend)
+    : backend_(backend)
 {
     for (const auto& [planId, planWall] : plan.walls()) {
         const PlanCorner* c1 = plan.findCorner(planWall.corner1);
@@ -25,6 +27,7 @@ CHouse::CHouse(const PlanModel& plan, const std::map<int, std::vector<OutlineSeg
         const int id = static_cast<int>(walls_.size());
         auto wall = std::make_unique<CWall>(id, planWall.thickness, planWall.height, start.x, start.y, end.x,
                                             end.y);
+        wall->setBackend(backend_);
         const auto outline = outlines.find(planId);
         if (outline == outlines.end()) {
             showHouseMessage("error,House line 39");
@@ -66,7 +69,7 @@ CHouse::CHouse(const PlanModel& plan, const std::map<int, std::vector<OutlineSeg
     }
 }
 
-CHouse::CHouse() = default;
+CHouse::CHouse(IHouseMeshBackend* backend) : backend_(backend) {}
 
 CHouse::~CHouse()
 {
@@ -86,6 +89,8 @@ void CHouse::buildRooms()
 {
     collectWallLines();
     roomsBuilt_ = roomFinder_.build(wallLines_, walls_, rooms_);
+    for (auto& [id, room] : rooms_)
+        room->setBackend(backend_);
     if (roomsBuilt_)
         buildRoomMeshes();
 }
@@ -199,11 +204,13 @@ void CHouse::load(const Tessel::HouseSceneInfo& info)
             std::unique_ptr<CRoom>& room = rooms_[id];
             if (!room)
                 room = std::make_unique<CRoom>();
+                room->setBackend(backend_);
             room->loadPart(record);
         } else if (parts[1] == "wall") {
             std::unique_ptr<CWall>& wall = walls_[id];
             if (!wall)
                 wall = std::make_unique<CWall>();
+                wall->setBackend(backend_);
             wall->loadPart(record);
         } else {
             showHouseMessage("error,House line 329");

@@ -19,6 +19,8 @@ struct HouseSceneInfo;
 
 namespace HOUSE3D {
 
+class IHouseMeshBackend;
+
 /// The 3D house: walls, rooms and what joins them (how many rooms each
 /// wall bounds, which way an exterior wall faces its room). Built from a
 /// plan by running the build steps in order, or restored from a house
@@ -29,9 +31,12 @@ public:
     /// Creates the walls of the plan with their faces and openings.
     /// `outlines`: plan wall id -> outline segments, the first two being
     /// the wall's long sides.
-    CHouse(const PlanModel& plan, const std::map<int, std::vector<OutlineSegment>>& outlines);
+    /// `backend` is the engine side every surface uploads to (borrowed, it
+    /// outlives the house); null builds geometry only.
+    CHouse(const PlanModel& plan, const std::map<int, std::vector<OutlineSegment>>& outlines,
+           IHouseMeshBackend* backend = nullptr);
     /// An empty house, to be restored with load().
-    CHouse();
+    explicit CHouse(IHouseMeshBackend* backend = nullptr);
     ~CHouse();
     CHouse(const CHouse&) = delete;
     CHouse& operator=(const CHouse&) = delete;
@@ -63,6 +68,7 @@ private:
     void collectWallLines();
     void buildRoomMeshes();
 
+    IHouseMeshBackend* backend_ = nullptr;
     std::map<int, std::unique_ptr<CRoom>> rooms_;
     std::map<int, int> wallRoomCount_;
     std::map<int, Vec3> outerNormals_;

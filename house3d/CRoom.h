@@ -44,6 +44,12 @@ public:
     /// List k: the wall under each edge of index list k, in order.
     const std::map<int, std::vector<int>>& getWallLists() const { return wallLists_; }
     int getMaxWallHeight() const { return maxWallHeight_; }
+    /// Floor and ceiling upload to `backend` (borrowed; null builds geometry only).
+    void setBackend(IHouseMeshBackend* backend)
+    {
+        floor_.setBackend(backend);
+        ceiling_.setBackend(backend);
+    }
     CGroundMesh& getFloor() { return floor_; }
     CGroundMesh& getCeiling() { return ceiling_; }
     const CGroundMesh& getFloor() const { return floor_; }

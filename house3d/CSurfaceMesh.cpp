@@ -13,13 +13,13 @@ CSurfaceMesh::~CSurfaceMesh() = default;
 
 IHouseMeshBackend* CSurfaceMesh::materialBackend() const
 {
-    IHouseMeshBackend* b = houseMeshBackend();
+    IHouseMeshBackend* b = backend_;
     return b && b->hasMaterial(name_) ? b : nullptr;
 }
 
 int CSurfaceMesh::wallTexturePass() const
 {
-    IHouseMeshBackend* b = houseMeshBackend();
+    IHouseMeshBackend* b = backend_;
     return b && b->passCount(name_) >= 3 ? 2 : 0;
 }
 
@@ -74,7 +74,7 @@ void CSurfaceMesh::updateTextureCoords()
         return;
     for (size_t i = 0; i < geometry_.positions.size(); ++i)
         geometry_.uv0[i] = SurfaceMath::textureCoord(geometry_.positions[i], mode_, min_, max_, normal_, transform_);
-    if (IHouseMeshBackend* b = houseMeshBackend(); b && b->hasMesh(name_))
+    if (IHouseMeshBackend* b = backend_; b && b->hasMesh(name_))
         b->writeTexCoords0(name_, geometry_.uv0);
 }
 
@@ -111,7 +111,7 @@ bool CSurfaceMesh::buildSurface()
     geometry_ = std::move(g);
     built_ = true;
 
-    if (IHouseMeshBackend* b = houseMeshBackend()) {
+    if (IHouseMeshBackend* b = backend_) {
         if (b->hasMesh(name_))
             b->removeMesh(name_);
         if (b->hasMaterial(name_)) {
@@ -152,7 +152,7 @@ TextureUnitDef CSurfaceMesh::lightMapUnit(const std::string& unitName) const
 
 void CSurfaceMesh::removeEngineObjects()
 {
-    if (IHouseMeshBackend* b = houseMeshBackend()) {
+    if (IHouseMeshBackend* b = backend_) {
         if (b->hasMesh(name_))
             b->removeMesh(name_);
         if (b->hasMaterial(name_))

@@ -15,6 +15,8 @@ struct SubMeshData;
 
 namespace HOUSE3D {
 
+class IHouseMeshBackend;
+
 /// Minimum and maximum corner of a box.
 using CornerBox = std::pair<Vec3, Vec3>;
 
@@ -43,6 +45,12 @@ public:
     void addBackgroundWall(const PanelOutline&, float, float, float, float, float, float) override {}
     void removeBackgroundWall(int) override {}
     ~CSurfaceMesh() override;
+
+    /// The engine side this surface uploads to; null (the default) builds
+    /// geometry only. Borrowed: the backend outlives the surface. Parts the
+    /// surface makes later get the same backend.
+    virtual void setBackend(class IHouseMeshBackend* backend) { backend_ = backend; }
+    class IHouseMeshBackend* backend() const { return backend_; }
 
     /// The geometry of the last build (empty before, or when unbuilt).
     const MeshGeometry& geometry() const { return geometry_; }
@@ -101,6 +109,7 @@ protected:
     /// 3 passes, else 0.
     int wallTexturePass() const;
 
+    class IHouseMeshBackend* backend_ = nullptr;
     std::string name_;
     std::string textureName_;
     std::string lightMapName_;

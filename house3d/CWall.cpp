@@ -44,6 +44,15 @@ CWall::CWall(int id, float thickness, float height, float x1, float y1, float x2
 
 CWall::CWall() = default;
 
+void CWall::setBackend(IHouseMeshBackend* backend)
+{
+    backend_ = backend;
+    for (auto& [index, face] : faces_)
+        face->setBackend(backend);
+    for (auto& [number, edge] : edgeMeshes_)
+        edge->setBackend(backend);
+}
+
 CWall::~CWall()
 {
     faces_.clear();
@@ -61,6 +70,7 @@ void CWall::addWallMesh(float x1, float y1, float x2, float y2)
 {
     const int index = static_cast<int>(faces_.size());
     faces_[index] = std::make_unique<CWallMesh>(id_, index, line_.height, x1, y1, x2, y2);
+    faces_[index]->setBackend(backend_);
     faceLines_[index] = FaceLine{{x1, y1}, {x2, y2}, {}, {}};
 }
 
@@ -187,6 +197,7 @@ void CWall::refreshFace(int face)
 {
     const FaceLine& f = faceLines_[face];
     auto mesh = std::make_unique<CWallMesh>(id_, face, line_.height, f.start.x, f.start.y, f.end.x, f.end.y);
+    mesh->setBackend(backend_);
     for (const FaceOpening& d : f.doors)
         mesh->addDoor({d.end1.x, d.end1.y, d.end2.x, d.end2.y, d.high});
     for (const FaceOpening& w : f.windows)
@@ -271,6 +282,7 @@ void CWall::addEdgeBox(const PlanPoint ring[4], float low, float high, bool outw
     }
     const int number = static_cast<int>(edgeMeshes_.size());
     auto box = std::make_unique<CEdgeMesh>(id_, number, corners, outward);
+    box->setBackend(backend_);
     box->rebuild();
     edgeMeshes_[number] = std::move(box);
 }
@@ -337,11 +349,13 @@ void CWall::loadPart(const Tessel::SubMeshData& record)
         std::unique_ptr<CWallMesh>& face = faces_[number];
         if (!face)
             face = std::make_unique<CWallMesh>();
+            face->setBackend(backend_);
         face->loadFromDesc(record);
     } else if (parts[3] == "edgemesh") {
         std::unique_ptr<CEdgeMesh>& edge = edgeMeshes_[number];
         if (!edge)
             edge = std::make_unique<CEdgeMesh>();
+            edge->setBackend(backend_);
         edge->loadSubMeshes(record);
     } else {
         showHouseMessage("error,Wall line 491");

@@ -31,6 +31,9 @@ public:
 
     /// Adds the next side face along the given line.
     void addWallMesh(float x1, float y1, float x2, float y2);
+    /// The faces and edge boxes upload to `backend` (borrowed; null builds
+    /// geometry only), those made later too.
+    void setBackend(IHouseMeshBackend* backend);
     /// Places an opening, whose ends lie on the centre line, on both faces
     /// and on the line. False when the wall has no two faces or it does not
     /// fit them.
@@ -85,6 +88,7 @@ private:
     void normalsOfFurtherFaces();
     void addEdgeBox(const PlanPoint ring[4], float low, float high, bool outward);
 
+    IHouseMeshBackend* backend_ = nullptr;
     std::map<int, std::unique_ptr<CWallMesh>> faces_;
     std::map<int, FaceLine> faceLines_;
     std::map<int, std::unique_ptr<CEdgeMesh>> edgeMeshes_;

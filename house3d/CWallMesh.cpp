@@ -207,12 +207,20 @@ bool CWallMesh::containsPoints(std::vector<Vec3>& points)
     return false;
 }
 
+void CWallMesh::setBackend(IHouseMeshBackend* backend)
+{
+    CSurfaceMesh::setBackend(backend);
+    for (auto& [index, panel] : panels_)
+        panel->setBackend(backend);
+}
+
 void CWallMesh::addBackgroundWall(const PanelOutline& outline, float x1, float y1, float z1, float x2, float y2,
                                   float z2)
 {
     const int index = panels_.empty() ? 0 : panels_.rbegin()->first + 1;
     auto panel = std::make_unique<CBackGroundWallMesh>(wallId_, faceIndex_, index, outline, x1, y1, z1, x2,
                                                        y2, z2);
+    panel->setBackend(backend_);
     panel->createMesh();
     panels_[index] = std::move(panel);
 }
@@ -241,6 +249,7 @@ void CWallMesh::loadFromDesc(const Tessel::SubMeshData& record)
         }
         const int k = ObjectName::toInt(parts[6]);
         auto panel = std::make_unique<CBackGroundWallMesh>();
+        panel->setBackend(backend_);
         panel->loadFromDesc(record);
         panels_[k] = std::move(panel);
         return;

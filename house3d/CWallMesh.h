@@ -58,6 +58,8 @@ public:
     void addBackgroundWall(const PanelOutline& outline, float x1, float y1, float z1, float x2, float y2,
                            float z2) override;
     void removeBackgroundWall(int panelIndex) override;
+    /// The face and its panels upload to `backend`.
+    void setBackend(IHouseMeshBackend* backend) override;
 
     int getWallId() const { return wallId_; }
     int getFaceIndex() const { return faceIndex_; }

@@ -12,7 +12,8 @@ namespace HOUSE3D {
 /// The house surfaces compute their geometry and material description and
 /// hand them over here; the OGRE implementation creates the engine objects,
 /// tests plug in a recording fake. Every call names the object by the
-/// surface's '/'-path name; the mesh's material bears the same name.
+/// surface's '/'-path name; the mesh's material bears the same name. The
+/// house hands its backend to every surface it makes (CHouse's constructor).
 class IHouseMeshBackend {
 public:
     virtual ~IHouseMeshBackend() = default;
@@ -41,10 +42,5 @@ public:
                                 const std::string& texture, bool modulate) = 0;
     virtual void setDiffuse(const std::string& material, int pass, const Colour& colour) = 0;
 };
-
-/// The backend the house surfaces use; null (the default) builds geometry
-/// only. The caller keeps ownership.
-void setHouseMeshBackend(IHouseMeshBackend* backend);
-IHouseMeshBackend* houseMeshBackend();
 
 } // namespace HOUSE3D

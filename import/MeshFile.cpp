@@ -1,9 +1,8 @@
 #include "import/MeshFile.h"
 
 #include <OgreDataStream.h>
-#include <OgreDefaultHardwareBufferManager.h>
+#include <OgreHardwareBufferManager.h>
 #include <OgreException.h>
-#include <OgreLogManager.h>
 #include <OgreMaterialManager.h>
 #include <OgreMesh.h>
 #include <OgreMeshManager.h>
@@ -21,27 +20,6 @@ namespace Reda {
 const char* const MeshFile::tempMeshName = "temp_time_exist_mesh";
 
 namespace {
-
-// The engine parts this library made itself, torn down at process exit:
-// the root first (it frees the meshes), then the buffers they used.
-struct HeadlessEngine {
-    std::unique_ptr<Ogre::LogManager> log;
-    std::unique_ptr<Ogre::Root> root;
-    std::unique_ptr<Ogre::DefaultHardwareBufferManager> buffers;
-
-    ~HeadlessEngine()
-    {
-        root.reset();
-        buffers.reset();
-        log.reset();
-    }
-};
-
-HeadlessEngine& engine()
-{
-    static HeadlessEngine e;
-    return e;
-}
 
 // The engine drops a submesh's material name when no material of that name
 // exists; this sees every name as it is read, in submesh order.
@@ -64,7 +42,7 @@ void releaseTempMesh()
 // Reads `path` into a fresh temporary mesh; null (with `error`) on failure.
 Ogre::MeshPtr readTempMesh(const std::string& path, NameCatcher& catcher, std::string& error)
 {
-    if (!MeshFile::startEngine(error))
+    if (!MeshFile::engineRunning(error))
         return Ogre::MeshPtr();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -102,25 +80,11 @@ Ogre::MeshPtr readTempMesh(const std::string& path, NameCatcher& catcher, std::s
 
 } // namespace
 
-bool MeshFile::startEngine(std::string& error)
+bool MeshFile::engineRunning(std::string& error)
 {
-    try {
-        HeadlessEngine& e = engine();
-        if (!Ogre::Root::getSingletonPtr()) {
-            if (!Ogre::LogManager::getSingletonPtr()) {
-                e.log.reset(new Ogre::LogManager);
-                e.log->createLog("Meshloom", true, false, true);
-            }
-            e.root.reset(new Ogre::Root("", "", ""));
-        }
-        if (!Ogre::HardwareBufferManager::getSingletonPtr())
-            e.buffers.reset(new Ogre::DefaultHardwareBufferManager);
+    if (Ogre::Root::getSingletonPtr() && Ogre::HardwareBufferManager::getSingletonPtr())
         return true;
-    } catch (const Ogre::Exception& ex) {
-        error = ex.getDescription();
-    } catch (const std::exception& ex) {
-        error = ex.what();
-    }
+    error = "no engine is running";
     return false;
 }
 

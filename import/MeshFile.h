@@ -6,16 +6,17 @@
 namespace Reda {
 
 // Mesh files through the engine: reads a mesh's submesh material names, and
-// writes a copy of a mesh with its submeshes' materials renamed. Works
-// without a render system: when no engine runs, one is started headless.
+// writes a copy of a mesh with its submeshes' materials renamed. Borrows the
+// running engine (a root with hardware buffers, with or without a render
+// system); its owner starts it first.
 class MeshFile {
 public:
     // The engine mesh every read goes into (released first, so each read starts fresh).
     static const char* const tempMeshName;
 
-    // Makes sure an engine root and a hardware buffer manager exist; false
-    // (with `error`) when they cannot be made.
-    static bool startEngine(std::string& error);
+    // True when an engine root and a hardware buffer manager run; false
+    // (with `error`) otherwise.
+    static bool engineRunning(std::string& error);
 
     // The material name of every submesh of the mesh in `path`, in order.
     // False (with `error`) when the file cannot be opened or read as a mesh.

@@ -1,6 +1,6 @@
 #include "scene3d/ISceneMag.h"
 
-#include "app/InputCollector.h"
+#include "input/InputCollector.h"
 #include "folders/folderMag.h"
 #include "plan2d/doc/I2DScene.h"
 

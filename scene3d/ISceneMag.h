@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/InputSink.h"
-#include "app/Singleton.h"
+#include "input/InputSink.h"
+#include "bus/Singleton.h"
 
 #include <functional>
 #include <memory>

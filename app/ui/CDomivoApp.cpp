@@ -1,29 +1,30 @@
 #include "app/ui/CDomivoApp.h"
 
-#include "app/ConfigFile.h"
-#include "app/ConfigManager.h"
-#include "app/ConfigSection.h"
-#include "app/HeldKeys.h"
+#include "config/ConfigFile.h"
+#include "config/ConfigManager.h"
+#include "config/ConfigSection.h"
+#include "input/HeldKeys.h"
 #include "app/LogInTexts.h"
-#include "app/MessageService.h"
-#include "app/QtKeyMap.h"
-#include "app/UiThreadWake.h"
+#include "bus/MessageService.h"
+#include "app/ui/QtKeyMap.h"
+#include "bus/UiThreadWake.h"
 #include "app/UrlProtocol.h"
 #include "app/WorkingFolder.h"
 #include "app/ui/CHTView.h"
-#include "app/ui/CLogInDlg.h"
+#include "collab/ui/CLogInDlg.h"
 #include "app/ui/CMainFrame.h"
-#include "app/ui/DialogRunner.h"
+#include "platform/win_gui/DialogRunner.h"
 #include "app/ui/C2DHomeView.h"
 #include "app/ui/NativeView3D.h"
 #include "app/ui/PlanFrameLink.h"
-#include "app/ui/RegisterDlg.h"
+#include "collab/ui/RegisterDlg.h"
 #include "collab/ILogInNetService.h"
 #include "collab/INetClientHost.h"
 #include "collab/UserRegInfo.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/RegistryStore.h"
-#include "platform/win/SingleInstance.h"
+#include "platform/win_gui/QtMessageBox.h"
+#include "platform/win_gui/SingleInstance.h"
 #include "scene3d/ISceneMag.h"
 
 #include <QApplication>
@@ -113,6 +114,8 @@ void CDomivoApp::setTerminate(std::function<void(int)> terminate)
 CDomivoApp::CDomivoApp(QApplication& qt, std::vector<std::string> arguments, std::string programPath)
     : qt_(qt), arguments_(std::move(arguments)), programPath_(std::move(programPath))
 {
+    // Message boxes of every library show as Qt boxes from here on.
+    win::installQtMessageBox();
     hooks_.createSceneManager = [this](CMainFrame& frame) {
         scenes_ = std::make_unique<ISceneMag>();
         linkPlanToFrame(frame, *scenes_);

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "app/MessageData.h"
+#include "bus/MessageData.h"
 
 class CChildFrame;
 class CColorMenu;

@@ -1,7 +1,7 @@
 #include "app/ui/CMuneDlg.h"
 
-#include "app/MessageData.h"
-#include "app/MessageService.h"
+#include "bus/MessageData.h"
+#include "bus/MessageService.h"
 #include "app/ui/CMyBitmapButton.h"
 #include "platform/win/MessageBox.h"
 

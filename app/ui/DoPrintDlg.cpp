@@ -2,7 +2,7 @@
 
 #include "app/ui/PrintPreview.h"
 #include "platform/win/MessageBox.h"
-#include "platform/win/PrintImage.h"
+#include "platform/win_gui/PrintImage.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

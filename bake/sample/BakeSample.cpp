@@ -7,13 +7,11 @@
 #include "bake/sample/SampleMeshes.h"
 #include "house3d/CHouse.h"
 #include "house3d/GridPlan.h"
-#include "house3d/HouseMessage.h"
+#include "house3d/ogre/OgreEngine.h"
 #include "house3d/ogre/OgreMeshBackend.h"
 #include "plan2d/PlanModel.h"
 
-#include <OgreDefaultHardwareBufferManager.h>
 #include <OgreEntity.h>
-#include <OgreGpuProgramManager.h>
 #include <OgreLogManager.h>
 #include <OgreMaterialManager.h>
 #include <OgreMeshManager.h>
@@ -23,7 +21,6 @@
 #include <OgreStringConverter.h>
 #include <OgreSubEntity.h>
 #include <OgreSubMesh.h>
-#include <OgreTextureManager.h>
 
 #include <algorithm>
 #include <cmath>
@@ -55,39 +52,28 @@ std::string bakedMeshName(const std::string& mesh)
 
 } // namespace
 
-BakeSample::BakeSample(const std::string& logPath)
+BakeSample::BakeSample(HOUSE3D::OgreEngine& engine) : engine_(engine)
 {
-    log_ = new Ogre::LogManager();
-    log_->createLog(logPath, true, false, false);
-    root_ = new Ogre::Root("", "", "");
-    buffers_ = new Ogre::DefaultHardwareBufferManager();
-    textures_ = new Ogre::DefaultTextureManager();
-    programs_ = new Ogre::GpuProgramManager();
-    Ogre::MaterialManager::getSingleton().initialise();
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    if (!materials.getDefaultSettings())
+        materials.initialise();
     // The house materials name the wall programs of the media folder.
-    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(NESTIVA_SAMPLE_MEDIA_DIR "/materials", "FileSystem");
-    Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
-    scene_ = root_->createSceneManager();
-    backend_ = std::make_unique<HOUSE3D::OgreMeshBackend>();
-    HOUSE3D::setHouseMeshBackend(backend_.get());
-    HOUSE3D::setHouseMessageHandler([](const std::string& text) { Ogre::LogManager::getSingleton().logMessage(text); });
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    const std::string media = NESTIVA_SAMPLE_MEDIA_DIR "/materials";
+    if (!groups.resourceLocationExists(media)) {
+        groups.addResourceLocation(media, "FileSystem");
+        groups.initialiseAllResourceGroups();
+    }
+    scene_ = engine_.root().createSceneManager();
+    backend_ = std::make_unique<HOUSE3D::OgreMeshBackend>(engine_);
 }
 
 BakeSample::~BakeSample()
 {
     records_.clear();
     if (scene_)
-        root_->destroySceneManager(scene_);
+        engine_.root().destroySceneManager(scene_);
     house_.reset();
-    HOUSE3D::setHouseMeshBackend(nullptr);
-    HOUSE3D::setHouseMessageHandler(nullptr);
-    Ogre::MeshManager::getSingleton().removeAll();
-    Ogre::MaterialManager::getSingleton().removeAll();
-    delete programs_;
-    delete textures_;
-    delete buffers_;
-    delete root_;
-    delete log_;
 }
 
 void BakeSample::addModel(const std::string& entityName, const std::string& meshName, const std::string& material,
@@ -151,7 +137,7 @@ void BakeSample::build(int rooms)
     o.windowHeight = 1.2f * kMetre;
     o.windowSill = 0.9f * kMetre;
     const PlanModel plan = HOUSE3D::makeGrid(rows, cols, o);
-    house_ = std::make_unique<HOUSE3D::CHouse>(plan, plan.outlines());
+    house_ = std::make_unique<HOUSE3D::CHouse>(plan, plan.outlines(), backend_.get());
     house_->buildRooms();
     house_->countWallRooms();
     house_->computeOuterNormals();

@@ -11,16 +11,12 @@
 #include <vector>
 
 namespace Ogre {
-class DefaultHardwareBufferManager;
-class DefaultTextureManager;
-class GpuProgramManager;
-class LogManager;
-class Root;
 class SceneManager;
 } // namespace Ogre
 
 namespace HOUSE3D {
 class CHouse;
+class OgreEngine;
 class OgreMeshBackend;
 } // namespace HOUSE3D
 
@@ -28,8 +24,8 @@ namespace bake {
 
 class Lumivane;
 
-/// A furnished, lit sample for the baker's tool and benchmark: a headless
-/// engine, a grid of 5 x 4 x 2.8 m rooms (plan units) with a door and a
+/// A furnished, lit sample for the baker's tool and benchmark, on a running
+/// (headless) engine: a grid of 5 x 4 x 2.8 m rooms (plan units) with a door and a
 /// 1.2 m window each, a table and two boxes (one turned a quarter) per room
 /// as models, one light 0.3 m under each ceiling centre, and the records
 /// the bake front end would make for them.
@@ -40,8 +36,8 @@ public:
         Ogre::Vector3 position;
     };
 
-    /// Starts the engine; its log goes to `logPath` only.
-    explicit BakeSample(const std::string& logPath);
+    /// Borrows the running engine for its meshes, materials and entities.
+    explicit BakeSample(HOUSE3D::OgreEngine& engine);
     ~BakeSample();
     BakeSample(const BakeSample&) = delete;
     BakeSample& operator=(const BakeSample&) = delete;
@@ -66,11 +62,7 @@ private:
                   const Ogre::Vector3& position, const Ogre::Quaternion& orientation);
     void addHousePart(const std::string& meshName);
 
-    Ogre::LogManager* log_ = nullptr;
-    Ogre::Root* root_ = nullptr;
-    Ogre::DefaultHardwareBufferManager* buffers_ = nullptr;
-    Ogre::DefaultTextureManager* textures_ = nullptr;
-    Ogre::GpuProgramManager* programs_ = nullptr;
+    HOUSE3D::OgreEngine& engine_;
     Ogre::SceneManager* scene_ = nullptr;
     std::unique_ptr<HOUSE3D::OgreMeshBackend> backend_;
     std::unique_ptr<HOUSE3D::CHouse> house_;

@@ -3,7 +3,7 @@
 //    passes until every message has been delivered;
 //  - sends/s: synchronous sends of one id with 10 subscribers.
 // Usage: bench_bus [messages per poster thread] [sends]
-#include "app/MessageService.h"
+#include "bus/MessageService.h"
 
 #include <atomic>
 #include <chrono>

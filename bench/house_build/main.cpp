@@ -5,7 +5,7 @@
 // the number of rooms.
 #include "house3d/CHouse.h"
 #include "house3d/GridPlan.h"
-#include "house3d/HouseMessage.h"
+#include "platform/win/MessageBox.h"
 #include "plan2d/PlanModel.h"
 
 #include <algorithm>
@@ -37,7 +37,10 @@ double buildOnce(const PlanModel& plan, size_t& rooms, size_t& walls)
 int main()
 {
     size_t messages = 0;
-    HOUSE3D::setHouseMessageHandler([&messages](const std::string&) { ++messages; });
+    win::setMessageBoxFunction([&messages](const std::string&, const std::string&, int) {
+        ++messages;
+        return win::IDOK;
+    });
 
     const int grids[][2] = {{2, 5}, {10, 10}, {20, 20}};
     std::vector<double> logN, logT;

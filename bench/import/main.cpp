@@ -1,6 +1,7 @@
 // Import throughput: a model with 50 materials and 200 textures of 256 KiB
 // each is imported 20 times into fresh library folders; `cp` of the same
 // files into fresh folders is timed in the same run for comparison.
+#include "house3d/ogre/OgreEngine.h"
 #include "import/RedaMesh.h"
 #include "tests/import/MeshFixture.h"
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -93,6 +95,12 @@ bool importOnce(const std::string& src, const std::string& lib)
 
 int main()
 {
+    std::string engineError;
+    const std::unique_ptr<HOUSE3D::OgreEngine> engine = HOUSE3D::OgreEngine::startHeadless("bench_import.log", engineError);
+    if (!engine) {
+        std::fprintf(stderr, "bench_import: %s\n", engineError.c_str());
+        return 1;
+    }
     const fs::path root = fs::temp_directory_path() / fs::unique_path("nestiva-bench-import-%%%%%%");
     const std::string src = (root / "src").string();
     writeModel(src);

@@ -8,6 +8,7 @@
 #include "bake/RandomStream.h"
 #include "bake/RayScene.h"
 #include "bake/sample/BakeSample.h"
+#include "house3d/ogre/OgreEngine.h"
 
 #include <OgreAxisAlignedBox.h>
 
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -104,7 +106,13 @@ double runCycles(const std::string& obj, int threads, std::string& reason)
 
 void runHouse(int rooms, int cores, const std::string& folder, int rssPipe)
 {
-    bake::BakeSample sample(folder + "bench.log");
+    std::string error;
+    const std::unique_ptr<HOUSE3D::OgreEngine> engine = HOUSE3D::OgreEngine::startHeadless(folder + "bench.log", error);
+    if (!engine) {
+        std::printf("rooms %d: the engine does not start: %s\n", rooms, error.c_str());
+        return;
+    }
+    bake::BakeSample sample(*engine);
     bake::Lumivane baker(Ogre::ColourValue(0.5f, 0.5f, 0.5f, 1), 15.0f, folder + "mesh/", folder + "lightmap/");
     const auto buildStart = std::chrono::steady_clock::now();
     sample.build(rooms);
@@ -147,7 +155,6 @@ void runHouse(int rooms, int cores, const std::string& folder, int rssPipe)
     // The peer bakes the scene of the main bake.
     bakeOnce(sample, baker, cores);
     const std::string obj = folder + "scene.obj";
-    std::string error;
     if (!sample.exportObj(obj, baker, error)) {
         std::printf("peer rooms %d: unavailable (%s)\n", rooms, error.c_str());
     } else {

@@ -6,7 +6,7 @@
 #include "folders/folderMag.h"
 #include "platform/tessel/SerializeMeshDesc.h"
 #include "platform/tessel/SerializePicDesc.h"
-#include "resource_library/LibraryMessage.h"
+#include "platform/win/MessageBox.h"
 #include "resource_library/PictureExtensionSet.h"
 #include "resource_library/ResourceMag.h"
 #include "resource_library/ResourcePackage.h"
@@ -105,7 +105,7 @@ double timeCommand(const std::string& cmd)
 
 int main()
 {
-    setLibraryMessageHandler([](const std::string&, const std::string&) {});
+    win::setMessageBoxFunction([](const std::string&, const std::string&, int) { return win::IDOK; });
     char tmpl[] = "/tmp/nestiva-bench-package-XXXXXX";
     const std::string work = ::mkdtemp(tmpl);
     const std::string src = makeLibrary(work + "/src");

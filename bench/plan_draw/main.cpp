@@ -7,7 +7,7 @@
 #include "cad/Layer.h"
 #include "cad/View.h"
 #include "plan2d/doc/I2DSceneDraw.h"
-#include "platform/win/ClientPicture.h"
+#include "platform/win_gui/ClientPicture.h"
 #include "platform/win/MessageBox.h"
 
 #include <QGuiApplication>

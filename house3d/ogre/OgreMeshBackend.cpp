@@ -1,5 +1,7 @@
 #include "house3d/ogre/OgreMeshBackend.h"
 
+#include "house3d/ogre/OgreEngine.h"
+
 #include <OgreHardwareBufferManager.h>
 #include <OgreImage.h>
 #include <OgreMaterialManager.h>
@@ -40,9 +42,9 @@ Ogre::Pass* passOf(const std::string& group, const std::string& material, int pa
 // since nothing is drawn without one.
 const char* const kNeutralTexture = "HouseNeutralWhite";
 
-std::string textureOrNeutral(const std::string& texture, const std::string& group)
+std::string textureOrNeutral(const std::string& texture, const std::string& group, bool rendering)
 {
-    if (!texture.empty() || !Ogre::Root::getSingletonPtr() || !Ogre::Root::getSingleton().getRenderSystem())
+    if (!texture.empty() || !rendering)
         return texture;
     Ogre::TextureManager& tm = Ogre::TextureManager::getSingleton();
     if (!tm.resourceExists(kNeutralTexture, group)) {
@@ -53,12 +55,12 @@ std::string textureOrNeutral(const std::string& texture, const std::string& grou
     return kNeutralTexture;
 }
 
-void applyUnit(Ogre::Pass* p, const TextureUnitDef& def, const std::string& group)
+void applyUnit(Ogre::Pass* p, const TextureUnitDef& def, const std::string& group, bool rendering)
 {
     Ogre::TextureUnitState* u = p->createTextureUnitState();
     if (!def.name.empty())
         u->setName(def.name);
-    const std::string texture = textureOrNeutral(def.texture, group);
+    const std::string texture = textureOrNeutral(def.texture, group, rendering);
     if (!texture.empty())
         u->setTextureName(texture, Ogre::TEX_TYPE_2D);
     u->setTextureCoordSet(static_cast<unsigned>(def.coordSet));
@@ -104,8 +106,8 @@ Ogre::HardwareVertexBufferSharedPtr vertexBuffer(const std::vector<T>& data, siz
 
 } // namespace
 
-OgreMeshBackend::OgreMeshBackend(std::string group)
-    : group_(group.empty() ? Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME : std::move(group))
+OgreMeshBackend::OgreMeshBackend(OgreEngine& engine, std::string group)
+    : engine_(engine), group_(group.empty() ? Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME : std::move(group))
 {
 }
 
@@ -219,7 +221,7 @@ void OgreMeshBackend::createMaterial(const std::string& name, const MaterialDef&
         if (ps.depthBias)
             p->setDepthBias(ps.constantBias, ps.slopeScaleBias);
         for (const TextureUnitDef& u : ps.units)
-            applyUnit(p, u, group_);
+            applyUnit(p, u, group_, engine_.rendering());
     }
     if (def.cullNone)
         m->setCullingMode(Ogre::CULL_NONE);
@@ -253,7 +255,7 @@ int OgreMeshBackend::findUnit(const std::string& material, int pass, const std::
 void OgreMeshBackend::addUnit(const std::string& material, int pass, const TextureUnitDef& unit)
 {
     if (Ogre::Pass* p = passOf(group_, material, pass))
-        applyUnit(p, unit, group_);
+        applyUnit(p, unit, group_, engine_.rendering());
 }
 
 void OgreMeshBackend::setUnitTexture(const std::string& material, int pass, int unit, const std::string& texture,
@@ -263,7 +265,7 @@ void OgreMeshBackend::setUnitTexture(const std::string& material, int pass, int 
     if (!p || unit < 0 || unit >= static_cast<int>(p->getNumTextureUnitStates()))
         return;
     Ogre::TextureUnitState* u = p->getTextureUnitState(static_cast<unsigned short>(unit));
-    u->setTextureName(textureOrNeutral(texture, group_), Ogre::TEX_TYPE_2D);
+    u->setTextureName(textureOrNeutral(texture, group_, engine_.rendering()), Ogre::TEX_TYPE_2D);
     if (modulate)
         u->setColourOperation(Ogre::LBO_MODULATE);
 }

@@ -6,15 +6,17 @@
 
 namespace HOUSE3D {
 
+class OgreEngine;
+
 /// The house mesh backend on OGRE: manual meshes with four vertex sources
 /// (position; normal; texture coordinates of sets 0 and 1) and 32-bit
 /// indices, and their materials, in one resource group. Needs a running
-/// Ogre::Root with a hardware buffer manager (a render system's, or the
-/// default one for headless use).
+/// engine (a render system's hardware buffers, or the default ones of a
+/// headless engine), borrowed from its owner.
 class OgreMeshBackend : public IHouseMeshBackend {
 public:
     /// `group` empty means OGRE's default resource group.
-    explicit OgreMeshBackend(std::string group = std::string());
+    explicit OgreMeshBackend(OgreEngine& engine, std::string group = std::string());
 
     bool hasMesh(const std::string& name) const override;
     void removeMesh(const std::string& name) override;
@@ -33,6 +35,7 @@ public:
     void setDiffuse(const std::string& material, int pass, const Colour& colour) override;
 
 private:
+    OgreEngine& engine_;
     std::string group_;
 };
 

@@ -1,7 +1,7 @@
 #include "plan2d/doc/I2DScene.h"
 
-#include "app/InputFilter.h"
-#include "app/VirtualKeys.h"
+#include "input/InputFilter.h"
+#include "input/VirtualKeys.h"
 #include "platform/win/MessageBox.h"
 
 #include <cmath>

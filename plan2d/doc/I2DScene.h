@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/IInputMsg.h"
-#include "app/InputDispatcher.h"
+#include "input/IInputMsg.h"
+#include "input/InputDispatcher.h"
 #include "plan2d/PlanGeometry.h"
 #include "plan2d/WallDrag.h"
 #include "plan2d/doc/I2DSceneDraw.h"

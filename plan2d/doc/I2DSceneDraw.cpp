@@ -5,8 +5,8 @@
 #include "plan2d/OpeningSymbol.h"
 #include "plan2d/PlanFile.h"
 #include "plan2d/WallOutline.h"
-#include "platform/win/ClientPicture.h"
-#include "platform/win/DeviceContext.h"
+#include "platform/win_gui/ClientPicture.h"
+#include "platform/win_gui/DeviceContext.h"
 #include "platform/win/MessageBox.h"
 
 #include <QImage>

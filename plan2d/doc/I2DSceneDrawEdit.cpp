@@ -2,7 +2,7 @@
 #include "plan2d/doc/I2DSceneDraw.h"
 
 #include "plan2d/OpeningSymbol.h"
-#include "platform/win/DeviceContext.h"
+#include "platform/win_gui/DeviceContext.h"
 
 namespace {
 

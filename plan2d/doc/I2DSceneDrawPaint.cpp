@@ -8,8 +8,8 @@
 #include "plan2d/WallMerger.h"
 #include "plan2d/WallOutline.h"
 #include "plan2d/PlanAnnotation.h"
-#include "platform/win/ClientPicture.h"
-#include "platform/win/DeviceContext.h"
+#include "platform/win_gui/ClientPicture.h"
+#include "platform/win_gui/DeviceContext.h"
 
 #include <QImage>
 #include <QPainter>

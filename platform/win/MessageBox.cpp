@@ -1,27 +1,27 @@
 #include "platform/win/MessageBox.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <cstdio>
 
 namespace win {
 
 namespace {
 
-int qtMessageBox(const std::string& text, const std::string& caption, int buttons)
+int stderrMessageBox(const std::string& text, const std::string& caption, int buttons)
 {
-    QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(QString::fromStdString(caption));
-    box.setText(QString::fromStdString(text));
-    if (buttons == MB_YESNO) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        return box.exec() == QMessageBox::Yes ? IDYES : IDNO;
-    }
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
-    return IDOK;
+    if (caption.empty())
+        std::fprintf(stderr, "%s\n", text.c_str());
+    else
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    return buttons == MB_YESNO ? IDNO : IDOK;
 }
 
 MessageBoxFunction& current()
+{
+    static MessageBoxFunction f;
+    return f;
+}
+
+MessageBoxFunction& fallback()
 {
     static MessageBoxFunction f;
     return f;
@@ -33,7 +33,9 @@ int messageBox(const std::string& text, const std::string& caption, int buttons)
 {
     if (current())
         return current()(text, caption, buttons);
-    return qtMessageBox(text, caption, buttons);
+    if (fallback())
+        return fallback()(text, caption, buttons);
+    return stderrMessageBox(text, caption, buttons);
 }
 
 MessageBoxFunction setMessageBoxFunction(MessageBoxFunction function)
@@ -41,6 +43,11 @@ MessageBoxFunction setMessageBoxFunction(MessageBoxFunction function)
     MessageBoxFunction previous = std::move(current());
     current() = std::move(function);
     return previous;
+}
+
+void setDefaultMessageBoxFunction(MessageBoxFunction function)
+{
+    fallback() = std::move(function);
 }
 
 } // namespace win

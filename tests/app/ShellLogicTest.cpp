@@ -5,7 +5,7 @@
 #include "app/ImageFileName.h"
 #include "app/StartResource.h"
 #include "app/ToolTips.h"
-#include "app/VirtualKeys.h"
+#include "input/VirtualKeys.h"
 #include "app/WalkStep.h"
 #include "app/WorkingFolder.h"
 

@@ -1,5 +1,7 @@
 #include "tests/bake/BakeTestEnvironment.h"
 
+#include "tests/support/HeadlessOgre.h"
+
 #include <OgreEntity.h>
 #include <OgreSceneManager.h>
 
@@ -32,9 +34,7 @@ const ::testing::Environment* const registered = ::testing::AddGlobalTestEnviron
 bake::BakeSample& sample()
 {
     if (!theSample) {
-        const std::string root = (boost::filesystem::temp_directory_path() / "nestiva_bake_tests").string();
-        boost::filesystem::create_directories(root);
-        theSample = new bake::BakeSample(root + "/bake_tests.log");
+        theSample = new bake::BakeSample(HeadlessOgre::engine());
         theSample->build(1);
     }
     return *theSample;

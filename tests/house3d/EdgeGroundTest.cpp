@@ -34,6 +34,7 @@ TEST(CEdgeMesh, WallBoxOnTheFloorHasNoBottom)
 {
     FakeMeshBackend engine;
     CEdgeMesh wall(4, 0, givenBox(0, 400, 0, 280), true);
+    wall.setBackend(&engine);
     wall.rebuild();
     ASSERT_EQ(wall.getSubMeshes().size(), 3u);
     EXPECT_EQ(wall.getSubMeshes().at(0)->getName(), "0/wall/4/edgemesh/0/edgesubmesh/0");
@@ -50,6 +51,7 @@ TEST(CEdgeMesh, OpeningBoxesFaceIntoTheOpening)
 {
     FakeMeshBackend engine;
     CEdgeMesh window(4, 1, givenBox(200, 300, 100, 200), false);
+    window.setBackend(&engine);
     window.rebuild();
     ASSERT_EQ(window.getSubMeshes().size(), 4u);
     EXPECT_EQ(normalOf(window, 0), Vec3(0, 1, 0));  // sill looks up
@@ -92,6 +94,7 @@ TEST(CEdgeSubMesh, LightMapAddsThenRetargetsUnitOne)
 {
     FakeMeshBackend engine;
     CEdgeMesh wall(0, 0, givenBox(0, 400, 0, 280), true);
+    wall.setBackend(&engine);
     wall.rebuild();
     CEdgeSubMesh& top = *wall.getSubMeshes().at(0);
     top.setLightMap("a");
@@ -107,6 +110,7 @@ TEST(CEdgeMesh, ZeroThicknessBoxBuildsWithoutNaN)
 {
     FakeMeshBackend engine;
     CEdgeMesh flat(0, 0, givenBox(0, 400, 0, 280, 0), true);
+    flat.setBackend(&engine);
     flat.rebuild();
     for (const auto& [k, face] : flat.getSubMeshes())
         EXPECT_TRUE(allFinite(face->geometry())) << k;
@@ -117,6 +121,7 @@ TEST(CEdgeMesh, DestructionRemovesEngineObjects)
     FakeMeshBackend engine;
     {
         CEdgeMesh wall(0, 0, givenBox(0, 400, 0, 280), true);
+        wall.setBackend(&engine);
         wall.rebuild();
         EXPECT_EQ(engine.materials.size(), 3u);
     }
@@ -142,6 +147,8 @@ TEST(CGroundMesh, FloorAndCeilingFaceOppositeWays)
 {
     FakeMeshBackend engine;
     CGroundMesh floor(3, true), ceiling(3, false);
+    floor.setBackend(&engine);
+    ceiling.setBackend(&engine);
     givenRoom(floor, 0);
     givenRoom(ceiling, 280);
     EXPECT_EQ(floor.getName(), "0/room/3/groundmesh/0");
@@ -167,6 +174,8 @@ TEST(CGroundMesh, FloorCarriesReflectionThenLightMapUnit)
 {
     FakeMeshBackend engine;
     CGroundMesh floor(3, true), ceiling(3, false);
+    floor.setBackend(&engine);
+    ceiling.setBackend(&engine);
     givenRoom(floor, 0);
     givenRoom(ceiling, 280);
     floor.setLightMap("a");
@@ -199,10 +208,12 @@ TEST(CGroundMesh, EmptyRoomStaysUnbuiltAndDestructionCleansUp)
     FakeMeshBackend engine;
     {
         CGroundMesh empty(5, true);
+        empty.setBackend(&engine);
         empty.setOutline({}, {}, 0);
         empty.createMesh();
         EXPECT_FALSE(empty.isBuilt());
         CGroundMesh floor(3, true);
+        floor.setBackend(&engine);
         givenRoom(floor, 0);
         EXPECT_EQ(engine.meshes.size(), 1u);
     }

@@ -8,9 +8,6 @@
 // A mesh backend that keeps what the surfaces hand over, for headless tests.
 class FakeMeshBackend : public HOUSE3D::IHouseMeshBackend {
 public:
-    FakeMeshBackend() { HOUSE3D::setHouseMeshBackend(this); }
-    ~FakeMeshBackend() override { HOUSE3D::setHouseMeshBackend(nullptr); }
-
     std::map<std::string, HOUSE3D::MeshGeometry> meshes;
     std::map<std::string, HOUSE3D::MaterialDef> materials;
 

@@ -32,9 +32,9 @@ PlanModel givenTwoRoomPlan()
     return plan;
 }
 
-std::unique_ptr<CHouse> givenTexturedHouse(PlanModel& plan)
+std::unique_ptr<CHouse> givenTexturedHouse(PlanModel& plan, IHouseMeshBackend* backend)
 {
-    auto house = givenHouse(plan);
+    auto house = givenHouse(plan, backend);
     house->setName("flat-7");
     CWallMesh& face = *house->getWalls().at(0)->getFaces().at(1);
     face.setTextureName("brick.jpg");
@@ -66,7 +66,7 @@ TEST(HouseDescription, SavedHouseComesBackTheSame)
     Tessel::HouseSceneInfo saved;
     std::map<int, bool> exterior;
     {
-        auto house = givenTexturedHouse(plan);
+        auto house = givenTexturedHouse(plan, &engine);
         house->getSceneInfo(saved);
         for (const auto& [id, wall] : house->getWalls())
             exterior[id] = wall->isExterior();
@@ -90,7 +90,7 @@ TEST(HouseDescription, SavedHouseComesBackTheSame)
         EXPECT_EQ(r.lightMapCoords.size(), r.positions.size()) << r.name;
     }
 
-    CHouse restored;
+    CHouse restored(&engine);
     MessageRecorder messages;
     restored.load(saved);
     EXPECT_TRUE(messages.messages.empty()) << messages.messages.front();
@@ -117,7 +117,7 @@ TEST(HouseDescription, RestoreFollowsStoredKeysWithGaps)
     Tessel::HouseSceneInfo saved;
     bool wall3Exterior = false;
     {
-        auto house = givenHouse(plan);
+        auto house = givenHouse(plan, &engine);
         house->getSceneInfo(saved);
         wall3Exterior = house->getWalls().at(3)->isExterior();
     }
@@ -127,7 +127,7 @@ TEST(HouseDescription, RestoreFollowsStoredKeysWithGaps)
             partial.subMeshes.push_back(r);
 
     MessageRecorder messages;
-    CHouse restored;
+    CHouse restored(&engine);
     restored.load(partial);
     EXPECT_TRUE(messages.messages.empty());
     ASSERT_EQ(restored.getWalls().size(), 1u);
@@ -223,7 +223,7 @@ TEST(HouseDescription, DestroyingAHouseRemovesItsEngineObjects)
     FakeMeshBackend engine;
     MessageRecorder messages;
     PlanModel plan = givenTwoRoomPlan();
-    auto house = givenHouse(plan);
+    auto house = givenHouse(plan, &engine);
     EXPECT_TRUE(engine.hasMesh("0/wall/0/wallmesh/0"));
     EXPECT_TRUE(engine.hasMesh("0/room/1/groundmesh/0"));
     EXPECT_TRUE(engine.hasMesh("0/wall/0/edgemesh/1/edgesubmesh/0"));
@@ -232,6 +232,6 @@ TEST(HouseDescription, DestroyingAHouseRemovesItsEngineObjects)
     EXPECT_TRUE(engine.materials.empty());
 
     // A rebuild meets no leftover material.
-    house = givenHouse(plan);
+    house = givenHouse(plan, &engine);
     EXPECT_TRUE(messages.messages.empty()) << messages.messages.front();
 }

@@ -6,11 +6,14 @@
 
 // Face 1 of wall 12: 400 long along x, 280 high, a window at 200..300 (sill
 // 100, top 200) and, when asked, a door at 40..130 (210 high); built through
-// outline, triangulation and mesh unless `build` is false.
+// outline, triangulation and mesh unless `build` is false; uploaded to
+// `backend` when one is given.
 inline std::unique_ptr<HOUSE3D::CWallMesh> givenFace(const HOUSE3D::Vec3& normal, bool withDoor = true,
-                                                     bool build = true)
+                                                     bool build = true,
+                                                     HOUSE3D::IHouseMeshBackend* backend = nullptr)
 {
     auto face = std::make_unique<HOUSE3D::CWallMesh>(12, 1, 280.0f, 0.0f, 0.0f, 400.0f, 0.0f);
+    face->setBackend(backend);
     if (withDoor)
         face->addDoor({40, 0, 130, 0, 210});
     face->addWindow({200, 0, 300, 0, 100, 200});

@@ -25,10 +25,10 @@ inline PlanModel givenPlan(const std::vector<GivenWall>& walls, float thickness 
 
 
 // The house of a plan, built through every step as the house manager runs them.
-inline std::unique_ptr<HOUSE3D::CHouse> givenHouse(PlanModel& plan)
+inline std::unique_ptr<HOUSE3D::CHouse> givenHouse(PlanModel& plan, HOUSE3D::IHouseMeshBackend* backend = nullptr)
 {
     rebuildWallOutlines(plan);
-    auto house = std::make_unique<HOUSE3D::CHouse>(plan, plan.outlines());
+    auto house = std::make_unique<HOUSE3D::CHouse>(plan, plan.outlines(), backend);
     house->buildRooms();
     house->countWallRooms();
     house->computeOuterNormals();

@@ -2,6 +2,7 @@
 
 #include "house3d/HouseMessage.h"
 #include "house3d/MeshGeometry.h"
+#include "platform/win/MessageBox.h"
 
 #include <cmath>
 #include <string>
@@ -12,9 +13,12 @@ class MessageRecorder {
 public:
     MessageRecorder()
     {
-        HOUSE3D::setHouseMessageHandler([this](const std::string& m) { messages.push_back(m); });
+        win::setMessageBoxFunction([this](const std::string& m, const std::string&, int) {
+            messages.push_back(m);
+            return win::IDOK;
+        });
     }
-    ~MessageRecorder() { HOUSE3D::setHouseMessageHandler({}); }
+    ~MessageRecorder() { win::setMessageBoxFunction(nullptr); }
     std::vector<std::string> messages;
 };
 

@@ -24,7 +24,7 @@ TEST(HouseRestore, WallFaceAndPanelsComeBackFromTheirRecords)
     std::vector<Vec3> savedVertices;
     {
         FakeMeshBackend engine;
-        auto face = givenFace({0, 0, 1}, false);
+        auto face = givenFace({0, 0, 1}, false, true, &engine);
         face->addBackgroundWall(givenPanelOutline(), 50, 20, 0, 150, 120, 0);
         face->addBackgroundWall(givenPanelOutline(), 50, 20, 0, 150, 120, 0);
         face->setTextureName("brick.jpg");
@@ -41,6 +41,7 @@ TEST(HouseRestore, WallFaceAndPanelsComeBackFromTheirRecords)
 
     FakeMeshBackend engine;
     CWallMesh face;
+    face.setBackend(&engine);
     for (const auto& record : info.subMeshes)
         face.loadFromDesc(record);
     ASSERT_TRUE(face.isBuilt());
@@ -82,6 +83,7 @@ TEST(HouseRestore, EdgeFacesAndGroundComeBack)
     FakeMeshBackend engine;
     MessageRecorder log;
     CEdgeMesh box;
+    box.setBackend(&engine);
     for (size_t i = 0; i < 4; ++i)
         box.loadSubMeshes(info.subMeshes[i]);
     EXPECT_EQ(box.getName(), "0/wall/3/edgemesh/1");
@@ -91,6 +93,7 @@ TEST(HouseRestore, EdgeFacesAndGroundComeBack)
     EXPECT_EQ(box.getSubMeshes().at(1)->getNormal(), Vec3(0, -1, 0));
 
     CGroundMesh floor;
+    floor.setBackend(&engine);
     floor.loadMeshData(info.subMeshes[4]);
     EXPECT_TRUE(floor.isBuilt());
     EXPECT_EQ(floor.getName(), "0/room/3/groundmesh/0");
@@ -103,7 +106,7 @@ TEST(HouseRestore, MalformedRecordsStayUnbuilt)
     FakeMeshBackend engine;
     Tessel::HouseSceneInfo info;
     {
-        auto face = givenFace({0, 0, 1}, false);
+        auto face = givenFace({0, 0, 1}, false, true, &engine);
         face->saveToDesc(info, info.addSubMeshData());
     }
     Tessel::SubMeshData noBoxes = info.subMeshes[0];
@@ -127,6 +130,7 @@ TEST(HouseRestore, MalformedRecordsStayUnbuilt)
         SCOPED_TRACE(c.name);
         MessageRecorder log;
         CWallMesh face;
+        face.setBackend(&engine);
         face.loadFromDesc(c.record);
         EXPECT_FALSE(face.isBuilt());
         EXPECT_FALSE(engine.hasMesh(face.getName()));
@@ -137,6 +141,7 @@ TEST(HouseRestore, MalformedRecordsStayUnbuilt)
     {
         SCOPED_TRACE("indices past the vertices");
         CWallMesh face;
+        face.setBackend(&engine);
         face.loadFromDesc(badIndices);
         EXPECT_FALSE(face.isBuilt());
     }
@@ -148,6 +153,7 @@ TEST(HouseRestore, MalformedRecordsStayUnbuilt)
         panel.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
         panel.indices = {0, 1, 2};
         CBackGroundWallMesh p;
+        p.setBackend(&engine);
         p.loadFromDesc(panel);
         EXPECT_FALSE(p.isBuilt());
         EXPECT_EQ(log.messages, std::vector<std::string>{"error, BackGroundWallMesh line 426"});
@@ -160,6 +166,7 @@ TEST(HouseRestore, MalformedRecordsStayUnbuilt)
         edge.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
         edge.indices = {0, 1, 2};
         CEdgeMesh box;
+        box.setBackend(&engine);
         box.loadSubMeshes(edge);
         EXPECT_FALSE(box.getSubMeshes().at(0)->isBuilt());
         std::vector<Vec3> pts{{0.2f, 0.2f, 0}};
@@ -173,7 +180,7 @@ TEST(HouseRestore, ShortLightMapListIsPaddedAndBakedUnitsReturn)
     FakeMeshBackend engine;
     Tessel::HouseSceneInfo info;
     {
-        auto face = givenFace({0, 0, 1}, false);
+        auto face = givenFace({0, 0, 1}, false, true, &engine);
         face->addBackgroundWall(givenPanelOutline(), 50, 20, 0, 150, 120, 0);
         face->saveToDesc(info, info.addSubMeshData());
     }
@@ -183,6 +190,7 @@ TEST(HouseRestore, ShortLightMapListIsPaddedAndBakedUnitsReturn)
         r.lightMapCoords = {Tessel::Point2{0.25f, 0.75f}};
     }
     CWallMesh face;
+    face.setBackend(&engine);
     face.loadFromDesc(info.subMeshes[0]);
     face.loadFromDesc(info.subMeshes[1]);
     ASSERT_TRUE(face.isBuilt());

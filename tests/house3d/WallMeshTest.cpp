@@ -20,7 +20,7 @@ TEST(CWallMesh, BuildsFaceWithDoorNotchAndWindowHole)
     FakeMeshBackend engine;
     for (const Vec3& n : {Vec3(0, 0, 1), Vec3(0, 0, -1)}) {
         SCOPED_TRACE(n.z);
-        auto face = givenFace(n);
+        auto face = givenFace(n, true, true, &engine);
         EXPECT_EQ(face->getName(), "0/wall/12/wallmesh/1");
         EXPECT_EQ(face->getOutlinePoints().size(), 12u);
         EXPECT_EQ(face->getHoleLists().at(0).size(), 9u);
@@ -84,7 +84,7 @@ TEST(CWallMesh, FaceAlongZProjectsOntoZY)
 TEST(CWallMesh, WallMaterialHasAmbientLightAndTexturePasses)
 {
     FakeMeshBackend engine;
-    auto face = givenFace({0, 0, 1});
+    auto face = givenFace({0, 0, 1}, true, true, &engine);
     face->setTextureName("brick.jpg");
     face->setDiffuse(0.5f, 0.5f, 0.5f, 1);
     const std::string name = face->getName();
@@ -102,7 +102,7 @@ TEST(CWallMesh, WallMaterialHasAmbientLightAndTexturePasses)
 TEST(CWallMesh, SecondLightMapRetargetsTheOneUnit)
 {
     FakeMeshBackend engine;
-    auto face = givenFace({0, 0, 1});
+    auto face = givenFace({0, 0, 1}, true, true, &engine);
     face->setLightMap("first");
     face->setLightMap("second");
     const auto& units = engine.pass(face->getName(), 0).units;
@@ -123,7 +123,7 @@ TEST(CWallMesh, LightMapWithoutMaterialChangesNothing)
 TEST(CWallMesh, TextureSizeSetsRepeatsAndRewritesCoordinates)
 {
     FakeMeshBackend engine;
-    auto face = givenFace({0, 0, 1});
+    auto face = givenFace({0, 0, 1}, true, true, &engine);
     EXPECT_FLOAT_EQ(face->getTextureWidth(), 400);
     face->setTextureSize(0, 0);
     EXPECT_FLOAT_EQ(face->textureTransform().uRepeat, 1);
@@ -166,6 +166,7 @@ TEST(CWallMesh, DoorAtTheFaceStartRepeatsThePoint)
 {
     FakeMeshBackend engine;
     CWallMesh face(1, 0, 280, 0, 0, 400, 0);
+    face.setBackend(&engine);
     face.addDoor({0, 0, 90, 0, 210});
     face.setNormal({0, 0, 1});
     face.buildOutline();
@@ -179,6 +180,7 @@ TEST(CWallMesh, EmptyOrFlatFaceStaysUnbuilt)
 {
     FakeMeshBackend engine;
     CWallMesh flat(2, 0, 0.0f, 0, 0, 400, 0);
+    flat.setBackend(&engine);
     flat.setNormal({0, 0, 1});
     flat.buildOutline();
     flat.triangulate();
@@ -192,7 +194,7 @@ TEST(CWallMesh, EmptyOrFlatFaceStaysUnbuilt)
 TEST(CWallMesh, DestructionRemovesEngineObjects)
 {
     FakeMeshBackend engine;
-    givenFace({0, 0, 1}).reset();
+    givenFace({0, 0, 1}, true, true, &engine).reset();
     EXPECT_TRUE(engine.meshes.empty());
     EXPECT_TRUE(engine.materials.empty());
 }
@@ -201,7 +203,7 @@ TEST(CWallMesh, PanelsAreNumberedAfterTheLargestIndex)
 {
     FakeMeshBackend engine;
     MessageRecorder log;
-    auto face = givenFace({0, 0, 1});
+    auto face = givenFace({0, 0, 1}, true, true, &engine);
     face->removeBackgroundWall(0);
     face->addBackgroundWall(givenPanelOutline(), 50, 20, 0, 150, 120, 0);
     face->addBackgroundWall(givenPanelOutline(), 50, 20, 0, 150, 120, 0);
@@ -241,6 +243,7 @@ TEST(CBackGroundWallMesh, BuildsWithBlackWallAndDepthBias)
 {
     FakeMeshBackend engine;
     CBackGroundWallMesh p(12, 1, 3, givenPanelOutline(), 150, 120, 0, 50, 20, 0);
+    p.setBackend(&engine);
     p.createMesh();
     ASSERT_TRUE(p.isBuilt());
     EXPECT_EQ(p.getName(), "0/wall/12/wallmesh/1/bgwallmesh/3");
@@ -255,6 +258,7 @@ TEST(CBackGroundWallMesh, BuildsWithBlackWallAndDepthBias)
         EXPECT_FLOAT_EQ(pass.slopeScaleBias, 0.8f);
     }
     CBackGroundWallMesh first(12, 1, 0, givenPanelOutline(), 150, 120, 0, 50, 20, 0);
+    first.setBackend(&engine);
     first.createMesh();
     EXPECT_FLOAT_EQ(engine.materials.at(first.getName()).passes[0].constantBias, 0.02f);
     EXPECT_FLOAT_EQ(engine.materials.at(first.getName()).passes[0].slopeScaleBias, 0.5f);
@@ -276,6 +280,7 @@ TEST(CBackGroundWallMesh, LightMapOnlyRetargetsAnExistingName)
 {
     FakeMeshBackend engine;
     CBackGroundWallMesh p(0, 0, 0, givenPanelOutline(), 50, 20, 0, 150, 120, 0);
+    p.setBackend(&engine);
     p.createMesh();
     p.setLightMap("lm");
     EXPECT_FALSE(p.hasLightMap());

@@ -14,7 +14,7 @@
 void writeFixtureMesh(const std::string& path, const std::vector<std::string>& materials)
 {
     std::string error;
-    if (!Reda::MeshFile::startEngine(error))
+    if (!Reda::MeshFile::engineRunning(error))
         throw std::runtime_error(error);
     Ogre::MeshManager& meshes = Ogre::MeshManager::getSingleton();
     Ogre::MaterialManager& known = Ogre::MaterialManager::getSingleton();

@@ -137,11 +137,7 @@ TEST(MeshloomImportTool, ImportedModelLoadsInTheEngine)
                                + frameNo + ".png"));
 
     std::string error;
-    ASSERT_TRUE(Reda::MeshFile::startEngine(error)) << error;
-    // Texture units need a texture manager; without a render system take the engine's default one.
-    std::unique_ptr<Ogre::DefaultTextureManager> textures;
-    if (!Ogre::TextureManager::getSingletonPtr())
-        textures.reset(new Ogre::DefaultTextureManager);
+    ASSERT_TRUE(Reda::MeshFile::engineRunning(error)) << error;
     ScriptErrors errors;
     Ogre::ScriptCompilerManager::getSingleton().setListener(&errors);
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
@@ -163,7 +159,6 @@ TEST(MeshloomImportTool, ImportedModelLoadsInTheEngine)
     loaded.reset();
     seatMaterial.reset();
     groups.destroyResourceGroup("ImportCheck");
-    textures.reset();
 
     Tessel::SerializeMeshDesc desc(given.work + "/resourcexml/" + base + "_desc.xml");
     ASSERT_TRUE(desc.parse());

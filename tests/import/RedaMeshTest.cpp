@@ -6,6 +6,7 @@
 #include "platform/tessel/SerializeMeshDesc.h"
 #include "platform/tessel/SerializeRenderDesc.h"
 #include "tests/import/MeshFixture.h"
+#include "tests/support/HeadlessOgre.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "platform/tessel/SerializePicDesc.h"
 #include "platform/tessel/SerializeScene.h"
 #include "platform/tessel/SerializeSceneDesc.h"
-#include "resource_library/LibraryMessage.h"
+#include "platform/win/MessageBox.h"
 
 #include <filesystem>
 #include <fstream>
@@ -55,13 +55,16 @@ void LibraryFixture::SetUp()
 {
     char buf[4096];
     oldCwd_ = ::getcwd(buf, sizeof buf) ? buf : ".";
-    setLibraryMessageHandler([this](const std::string& text, const std::string&) { messages_.push_back(text); });
+    win::setMessageBoxFunction([this](const std::string& text, const std::string&, int) {
+        messages_.push_back(text);
+        return win::IDOK;
+    });
     makeWorkingFolder("<0(3 Models)><0(4 Pictures)><0(12 Wallpapers)><0(24999 Other)><0(2 Scenes)>");
 }
 
 void LibraryFixture::TearDown()
 {
-    setLibraryMessageHandler(nullptr);
+    win::setMessageBoxFunction(nullptr);
     if (::chdir(oldCwd_.c_str()) != 0)
         ADD_FAILURE() << "cannot return to " << oldCwd_;
     for (const auto& w : workFolders_) {

@@ -8,7 +8,7 @@
 #include "house3d/CGroundMesh.h"
 #include "house3d/CHouse.h"
 #include "house3d/CWallMesh.h"
-#include "house3d/HouseMessage.h"
+#include "platform/win/MessageBox.h"
 #include "plan2d/PlanFile.h"
 #include "plan2d/PlanModel.h"
 #include "plan2d/WallOutline.h"
@@ -100,7 +100,10 @@ int main(int argc, char** argv)
         return 2;
     }
     // Internal inconsistencies are reported, not shown in a box.
-    HOUSE3D::setHouseMessageHandler([](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+    win::setMessageBoxFunction([](const std::string& text, const std::string&, int) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return win::IDOK;
+    });
 
     PlanModel plan;
     PlanReadResult detail;

@@ -9,12 +9,16 @@
 #include "bake/SubSurface.h"
 #include "bake/Surface.h"
 #include "bake/sample/BakeSample.h"
+#include "house3d/ogre/OgreEngine.h"
+
+#include <boost/filesystem.hpp>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -86,7 +90,15 @@ int main(int argc, char** argv)
 
     try {
         const auto start = std::chrono::steady_clock::now();
-        bake::BakeSample sample(out + "lightmap_bake.log");
+        std::string error;
+        boost::filesystem::create_directories(out);
+        const std::unique_ptr<HOUSE3D::OgreEngine> engine =
+            HOUSE3D::OgreEngine::startHeadless(out + "lightmap_bake.log", error);
+        if (!engine) {
+            std::fprintf(stderr, "lightmap_bake: the engine does not start: %s\n", error.c_str());
+            return 1;
+        }
+        bake::BakeSample sample(*engine);
         bake::Lumivane baker(Ogre::ColourValue(0.5f, 0.5f, 0.5f, 1), 15.0f, out + "mesh/", out + "lightmap/");
         baker.setRayKernel(kernel);
         sample.build(static_cast<int>(rooms));
@@ -127,7 +139,6 @@ int main(int argc, char** argv)
         std::printf("seconds: import %.2f emission %.2f texels %.2f write %.2f total %.2f\n", importSeconds,
                     st.emissionSeconds, st.texelSeconds, st.writeSeconds, since(start));
         if (!objPath.empty()) {
-            std::string error;
             if (!sample.exportObj(objPath, baker, error))
                 std::fprintf(stderr, "lightmap_bake: %s\n", error.c_str());
         }

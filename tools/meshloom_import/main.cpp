@@ -8,6 +8,7 @@
 // Prints one line per file or name handled: type, name, new name and new
 // folder, separated by tabs. Exit status 0 only when the import succeeded.
 #include "folders/folderMag.h"
+#include "house3d/ogre/OgreEngine.h"
 #include "import/RedaMesh.h"
 #include "import/RedaPic.h"
 #include "platform/tessel/ParseResourceCollection.h"
@@ -19,6 +20,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -232,7 +234,16 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "--picture")
         return importPicture(args[1], args[2]);
-    if (args.size() == 3 && args[0].compare(0, 2, "--") != 0)
+    if (args.size() == 3 && args[0].compare(0, 2, "--") != 0) {
+        // A model's mesh is read and rewritten through the engine, headless.
+        std::string error;
+        const std::unique_ptr<HOUSE3D::OgreEngine> engine =
+            HOUSE3D::OgreEngine::startHeadless("meshloom_import.log", error);
+        if (!engine) {
+            std::cerr << "meshloom_import: the engine does not start: " << error << '\n';
+            return 1;
+        }
         return importModel(args[0], args[1], args[2]);
+    }
     return usage();
 }

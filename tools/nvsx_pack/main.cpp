@@ -7,7 +7,7 @@
 // registers its resources; the exit status is 0 only when both succeeded.
 // export writes the package of the named resources.
 #include "folders/folderMag.h"
-#include "resource_library/LibraryMessage.h"
+#include "platform/win/MessageBox.h"
 #include "resource_library/PictureExtensionSet.h"
 #include "resource_library/ResourceMag.h"
 #include "resource_library/ResourcePackage.h"
@@ -108,8 +108,9 @@ int exportPackage(const std::string& folder, const std::string& packageIn, const
 
 int main(int argc, char** argv)
 {
-    setLibraryMessageHandler([](const std::string& text, const std::string& caption) {
+    win::setMessageBoxFunction([](const std::string& text, const std::string& caption, int) {
         std::fprintf(stderr, "nvsx_pack: %s: %s\n", caption.c_str(), text.c_str());
+        return win::IDOK;
     });
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "list")

@@ -6,7 +6,7 @@
 
 #include "plan2d/PlanFile.h"
 #include "plan2d/doc/I2DSceneDraw.h"
-#include "platform/win/ClientPicture.h"
+#include "platform/win_gui/ClientPicture.h"
 #include "platform/win/MessageBox.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 // The export settings dialog keeps the file-name rule and refuses an empty
 // path; the progress window shows the progress texts and hides itself.
-#include "resource_library/LibraryMessage.h"
+#include "platform/win/MessageBox.h"
 #include "resource_library/ui/CCompressProSetDlg.h"
 #include "resource_library/ui/CProgressShowDlg.h"
 
@@ -26,7 +26,10 @@ TEST(CCompressProSetDlg, BrowseAppendsExtensionAndOkNeedsAPath)
 {
     app();
     std::vector<std::string> messages;
-    setLibraryMessageHandler([&](const std::string& text, const std::string&) { messages.push_back(text); });
+    win::setMessageBoxFunction([&](const std::string& text, const std::string&, int) {
+        messages.push_back(text);
+        return win::IDOK;
+    });
     CCompressProSetDlg dlg;
     const std::pair<QString, QString> cases[] = {
         {"/tmp/a.NVSX", "/tmp/a.NVSX.nvsx"}, {"/tmp/b.nvsx", "/tmp/b.nvsx"}, {"/tmp/c", "/tmp/c.nvsx"}};
@@ -47,7 +50,7 @@ TEST(CCompressProSetDlg, BrowseAppendsExtensionAndOkNeedsAPath)
     dlg.setPath("/tmp/x.nvsx");
     dlg.accept();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    setLibraryMessageHandler(nullptr);
+    win::setMessageBoxFunction(nullptr);
 }
 
 TEST(CProgressShowDlg, ShowsTheTextsAndHides)
