@@ -133,13 +133,14 @@ TEST(BakeMeshes, HostileMeshesAreLeftOutWithoutHarm)
     rawMesh("test_flatpos.mesh", kQuad, {0, 1, 2}, 1, true);
     rawMesh("test_eightsets.mesh", kQuad, {0, 1, 2}, 8);
     rawMesh("test_lines.mesh", kQuad, {0, 1, 1, 2}, 1, false, Ogre::RenderOperation::OT_LINE_LIST);
+    rawMesh("test_quad1.mesh", kQuad, {0, 1, 2, 0, 2, 3}, 1);
     Baker b;
     std::vector<bake::EntParam> records = {
         record(bake_test::entityOf("test_badidx.mesh"), "test_badidx_bake.mesh"),
         record(bake_test::entityOf("test_flatpos.mesh"), "test_flatpos_bake.mesh"),
         record(bake_test::entityOf("test_eightsets.mesh"), "test_eightsets_bake.mesh"),
         record(bake_test::entityOf("test_lines.mesh"), "test_lines_bake.mesh"),
-        record(bake_test::entityOf("test_quad0.mesh"), "../escape_bake.mesh"),
+        record(bake_test::entityOf("test_quad1.mesh"), "../escape_bake.mesh"),
     };
     bake::EntParam noEntity;
     noEntity.name = "ghost";
