@@ -157,14 +157,19 @@ void Lumivane::importBakeEnt(const std::vector<EntParam>& records)
     flushLog();
 }
 
-void Lumivane::fillSurface(EntParam& record)
+void Lumivane::addSurface(Surface* s)
 {
-    auto* s = new Surface(record);
-    s->fill();
     for (SubSurface* sub : s->submeshes)
         sub->surfaceIndex = static_cast<int>(surfaces_.size());
     surfaces_.push_back(s);
     scene_.reset();
+}
+
+void Lumivane::fillSurface(EntParam& record)
+{
+    auto* s = new Surface(record);
+    s->fill();
+    addSurface(s);
 }
 
 void Lumivane::buildSurface(EntParam& record)
@@ -173,10 +178,7 @@ void Lumivane::buildSurface(EntParam& record)
         return;
     auto* s = new Surface(record);
     s->build();
-    for (SubSurface* sub : s->submeshes)
-        sub->surfaceIndex = static_cast<int>(surfaces_.size());
-    surfaces_.push_back(s);
-    scene_.reset();
+    addSurface(s);
 }
 
 void Lumivane::createSurface(EntParam& record)

@@ -141,6 +141,7 @@ public:
 
 private:
     void runBake(bool inThread);
+    void addSurface(Surface* s);
     void releaseSurfaces();
 
     std::map<std::string, LightSource*> lights_;

@@ -3,6 +3,7 @@
 #include "bake/BakeLog.h"
 #include "bake/EnergyParticleGene.h"
 #include "bake/EntParam.h"
+#include "bake/FileName.h"
 #include "bake/GeneOctree.h"
 #include "bake/HemiSphere.h"
 #include "bake/LightMap.h"
@@ -524,12 +525,6 @@ Ogre::ColourValue texelColour(const ColorThunk& t, float lightScale, const Ogre:
     return c;
 }
 
-bool plainFileName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
-}
-
 // Fills the map from stored colours, blurs and saves it.
 bool paintAndSave(LightMap& map, const std::vector<ColorThunk>& colours, unsigned w, unsigned h, float lightScale,
                   float ambientFactor)
@@ -578,7 +573,7 @@ bool SubSurface::writeLightMap(float, float aok, int corrSize)
         }
     correctBias(colours, states, corrSize, width, static_cast<unsigned>(height));
     destroyHemisphere();
-    if (!plainFileName(lightMapName)) {
+    if (!isPlainFileName(lightMapName)) {
         bakeLog("light map name \"" + lightMapName + "\" is no plain file name: left out");
         colours.clear();
         return false;
@@ -594,7 +589,7 @@ bool SubSurface::writeLightMap(float, float aok, int corrSize)
 bool SubSurface::rewriteLightMap()
 {
     Lumivane* b = baker();
-    if (colours.empty() || !b || !plainFileName(lightMapName))
+    if (colours.empty() || !b || !isPlainFileName(lightMapName))
         return true;
     const std::string path = lightMapPath();
     b->destroyLightMap(path);

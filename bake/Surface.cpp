@@ -2,6 +2,7 @@
 
 #include "bake/BakeLog.h"
 #include "bake/EntParam.h"
+#include "bake/FileName.h"
 #include "bake/Lumivane.h"
 #include "bake/SubSurface.h"
 
@@ -14,16 +15,6 @@
 #include <OgreSubMesh.h>
 
 namespace bake {
-
-namespace {
-
-bool plainFileName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\\') == std::string::npos;
-}
-
-} // namespace
 
 Surface::Surface(EntParam& rec) : position(rec.position), record(&rec) { box.setNull(); }
 
@@ -52,7 +43,7 @@ void Surface::build()
         return;
     Ogre::MeshPtr source = record->entity->getMesh();
     Ogre::MeshManager& mm = Ogre::MeshManager::getSingleton();
-    const bool exportable = plainFileName(record->name);
+    const bool exportable = isPlainFileName(record->name);
     if (!exportable)
         bakeLog("mesh name \"" + record->name + "\" is no plain file name: not exported");
     // A rebuilt mesh still shown by entities is reused: its layout is the one charted again here.
