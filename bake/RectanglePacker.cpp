@@ -32,6 +32,9 @@ bool RectanglePacker::pack(unsigned& width, unsigned& height)
     for (Rectangle* r : charts)
         triangles.insert(triangles.end(), r->triangles.begin(), r->triangles.end());
 
+    // Each chart keeps a 6-texel border however far it shrinks: too many never fit.
+    if (charts.size() * 36.0 > 1024.0 * 1024.0)
+        return false;
     constexpr float kShrink = 0.99902344f;
     float shrunk = 1.0f;
     size_t i = 0;
@@ -43,7 +46,7 @@ bool RectanglePacker::pack(unsigned& width, unsigned& height)
         delete root;
         if (std::fabs(atlasWidth - 1024) < 0.001f && std::fabs(atlasHeight - 1024) < 0.001f) {
             // Charts whose borders alone overflow the largest atlas never fit: stop.
-            if (shrunk * kShrink < 1.0f / 16 || charts.size() * 36.0 > 1024.0 * 1024.0) {
+            if (shrunk * kShrink < 1.0f / 16) {
                 root = new PackNode(0, 0, atlasWidth, atlasHeight);
                 return false;
             }
