@@ -90,6 +90,7 @@ TEST(BakeParticles, LightsAreReplacedByNameAndKeptAcrossClears)
     bake_test::sample();
     bake::Lumivane baker(Ogre::ColourValue::White, 1.0f, bake_test::freshFolder("mesh"),
                          bake_test::freshFolder("maps"));
+    baker.setRayKernel(bake_test::kernel());
     baker.createLightSource("lamp", 1, Vector3::ZERO, Vector3::UNIT_Y, Ogre::ColourValue::White, 10, Ogre::Degree(180),
                             3, 1);
     bake::LightSource* second = baker.createLightSource("lamp", 2, Vector3::UNIT_X, Vector3::UNIT_Y,
