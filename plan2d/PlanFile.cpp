@@ -1,6 +1,8 @@
 #include "plan2d/PlanFile.h"
 
 #include "plan2d/PlanModel.h"
+#include "platform/win/AtomicFile.h"
+#include "platform/win/RegularFile.h"
 
 #include <cctype>
 #include <cerrno>
@@ -12,11 +14,9 @@
 #include <istream>
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -265,21 +265,6 @@ bool readInto(PlanParser& p, PlanModel& plan)
     return true;
 }
 
-bool writeAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 bool writePlan(const PlanModel& plan, std::ostream& out)
@@ -296,25 +281,21 @@ bool savePlanFile(const PlanModel& plan, const std::string& path)
     std::string text;
     if (!formatPlan(plan, text))
         return false;
-
-    std::string tmp = path + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-        return false;
-    struct stat old;
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 0777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(tmp.c_str());
-    return ok;
+    std::string error;
+    return win::writeFileAtomically(path, text, error);
 }
 
 PlanReadResult readPlan(std::istream& in, PlanModel& plan)
 {
     PlanParser parser(in);
-    parser.result.ok = readInto(parser, plan);
+    // A stream that throws on a read error (a folder opened as a file does)
+    // ends the read like a truncated file.
+    try {
+        parser.result.ok = readInto(parser, plan);
+    } catch (const std::exception& e) {
+        parser.result.ok = false;
+        parser.result.message = std::string("read error: ") + e.what();
+    }
     if (parser.result.ok)
         parser.result.line = 0;
     return parser.result;
@@ -322,12 +303,16 @@ PlanReadResult readPlan(std::istream& in, PlanModel& plan)
 
 bool loadPlanFile(PlanModel& plan, const std::string& path, PlanReadResult* detail)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Plans are small: the whole file is read at once, and only a regular file.
+    constexpr std::uintmax_t kMaxPlanBytes = std::uintmax_t(64) << 20;
+    std::string text;
+    std::string why;
+    if (!win::readWholeFile(path, text, why, kMaxPlanBytes)) {
         if (detail)
-            *detail = {false, 0, "cannot open " + path};
+            *detail = {false, 0, "cannot open " + why};
         return false;
     }
+    std::istringstream in(text);
     PlanModel fresh;
     const PlanReadResult result = readPlan(in, fresh);
     if (detail)

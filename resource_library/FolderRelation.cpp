@@ -2,7 +2,7 @@
 
 #include "resource_library/LibraryFolders.h"
 #include "resource_library/WholeFile.h"
-#include "platform/tessel/AtomicFile.h"
+#include "platform/win/AtomicFile.h"
 
 #include <cctype>
 #include <cerrno>
@@ -73,8 +73,9 @@ bool FolderRelation::load(const std::string& pathIn)
     lastError_.clear();
     const std::string path = pathIn.empty() ? LibraryFolders::folder("folderRelation") + "relation.txt" : pathIn;
     std::string s;
-    if (!readWholeFile(path, s)) {
-        lastError_ = path + ": cannot be read";
+    std::string why;
+    if (!readWholeFile(path, s, &why)) {
+        lastError_ = path + ": cannot be read (" + why + ")";
         if (!fileIsMissing(path)) {
             // An existing file we cannot read stays as it is.
             relationPath_ = path;
@@ -156,7 +157,7 @@ bool FolderRelation::save(const std::string& pathIn)
     if (path.empty() || (path == relationPath_ && writeBlocked_))
         return false;
     std::string error;
-    return Tessel::writeFileAtomically(path, serialize(), error);
+    return win::writeFileAtomically(path, serialize(), error);
 }
 
 RelationTreeNode* FolderRelation::findFolder(int id) const

@@ -1,6 +1,6 @@
 #include "resource_library/ResourceRegistry.h"
 
-#include "platform/tessel/AtomicFile.h"
+#include "platform/win/AtomicFile.h"
 #include "resource_library/FolderRelation.h"
 #include "resource_library/LibraryFolders.h"
 #include "resource_library/LibraryMessage.h"
@@ -109,8 +109,9 @@ bool ResourceRegistry::load(const std::string& pathIn)
     lastError_.clear();
     const std::string path = pathIn.empty() ? LibraryFolders::folder("resourceMag") + "resourceMag.txt" : pathIn;
     std::string text;
-    if (!readWholeFile(path, text)) {
-        lastError_ = path + ": cannot be read";
+    std::string why;
+    if (!readWholeFile(path, text, &why)) {
+        lastError_ = path + ": cannot be read (" + why + ")";
         if (fileIsMissing(path)) {
             // The first save creates it, so nothing added in this run is lost.
             registryPath_ = path;
@@ -151,7 +152,7 @@ bool ResourceRegistry::save(const std::string& pathIn)
     if (path.empty() || (pathIn.empty() && writeBlocked_))
         return false;
     std::string error;
-    return Tessel::writeFileAtomically(path, serialize(), error);
+    return win::writeFileAtomically(path, serialize(), error);
 }
 
 std::string ResourceRegistry::getDescFile(const std::string& name) const
