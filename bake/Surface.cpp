@@ -78,6 +78,8 @@ void Surface::build()
         return;
     mesh->_setBounds(source->getBounds(), true);
     mesh->_setBoundingSphereRadius(source->getBoundingSphereRadius());
+    // Marked loaded, so the engine frees its submeshes when it unloads it.
+    mesh->load();
     Lumivane* b = Lumivane::getSingletonPtr();
     const std::string path = (b ? b->getMeshPath() : std::string()) + record->name;
     try {
