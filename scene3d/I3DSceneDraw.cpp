@@ -1,8 +1,5 @@
 #include "scene3d/I3DSceneDraw.h"
 
-#include "scene3d/SceneCollisionNode.h"
-#include "scene3d/physics/ogre/OgreMeshReader.h"
-
 #include "scene3d/CollectionPara.h"
 #include "config/ConfigFile.h"
 #include "config/ConfigManager.h"
@@ -22,6 +19,8 @@
 #include "platform/corelane/logger.h"
 #include "scene3d/IViewWindow.h"
 #include "scene3d/MissingEntity.h"
+#include "scene3d/SceneCollisionNode.h"
+#include "scene3d/physics/ogre/OgreMeshReader.h"
 
 #include <algorithm>
 
@@ -54,7 +53,8 @@ void eraseValue(std::vector<T>& list, const T& value)
 
 } // namespace
 
-I3DSceneDraw::I3DSceneDraw() : physics_(-100000, -100000, -100000, 100000, 100000, 100000, yake::bulletphyics::readLoadedMesh)
+I3DSceneDraw::I3DSceneDraw()
+    : physics_(-100000, -100000, -100000, 100000, 100000, 100000, yake::bulletphyics::readLoadedMesh)
 {
     readLightSettings();
     if (MessageService* bus = MessageService::getInstance())

@@ -25,13 +25,13 @@ yake::math::Vector3 SceneCollisionNode::getScale() const
 
 bool SceneCollisionNode::getFirstEntity(CollisionEntity& entity) const
 {
-    const auto entities = node_.getAttachedEntities();
-    if (entities.empty() || !entities.front())
+    const std::vector<yake::graphics::IEntity*> attached = node_.getAttachedEntities();
+    if (attached.empty() || !attached.front()->hasBounds())
         return false;
-    const yake::graphics::IEntity& e = *entities.front();
-    entity.meshName = e.getMeshName();
-    entity.boxCentre = e.getBoundingBoxCentre();
-    entity.boxSize = e.getBoundingBoxSize();
-    entity.boundingRadius = e.getBoundingRadius();
+    const yake::graphics::IEntity& first = *attached.front();
+    entity.meshName = first.getMeshName();
+    entity.boxCentre = first.getBoundingBoxCentre();
+    entity.boxSize = first.getBoundingBoxSize();
+    entity.boundingRadius = first.getBoundingRadius();
     return true;
 }

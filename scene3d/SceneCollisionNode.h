@@ -4,8 +4,9 @@
 
 namespace yake { namespace graphics { class ISceneNode; } }
 
-// A scene node as the collision manager reads it: name, pose and scale, and
-// its first attached entity's mesh and bounds.
+// A scene node as the collision manager reads it: its name, pose and scale,
+// and its first attached entity when that one draws (a stand-in of a missing
+// mesh has nothing to collide with).
 class SceneCollisionNode : public ICollisionNode
 {
 public:
