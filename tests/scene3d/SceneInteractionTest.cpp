@@ -3,6 +3,7 @@
 // the collision manager, markers, and the model operations.
 #include "scene3d/I3DScene.h"
 #include "scene3d/ISceneMag.h"
+#include "scene3d/SceneCollisionNode.h"
 
 #include "input/VirtualKeys.h"
 #include "platform/corelane/ISceneNode.h"
@@ -426,6 +427,36 @@ TEST_F(SceneInteraction, ModelOperationsRefuseAZeroScale)
     EXPECT_TRUE(scene().isModelStatic(scene().getModelEntity(id)));
     scene().deleteSelectedModel(id);
     EXPECT_EQ(scene().getModelNode(id), nullptr);
+}
+
+TEST_F(SceneInteraction, PicksSkipUnknownHitsAndKeepSoundOffsets)
+{
+    const int id = addBox({0, 50, 0});
+    // A collision object in front whose name no registered node has.
+    auto* ghost = world->createSceneNode("ghost", nullptr);
+    ghost->attachEntity(world->createEntity("box.mesh", false));
+    ghost->setPosition(Vector3(0, 50, 300));
+    ASSERT_TRUE(scene().physics().addEntity(SceneCollisionNode(*ghost), 6));
+    // A level ray at the model's height: no floor point to take an offset from.
+    camera().ray.origin = Vector3(0, 50, 500);
+    camera().ray.direction = Vector3(0, 0, -1);
+    EXPECT_EQ(scene().pickModel(500, 300), id);
+    EXPECT_EQ(scene().horizontalGrabOffset(), Vector3(0, 0, 0));
+    EXPECT_FLOAT_EQ(scene().pickDistance(), 500);
+    // The drag that follows with the same ray leaves the model where it is.
+    scene().dragModelUnderCursor(id, 500, 300, false);
+    EXPECT_EQ(position(id), Vector3(0, 50, 0));
+
+    // Straight down in the top view: no vertical offset.
+    scene().setTopView();
+    camera().ray.origin = Vector3(10, 900, 0);
+    camera().ray.direction = Vector3(0, -1, 0);
+    camera().orientation = yake::math::Quaternion::fromAngleAxis(-3.1415926f / 2, Vector3(1, 0, 0));
+    EXPECT_EQ(scene().pickModel(500, 300), id);
+    EXPECT_EQ(scene().verticalGrabOffset(), Vector3(0, 0, 0));
+    const Vector3 h = scene().horizontalGrabOffset();
+    EXPECT_NEAR(h.x, -10, 1e-3);
+    EXPECT_NEAR(h.z, 0, 1e-3);
 }
 
 ::testing::Environment* const sceneFolder = ::testing::AddGlobalTestEnvironment(new SceneTestFolder);
