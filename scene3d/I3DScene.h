@@ -186,6 +186,10 @@ private:
     void startMouseLook(int x, int y);
     void roamToggleStep(int x, int y);
     void leavingView(int next);
+    // The camera for a view-mode switch with the scene bounds; null (nothing
+    // to do) without a camera or an entity. Held input ends first.
+    yake::graphics::ICamera* viewModeCamera(yake::math::Vector3& lo, yake::math::Vector3& hi);
+    static void setPerspective(yake::graphics::ICamera& camera);
     void highlightOff(int id) { if (id >= 0) setHighlight(id, false); }
     void capture() { if (cursor_) cursor_->captureMouse(); }
     void release() { if (cursor_) cursor_->releaseMouse(); }

@@ -222,17 +222,30 @@ void I3DScene::leavingView(int next)
     }
 }
 
+ICamera* I3DScene::viewModeCamera(Vector3& lo, Vector3& hi)
+{
+    ICamera* camera = getCamera();
+    if (!camera || !getEntitiesBounds(lo, hi))
+        return nullptr;
+    endHeldInput();
+    return camera;
+}
+
+void I3DScene::setPerspective(ICamera& camera)
+{
+    camera.setProjectionType(ICamera::PROJECTION_PERSPECTIVE);
+    camera.setFOVy(kFreeFov);
+    camera.setNearClipDistance(1);
+}
+
 void I3DScene::setFreeView()
 {
     Vector3 lo, hi;
-    ICamera* camera = getCamera();
-    if (!camera || !getEntitiesBounds(lo, hi))
+    ICamera* camera = viewModeCamera(lo, hi);
+    if (!camera)
         return;
-    endHeldInput();
     leavingView(VIEW_FREE);
-    camera->setProjectionType(ICamera::PROJECTION_PERSPECTIVE);
-    camera->setFOVy(kFreeFov);
-    camera->setNearClipDistance(1);
+    setPerspective(*camera);
     camera->setPosition(interaction::freeViewPosition(lo, hi));
     camera->lookAt(pivotPoint);
     updateView(camera);
@@ -243,10 +256,9 @@ void I3DScene::setFreeView()
 void I3DScene::setTopView()
 {
     Vector3 lo, hi;
-    ICamera* camera = getCamera();
-    if (!camera || !getEntitiesBounds(lo, hi))
+    ICamera* camera = viewModeCamera(lo, hi);
+    if (!camera)
         return;
-    endHeldInput();
     const bool entering = viewMode != VIEW_TOP;
     leavingView(VIEW_TOP);
     topFov = 160;
@@ -269,13 +281,10 @@ void I3DScene::setTopView()
 void I3DScene::setRoamView()
 {
     Vector3 lo, hi;
-    ICamera* camera = getCamera();
-    if (!camera || !getEntitiesBounds(lo, hi))
+    ICamera* camera = viewModeCamera(lo, hi);
+    if (!camera)
         return;
-    endHeldInput();
-    camera->setProjectionType(ICamera::PROJECTION_PERSPECTIVE);
-    camera->setFOVy(kFreeFov);
-    camera->setNearClipDistance(1);
+    setPerspective(*camera);
     if (viewMode == VIEW_TOP)
         setReflectionFactor(savedReflection);
     viewMode = VIEW_ROAM;
