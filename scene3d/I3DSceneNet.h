@@ -6,6 +6,7 @@
 
 #include "platform/corelane/Quaternion.h"
 
+#include <set>
 #include <string>
 
 class I3DSceneNet
@@ -13,10 +14,19 @@ class I3DSceneNet
 public:
     bool isActive() const { return active_; }
     // -1 when another client holds the model; else the model may be dragged.
-    int tryLock(int) { return 1; }
+    int tryLock(int id) { return isLocked(id) ? -1 : 1; }
     // Held by another client, or the own lock request still pending.
-    bool isLocked(int) const { return false; }
-    int checkEditable(int) const { return 1; }
+    bool isLocked(int id) const { return heldElsewhere_.count(id) != 0; }
+    int checkEditable(int id) const { return isLocked(id) ? -1 : 1; }
+    // What the collaboration client records when another client takes or
+    // gives back a model's lock.
+    void setHeldElsewhere(int id, bool held)
+    {
+        if (held)
+            heldElsewhere_.insert(id);
+        else
+            heldElsewhere_.erase(id);
+    }
     void requestLock(int) {}
     void releaseLock(int) {}
     void finishDrag(int) {}
@@ -31,4 +41,5 @@ public:
 
 private:
     bool active_ = false;
+    std::set<int> heldElsewhere_;
 };

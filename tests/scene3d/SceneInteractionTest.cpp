@@ -459,4 +459,31 @@ TEST_F(SceneInteraction, PicksSkipUnknownHitsAndKeepSoundOffsets)
     EXPECT_NEAR(h.z, 0, 1e-3);
 }
 
+TEST_F(SceneInteraction, AModelHeldElsewhereTurnsButDoesNotMove)
+{
+    const int id = addBox({0, 50, 0});
+    aimAt({0, 50, 0});
+    dispatch(press(0, 500, 300));
+    ASSERT_EQ(scene().dragModel, id);
+    scene().net().setHeldElsewhere(id, true);
+    aimAt({200, 50, 0});
+    dispatch(moveMsg(600, 300, {0}, {'H'}));
+    dispatch(moveMsg(600, 250, {0}, {'V'}));
+    EXPECT_EQ(position(id), Vector3(0, 50, 0));
+    dispatch(moveMsg(700, 250, {0}, {'R'}));
+    yake::math::Quaternion q;
+    scene().getModelOrientation(id, q);
+    EXPECT_GT(std::fabs(q.y), 0.1f); // turned
+    dispatch(releaseMsg(0, 700, 250));
+    // Neither selected by a press nor chosen by a right click.
+    aimAt({0, 50, 0});
+    dispatch(press(0, 500, 300));
+    EXPECT_EQ(scene().selectedModel, -1);
+    dispatch(releaseMsg(0, 500, 300));
+    dispatch(press(2, 500, 300));
+    dispatch(releaseMsg(2, 500, 300));
+    EXPECT_EQ(scene().contextModel, -1);
+    EXPECT_FALSE(scene().getModelNode(id)->isSelected());
+}
+
 ::testing::Environment* const sceneFolder = ::testing::AddGlobalTestEnvironment(new SceneTestFolder);
