@@ -261,3 +261,27 @@ TEST_F(SceneCommands, ToolBarMessagesSetDragModesAndRemoveFurniture)
     frame.hooks().setViewMode(0);
     EXPECT_EQ(scene().viewMode, I3DScene::VIEW_FREE);
 }
+
+TEST_F(SceneCommands, LightsDialogSetsAmbientAndTheCameraLight)
+{
+    CMainFrame frame;
+    SceneInteractionLink link(frame, scenes);
+    std::map<int, QString> texts;
+    for (int i = 0; i < 9; ++i)
+        texts[1005 + i] = QString::number(0.1 * (i + 1), 'f', 1);
+    Answer answer(texts);
+    setDialogRunner(answer.runner());
+    link.setLights();
+    EXPECT_EQ(world->ambient, yake::math::Color(0.1f, 0.2f, 0.3f, 1));
+    auto* light = static_cast<recording::RecordingLight*>(scene().getCameraLight());
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->specular, yake::math::Color(0.4f, 0.5f, 0.6f, 1));
+    EXPECT_EQ(light->diffuse, yake::math::Color(0.7f, 0.8f, 0.9f, 1));
+    // Cancelled: nothing changes.
+    Answer cancel;
+    cancel.ok = false;
+    setDialogRunner(cancel.runner());
+    world->ambient = yake::math::Color(0, 0, 0, 1);
+    link.setLights();
+    EXPECT_EQ(world->ambient, yake::math::Color(0, 0, 0, 1));
+}
