@@ -1,7 +1,9 @@
 #pragma once
 
 // Process-wide object whose constructor publishes it and whose destructor
-// withdraws it. Not copyable: there is one of each at a time.
+// withdraws it. Not copyable: there is one of each at a time. The one
+// singleton of the program (the scene port's Daz::Singleton builds on it).
+// Header-only.
 template <class T>
 class Singleton
 {
@@ -21,6 +23,6 @@ protected:
             instance_ = nullptr;
     }
 
-private:
+    // The published base; cast to T only once T exists (getInstance).
     inline static Singleton* instance_ = nullptr;
 };

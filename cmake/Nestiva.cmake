@@ -47,6 +47,12 @@ function(nestiva_test)
     NESTIVA_BINARY_DIR="${CMAKE_BINARY_DIR}"
     NESTIVA_OGRE_PLUGIN_DIR="${NESTIVA_OGRE_PLUGIN_DIR}")
   nestiva_warnings(${T_NAME})
+  # GoogleTest's header is the heavy part of a test file: precompiled once
+  # per executable that has several test files.
+  list(LENGTH T_SOURCES source_count)
+  if(source_count GREATER 2)
+    target_precompile_headers(${T_NAME} PRIVATE <gtest/gtest.h> <functional> <map> <memory> <string> <vector>)
+  endif()
   if(skip)
     return()
   endif()
@@ -94,6 +100,51 @@ function(nestiva_check_unlisted_folders excluded)
       message(FATAL_ERROR "${dir} has a CMakeLists.txt but is not in the folder list")
     endif()
   endforeach()
+endfunction()
+
+# Precompiled headers for the heavy targets: the Qt widget libraries, the
+# OGRE upload and the test executables (GoogleTest). A compiler cache needs
+# sloppiness pch_defines,time_macros to cache such files (scripts/build sets it).
+function(nestiva_precompile_qt target)
+  target_precompile_headers(${target} PRIVATE
+    <QString> <QWidget> <QDialog> <QPainter> <QImage> <QPixmap> <QLabel> <QPushButton> <QLineEdit>
+    <QVBoxLayout> <QHBoxLayout> <QGridLayout>
+    <functional> <map> <memory> <string> <vector>)
+endfunction()
+
+function(nestiva_precompile_ogre target)
+  target_precompile_headers(${target} PRIVATE
+    <OgreRoot.h> <OgreMesh.h> <OgreMeshManager.h> <OgreSubMesh.h> <OgreMaterialManager.h>
+    <OgrePass.h> <OgreTechnique.h> <OgreTextureManager.h> <OgreHardwareBufferManager.h>
+    <map> <memory> <string> <vector>)
+endfunction()
+
+# nestiva_header_check(folder ...): the target nestiva_headers compiles every
+# header of the listed folders on its own (twice, so a missing include guard
+# shows too). Not part of the default build: scripts/test builds it.
+function(nestiva_header_check)
+  set(sources)
+  foreach(dir IN LISTS ARGN)
+    # Every header of the folder, by design: a new header is checked without listing it.
+    file(GLOB headers RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+    foreach(header IN LISTS headers)
+      string(MAKE_C_IDENTIFIER ${header} name)
+      set(source ${CMAKE_BINARY_DIR}/header_check/${name}.cpp)
+      set(text "#include \"${header}\"\n#include \"${header}\"\n")
+      if(EXISTS ${source})
+        file(READ ${source} old)
+      else()
+        set(old "")
+      endif()
+      if(NOT old STREQUAL text)
+        file(WRITE ${source} "${text}")
+      endif()
+      list(APPEND sources ${source})
+    endforeach()
+  endforeach()
+  add_library(nestiva_headers OBJECT EXCLUDE_FROM_ALL ${sources})
+  target_include_directories(nestiva_headers PRIVATE ${CMAKE_SOURCE_DIR})
+  nestiva_warnings(nestiva_headers)
 endfunction()
 
 # nestiva_exit_test(NAME name EXIT code [STDERR regex] [LABELS ...] COMMAND ...)

@@ -202,15 +202,17 @@ void CHouse::load(const Tessel::HouseSceneInfo& info)
         const int id = ObjectName::toInt(parts[2]);
         if (parts[1] == "room") {
             std::unique_ptr<CRoom>& room = rooms_[id];
-            if (!room)
+            if (!room) {
                 room = std::make_unique<CRoom>();
                 room->setBackend(backend_);
+            }
             room->loadPart(record);
         } else if (parts[1] == "wall") {
             std::unique_ptr<CWall>& wall = walls_[id];
-            if (!wall)
+            if (!wall) {
                 wall = std::make_unique<CWall>();
                 wall->setBackend(backend_);
+            }
             wall->loadPart(record);
         } else {
             showHouseMessage("error,House line 329");

@@ -347,15 +347,17 @@ void CWall::loadPart(const Tessel::SubMeshData& record)
     const int number = ObjectName::toInt(parts[4]);
     if (parts[3] == "wallmesh") {
         std::unique_ptr<CWallMesh>& face = faces_[number];
-        if (!face)
+        if (!face) {
             face = std::make_unique<CWallMesh>();
             face->setBackend(backend_);
+        }
         face->loadFromDesc(record);
     } else if (parts[3] == "edgemesh") {
         std::unique_ptr<CEdgeMesh>& edge = edgeMeshes_[number];
-        if (!edge)
+        if (!edge) {
             edge = std::make_unique<CEdgeMesh>();
             edge->setBackend(backend_);
+        }
         edge->loadSubMeshes(record);
     } else {
         showHouseMessage("error,Wall line 491");

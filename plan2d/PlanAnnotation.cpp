@@ -1,5 +1,6 @@
 #include "plan2d/PlanAnnotation.h"
 
+#include "plan2d/PlanModel.h"
 #include "plan2d/PlanTransform.h"
 
 #include <cmath>
@@ -49,7 +50,7 @@ LengthLabel PlanAnnotation::lengthLabel(PlanPoint start, PlanPoint end, PlanPoin
     if (length > 0.f)
         angle = std::acos(std::fmax(-1.f, std::fmin(1.f, (end.x - start.x) / length))) * 180.f / kPi;
     LengthLabel label;
-    label.text = fixed2(length / 62.5f) + "米," + fixed2(angle) + "度";
+    label.text = fixed2(length / PlanModel::kUnitsPerMetre) + "米," + fixed2(angle) + "度";
     const float n = static_cast<float>(characterCount(label.text));
     const float w = static_cast<float>(clientWidth);
     float x;
@@ -92,7 +93,7 @@ DimensionText PlanAnnotation::dimensionText(const DimensionLines& d, const PlanT
 {
     DimensionText t;
     const float length = pointDistance(d.a, d.b);
-    t.text = fixed2(length / 62.5f) + "米";
+    t.text = fixed2(length / PlanModel::kUnitsPerMetre) + "米";
     // Read from the end with the smaller x, or the upper end of a vertical line.
     const bool fromA = std::fabs(d.a.x - d.b.x) < 0.5f ? d.a.y < d.b.y : d.a.x < d.b.x;
     const PlanPoint start = fromA ? d.a : d.b;

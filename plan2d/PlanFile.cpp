@@ -1,6 +1,7 @@
 #include "plan2d/PlanFile.h"
 
 #include "plan2d/PlanModel.h"
+#include "platform/win/AtomicFile.h"
 #include "platform/win/RegularFile.h"
 
 #include <cctype>
@@ -16,9 +17,6 @@
 #include <sstream>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -267,21 +265,6 @@ bool readInto(PlanParser& p, PlanModel& plan)
     return true;
 }
 
-bool writeAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 bool writePlan(const PlanModel& plan, std::ostream& out)
@@ -298,19 +281,8 @@ bool savePlanFile(const PlanModel& plan, const std::string& path)
     std::string text;
     if (!formatPlan(plan, text))
         return false;
-
-    std::string tmp = path + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-        return false;
-    struct stat old;
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 0777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(tmp.c_str());
-    return ok;
+    std::string error;
+    return win::writeFileAtomically(path, text, error);
 }
 
 PlanReadResult readPlan(std::istream& in, PlanModel& plan)

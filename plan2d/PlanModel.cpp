@@ -117,7 +117,9 @@ void PlanModel::eraseCorner(std::map<int, PlanCorner>::iterator corner)
         if (ids.empty())
             cornerCells_.erase(cell);
     }
+    const int id = corner->first;
     corners_.erase(corner);
+    notify([id](PlanModelListener& l) { l.cornerRemoved(id); });
 }
 
 const PlanWall* PlanModel::findWall(int wall) const
@@ -162,6 +164,7 @@ int PlanModel::addCorner(float x, float y)
     corner.y = y;
     indexCorner(corner);
     corners_.emplace(corner.id, corner);
+    notify([&corner](PlanModelListener& l) { l.cornerAdded(corner.id); });
     return corner.id;
 }
 
@@ -213,6 +216,11 @@ int PlanModel::addWall(int corner1, int corner2, float thickness, float height)
     walls_.emplace(wall.id, wall);
     insertLink(c1->second, {wall.id, c2->second.x, c2->second.y});
     insertLink(c2->second, {wall.id, c1->second.x, c1->second.y});
+    notify([&wall](PlanModelListener& l) {
+        l.cornerChanged(wall.corner1);
+        l.cornerChanged(wall.corner2);
+        l.wallAdded(wall.id);
+    });
     return wall.id;
 }
 
@@ -235,12 +243,14 @@ void PlanModel::detach(int wall, int corner)
     if (it == corners_.end())
         return;
     auto& links = it->second.links;
-    if (links.size() > 1)
+    if (links.size() > 1) {
         links.erase(std::remove_if(links.begin(), links.end(),
                                    [wall](const CornerLink& l) { return l.wallId == wall; }),
                     links.end());
-    else
+        notify([corner](PlanModelListener& l) { l.cornerChanged(corner); });
+    } else {
         eraseCorner(it);
+    }
 }
 
 bool PlanModel::removeWall(int wall)
@@ -251,6 +261,7 @@ bool PlanModel::removeWall(int wall)
     detach(wall, it->second.corner1);
     detach(wall, it->second.corner2);
     walls_.erase(it);
+    notify([wall](PlanModelListener& l) { l.wallRemoved(wall); });
     return true;
 }
 
@@ -275,6 +286,7 @@ void PlanModel::clear()
     cornerCells_.clear();
     nextWallId_ = 0;
     nextCornerId_ = 0;
+    notify([](PlanModelListener& l) { l.planReplaced(); });
 }
 
 PlanWall PlanModel::getWall(int wall) const
@@ -327,6 +339,7 @@ bool PlanModel::setWallHeight(int wall, float height)
     if (!w)
         return false;
     w->height = height;
+    notify([wall](PlanModelListener& l) { l.wallChanged(wall); });
     return true;
 }
 
@@ -336,6 +349,7 @@ bool PlanModel::setWallThickness(int wall, float thickness)
     if (!w)
         return false;
     w->thickness = thickness;
+    notify([wall](PlanModelListener& l) { l.wallChanged(wall); });
     return true;
 }
 
@@ -347,6 +361,7 @@ bool PlanModel::setWallThicknessMetres(int wall, float metres)
     w->thickness = metres * kUnitsPerMetre;
     for (PlanWindow& window : w->windows)
         window.depth = w->thickness;
+    notify([wall](PlanModelListener& l) { l.wallChanged(wall); });
     return true;
 }
 
@@ -394,6 +409,11 @@ bool PlanModel::reattach(int wall, int corner, bool first)
     PlanCorner& keptNow = corners_.at(kept);
     insertLink(keptNow, {wall, newCorner.x, newCorner.y});
     insertLink(newCorner, {wall, keptNow.x, keptNow.y});
+    notify([wall, &keptNow, &newCorner](PlanModelListener& l) {
+        l.cornerChanged(keptNow.id);
+        l.cornerChanged(newCorner.id);
+        l.wallChanged(wall);
+    });
     return true;
 }
 
@@ -432,6 +452,7 @@ PlanWindow* PlanModel::addWindowRecord(int wall, float x, float y, float width, 
     window.dy = dy;
     window.serial = nextOpeningSerial_++;
     w->windows.push_back(window);
+    notify([wall, &window](PlanModelListener& l) { l.openingAdded(wall, window.serial); });
     return &w->windows.back();
 }
 
@@ -450,6 +471,7 @@ PlanDoor* PlanModel::addDoorRecord(int wall, float x, float y, float width, floa
     door.dy = dy;
     door.serial = nextOpeningSerial_++;
     w->doors.push_back(door);
+    notify([wall, &door](PlanModelListener& l) { l.openingAdded(wall, door.serial); });
     return &w->doors.back();
 }
 
@@ -537,13 +559,19 @@ PlanDoor* PlanModel::findDoor(int serial, int* wall)
 PlanWindow* PlanModel::moveWindowToWall(int serial, int wall)
 {
     PlanWall* to = findWall(wall);
-    return to ? spliceSerial(walls_, &PlanWall::windows, serial, *to) : nullptr;
+    PlanWindow* moved = to ? spliceSerial(walls_, &PlanWall::windows, serial, *to) : nullptr;
+    if (moved)
+        notify([wall, serial](PlanModelListener& l) { l.openingChanged(wall, serial); });
+    return moved;
 }
 
 PlanDoor* PlanModel::moveDoorToWall(int serial, int wall)
 {
     PlanWall* to = findWall(wall);
-    return to ? spliceSerial(walls_, &PlanWall::doors, serial, *to) : nullptr;
+    PlanDoor* moved = to ? spliceSerial(walls_, &PlanWall::doors, serial, *to) : nullptr;
+    if (moved)
+        notify([wall, serial](PlanModelListener& l) { l.openingChanged(wall, serial); });
+    return moved;
 }
 
 bool PlanModel::removeWindowRecord(const PlanWindow* window)
@@ -551,7 +579,9 @@ bool PlanModel::removeWindowRecord(const PlanWindow* window)
     for (auto& [id, w] : walls_)
         for (auto it = w.windows.begin(); it != w.windows.end(); ++it)
             if (&*it == window) {
+                const int wall = id, serial = it->serial;
                 w.windows.erase(it);
+                notify([wall, serial](PlanModelListener& l) { l.openingRemoved(wall, serial); });
                 return true;
             }
     return false;
@@ -562,7 +592,9 @@ bool PlanModel::removeDoorRecord(const PlanDoor* door)
     for (auto& [id, w] : walls_)
         for (auto it = w.doors.begin(); it != w.doors.end(); ++it)
             if (&*it == door) {
+                const int wall = id, serial = it->serial;
                 w.doors.erase(it);
+                notify([wall, serial](PlanModelListener& l) { l.openingRemoved(wall, serial); });
                 return true;
             }
     return false;
@@ -657,11 +689,15 @@ bool PlanModel::breakWall(int wall, float x, float y)
         return findWall(rising == atOrAbove ? wall2 : wall1);
     };
     for (const PlanWindow& o : windows)
-        if (PlanWall* to = target(o.x, o.y))
+        if (PlanWall* to = target(o.x, o.y)) {
             to->windows.push_back(o);
+            notify([to, &o](PlanModelListener& l) { l.openingAdded(to->id, o.serial); });
+        }
     for (const PlanDoor& o : doors)
-        if (PlanWall* to = target(o.x, o.y))
+        if (PlanWall* to = target(o.x, o.y)) {
             to->doors.push_back(o);
+            notify([to, &o](PlanModelListener& l) { l.openingAdded(to->id, o.serial); });
+        }
     return true;
 }
 
@@ -677,4 +713,17 @@ void PlanModel::restore(const PlanSnapshot& snapshot)
     walls_ = snapshot.walls;
     corners_ = snapshot.corners;
     reindexCorners();
+    notify([](PlanModelListener& l) { l.planReplaced(); });
+}
+
+void PlanModel::addListener(PlanModelListener* listener)
+{
+    if (listener && std::find(listeners_.list.begin(), listeners_.list.end(), listener) == listeners_.list.end())
+        listeners_.list.push_back(listener);
+}
+
+void PlanModel::removeListener(PlanModelListener* listener)
+{
+    listeners_.list.erase(std::remove(listeners_.list.begin(), listeners_.list.end(), listener),
+                          listeners_.list.end());
 }

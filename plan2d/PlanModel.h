@@ -3,6 +3,7 @@
 #include "plan2d/OutlineSegment.h"
 #include "plan2d/PlanCorner.h"
 #include "plan2d/PlanGeometry.h"
+#include "plan2d/PlanModelListener.h"
 #include "plan2d/PlanWall.h"
 
 #include <cstdint>
@@ -29,6 +30,7 @@ struct PlanSnapshot
 class PlanModel
 {
 public:
+    /// Plan units per metre: the one definition of the plan's scale.
     static constexpr float kUnitsPerMetre = 62.5f;
 
     int nextWallId() const { return nextWallId_; }
@@ -118,7 +120,28 @@ public:
     PlanSnapshot snapshot() const;
     void restore(const PlanSnapshot& snapshot);
 
+    // Listeners hear every change from here on, in the order they were added;
+    // the model does not own them. A copy of the model starts without any.
+    void addListener(PlanModelListener* listener);
+    void removeListener(PlanModelListener* listener);
+
 private:
+    // The listener list; copying a model does not copy it.
+    class Listeners
+    {
+    public:
+        Listeners() = default;
+        Listeners(const Listeners&) {}
+        Listeners& operator=(const Listeners&) { return *this; }
+        std::vector<PlanModelListener*> list;
+    };
+    template <class Call>
+    void notify(Call call) const
+    {
+        for (PlanModelListener* l : std::vector<PlanModelListener*>(listeners_.list))
+            call(*l);
+    }
+
     void detach(int wall, int corner);
     void eraseCorner(std::map<int, PlanCorner>::iterator corner);
     void indexCorner(const PlanCorner& corner);
@@ -136,4 +159,5 @@ private:
     // Corner ids by unit cell of their position, so that addCorner looks at
     // the few corners near a point instead of all of them.
     std::unordered_map<std::uint64_t, std::vector<int>> cornerCells_;
+    Listeners listeners_;
 };

@@ -2,7 +2,7 @@
 
 #include "resource_library/LibraryFolders.h"
 #include "resource_library/WholeFile.h"
-#include "platform/tessel/AtomicFile.h"
+#include "platform/win/AtomicFile.h"
 
 #include <cctype>
 #include <cerrno>
@@ -157,7 +157,7 @@ bool FolderRelation::save(const std::string& pathIn)
     if (path.empty() || (path == relationPath_ && writeBlocked_))
         return false;
     std::string error;
-    return Tessel::writeFileAtomically(path, serialize(), error);
+    return win::writeFileAtomically(path, serialize(), error);
 }
 
 RelationTreeNode* FolderRelation::findFolder(int id) const

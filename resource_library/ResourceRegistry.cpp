@@ -1,6 +1,6 @@
 #include "resource_library/ResourceRegistry.h"
 
-#include "platform/tessel/AtomicFile.h"
+#include "platform/win/AtomicFile.h"
 #include "resource_library/FolderRelation.h"
 #include "resource_library/LibraryFolders.h"
 #include "resource_library/LibraryMessage.h"
@@ -152,7 +152,7 @@ bool ResourceRegistry::save(const std::string& pathIn)
     if (path.empty() || (pathIn.empty() && writeBlocked_))
         return false;
     std::string error;
-    return Tessel::writeFileAtomically(path, serialize(), error);
+    return win::writeFileAtomically(path, serialize(), error);
 }
 
 std::string ResourceRegistry::getDescFile(const std::string& name) const

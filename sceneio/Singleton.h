@@ -1,35 +1,24 @@
 #pragma once
 
-#include <boost/noncopyable.hpp>
-
-#include <cstddef>
+#include "bus/Singleton.h"
 
 namespace Daz {
 
-// Process-wide single instance: the constructor of T registers the object,
-// its destructor clears the registration.
+// The scene port's single instance, under the names its callers use: the
+// program's one Singleton (bus/Singleton.h). The constructor of T registers
+// the object, its destructor clears the registration; T is reached only once
+// it exists.
 template <class T>
-class Singleton : private boost::noncopyable
+class Singleton : public ::Singleton<T>
 {
 public:
-    static T* mSingleton;
+    // The registration slot (the published base of the live instance, or null).
+    inline static ::Singleton<T>*& mSingleton = ::Singleton<T>::instance_;
 
-    // T is not constructed yet, so `this` is not cast down to T (that is
-    // undefined here): T's address is this base's minus the base's offset in T.
-    Singleton()
-    {
-        T* const probe = reinterpret_cast<T*>(alignof(T) * 16);
-        const std::ptrdiff_t offset =
-            reinterpret_cast<char*>(static_cast<Singleton<T>*>(probe)) - reinterpret_cast<char*>(probe);
-        mSingleton = reinterpret_cast<T*>(reinterpret_cast<char*>(this) - offset);
-    }
-    virtual ~Singleton() { mSingleton = nullptr; }
+    virtual ~Singleton() = default;
 
-    static T& getSingleton() { return *mSingleton; }
-    static T* getSingletonPtr() { return mSingleton; }
+    static T& getSingleton() { return *::Singleton<T>::getInstance(); }
+    static T* getSingletonPtr() { return ::Singleton<T>::getInstance(); }
 };
-
-template <class T>
-T* Singleton<T>::mSingleton = nullptr;
 
 } // namespace Daz

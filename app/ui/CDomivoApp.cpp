@@ -16,7 +16,9 @@
 #include "app/ui/CMainFrame.h"
 #include "platform/win_gui/DialogRunner.h"
 #include "app/ui/C2DHomeView.h"
-#include "app/ui/NativeView3D.h"
+#include "app/ui/CDomivoView.h"
+#include "app/ui/SceneFrameLink.h"
+#include "scene3d/ScenePort.h"
 #include "app/ui/PlanFrameLink.h"
 #include "collab/ui/RegisterDlg.h"
 #include "collab/ILogInNetService.h"
@@ -119,11 +121,14 @@ CDomivoApp::CDomivoApp(QApplication& qt, std::vector<std::string> arguments, std
 {
     // Message boxes of every library show as Qt boxes from here on.
     win::installQtMessageBox();
+    hooks_.createScenePort = [this] { scenePort_ = std::make_unique<ScenePort>(); };
     hooks_.createSceneManager = [this](CMainFrame& frame) {
         scenes_ = std::make_unique<ISceneMag>();
         linkPlanToFrame(frame, *scenes_);
+        linkSceneToFrame(frame, *scenes_);
     };
     hooks_.destroySceneManager = [this] { scenes_.reset(); };
+    hooks_.destroyScenePort = [this] { scenePort_.reset(); };
 }
 
 CDomivoApp::~CDomivoApp()
@@ -190,7 +195,7 @@ int CDomivoApp::InitInstance()
     // 10.-12. Templates, configuration, the hidden frame.
     CMainFrame::Templates templates;
     templates.plan = [](QWidget* parent) -> QWidget* { return new C2DHomeView(parent); };
-    templates.view3D = [](QWidget* parent) -> QWidget* { return new NativeView3D(parent); };
+    templates.view3D = [](QWidget* parent) -> QWidget* { return new CDomivoView(parent); };
     templates.web = [](QWidget* parent) -> QWidget* { return new CHTView(parent); };
     step("templates");
     config_ = std::make_unique<ConfigManager>("Main.cfg");

@@ -8,6 +8,7 @@
 
 class CMainFrame;
 class ISceneMag;
+class ScenePort;
 class ConfigManager;
 class MessageService;
 class QApplication;
@@ -92,6 +93,7 @@ private:
     std::unique_ptr<MessageService> bus_;
     std::unique_ptr<UiThreadWake> wake_;
     std::unique_ptr<ConfigManager> config_;
+    std::unique_ptr<ScenePort> scenePort_;
     std::unique_ptr<ISceneMag> scenes_;
     std::unique_ptr<win::SingleInstance> instance_;
     CMainFrame* frame_ = nullptr;

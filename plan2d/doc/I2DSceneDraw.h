@@ -42,7 +42,7 @@ struct PlanPenColour
 class I2DSceneDraw
 {
 public:
-    static constexpr float kUnitsPerMetre = 62.5f;
+    static constexpr float kUnitsPerMetre = PlanModel::kUnitsPerMetre;
 
     I2DSceneDraw();
     ~I2DSceneDraw();
@@ -106,8 +106,9 @@ public:
     const std::vector<OutlineSegment>& windowTemplate() const { return windowTemplate_; }
     const std::vector<OutlineSegment>& doorTemplate() const { return doorTemplate_; }
 
-    // DXF underlay. Loading replaces the underlay; a drawing that cannot be
-    // read leaves none, shows a message and gives false.
+    // DXF underlay. Loading replaces the underlay and shows the drawing
+    // centred in the window, zoomed out (in the wheel's steps) until it fits;
+    // a drawing that cannot be read leaves none, shows a message and gives false.
     bool loadCadUnderlay(const std::string& path);
     void removeCadUnderlay();
     VorIRI::View* underlay() const { return underlay_.get(); }
@@ -173,17 +174,20 @@ private:
     void drawOpeningDimensionsOn(DeviceContext& dc, int wall, PlanPoint centre, float dx, float dy,
                                  float width) const;
     bool sidesOf(int wall, OutlineSegment& sideA, OutlineSegment& sideB) const;
-    // The black ground with the underlay drawn on it, from the cache when
-    // nothing the underlay's drawing depends on has changed.
+    // The black ground with the underlay drawn on it. The underlay is drawn
+    // once per zoom, window size and set of shown layers into a picture
+    // larger than the window by a margin on every side; panning only shifts
+    // that picture (by the pan times the zoom, rounded to whole pixels, so an
+    // edge may sit one pixel off a fresh drawing) until the window would leave it.
     void drawGround(DeviceContext& dc);
+    // After a drawing is loaded: the zoom at which its extents fit the window.
+    void fitUnderlayZoom();
 
-    // What the underlay's picture depends on.
+    // What the underlay's picture depends on, besides the pan.
     struct GroundKey
     {
         const VorIRI::View* view = nullptr;
         float zoom = 0.f;
-        int panX = 0;
-        int panY = 0;
         int width = 0;
         int height = 0;
         std::vector<bool> layersShown;
@@ -205,4 +209,8 @@ private:
     // redraws on every mouse move, so the underlay's picture is kept.
     std::unique_ptr<QImage> ground_;
     GroundKey groundKey_;
+    int groundPanX_ = 0;        // the underlay's pan the picture was drawn at
+    int groundPanY_ = 0;
+    int groundMargin_ = 0;      // pixels of picture beyond each window edge
+    double groundShift_ = 0;    // added to window pixels while drawing it
 };

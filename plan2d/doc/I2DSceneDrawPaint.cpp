@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -42,8 +43,8 @@ void I2DSceneDraw::drawSegment(DeviceContext& dc, const OutlineSegment& s) const
 
 bool I2DSceneDraw::GroundKey::operator==(const GroundKey& o) const
 {
-    return view == o.view && zoom == o.zoom && panX == o.panX && panY == o.panY &&
-           width == o.width && height == o.height && layersShown == o.layersShown;
+    return view == o.view && zoom == o.zoom && width == o.width && height == o.height &&
+           layersShown == o.layersShown;
 }
 
 void I2DSceneDraw::drawGround(DeviceContext& dc)
@@ -53,26 +54,42 @@ void I2DSceneDraw::drawGround(DeviceContext& dc)
         dc.fill(kBlack);
         return;
     }
-    GroundKey key{underlay_.get(), transform_.zoom, underlayPanX_, underlayPanY_,
-                  dc.width(),      dc.height(),     {}};
+    GroundKey key{underlay_.get(), transform_.zoom, dc.width(), dc.height(), {}};
     for (const VorIRI::Layer* layer : underlay_->getLayers())
         key.layersShown.push_back(layer->isVisible());
-    if (ground_ && key == groundKey_) {
-        QPainter& p = dc.painter();
-        p.save();
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, *ground_);
-        p.restore();
-        return;
+    // Where the window lies in the picture: a pan of one plan unit moves the
+    // drawing by the zoom in pixels.
+    auto offset = [&](int drawnAt, int now) {
+        return groundMargin_ -
+               static_cast<int>(std::lround((drawnAt - now) * static_cast<double>(transform_.zoom)));
+    };
+    int ox = offset(groundPanX_, underlayPanX_);
+    int oy = offset(groundPanY_, underlayPanY_);
+    const bool inside = ground_ && ox >= 0 && oy >= 0 && ox + key.width <= ground_->width() &&
+                        oy + key.height <= ground_->height();
+    if (!inside || !(key == groundKey_)) {
+        groundMargin_ = std::max(key.width, key.height) / 2;
+        ground_ = std::make_unique<QImage>(key.width + 2 * groundMargin_,
+                                           key.height + 2 * groundMargin_, dc.picture().format());
+        {
+            DeviceContext ground(*ground_);
+            ground.fill(kBlack);
+            installCadMapping();
+            groundShift_ = groundMargin_;
+            VorIRI::QPainterCanvas canvas(ground.painter());
+            underlay_->draw(canvas);
+            groundShift_ = 0;
+        }
+        groundKey_ = std::move(key);
+        groundPanX_ = underlayPanX_;
+        groundPanY_ = underlayPanY_;
+        ox = oy = groundMargin_;
     }
-    dc.fill(kBlack);
-    installCadMapping();
-    {
-        VorIRI::QPainterCanvas canvas(dc.painter());
-        underlay_->draw(canvas);
-    }
-    ground_ = std::make_unique<QImage>(dc.picture().copy());
-    groundKey_ = std::move(key);
+    QPainter& p = dc.painter();
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, 0, *ground_, ox, oy, dc.width(), dc.height());
+    p.restore();
 }
 
 void I2DSceneDraw::fullRedraw(DeviceContext& dc)

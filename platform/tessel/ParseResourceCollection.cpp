@@ -1,6 +1,6 @@
 #include "platform/tessel/ParseResourceCollection.h"
 
-#include "platform/tessel/AtomicFile.h"
+#include "platform/win/AtomicFile.h"
 #include "platform/tessel/XmlText.h"
 #include "platform/win/RegularFile.h"
 
@@ -180,7 +180,7 @@ bool ParseResourceCollection::save(const std::string& path)
 
     std::ostringstream out;
     doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-    return writeFileAtomically(target, out.str(), mError);
+    return win::writeFileAtomically(target, out.str(), mError);
 }
 
 } // namespace Tessel

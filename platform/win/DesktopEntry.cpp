@@ -1,5 +1,7 @@
 #include "platform/win/DesktopEntry.h"
 
+#include "platform/win/AtomicFile.h"
+
 #include "platform/win/UserFolders.h"
 
 #include <cstdio>
@@ -17,15 +19,8 @@ bool writeAtomically(const std::string& path, const std::string& text)
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
-    std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out)
-            return false;
-    }
-    return std::rename(temp.c_str(), path.c_str()) == 0;
+    std::string error;
+    return writeFileAtomically(path, text, error);
 }
 
 // Exec arguments: quotes around the program, with '"', '`', '$' and '\' escaped.

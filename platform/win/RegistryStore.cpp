@@ -1,5 +1,7 @@
 #include "platform/win/RegistryStore.h"
 
+#include "platform/win/AtomicFile.h"
+
 #include "platform/win/UserFolders.h"
 
 #include <cstdio>
@@ -96,21 +98,14 @@ bool RegistryStore::save() const
     fs::path target(path_);
     if (target.has_parent_path())
         fs::create_directories(target.parent_path(), ec);
-    std::string temp = path_ + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        for (const auto& [key, values] : keys_) {
-            out << "K\t" << escape(key) << '\n';
-            for (const auto& [name, data] : values)
-                out << "V\t" << escape(key) << '\t' << escape(name) << '\t' << escape(data) << '\n';
-        }
-        out.flush();
-        if (!out)
-            return false;
+    std::ostringstream out;
+    for (const auto& [key, values] : keys_) {
+        out << "K\t" << escape(key) << '\n';
+        for (const auto& [name, data] : values)
+            out << "V\t" << escape(key) << '\t' << escape(name) << '\t' << escape(data) << '\n';
     }
-    return std::rename(temp.c_str(), path_.c_str()) == 0;
+    std::string error;
+    return writeFileAtomically(path_, out.str(), error);
 }
 
 bool RegistryStore::keyExists(const std::string& key) const

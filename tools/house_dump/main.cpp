@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr double kUnitsPerMetre = 62.5;
+constexpr double kUnitsPerMetre = PlanModel::kUnitsPerMetre;
 
 using Points = std::vector<std::pair<double, double>>;
 

@@ -1,4 +1,4 @@
-#include "platform/tessel/AtomicFile.h"
+#include "platform/win/AtomicFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace Tessel {
+namespace win {
 
 namespace {
 
@@ -64,4 +64,4 @@ bool writeFileAtomically(const std::string& path, const std::string& data, std::
     return ok;
 }
 
-} // namespace Tessel
+} // namespace win
