@@ -178,7 +178,9 @@ int CDomivoApp::InitInstance()
         hooks_.createScenePort();
         step("scene port");
     }
-    qt_.installEventFilter(new HeldKeyFeeder);
+    // Owned here: it leaves the application's filters when this object goes.
+    heldKeys_ = std::make_unique<HeldKeyFeeder>();
+    qt_.installEventFilter(heldKeys_.get());
 
     // 6. The command line after the program's name.
     for (const std::string& a : arguments_)

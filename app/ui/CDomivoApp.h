@@ -103,6 +103,7 @@ private:
     CMainFrame* frame_ = nullptr;
     std::unique_ptr<QObject> handOverContext_;
     std::unique_ptr<QTranslator> qtTexts_;
+    std::unique_ptr<QObject> heldKeys_;
     std::map<int, std::string> registerTexts_; // the last registration form sent
     std::shared_ptr<collab::ILogInNetService> logIn_;
     std::vector<std::string> trace_;
