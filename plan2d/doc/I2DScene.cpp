@@ -2,6 +2,7 @@
 
 #include "input/InputFilter.h"
 #include "input/VirtualKeys.h"
+#include "plan2d/PlanSnap.h"
 #include "platform/win/MessageBox.h"
 
 #include <cmath>
@@ -78,23 +79,7 @@ void I2DScene::registerInputHandlers()
 int I2DScene::snapPoint(PlanPoint& p, bool hasStart, PlanPoint start, int excludedCorner,
                         int excludedWall)
 {
-    PlanHitTest hits = doc_.hits();
-    if (hits.snapToCorner(p, excludedCorner))
-        return 1;
-    if (hasStart && hits.snapOntoWall(start, p, excludedWall) == 1)
-        return 2;
-    PlanPoint aligned;
-    if (hits.snapToAxes(p, aligned, excludedCorner) != -1) {
-        p = aligned;
-        return 3;
-    }
-    if (hasStart) {
-        if (std::fabs(p.x - start.x) < 10.f)
-            p.x = start.x;
-        else if (std::fabs(p.y - start.y) < 10.f)
-            p.y = start.y;
-    }
-    return 0;
+    return PlanSnap::snapDrawnPoint(doc_.hits(), p, hasStart, start, excludedCorner, excludedWall);
 }
 
 void I2DScene::drawPreview(PlanPoint cursor)
