@@ -3,22 +3,11 @@
 #include "input/InputFilter.h"
 #include "input/VirtualKeys.h"
 #include "plan2d/PlanSnap.h"
-#include "platform/win/MessageBox.h"
-
-#include <cmath>
 
 namespace {
 
-constexpr float kUnits = I2DSceneDraw::kUnitsPerMetre;
 constexpr int kLeft = 0;
 constexpr int kRight = 2;
-
-const char* const kCaption = "提示";
-const char* const kWallHeightRefused = "修改不成功！可能原因有门高度低于窗户或门的高度！";
-const char* const kWindowRefused = "修改不成功！可能原因有窗户高度大于墙壁高度，或与门相交！";
-const char* const kWindowWidthRefused = "窗户长度过长，没有修改成功！";
-const char* const kDoorRefused = "修改不成功！可能原因有门高度大于墙壁高度，或与窗户相交！";
-const char* const kDoorWidthRefused = "门长度过长，没有修改成功！";
 
 // The walls other than `wall` that end at either of its corners, after it.
 std::vector<int> wallWithNeighbours(const PlanModel& plan, int wall)
@@ -602,145 +591,67 @@ void I2DScene::setSelectedWallThickness(float metres)
     doc_.draw();
 }
 
-template <typename Apply>
-void I2DScene::editSize(float metres, bool hasTarget, Apply apply)
-{
-    if (metres < 0.f || !hasTarget)
-        return;
-    doc_.pushUndo();
-    apply(metres * kUnits);
-}
-
 void I2DScene::editWallHeight(float metres)
 {
-    const bool target = hasSelectedWall();
-    editSize(metres, target, [&](float value) {
-        PlanWall* w = doc_.plan().findWall(selectedWall_);
-        const float old = w->height;
-        w->height = value;
-        if (!doc_.plan().validateWall(selectedWall_)) {
-            win::messageBox(kWallHeightRefused, kCaption);
-            doc_.plan().findWall(selectedWall_)->height = old;
-        }
-    });
-}
-
-namespace {
-
-// Sets a field of the opening, checks its wall and puts the old value back on
-// a refusal. Field pointers keep the record found afresh after the box.
-template <typename Record, typename Find>
-void changeOpening(PlanModel& plan, Find find, std::initializer_list<float Record::*> fields,
-                   float value, const char* refusal)
-{
-    int wall = -1;
-    Record* r = find(&wall);
-    std::vector<float> old;
-    for (float Record::*f : fields) {
-        old.push_back(r->*f);
-        r->*f = value;
-    }
-    if (wall >= 0 && plan.validateWall(wall))
-        return;
-    win::messageBox(refusal, kCaption);
-    if (Record* again = find(nullptr)) {
-        std::size_t i = 0;
-        for (float Record::*f : fields)
-            again->*f = old[i++];
-    }
-}
-
-} // namespace
-
-void I2DScene::editWindowField(float metres, std::initializer_list<float PlanWindow::*> fields,
-                               const char* refusal)
-{
-    editSize(metres, clickedWindow() != nullptr, [&](float value) {
-        changeOpening<PlanWindow>(doc_.plan(), [this](int* w) { return clickedWindow(w); }, fields, value,
-                                  refusal);
-    });
-}
-
-void I2DScene::editDoorField(float metres, std::initializer_list<float PlanDoor::*> fields,
-                             const char* refusal)
-{
-    editSize(metres, clickedDoor() != nullptr, [&](float value) {
-        changeOpening<PlanDoor>(doc_.plan(), [this](int* w) { return clickedDoor(w); }, fields, value,
-                                refusal);
-    });
+    sizes_.editWallHeight(hasSelectedWall() ? selectedWall_ : -1, metres);
 }
 
 void I2DScene::editWindowHeight(float metres)
 {
-    editWindowField(metres, {&PlanWindow::height}, kWindowRefused);
-}
-
-void I2DScene::editWindowSillHeight(float metres)
-{
-    editWindowField(metres, {&PlanWindow::sill}, kWindowRefused);
+    sizes_.editWindowHeight(clickedWindowSerial(), metres);
 }
 
 void I2DScene::editWindowWidth(float metres)
 {
-    editWindowField(metres, {&PlanWindow::width}, kWindowWidthRefused);
-    doc_.draw(); // refused or not
+    sizes_.editWindowWidth(clickedWindowSerial(), metres);
+}
+
+void I2DScene::editWindowSillHeight(float metres)
+{
+    sizes_.editWindowSillHeight(clickedWindowSerial(), metres);
 }
 
 void I2DScene::editDoorHeight(float metres)
 {
-    editDoorField(metres, {&PlanDoor::height}, kDoorRefused);
+    sizes_.editDoorHeight(clickedDoorSerial(), metres);
 }
 
 void I2DScene::editDoorWidth(float metres)
 {
-    editDoorField(metres, {&PlanDoor::width, &PlanDoor::width2}, kDoorWidthRefused);
-    doc_.draw(); // refused or not
+    sizes_.editDoorWidth(clickedDoorSerial(), metres);
 }
 
 float I2DScene::selectedWallHeightMetres() const
 {
-    const PlanWall* w = hasSelectedWall() ? doc_.plan().findWall(selectedWall_) : nullptr;
-    return w ? w->height / kUnits : -1.f;
+    return sizes_.wallHeightMetres(hasSelectedWall() ? selectedWall_ : -1);
 }
 
 float I2DScene::selectedWallThicknessMetres() const
 {
-    const PlanWall* w = hasSelectedWall() ? doc_.plan().findWall(selectedWall_) : nullptr;
-    return w ? w->thickness / kUnits : -1.f;
+    return sizes_.wallThicknessMetres(hasSelectedWall() ? selectedWall_ : -1);
 }
-
-namespace {
-
-// A field of an opening in metres, -1 without the opening.
-template <typename Record>
-float metresOf(const Record* record, float Record::*field)
-{
-    return record ? record->*field / kUnits : -1.f;
-}
-
-} // namespace
 
 float I2DScene::clickedWindowHeightMetres()
 {
-    return metresOf(clickedWindow(), &PlanWindow::height);
+    return sizes_.windowHeightMetres(clickedWindowSerial());
 }
 
 float I2DScene::clickedWindowWidthMetres()
 {
-    return metresOf(clickedWindow(), &PlanWindow::width);
+    return sizes_.windowWidthMetres(clickedWindowSerial());
 }
 
 float I2DScene::clickedWindowSillMetres()
 {
-    return metresOf(clickedWindow(), &PlanWindow::sill);
+    return sizes_.windowSillMetres(clickedWindowSerial());
 }
 
 float I2DScene::clickedDoorHeightMetres()
 {
-    return metresOf(clickedDoor(), &PlanDoor::height);
+    return sizes_.doorHeightMetres(clickedDoorSerial());
 }
 
 float I2DScene::clickedDoorWidthMetres()
 {
-    return metresOf(clickedDoor(), &PlanDoor::width);
+    return sizes_.doorWidthMetres(clickedDoorSerial());
 }

@@ -5,8 +5,8 @@
 #include "plan2d/PlanGeometry.h"
 #include "plan2d/WallDrag.h"
 #include "plan2d/doc/I2DSceneDraw.h"
+#include "plan2d/doc/PlanSizeEdits.h"
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -142,13 +142,12 @@ private:
     void pushPressStep();
     PlanPoint toPlan(PlanPoint pixel) const { return doc_.windowToWorld(pixel); }
     static PlanPoint at(const IInputMsg& m) { return {float(m.x), float(m.y)}; }
-    // Applies a size change to the target with the wall's check; restores
-    // the old value on refusal.
-    template <typename Apply>
-    void editSize(float metres, bool hasTarget, Apply apply);
-    // A size edit of the right-clicked window's (door's) fields.
-    void editWindowField(float metres, std::initializer_list<float PlanWindow::*> fields, const char* refusal);
-    void editDoorField(float metres, std::initializer_list<float PlanDoor::*> fields, const char* refusal);
+    // The serial of the right-clicked window (door), 0 when none was.
+    int clickedWindowSerial() const
+    {
+        return rightClickedItem_.kind == ClickedItem::WINDOW ? rightClickedItem_.id : 0;
+    }
+    int clickedDoorSerial() const { return rightClickedItem_.kind == ClickedItem::DOOR ? rightClickedItem_.id : 0; }
     PlanWindow* clickedWindow(int* wall = nullptr);
     PlanDoor* clickedDoor(int* wall = nullptr);
 
@@ -156,6 +155,7 @@ private:
     InputDispatcher dispatcher_;
     std::string planPath_;
     I2DSceneDraw doc_;
+    PlanSizeEdits sizes_{doc_};
 
     PlanPoint start_;       // window pixels
     PlanPoint startInPlan_; // plan units
