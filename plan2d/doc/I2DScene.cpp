@@ -9,21 +9,6 @@ namespace {
 constexpr int kLeft = 0;
 constexpr int kRight = 2;
 
-// The walls other than `wall` that end at either of its corners, after it.
-std::vector<int> wallWithNeighbours(const PlanModel& plan, int wall)
-{
-    std::vector<int> walls{wall};
-    const PlanWall* w = plan.findWall(wall);
-    if (!w)
-        return walls;
-    for (int corner : {w->corner1, w->corner2})
-        if (const PlanCorner* c = plan.findCorner(corner))
-            for (const CornerLink& link : c->links)
-                if (link.wallId != wall)
-                    walls.push_back(link.wallId);
-    return walls;
-}
-
 } // namespace
 
 I2DScene::I2DScene() = default;
@@ -445,86 +430,6 @@ void I2DScene::dropSelection()
     rightClickedItem_ = {};
 }
 
-void I2DScene::undo()
-{
-    leaveEveryMode();
-    doc_.undo();
-    doc_.plan().removeBareCorners(); // a chain's first corner may come back with the step
-    dropSelection();
-    doc_.draw();
-}
-
-void I2DScene::redo()
-{
-    doc_.redo();
-    doc_.plan().removeBareCorners();
-    dropSelection();
-    doc_.draw();
-}
-
-bool I2DScene::loadPlanFile(const std::string& path)
-{
-    const bool read = doc_.loadPlanFile(path);
-    dropSelection();
-    doc_.draw();
-    return read;
-}
-
-void I2DScene::deleteWall(int wall)
-{
-    drawing_ = false;
-    firstPointPending_ = true;
-    wallSelected_ = wallDragging_ = wallEndDragging_ = false;
-    touchedWalls_ = wallWithNeighbours(doc_.plan(), wall);
-    doc_.plan().removeWall(wall);
-    afterEdit();
-}
-
-void I2DScene::startDrawing()
-{
-    cursorKind_ = CURSOR_CROSS;
-    drawing_ = true;
-    firstPointPending_ = true;
-    wallSelected_ = false;
-}
-
-void I2DScene::endDrawing()
-{
-    cursorKind_ = CURSOR_ARROW;
-    drawing_ = false;
-    doc_.plan().removeBareCorners();
-    doc_.draw();
-}
-
-void I2DScene::clearPlan()
-{
-    selectedWall_ = grabbedCorner_ = -1;
-    doc_.pushUndo();
-    doc_.plan().clear();
-    dropSelection();
-    endDrawing();
-}
-
-void I2DScene::deleteSelectedWall()
-{
-    if (!hasSelectedWall())
-        return;
-    doc_.pushUndo();
-    deleteWall(selectedWall_);
-    selectedWall_ = -1;
-}
-
-void I2DScene::breakSelectedWall()
-{
-    if (!hasSelectedWall())
-        return;
-    doc_.pushUndo();
-    const PlanPoint p = toPlan(rightClickPoint_);
-    doc_.plan().breakWall(selectedWall_, p.x, p.y);
-    doc_.draw();
-    dropSelection();
-}
-
 PlanWindow* I2DScene::clickedWindow(int* wall)
 {
     if (rightClickedItem_.kind != ClickedItem::WINDOW)
@@ -539,56 +444,74 @@ PlanDoor* I2DScene::clickedDoor(int* wall)
     return doc_.plan().findDoor(rightClickedItem_.id, wall);
 }
 
+void I2DScene::undo()
+{
+    commands_.undo();
+}
+
+void I2DScene::redo()
+{
+    commands_.redo();
+}
+
+bool I2DScene::loadPlanFile(const std::string& path)
+{
+    return commands_.loadPlanFile(path);
+}
+
+void I2DScene::deleteWall(int wall)
+{
+    commands_.deleteWall(wall);
+}
+
+void I2DScene::startDrawing()
+{
+    commands_.startDrawing();
+}
+
+void I2DScene::endDrawing()
+{
+    commands_.endDrawing();
+}
+
+void I2DScene::clearPlan()
+{
+    commands_.clearPlan();
+}
+
+void I2DScene::deleteSelectedWall()
+{
+    commands_.deleteSelectedWall();
+}
+
+void I2DScene::breakSelectedWall()
+{
+    commands_.breakSelectedWall();
+}
+
 void I2DScene::deleteClickedWindow()
 {
-    if (!clickedWindow())
-        return;
-    doc_.pushUndo();
-    doc_.plan().removeWindowRecord(clickedWindow()); // the snapshot copied, the record stays
-    rightClickedItem_ = {};
-    windowSelected_ = false;
-    doc_.draw();
+    commands_.deleteClickedWindow();
 }
 
 void I2DScene::deleteClickedDoor()
 {
-    if (!clickedDoor())
-        return;
-    doc_.pushUndo();
-    doc_.plan().removeDoorRecord(clickedDoor());
-    rightClickedItem_ = {};
-    doorSelected_ = false;
-    doc_.draw();
+    commands_.deleteClickedDoor();
 }
 
 void I2DScene::toggleClickedDoorSide()
 {
-    if (!clickedDoor())
-        return;
-    doc_.pushUndo();
-    PlanDoor* d = clickedDoor();
-    d->side = d->side ? 0 : 1;
-    doc_.draw();
+    commands_.toggleClickedDoorSide();
 }
 
 void I2DScene::flipClickedDoorFacing()
 {
-    if (!clickedDoor())
-        return;
-    doc_.pushUndo();
-    PlanDoor* d = clickedDoor();
-    d->dx = -d->dx;
-    d->dy = -d->dy;
-    d->facing = d->facing ? 0 : 1;
+    commands_.flipClickedDoorFacing();
 }
 
 void I2DScene::setSelectedWallThickness(float metres)
 {
-    if (!hasSelectedWall() || metres < 0.f)
-        return;
-    doc_.pushUndo();
-    doc_.plan().setWallThicknessMetres(selectedWall_, metres);
-    doc_.draw();
+    commands_.setSelectedWallThickness(metres);
 }
 
 void I2DScene::editWallHeight(float metres)

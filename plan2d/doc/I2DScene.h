@@ -5,6 +5,7 @@
 #include "plan2d/PlanGeometry.h"
 #include "plan2d/WallDrag.h"
 #include "plan2d/doc/I2DSceneDraw.h"
+#include "plan2d/doc/PlanMenuCommands.h"
 #include "plan2d/doc/PlanSizeEdits.h"
 
 #include <string>
@@ -129,6 +130,8 @@ public:
     void dropSelection();
 
 private:
+    friend class PlanMenuCommands;
+
     // Pulls a point being drawn onto a corner, a wall or an axis; without a
     // start (first point) only corner and axis snaps. Returns the snap kind
     // (1 corner, 2 wall, 3 axis, 0 none).
@@ -156,6 +159,7 @@ private:
     std::string planPath_;
     I2DSceneDraw doc_;
     PlanSizeEdits sizes_{doc_};
+    PlanMenuCommands commands_{*this};
 
     PlanPoint start_;       // window pixels
     PlanPoint startInPlan_; // plan units
