@@ -6,6 +6,7 @@
 #include "plan2d/PlanModel.h"
 #include "plan2d/PlanTransform.h"
 #include "plan2d/WallDrag.h"
+#include "plan2d/doc/PlanPainter.h"
 
 #include <functional>
 #include <memory>
@@ -14,7 +15,6 @@
 
 class ClientPicture;
 class DeviceContext;
-class QImage;
 struct DcColour;
 
 namespace VorIRI {
@@ -34,8 +34,8 @@ struct PlanPenColour
 // underlay and the picture it draws into. Drawing goes onto the view's
 // persistent client picture: a full redraw clears it to black and paints the
 // underlay, the walls and the openings; previews, highlights, labels and snap
-// marks are drawn over it until the next full redraw. Nothing is drawn before
-// a picture is set. Windows and doors are named by their record's serial,
+// marks are drawn over it until the next full redraw, all by its painter
+// (PlanPainter). Nothing is drawn before a picture is set. Windows and doors are named by their record's serial,
 // never by a pointer: undo, redo, a merge or a file read replace the records,
 // and a serial that no longer names one finds nothing. Whoever holds a
 // selection of openings drops it whenever the walls are replaced.
@@ -156,6 +156,8 @@ public:
     void mergeAfterEdit(const std::vector<int>& walls);
 
 private:
+    friend class PlanPainter;
+
     // Makes this document's mapping the reader's one (installed on every load
     // and before every draw, so several documents can coexist).
     void installCadMapping();
@@ -167,28 +169,6 @@ private:
     void showOpeningPreview(const DcColour& pen, const std::vector<OutlineSegment>& unit, int wall,
                             PlanPoint at, PlanPoint direction, float along, float across, int side,
                             float width);
-    void fullRedraw(DeviceContext& dc);
-    void drawSegment(DeviceContext& dc, const OutlineSegment& plan) const;
-    void drawDimensionOn(DeviceContext& dc, int side, PlanPoint a, PlanPoint b) const;
-    void drawOpeningDimensionsOn(DeviceContext& dc, int wall, PlanPoint centre, float dx, float dy,
-                                 float width) const;
-    bool sidesOf(int wall, OutlineSegment& sideA, OutlineSegment& sideB) const;
-    // The black ground with the underlay drawn on it, from the cache when
-    // nothing the underlay's drawing depends on has changed.
-    void drawGround(DeviceContext& dc);
-
-    // What the underlay's picture depends on.
-    struct GroundKey
-    {
-        const VorIRI::View* view = nullptr;
-        float zoom = 0.f;
-        int panX = 0;
-        int panY = 0;
-        int width = 0;
-        int height = 0;
-        std::vector<bool> layersShown;
-        bool operator==(const GroundKey& o) const;
-    };
 
     PlanModel plan_;
     PlanHistory history_;
@@ -201,8 +181,5 @@ private:
     bool dirty_ = false;
     std::unique_ptr<VorIRI::View> underlay_;
     ClientPicture* picture_ = nullptr;
-    // Redrawing a large underlay costs far more than the plan; the plan view
-    // redraws on every mouse move, so the underlay's picture is kept.
-    std::unique_ptr<QImage> ground_;
-    GroundKey groundKey_;
+    PlanPainter painter_{*this};
 };
