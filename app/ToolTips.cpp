@@ -1,6 +1,9 @@
 #include "app/ToolTips.h"
 
-#include <fstream>
+#include "platform/win/RegularFile.h"
+
+#include <cstdio>
+#include <sstream>
 
 void ToolTips::parse(std::istream& in)
 {
@@ -32,9 +35,14 @@ void ToolTips::parse(std::istream& in)
 
 bool ToolTips::load(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    constexpr std::uintmax_t kMaxTipsBytes = std::uintmax_t(16) << 20;
+    std::string text;
+    std::string why;
+    if (!win::readWholeFile(path, text, why, kMaxTipsBytes)) {
+        std::fprintf(stderr, "tips: %s\n", why.c_str());
         return false;
+    }
+    std::istringstream in(text);
     parse(in);
     return true;
 }

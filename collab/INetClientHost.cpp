@@ -254,6 +254,23 @@ bool INetClientHost::onStart()
     }
 }
 
+bool INetClientHost::connected() const
+{
+    auto connection = serverConnection_;
+    return connection && connection->connected();
+}
+
+bool INetClientHost::reconnectIfDropped()
+{
+    if (!running())
+        return false;
+    if (connected())
+        return true;
+    logInfo(kChannel, "the server dropped the connection; connecting again.");
+    stop();
+    return start() && connected();
+}
+
 void INetClientHost::releaseConnections()
 {
     if (events_) {

@@ -51,6 +51,13 @@ public:
     /// Runs the queued hand-overs on the calling thread; returns how many ran.
     std::size_t drainHandedOver();
 
+    /// True while the event connection to the server is up.
+    bool connected() const;
+    /// The server drops a connection that has not logged in within its login
+    /// window: before a login or registration, a running host whose connection
+    /// went is started again. True when the host is connected afterwards.
+    bool reconnectIfDropped();
+
     /// Bound of the start-up wait for a server that never answers.
     void setStartTimeout(int ms) { startTimeoutMs_ = ms; }
     /// Waits (at most `timeoutMs`) until every sent event has reached the server.

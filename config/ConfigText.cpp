@@ -1,7 +1,8 @@
 #include "config/ConfigText.h"
 
-#include <fstream>
-#include <iterator>
+#include "platform/win/RegularFile.h"
+
+#include <cstdio>
 
 namespace ConfigText {
 
@@ -17,10 +18,14 @@ std::string trim(const std::string& text)
 
 bool forEachLine(const std::string& path, const std::function<void(const std::string&)>& visit)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Configuration files are small; anything past this is not one.
+    constexpr std::uintmax_t kMaxConfigBytes = std::uintmax_t(16) << 20;
+    std::string text;
+    std::string why;
+    if (!win::readWholeFile(path, text, why, kMaxConfigBytes)) {
+        std::fprintf(stderr, "config: %s\n", why.c_str());
         return false;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
 
     std::size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (pos < text.size()) {

@@ -1,7 +1,11 @@
 #include "folders/folderMag.h"
 
+#include "platform/win/RegularFile.h"
+
 #include <cctype>
 #include <climits>
+#include <cstdio>
+#include <string>
 #include <glob.h>
 #include <unistd.h>
 
@@ -124,7 +128,20 @@ void folderMag::readFile(const std::string& path)
 {
     std::printf("folderMag Init():%s\n", path.c_str());
     std::printf("Directory:%s\n", currentFolder().c_str());
-    FILE* f = std::fopen(path.c_str(), "r");
+    // Only a regular file is read, whole and bounded; the records are then
+    // parsed from memory.
+    constexpr std::uintmax_t kMaxTableBytes = std::uintmax_t(16) << 20;
+    std::string text;
+    std::string why;
+    if (!win::readWholeFile(path, text, why, kMaxTableBytes)) {
+        std::printf("folderMag Init():Open file fail!\n");
+        std::fflush(stdout);
+        std::fprintf(stderr, "folderMag: %s\n", why.c_str());
+        return;
+    }
+    if (text.empty())
+        text = " "; // fmemopen wants at least one byte; a blank reads as no count
+    FILE* f = ::fmemopen(text.data(), text.size(), "r");
     if (!f) {
         std::printf("folderMag Init():Open file fail!\n");
         std::fflush(stdout);

@@ -1,6 +1,18 @@
 #include "import/FileCopier.h"
 
+#include "platform/win/RegularFile.h"
+
 #include <boost/filesystem.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = boost::filesystem;
 
@@ -22,6 +34,136 @@ bool ensureFolder(const fs::path& target, boost::system::error_code& ec)
         return true;
     fs::create_directories(folder, ec);
     return !ec;
+}
+
+// An open file descriptor, closed when it goes.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size != 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Copies the bytes of `in` to `out`. The kernel's in-place copy is tried
+// first; between file systems (or where it is not offered) the bytes go
+// through a buffer instead.
+bool copyBytes(int in, int out, std::string& error)
+{
+    bool kernelCopy = true;
+    while (kernelCopy) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t(1) << 30, 0);
+        if (n > 0)
+            continue;
+        if (n == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP && errno != EPERM) {
+            error = std::strerror(errno);
+            return false;
+        }
+        kernelCopy = false;
+    }
+    std::vector<char> buffer(std::size_t(1) << 20);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (!writeAll(out, buffer.data(), static_cast<std::size_t>(n))) {
+            error = std::strerror(errno);
+            return false;
+        }
+    }
+}
+
+// Copies the regular file `source` to the new file `temp` (which must not
+// exist), keeping the source's permission bits. Works across file systems;
+// does not wait for the disk (see makeDurable).
+bool copyToNew(const std::string& source, const std::string& temp, std::string& error)
+{
+    const Fd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (in.fd < 0 || ::fstat(in.fd, &st) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = win::whyNotRegularFile(source);
+        return false;
+    }
+    const Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777));
+    if (out.fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return copyBytes(in.fd, out.fd, error);
+}
+
+// Below this many files on one file system each file is synced by itself;
+// from there on one sync of the whole file system is cheaper.
+constexpr std::size_t kFilesPerSync = 4;
+
+// Makes the content of every file in `files` durable: per file system,
+// either one data sync per file or one sync of the file system.
+bool makeDurable(const std::vector<std::string>& files, std::string& error)
+{
+    std::map<dev_t, std::vector<std::string>> byDevice;
+    for (const std::string& f : files) {
+        struct stat st {};
+        if (::stat(f.c_str(), &st) != 0) {
+            error = f + ": " + std::strerror(errno);
+            return false;
+        }
+        byDevice[st.st_dev].push_back(f);
+    }
+    for (const auto& device : byDevice) {
+        const bool each = device.second.size() < kFilesPerSync;
+        for (const std::string& f : device.second) {
+            const Fd fd(::open(f.c_str(), O_RDONLY | O_CLOEXEC));
+            if (fd.fd < 0 || (each ? ::fdatasync(fd.fd) : ::syncfs(fd.fd)) != 0) {
+                error = f + ": " + std::strerror(errno);
+                return false;
+            }
+            if (!each)
+                break;
+        }
+    }
+    return true;
+}
+
+// Makes the renames into each folder durable.
+void syncFolders(const std::set<std::string>& folders)
+{
+    for (const std::string& folder : folders) {
+        const Fd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (fd.fd >= 0)
+            ::fsync(fd.fd);
+    }
 }
 
 } // namespace
@@ -90,12 +232,13 @@ CopyResult FileCopier::stage(const std::string& source, const std::string& targe
     }
     ec.clear();
     const std::string temp = tempBeside(target, ec);
-    if (!ec)
-        fs::copy_file(source, temp, fs::copy_option::fail_if_exists, ec);
     if (ec) {
+        r.error = ec.message();
+        return r;
+    }
+    if (!copyToNew(source, temp, r.error)) {
         boost::system::error_code ignored;
         fs::remove(temp, ignored);
-        r.error = ec.message();
         return r;
     }
     mStaged.emplace_back(temp, target);
@@ -122,16 +265,29 @@ std::string FileCopier::stageWritten(const std::string& target, std::string& err
 
 bool FileCopier::commit(std::string& error)
 {
-    while (!mStaged.empty()) {
+    // Every file's content is on the disk before any of them is published.
+    std::vector<std::string> temps;
+    std::set<std::string> folders;
+    for (const auto& s : mStaged) {
+        temps.push_back(s.first);
+        folders.insert(fs::path(s.second).parent_path().string());
+    }
+    if (!makeDurable(temps, error)) {
+        dropStaged();
+        return false;
+    }
+    for (std::size_t i = 0; i < mStaged.size(); ++i) {
         boost::system::error_code ec;
-        fs::rename(mStaged.front().first, mStaged.front().second, ec);
+        fs::rename(mStaged[i].first, mStaged[i].second, ec);
         if (ec) {
-            error = mStaged.front().second + ": " + ec.message();
+            error = mStaged[i].second + ": " + ec.message();
+            mStaged.erase(mStaged.begin(), mStaged.begin() + static_cast<std::ptrdiff_t>(i));
             dropStaged();
             return false;
         }
-        mStaged.erase(mStaged.begin());
     }
+    mStaged.clear();
+    syncFolders(folders);
     return true;
 }
 

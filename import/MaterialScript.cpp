@@ -64,6 +64,36 @@ std::vector<std::pair<std::string, std::string>> TextureCopy::files() const
 
 MaterialScript::MaterialScript(const std::string& script) : mIn(script), mStream(mIn) {}
 
+bool MaterialScript::bracesPairUp(const std::string& script, std::string& why)
+{
+    long depth = 0;
+    for (std::size_t i = 0; i < script.size(); ++i) {
+        const char c = script[i];
+        if (c == '/' && i + 1 < script.size() && script[i + 1] == '/') {
+            i = script.find('\n', i);
+            if (i == std::string::npos)
+                break;
+        } else if (c == '/' && i + 1 < script.size() && script[i + 1] == '*') {
+            i = script.find("*/", i + 2);
+            if (i == std::string::npos) {
+                why = "the script ends inside a comment";
+                return false;
+            }
+            ++i;
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}' && --depth < 0) {
+            why = "the script closes a block it never opened";
+            return false;
+        }
+    }
+    if (depth != 0) {
+        why = "the script ends inside a block";
+        return false;
+    }
+    return true;
+}
+
 std::vector<std::string> MaterialScript::tokens(const std::string& line)
 {
     std::vector<std::string> out;

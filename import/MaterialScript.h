@@ -48,6 +48,11 @@ public:
     // material and texture names; `newMaterialFile` goes into the records.
     ScriptRewrite exportFile(const NameLookup& names, const std::string& newMaterialFile);
 
+    // False (with `why`) when the braces of the script do not pair up:
+    // a block closed that was never opened, or a script that ends inside
+    // a block (a file cut short). Comments are passed over.
+    static bool bracesPairUp(const std::string& script, std::string& why);
+
     // A line's tokens: split at blanks, tabs and line breaks, no empty ones.
     static std::vector<std::string> tokens(const std::string& line);
     // Blanks before the first other character (a tab counts as other).

@@ -1,5 +1,9 @@
 #include "import/MeshFile.h"
 
+#include "import/BoundedRun.h"
+#include "import/MeshCheck.h"
+#include "platform/win/RegularFile.h"
+
 #include <OgreDataStream.h>
 #include <OgreHardwareBufferManager.h>
 #include <OgreException.h>
@@ -11,9 +15,8 @@
 #include <OgreRoot.h>
 #include <OgreSubMesh.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
+
 
 namespace Reda {
 
@@ -32,28 +35,38 @@ public:
     void processMeshCompleted(Ogre::Mesh*) override {}
 };
 
+// A manual mesh filled by the serializer never counts as loaded, so the
+// engine would not free what it holds: free it here.
+void clearMesh(Ogre::Mesh& mesh)
+{
+    mesh.removeAllAnimations();
+    mesh.removeAllPoses();
+    mesh.freeEdgeList();
+    mesh.removeLodLevels();
+    mesh.clearBoneAssignments();
+    while (mesh.getNumSubMeshes() != 0)
+        mesh.destroySubMesh(static_cast<unsigned short>(mesh.getNumSubMeshes() - 1));
+    delete mesh.sharedVertexData;
+    mesh.sharedVertexData = nullptr;
+}
+
 void releaseTempMesh()
 {
     Ogre::MeshManager& meshes = Ogre::MeshManager::getSingleton();
-    if (meshes.resourceExists(MeshFile::tempMeshName, Ogre::RGN_DEFAULT))
-        meshes.remove(MeshFile::tempMeshName, Ogre::RGN_DEFAULT);
+    Ogre::MeshPtr mesh = meshes.getByName(MeshFile::tempMeshName, Ogre::RGN_DEFAULT);
+    if (!mesh)
+        return;
+    clearMesh(*mesh);
+    mesh.reset();
+    meshes.remove(MeshFile::tempMeshName, Ogre::RGN_DEFAULT);
 }
 
-// Reads `path` into a fresh temporary mesh; null (with `error`) on failure.
-Ogre::MeshPtr readTempMesh(const std::string& path, NameCatcher& catcher, std::string& error)
+constexpr std::uintmax_t kMaxMeshBytes = std::uintmax_t(1) << 30;
+
+// The engine's read of `bytes` into a fresh temporary mesh; null (with
+// `error`) when the engine refuses them. Every engine exception stops here.
+Ogre::MeshPtr engineRead(const std::string& bytes, NameCatcher& catcher, std::string& error)
 {
-    if (!MeshFile::engineRunning(error))
-        return Ogre::MeshPtr();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path;
-        return Ogre::MeshPtr();
-    }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot read " + path;
-        return Ogre::MeshPtr();
-    }
     try {
         releaseTempMesh();
         Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().createManual(MeshFile::tempMeshName,
@@ -64,18 +77,72 @@ Ogre::MeshPtr readTempMesh(const std::string& path, NameCatcher& catcher, std::s
         serializer.setListener(&catcher);
         serializer.importMesh(stream, mesh.get());
         if (catcher.names.size() != mesh->getNumSubMeshes()) {
-            error = path + ": submesh material names could not be read";
+            error = "submesh material names could not be read";
             releaseTempMesh();
             return Ogre::MeshPtr();
         }
         return mesh;
     } catch (const Ogre::Exception& e) {
-        error = path + ": " + e.getDescription();
+        error = e.getDescription();
     } catch (const std::exception& e) {
-        error = path + ": " + e.what();
+        error = e.what();
+    } catch (...) {
+        error = "the engine failed to read the mesh";
     }
-    releaseTempMesh();
+    try {
+        releaseTempMesh();
+    } catch (...) {
+    }
     return Ogre::MeshPtr();
+}
+
+// Bytes the engine has read once without harm in a child process.
+std::string& provenBytes()
+{
+    static std::string bytes;
+    return bytes;
+}
+
+// Lets the engine read `bytes` once in a bounded child process. True when
+// the child read them without harm.
+bool probeInChild(const std::string& bytes, std::string& error)
+{
+    if (provenBytes() == bytes)
+        return true;
+    const bool ok = BoundedRun::inChild(
+        [&bytes](std::string& why) {
+            NameCatcher catcher;
+            return static_cast<bool>(engineRead(bytes, catcher, why));
+        },
+        MeshFile::readSeconds, error);
+    if (ok)
+        provenBytes() = bytes;
+    return ok;
+}
+
+// Checks `bytes` and reads them into a fresh temporary mesh; null (with
+// `error`) on failure.
+Ogre::MeshPtr readChecked(const std::string& bytes, NameCatcher& catcher, std::string& error, bool isolated)
+{
+    if (!MeshFile::engineRunning(error))
+        return Ogre::MeshPtr();
+    if (!MeshCheck::check(bytes.data(), bytes.size(), error))
+        return Ogre::MeshPtr();
+    if (isolated && !probeInChild(bytes, error))
+        return Ogre::MeshPtr();
+    return engineRead(bytes, catcher, error);
+}
+
+// Reads the file `path` into a fresh temporary mesh; null (with `error`) on failure.
+Ogre::MeshPtr readTempMesh(const std::string& path, NameCatcher& catcher, std::string& error)
+{
+    std::string bytes;
+    if (!win::readWholeFile(path, bytes, error, kMaxMeshBytes))
+        return Ogre::MeshPtr();
+    Ogre::MeshPtr mesh = readChecked(bytes, catcher, error, true);
+    if (!mesh)
+        error = path + ": " + error;
+    return mesh;
 }
 
 } // namespace
@@ -92,6 +159,19 @@ bool MeshFile::readMaterialNames(const std::string& path, std::vector<std::strin
 {
     NameCatcher catcher;
     Ogre::MeshPtr mesh = readTempMesh(path, catcher, error);
+    if (!mesh)
+        return false;
+    mesh.reset();
+    releaseTempMesh();
+    names = catcher.names;
+    return true;
+}
+
+bool MeshFile::readMaterialNamesFrom(const std::string& bytes, std::vector<std::string>& names,
+                                     std::string& error, bool isolated)
+{
+    NameCatcher catcher;
+    Ogre::MeshPtr mesh = readChecked(bytes, catcher, error, isolated);
     if (!mesh)
         return false;
     mesh.reset();

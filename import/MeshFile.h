@@ -23,6 +23,16 @@ public:
     static bool readMaterialNames(const std::string& path, std::vector<std::string>& names,
                                   std::string& error);
 
+    // The same for a mesh file's bytes. The bytes are checked first (see
+    // MeshCheck); with `isolated` set the engine then reads them once in a
+    // child process, so that an engine that aborts, crashes or takes longer
+    // than `readSeconds` on them fails the read instead of the program.
+    static bool readMaterialNamesFrom(const std::string& bytes, std::vector<std::string>& names,
+                                      std::string& error, bool isolated = true);
+
+    // Longest time the engine may take to read one mesh.
+    static constexpr int readSeconds = 5;
+
     // Reads the mesh in `source`, gives submesh i the material name
     // newNames[i] and writes the mesh in native byte order to `target`.
     static bool writeRenamed(const std::string& source, const std::vector<std::string>& newNames,

@@ -5,12 +5,12 @@
 #include "import/NameLookup.h"
 #include "platform/tessel/SerializeMeshDesc.h"
 #include "platform/tessel/SerializeRenderDesc.h"
+#include "platform/win/RegularFile.h"
 
 #include <boost/filesystem.hpp>
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 namespace fs = boost::filesystem;
 
@@ -18,13 +18,12 @@ namespace Reda {
 
 namespace {
 
-bool readText(const std::string& path, std::string& text)
+// Material scripts are text; far larger ones are not scripts.
+constexpr std::uintmax_t kMaxScriptBytes = std::uintmax_t(64) << 20;
+
+bool readText(const std::string& path, std::string& text, std::string& why)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    return win::readWholeFile(path, text, why, kMaxScriptBytes);
 }
 
 bool writeText(const std::string& path, const std::string& text)
@@ -87,8 +86,8 @@ bool RedaMesh::getNames(std::vector<NamePair>& pairs)
 
     if (!mMaterialFile.empty()) {
         mMaterialFolder = FileCopier::correctPath(mMaterialFolder);
-        std::string text;
-        if (readText(mMaterialFolder + mMaterialFile, text))
+        std::string text, why;
+        if (readText(mMaterialFolder + mMaterialFile, text, why))
             MaterialScript(text).listTextures(pairs);
     }
     return true;
@@ -124,10 +123,16 @@ bool RedaMesh::convertMesh(const std::vector<NamePair>& pairs)
     if (FileCopier::sameFile(scriptSource, scriptTarget))
         return fail("the new script would overwrite its source " + scriptSource);
 
-    std::string oldScript;
-    if (mMaterialFile.empty() || !readText(scriptSource, oldScript))
-        return fail("cannot read the material script " + scriptSource);
+    std::string oldScript, why;
+    if (mMaterialFile.empty())
+        return fail("no material script");
+    if (!readText(scriptSource, oldScript, why))
+        return fail("cannot read the material script: " + why);
+    if (!MaterialScript::bracesPairUp(oldScript, why))
+        return fail(scriptSource + ": " + why);
     const ScriptRewrite rewrite = MaterialScript(oldScript).exportFile(names, names.getNewMaterialFile());
+    if (rewrite.materials.empty())
+        return fail(scriptSource + ": the script holds none of the mesh's materials");
 
     // Everything is prepared beside its target and put in place only at the end.
     FileCopier copier;

@@ -1,8 +1,39 @@
 #include "import/RedaPic.h"
 
 #include "platform/tessel/SerializePicDesc.h"
+#include "platform/win/RegularFile.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
 
 namespace Reda {
+
+namespace {
+
+// Pictures larger than this are not wall or floor pictures.
+constexpr std::uintmax_t kMaxPictureBytes = std::uintmax_t(256) << 20;
+
+// True when the file `path` holds a picture that decodes whole; else why not.
+bool decodes(const std::string& path, std::string& why)
+{
+    std::string bytes;
+    if (!win::readWholeFile(path, bytes, why, kMaxPictureBytes))
+        return false;
+    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<int>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        why = path + ": not a picture (" + reader.errorString().toStdString() + ")";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 RedaPic::RedaPic(const std::string& picFile, const std::string& picFolder, const std::string& picDescPath)
     : mPicDesc(new Tessel::SerializePicDesc(picDescPath))
@@ -28,6 +59,12 @@ bool RedaPic::import(const std::vector<NamePair>& pairs)
         return false;
     }
     const NamePair& p = pairs.front();
+    const std::string source = FileCopier::correctPath(p.path) + p.name;
+    std::string why;
+    if (!win::whyNotRegularFile(source).empty() || !decodes(source, why)) {
+        mLastError = why.empty() ? "no picture " + source : why;
+        return false;
+    }
     const CopyResult r = FileCopier::copyNow(FileCopier::correctPath(p.path) + p.name,
                                              FileCopier::correctPath(p.newPath) + p.newName);
     if (r.outcome == CopyOutcome::SourceMissing) {

@@ -2,6 +2,7 @@
 
 #include "plan2d/PlanModel.h"
 #include "platform/win/AtomicFile.h"
+#include "platform/win/RegularFile.h"
 
 #include <cctype>
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <istream>
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <vector>
 
 
@@ -286,7 +288,14 @@ bool savePlanFile(const PlanModel& plan, const std::string& path)
 PlanReadResult readPlan(std::istream& in, PlanModel& plan)
 {
     PlanParser parser(in);
-    parser.result.ok = readInto(parser, plan);
+    // A stream that throws on a read error (a folder opened as a file does)
+    // ends the read like a truncated file.
+    try {
+        parser.result.ok = readInto(parser, plan);
+    } catch (const std::exception& e) {
+        parser.result.ok = false;
+        parser.result.message = std::string("read error: ") + e.what();
+    }
     if (parser.result.ok)
         parser.result.line = 0;
     return parser.result;
@@ -294,12 +303,16 @@ PlanReadResult readPlan(std::istream& in, PlanModel& plan)
 
 bool loadPlanFile(PlanModel& plan, const std::string& path, PlanReadResult* detail)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Plans are small: the whole file is read at once, and only a regular file.
+    constexpr std::uintmax_t kMaxPlanBytes = std::uintmax_t(64) << 20;
+    std::string text;
+    std::string why;
+    if (!win::readWholeFile(path, text, why, kMaxPlanBytes)) {
         if (detail)
-            *detail = {false, 0, "cannot open " + path};
+            *detail = {false, 0, "cannot open " + why};
         return false;
     }
+    std::istringstream in(text);
     PlanModel fresh;
     const PlanReadResult result = readPlan(in, fresh);
     if (detail)

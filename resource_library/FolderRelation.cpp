@@ -73,8 +73,9 @@ bool FolderRelation::load(const std::string& pathIn)
     lastError_.clear();
     const std::string path = pathIn.empty() ? LibraryFolders::folder("folderRelation") + "relation.txt" : pathIn;
     std::string s;
-    if (!readWholeFile(path, s)) {
-        lastError_ = path + ": cannot be read";
+    std::string why;
+    if (!readWholeFile(path, s, &why)) {
+        lastError_ = path + ": cannot be read (" + why + ")";
         if (!fileIsMissing(path)) {
             // An existing file we cannot read stays as it is.
             relationPath_ = path;

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -51,32 +53,64 @@ struct ReadState {
     }
 };
 
-// The staging folder inside the working folder; removed with everything in
-// it when the read ends, whatever the outcome.
-class StagingFolder {
+// The bodies of a package on their way into the library: each is written to
+// a temporary file beside its target (so that putting it in place is a rename
+// within one file system, wherever the library folders lie), and whatever is
+// not put in place, with the folders made for it, goes when the read ends.
+class Staging {
 public:
-    bool create()
+    Staging() = default;
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+    ~Staging()
     {
-        char name[] = ".nvsx-staging-XXXXXX";
-        if (!::mkdtemp(name))
-            return false;
-        path_ = name;
-        return true;
-    }
-    ~StagingFolder()
-    {
-        if (!path_.empty()) {
-            std::error_code ec;
-            fs::remove_all(path_, ec);
-        }
-    }
-    std::string file(std::size_t i, const char* tag = "") const
-    {
-        return path_ + "/" + tag + std::to_string(i);
+        for (const std::string& temp : temps_)
+            if (!temp.empty())
+                ::unlink(temp.c_str());
+        for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it)
+            ::rmdir(it->c_str());  // only when left empty
     }
 
+    // A new, empty temporary file beside `target` for entry i ("" when it
+    // cannot be made); `tag` tells a staged body from a replaced file.
+    std::string create(std::size_t i, const std::string& target, const char* tag = "new")
+    {
+        const fs::path folder = fs::path(target).parent_path();
+        if (!folder.empty() && !fs::is_directory(folder)) {
+            std::vector<fs::path> missing;
+            for (fs::path f = folder; !f.empty() && !fs::exists(f); f = f.parent_path())
+                missing.push_back(f);
+            std::error_code ec;
+            fs::create_directories(folder, ec);
+            if (ec)
+                return std::string();
+            for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+                madeFolders_.push_back(it->string());
+        }
+        std::string pattern = target + ".nvsx-" + tag + "-XXXXXX";
+        const int fd = ::mkstemp(&pattern[0]);
+        if (fd < 0)
+            return std::string();
+        ::close(fd);
+        if (temps_.size() <= i)
+            temps_.resize(i + 1);
+        temps_[i] = pattern;
+        return pattern;
+    }
+    // Entry i's temporary file ("" when it has none).
+    std::string file(std::size_t i) const { return i < temps_.size() ? temps_[i] : std::string(); }
+    // Entry i's temporary file was renamed away: it is no longer removed.
+    void release(std::size_t i)
+    {
+        if (i < temps_.size())
+            temps_[i].clear();
+    }
+    // Folders made for the read stay once the read succeeded.
+    void keepFolders() { madeFolders_.clear(); }
+
 private:
-    std::string path_;
+    std::vector<std::string> temps_;
+    std::vector<std::string> madeFolders_;
 };
 
 bool readIndex(std::FILE* in, std::uint64_t fileSize, std::vector<PackageIndex::Entry>& index, bool checkFolders,
@@ -158,8 +192,8 @@ bool exists(const std::string& path)
     return ::lstat(path.c_str(), &s) == 0;
 }
 
-// One move of the staged files into the library, undone in reverse order
-// when a later move fails.
+// One move of a staged file into the library, undone in reverse order when
+// a later move fails.
 struct Move {
     std::string staged;
     std::string target;
@@ -175,44 +209,62 @@ void undo(const std::vector<Move>& moves)
     }
 }
 
-bool moveIntoLibrary(ResourceMag& mag, const std::vector<PackageIndex::Entry>& index, const StagingFolder& staging,
+// The library folder an entry goes to, with the entry's file name.
+std::string targetOf(const ResourceFileEntry& e)
+{
+    return LibraryFolders::folder(e.folderId) + e.name;
+}
+
+bool moveIntoLibrary(ResourceMag& mag, const std::vector<PackageIndex::Entry>& index, Staging& staging,
                      ReadState& st)
 {
     std::vector<Move> moves;
+    std::vector<std::string> backups;
     bool knownGroup = false;
-    for (std::size_t i = 0; i < index.size(); ++i) {
+    bool ok = true;
+    for (std::size_t i = 0; i < index.size() && ok; ++i) {
         const ResourceFileEntry& e = index[i].file;
         if (e.isMarker()) {
             knownGroup = i + 1 < index.size() && mag.isFiledAndKnown(index[i + 1].file.name);
             continue;
         }
-        const std::string folder = LibraryFolders::folder(e.folderId);
-        Move m{staging.file(i), folder + e.name, std::string()};
+        Move m{staging.file(i), targetOf(e), std::string()};
         if (exists(m.target)) {
             if (knownGroup)
                 continue;  // the library has this resource: keep its files
             struct stat s;
             if (::stat(m.target.c_str(), &s) != 0 || !S_ISREG(s.st_mode)) {
-                undo(moves);
-                return st.system(m.target + ": not a file");
+                ok = st.system(m.target + ": not a file");
+                break;
             }
-            m.backup = staging.file(i, "old");
-            if (std::rename(m.target.c_str(), m.backup.c_str()) != 0) {
-                undo(moves);
-                return st.system(m.target + ": cannot be replaced");
+            // The replaced file waits beside it until every move succeeded.
+            m.backup = staging.create(index.size() + i, m.target, "old");
+            if (m.backup.empty() || std::rename(m.target.c_str(), m.backup.c_str()) != 0) {
+                ok = st.system(m.target + ": cannot be replaced");
+                break;
             }
-        } else {
-            std::error_code ec;
-            fs::create_directories(folder, ec);
+            staging.release(index.size() + i);
+            backups.push_back(m.backup);
         }
         if (std::rename(m.staged.c_str(), m.target.c_str()) != 0) {
             if (!m.backup.empty())
                 std::rename(m.backup.c_str(), m.target.c_str());
-            undo(moves);
-            return st.system(m.target + ": cannot be created");
+            ok = st.system(m.target + ": cannot be created");
+            break;
         }
+        staging.release(i);
         moves.push_back(m);
     }
+    if (!ok) {
+        undo(moves);
+        // The staged files are back in their temporary places: remove them with the rest.
+        for (std::size_t j = 0; j < moves.size(); ++j)
+            ::unlink(moves[j].staged.c_str());
+        return false;
+    }
+    for (const std::string& b : backups)
+        ::unlink(b.c_str());
+    staging.keepFolders();
     return true;
 }
 
@@ -228,9 +280,7 @@ bool readPackage(ResourceMag& mag, const std::string& packagePath, IProgressRate
         return false;
     if (progress)
         progress->setTotal(static_cast<int>(index.size()));
-    StagingFolder staging;
-    if (!staging.create())
-        return st.system("the staging folder cannot be created");
+    Staging staging;
     std::vector<char> buf(kChunk);
     for (std::size_t i = 0; i < index.size(); ++i) {
         if (progress)
@@ -238,7 +288,10 @@ bool readPackage(ResourceMag& mag, const std::string& packagePath, IProgressRate
         const ResourceFileEntry& e = index[i].file;
         if (e.isMarker())
             continue;
-        if (!extractBody(in.get(), index[i].length, pictures.isRaw(e.name), staging.file(i), buf, st))
+        const std::string temp = staging.create(i, targetOf(e));
+        if (temp.empty())
+            return st.system(targetOf(e) + ": no room beside it for the new file");
+        if (!extractBody(in.get(), index[i].length, pictures.isRaw(e.name), temp, buf, st))
             return false;
     }
     if (!moveIntoLibrary(mag, index, staging, st))

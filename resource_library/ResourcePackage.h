@@ -43,9 +43,9 @@ ResourceFileList collectResourceFiles(ResourceMag& mag, VisitedResourceSet& visi
 bool writeResourcePackage(const ResourceFileList& entries, const PictureExtensionSet& pictures,
                           const std::string& packagePath, IProgressRateBase* progress);
 
-// Reads a package into the library: every body is extracted into a staging
-// folder inside the working folder, and only when the whole package read are
-// they moved into the library folders (files of groups the library already
+// Reads a package into the library: every body is extracted into a temporary
+// file beside its target, and only when the whole package read are they
+// renamed into place (files of groups the library already
 // has are not overwritten). A package that breaks any rule is refused with
 // "文件被损坏！" and changes nothing. The progress sink is hidden on every
 // outcome. `entries` gets the entry list of a package that was read.

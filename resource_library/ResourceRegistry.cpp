@@ -109,8 +109,9 @@ bool ResourceRegistry::load(const std::string& pathIn)
     lastError_.clear();
     const std::string path = pathIn.empty() ? LibraryFolders::folder("resourceMag") + "resourceMag.txt" : pathIn;
     std::string text;
-    if (!readWholeFile(path, text)) {
-        lastError_ = path + ": cannot be read";
+    std::string why;
+    if (!readWholeFile(path, text, &why)) {
+        lastError_ = path + ": cannot be read (" + why + ")";
         if (fileIsMissing(path)) {
             // The first save creates it, so nothing added in this run is lost.
             registryPath_ = path;

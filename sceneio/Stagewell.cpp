@@ -9,6 +9,8 @@
 #include "platform/tessel/SerializeSceneDesc.h"
 
 #include <cmath>
+#include <cstdio>
+#include <sys/stat.h>
 
 template class Daz::Singleton<Daz::Stagewell>;
 
@@ -19,6 +21,30 @@ namespace {
 float storedScale(float x)
 {
     return std::fabs(x - 0.001f) <= 1.1920929e-7f ? 1.0f : x;
+}
+
+// The file name of a path: documents name each other by it.
+std::string fileNameOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool isFile(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Where the description named by a scene document is: the name as the
+// search folders resolve it, else beside the scene document.
+std::string descriptionBeside(const std::string& scenePath, const std::string& descName)
+{
+    if (descName.find('/') != std::string::npos || isFile(Tessel::ParseResourceCollection::resolvePath(descName)))
+        return descName;
+    const std::size_t slash = scenePath.rfind('/');
+    const std::string beside = slash == std::string::npos ? descName : scenePath.substr(0, slash + 1) + descName;
+    return isFile(beside) ? beside : descName;
 }
 
 } // namespace
@@ -65,7 +91,7 @@ bool Stagewell::parseScene(const std::string& scenePath)
         dropCurrent();
         return false;
     }
-    auto desc = std::make_unique<Tessel::SerializeSceneDesc>(descPath);
+    auto desc = std::make_unique<Tessel::SerializeSceneDesc>(descriptionBeside(scene->getPath(), descPath));
     std::vector<Tessel::SceneNodeInfo> nodes;
     if (!desc->parse() || !scene->getSceneNodes(nodes)) {
         dropCurrent();
@@ -126,7 +152,7 @@ bool Stagewell::saveScene(bool useGiven, const std::map<std::string, std::string
             return false;
         scenePath = mScene->getPath();
         reference = currentRef;
-        descPath = currentDesc;
+        descPath = mSceneDesc ? mSceneDesc->getPath() : currentDesc;
     }
     // One file cannot hold both documents: the second write would destroy the first.
     if (scenePath.empty() || descPath.empty() || scenePath == descPath)
@@ -161,14 +187,21 @@ bool Stagewell::saveScene(bool useGiven, const std::map<std::string, std::string
 
     if (reference.empty())
         reference = descPath;
-    scene->setSceneDescInfo(reference, descPath);
-    desc->addSceneInfo(scenePath, scenePath);
+    scene->setSceneDescInfo(fileNameOf(reference), fileNameOf(descPath));
+    desc->addSceneInfo(fileNameOf(scenePath), fileNameOf(scenePath));
 
     // The description first: a scene file is never left pointing at a
     // description that failed to be written. Each write replaces its file
     // atomically, so a failure keeps the old file.
-    if (!desc->save() || !scene->save())
+    const bool descExisted = isFile(desc->getPath());
+    if (!desc->save())
         return false;
+    if (!scene->save()) {
+        // A description made for this save names a scene that was not written.
+        if (!descExisted)
+            std::remove(desc->getPath().c_str());
+        return false;
+    }
     mScene = std::move(scene);
     mSceneDesc = std::move(desc);
     return true;

@@ -347,6 +347,8 @@ void C2DHomeView::housePropertyCommand()
     doc.wallPen = {dialog.colours[0], dialog.colours[1], dialog.colours[2]};
     doc.openingPen = {dialog.colours[3], dialog.colours[4], dialog.colours[5]};
     s.setDefaultThickness(I2DSceneDraw::kUnitsPerMetre * dialog.thickness);
+    // The new colours show at once, not with the next edit.
+    doc.draw();
 }
 
 bool C2DHomeView::OnCommand(int id)

@@ -1,4 +1,5 @@
 #include "app/ui/CDomivoApp.h"
+#include "app/ui/QtTranslations.h"
 
 #include "config/ConfigFile.h"
 #include "config/ConfigManager.h"
@@ -15,7 +16,9 @@
 #include "app/ui/CMainFrame.h"
 #include "platform/win_gui/DialogRunner.h"
 #include "app/ui/C2DHomeView.h"
-#include "app/ui/NativeView3D.h"
+#include "app/ui/CDomivoView.h"
+#include "app/ui/SceneFrameLink.h"
+#include "scene3d/ScenePort.h"
 #include "app/ui/PlanFrameLink.h"
 #include "collab/ui/RegisterDlg.h"
 #include "collab/ILogInNetService.h"
@@ -29,6 +32,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTranslator>
 #include <QWidget>
 
 #include <clocale>
@@ -116,11 +121,14 @@ CDomivoApp::CDomivoApp(QApplication& qt, std::vector<std::string> arguments, std
 {
     // Message boxes of every library show as Qt boxes from here on.
     win::installQtMessageBox();
+    hooks_.createScenePort = [this] { scenePort_ = std::make_unique<ScenePort>(); };
     hooks_.createSceneManager = [this](CMainFrame& frame) {
         scenes_ = std::make_unique<ISceneMag>();
         linkPlanToFrame(frame, *scenes_);
+        linkSceneToFrame(frame, *scenes_);
     };
     hooks_.destroySceneManager = [this] { scenes_.reset(); };
+    hooks_.destroyScenePort = [this] { scenePort_.reset(); };
 }
 
 CDomivoApp::~CDomivoApp()
@@ -138,6 +146,7 @@ int CDomivoApp::InitInstance()
     // 1. The user's locale for the process, numbers in C.
     std::setlocale(LC_ALL, "");
     numbersInC();
+    qtTexts_ = installQtTranslations(qt_);
     step("locale");
     // 3. The bus, and its wake as a queued event to this (the UI) thread.
     bus_ = std::make_unique<MessageService>();
@@ -184,7 +193,7 @@ int CDomivoApp::InitInstance()
     // 10.-12. Templates, configuration, the hidden frame.
     CMainFrame::Templates templates;
     templates.plan = [](QWidget* parent) -> QWidget* { return new C2DHomeView(parent); };
-    templates.view3D = [](QWidget* parent) -> QWidget* { return new NativeView3D(parent); };
+    templates.view3D = [](QWidget* parent) -> QWidget* { return new CDomivoView(parent); };
     templates.web = [](QWidget* parent) -> QWidget* { return new CHTView(parent); };
     step("templates");
     config_ = std::make_unique<ConfigManager>("Main.cfg");
@@ -260,10 +269,14 @@ int CDomivoApp::InitInstance()
 void CDomivoApp::showLogInDlg()
 {
     CLogInDlg dialog;
+    // The name of the last login or registration stays in the form.
+    dialog.userEdit()->setText(QString::fromStdString(userName_));
     if (runDialog(dialog) == QDialog::Accepted) {
         userName_ = dialog.userName().toStdString();
         const std::string password = dialog.password().toStdString();
         const int parameter = 1;
+        if (logIn_)
+            collab::getNetClientHost().reconnectIfDropped();
         if (!logIn_ || !collab::sendLogIn(userName_, *logIn_, password, &parameter)) {
             // Nothing went out: without this the user would wait for ever.
             win::messageBox(kNetworkFailedText);
@@ -281,10 +294,13 @@ void CDomivoApp::showLogInDlg()
 void CDomivoApp::showRegisterDlg()
 {
     RegisterDlg dialog;
+    // After a refused registration the form comes back as it was filled in.
+    dialog.restore(registerTexts_);
     if (runDialog(dialog) != QDialog::Accepted) {
         showLogInDlg();
         return;
     }
+    registerTexts_ = dialog.taken();
     collab::UserRegInfo info;
     info.userName = dialog.text(RegisterDlg::IDC_USER);
     info.password = dialog.text(RegisterDlg::IDC_PASSWORD);
@@ -304,6 +320,8 @@ void CDomivoApp::showRegisterDlg()
     info.industry = dialog.text(RegisterDlg::IDC_INDUSTRY);
     info.companyProfile = dialog.text(RegisterDlg::IDC_PROFILE);
     userName_ = info.userName;
+    if (logIn_)
+        collab::getNetClientHost().reconnectIfDropped();
     if (!logIn_ || !collab::sendUserRegister(info, *logIn_)) {
         win::messageBox(kNetworkFailedText);
         showRegisterDlg();
@@ -330,6 +348,7 @@ void CDomivoApp::onLogInFailed(int code)
 
 void CDomivoApp::onRegisterOk()
 {
+    registerTexts_.clear(); // a later registration starts from an empty form
     win::messageBox(kRegisterOkText);
     showLogInDlg();
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CMainFrame;
 class ISceneMag;
+class ScenePort;
 class ConfigManager;
 class MessageService;
 class QApplication;
@@ -24,6 +26,8 @@ class SingleInstance;
 // process runs or hands its command line to the running instance, keeps the
 // URL protocol registered, runs the login and registration loop against the
 // collaboration server and tears the services down at exit.
+class QTranslator;
+
 class CDomivoApp
 {
 public:
@@ -89,10 +93,13 @@ private:
     std::unique_ptr<MessageService> bus_;
     std::unique_ptr<UiThreadWake> wake_;
     std::unique_ptr<ConfigManager> config_;
+    std::unique_ptr<ScenePort> scenePort_;
     std::unique_ptr<ISceneMag> scenes_;
     std::unique_ptr<win::SingleInstance> instance_;
     CMainFrame* frame_ = nullptr;
     std::unique_ptr<QObject> handOverContext_;
+    std::unique_ptr<QTranslator> qtTexts_;
+    std::map<int, std::string> registerTexts_; // the last registration form sent
     std::shared_ptr<collab::ILogInNetService> logIn_;
     std::vector<std::string> trace_;
     bool initialised_ = false;

@@ -5,6 +5,11 @@
 #include "platform/win_gui/PrintImage.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+
+#include <cstdio>
 #include <QHBoxLayout>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -20,8 +25,16 @@ bool qtChooser(QPrinter& printer, bool setupOnly, QWidget* parent)
         QPageSetupDialog dialog(&printer, parent);
         return dialog.exec() == QDialog::Accepted;
     }
+    // Without any printer the print goes to a PDF file (Qt's own print to
+    // file), proposed in the user's documents folder.
+    if (QPrinterInfo::availablePrinterNames().isEmpty() && printer.outputFileName().isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        printer.setOutputFileName((folder.isEmpty() ? QDir::homePath() : folder) + "/Nestiva.pdf");
+    }
     QPrintDialog dialog(&printer, parent);
-    dialog.setOptions(QAbstractPrintDialog::PrintDialogOptions()); // no page numbers, no selection, no print to file
+    // No page numbers, no selection; printing to a file is offered.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -99,6 +112,11 @@ bool DoPrintDlg::OnPrint()
     switch (win::printImageFile(*printer_, path_, title)) {
     case win::PrintResult::Printed: return true;
     case win::PrintResult::PictureUnreadable: win::messageBox("Error loading bitmap!"); return false;
-    default: return false;
+    case win::PrintResult::JobRefused:
+    case win::PrintResult::PageRefused: break;
     }
+    std::fprintf(stderr, "print: the printer refused the job (%s)\n",
+                 qPrintable(printer_->outputFileName().isEmpty() ? printer_->printerName() : printer_->outputFileName()));
+    win::messageBox(kPrintFailedText);
+    return false;
 }

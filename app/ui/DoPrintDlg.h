@@ -15,6 +15,8 @@ class DoPrintDlg : public QDialog
 {
 public:
     enum { IDC_PRINT_SETUP = 1061, IDC_PREVIEW = 100000 };
+    // Shown when the printer (or the PDF file) refuses the job or its page.
+    static constexpr const char* kPrintFailedText = "打印失败！";
 
     // Asks for the printer (print dialog or set-up); true to go on. Tests and
     // headless runs replace it.
@@ -26,7 +28,8 @@ public:
     static void setPrinterChooser(PrinterChooser chooser);
 
     // "打印": asks for the printer and prints the picture as one page; the
-    // dialog stays open. False when cancelled or nothing was printed.
+    // dialog stays open. False when cancelled or nothing was printed; a
+    // refused job or page is reported with kPrintFailedText.
     bool OnPrint();
     // "打印设置": the printer set-up only.
     void OnPrintSetup();

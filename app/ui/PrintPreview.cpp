@@ -1,5 +1,7 @@
 #include "app/ui/PrintPreview.h"
 
+#include "platform/win_gui/PrintImage.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -16,8 +18,8 @@ void PrintPreview::loadPicture(const std::string& path)
     QImage image(QString::fromStdString(path));
     if (image.isNull())
         return;
-    picture_ = QPixmap::fromImage(
-        image.scaled(width(), height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    // The picture keeps its proportions, as it will on paper.
+    picture_ = QPixmap::fromImage(image.scaled(width(), height(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void PrintPreview::paintEvent(QPaintEvent*)
@@ -25,5 +27,5 @@ void PrintPreview::paintEvent(QPaintEvent*)
     if (picture_.isNull())
         return;
     QPainter painter(this);
-    painter.drawPixmap(rect(), picture_);
+    painter.drawPixmap(win::fitKeepingProportions(picture_.size(), rect()), picture_);
 }

@@ -5,8 +5,8 @@
 
 #include <string>
 
-// The print dialog's preview: the picture scaled to exactly the window's size
-// (proportions not kept).
+// The print dialog's preview: the picture scaled to fit the window with its
+// proportions kept, centred, as it prints.
 class PrintPreview : public QWidget
 {
 public:

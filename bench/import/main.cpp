@@ -1,6 +1,8 @@
 // Import throughput: a model with 50 materials and 200 textures of 256 KiB
-// each is imported 20 times into fresh library folders; `cp` of the same
-// files into fresh folders is timed in the same run for comparison.
+// each is imported 20 times into fresh library folders. Its peer, timed in
+// the same run, is `cp` of the same files into a fresh folder followed by
+// one `sync -f` of that folder (a sync of its file system: what makes the
+// copies durable, as the import's are).
 #include "house3d/ogre/OgreEngine.h"
 #include "import/RedaMesh.h"
 #include "tests/import/MeshFixture.h"
@@ -124,7 +126,7 @@ int main()
         const std::string target = (root / "cp").string();
         fs::create_directories(target);
         start = Clock::now();
-        if (std::system(("cp " + src + "/* " + target + "/").c_str()) != 0)
+        if (std::system(("cp " + src + "/* " + target + "/ && sync -f " + target).c_str()) != 0)
             return 1;
         copyTime += seconds(start);
         fs::remove_all(target);
@@ -134,8 +136,8 @@ int main()
     const double mb = static_cast<double>(bytes) * kRuns / (1024.0 * 1024.0);
     std::printf("model: %d materials, %d textures of %zu KiB, %d files, %.1f MB; %d imports\n", kMaterials,
                 kMaterials * kTexturesPerMaterial, kTextureBytes / 1024, files, bytes / (1024.0 * 1024.0), kRuns);
-    std::printf("import: %.3f s, %.0f files/s, %.1f MB/s\n", importTime, files * kRuns / importTime, mb / importTime);
-    std::printf("cp:     %.3f s, %.0f files/s, %.1f MB/s\n", copyTime, files * kRuns / copyTime, mb / copyTime);
-    std::printf("import time / cp time: %.2f\n", importTime / copyTime);
+    std::printf("import throughput:  %.3f s, %.0f files/s, %.1f MB/s\n", importTime, files * kRuns / importTime, mb / importTime);
+    std::printf("cp+sync throughput: %.3f s, %.0f files/s, %.1f MB/s\n", copyTime, files * kRuns / copyTime, mb / copyTime);
+    std::printf("import: %.3f s; cp+sync: %.3f s; ratio %.2f\n", importTime, copyTime, importTime / copyTime);
     return 0;
 }

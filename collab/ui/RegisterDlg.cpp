@@ -201,6 +201,32 @@ void RegisterDlg::setText(int id, const QString& text)
         profile_->setPlainText(text);
 }
 
+void RegisterDlg::restore(const std::map<int, std::string>& texts)
+{
+    auto textOf = [&](int id) {
+        auto it = texts.find(id);
+        return it == texts.end() ? QString() : QString::fromStdString(it->second);
+    };
+    for (const auto& [id, e] : edits_)
+        e->setText(textOf(id));
+    profile_->setPlainText(textOf(IDC_PROFILE));
+    // A list above fills the one below, so they are chosen top down.
+    auto choose = [&](int id) {
+        QComboBox* c = combos_[id];
+        const int index = c->findText(textOf(id));
+        c->setCurrentIndex(index);
+        if (index < 0 && c->isEditable())
+            c->setEditText(textOf(id));
+        return index;
+    };
+    choose(IDC_QUESTION);
+    OnSelectLocation1(choose(IDC_LOCATION1));
+    OnSelectLocation2(choose(IDC_LOCATION2));
+    choose(IDC_LOCATION3);
+    OnSelectIndustryGroup(choose(IDC_INDUSTRY_GROUP));
+    choose(IDC_INDUSTRY);
+}
+
 void RegisterDlg::OnOK()
 {
     taken_.clear();

@@ -42,6 +42,12 @@ public:
     void OnSelectLocation2(int index);
     void OnSelectIndustryGroup(int index);
 
+    // Every control's text as taken on the last confirm (empty before one).
+    const std::map<int, std::string>& taken() const { return taken_; }
+    // Puts texts taken from an earlier form back: edits as they were, and each
+    // list's entry selected, a level's choices filled from the level above.
+    void restore(const std::map<int, std::string>& texts);
+
 private:
     void OnInitDialog();
     // Empties the combo and fills it with the node's children (sorted), each

@@ -1,5 +1,7 @@
 #include "platform/compress/CompressedForm.h"
 
+#include "platform/win/RegularFile.h"
+
 #include "platform/compress/Deflater.h"
 #include "platform/compress/Inflater.h"
 
@@ -85,19 +87,16 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// Only a regular file is read (a FIFO would block, a folder fail oddly), and
+// at most one byte past the largest body, which the callers then refuse.
 bool readWhole(const std::string& path, std::vector<unsigned char>& data)
 {
-    File f(std::fopen(path.c_str(), "rb"));
-    if (!f)
+    std::string text;
+    std::string why;
+    if (!win::readWholeFile(path, text, why, std::uintmax_t(kMaxBodyLength) + 1))
         return false;
-    unsigned char chunk[64 * 1024];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) != 0) {
-        data.insert(data.end(), chunk, chunk + n);
-        if (data.size() > kMaxBodyLength + std::size_t(1))
-            break;
-    }
-    return !std::ferror(f.get());
+    data.assign(text.begin(), text.end());
+    return true;
 }
 
 }  // namespace

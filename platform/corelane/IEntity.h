@@ -1,10 +1,15 @@
 #pragma once
 
 #include "platform/corelane/GraphicsEntity.h"
+#include "platform/corelane/Vector3.h"
 
 #include <cstddef>
 #include <string>
 #include <vector>
+
+namespace Ogre {
+class Entity;
+}
 
 namespace yake {
 namespace graphics {
@@ -47,6 +52,23 @@ public:
     // Ignored when i is out of range.
     virtual void setSubEntityLightMap(std::size_t i, int texCoordSet, const std::string& textureName,
                                       const LightMapMaterial& material) = 0;
+
+    // Sub-entity i draws with the named material; ignored when i is out of range.
+    virtual void setSubEntityMaterialName(std::size_t i, const std::string& material) = 0;
+
+    // The mesh's bounding box in the node's frame, as centre and size; false
+    // (and zero vectors) when the entity has no bounds (nothing to draw).
+    virtual bool hasBounds() const = 0;
+    virtual math::Vector3 getBoundingBoxCentre() const = 0;
+    virtual math::Vector3 getBoundingBoxSize() const = 0;
+    virtual math::Real getBoundingRadius() const = 0;
+
+    virtual void setCastShadows(bool on) = 0;
+    virtual bool getCastShadows() const = 0;
+    virtual void setRenderQueueGroup(int group) = 0;
+
+    // The engine's entity; null where there is no engine.
+    virtual Ogre::Entity* getEngineEntity() const = 0;
 };
 
 } // namespace graphics

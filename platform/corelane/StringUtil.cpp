@@ -76,6 +76,14 @@ math::Vector3 StringUtil::parseVector3(const std::string& s, const math::Vector3
     return {n[0], n[1], n[2]};
 }
 
+math::Vector4 StringUtil::parseVector4(const std::string& s, const math::Vector4& defaultValue)
+{
+    std::vector<math::Real> n;
+    if (!readNumbers(s, n) || n.size() != 4)
+        return defaultValue;
+    return {n[0], n[1], n[2], n[3]};
+}
+
 math::Color StringUtil::parseColor(const std::string& s, const math::Color& defaultValue)
 {
     std::vector<math::Real> n;

@@ -2,6 +2,7 @@
 
 #include "platform/corelane/Color.h"
 #include "platform/corelane/Vector3.h"
+#include "platform/corelane/Vector4.h"
 
 #include <string>
 
@@ -21,6 +22,9 @@ public:
     // Three numbers separated by blanks; defaultValue unless exactly three parse.
     static math::Vector3 parseVector3(const std::string& s,
                                       const math::Vector3& defaultValue = math::Vector3::ZERO);
+
+    // Four numbers separated by blanks; defaultValue unless exactly four parse.
+    static math::Vector4 parseVector4(const std::string& s, const math::Vector4& defaultValue = math::Vector4());
 
     // "r g b" or "r g b a" (alpha 1 when absent); defaultValue for anything else.
     static math::Color parseColor(const std::string& s,

@@ -2,6 +2,7 @@
 
 #include "platform/win/AtomicFile.h"
 #include "platform/tessel/XmlText.h"
+#include "platform/win/RegularFile.h"
 
 #include <pugixml.hpp>
 
@@ -115,9 +116,17 @@ bool ParseResourceCollection::parse()
         mError = mPath + ": not a file";
         return false;
     }
+    // Read whole (never blocking, bounded) and parsed from memory.
+    constexpr std::uintmax_t kMaxDocumentBytes = std::uintmax_t(256) << 20;
+    std::string text;
+    std::string why;
+    if (!win::readWholeFile(mPath, text, why, kMaxDocumentBytes)) {
+        mError = why;
+        return false;
+    }
 
     pugi::xml_document doc;
-    pugi::xml_parse_result result = doc.load_file(mPath.c_str(), kParseFlags, pugi::encoding_utf8);
+    pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size(), kParseFlags, pugi::encoding_utf8);
     if (!result) {
         std::ostringstream s;
         s << mPath << ": " << result.description() << " at offset " << result.offset;

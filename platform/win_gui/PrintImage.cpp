@@ -6,6 +6,15 @@
 
 namespace win {
 
+QRect fitKeepingProportions(const QSize& picture, const QRect& area)
+{
+    if (picture.isEmpty() || area.isEmpty())
+        return area;
+    const QSize fitted = picture.scaled(area.size(), Qt::KeepAspectRatio);
+    return QRect(area.x() + (area.width() - fitted.width()) / 2, area.y() + (area.height() - fitted.height()) / 2,
+                 fitted.width(), fitted.height());
+}
+
 PrintResult printImageFile(QPrinter& printer, const std::string& picturePath, const std::string& jobName)
 {
     QImage picture;
@@ -20,7 +29,7 @@ PrintResult printImageFile(QPrinter& printer, const std::string& picturePath, co
     const QRect page = painter.viewport();
     painter.setViewport(page);
     painter.setWindow(0, 0, page.width(), page.height());
-    painter.drawImage(QRect(0, 0, page.width(), page.height()), picture);
+    painter.drawImage(fitKeepingProportions(picture.size(), QRect(0, 0, page.width(), page.height())), picture);
     if (!painter.end())
         return PrintResult::PageRefused;
     return PrintResult::Printed;

@@ -2,14 +2,21 @@
 
 #include <string>
 
+#include <QRect>
+#include <QSize>
+
 class QPrinter;
 
 namespace win {
 
 enum class PrintResult { Printed, PictureUnreadable, JobRefused, PageRefused };
 
-// Prints one page: the picture file stretched over the whole printable area
-// (proportions not kept), smoothly scaled. The document is named `jobName`.
+// The largest rectangle of the picture's proportions inside `area`, centred:
+// a picture printed or previewed keeps its shape (a round table stays round).
+QRect fitKeepingProportions(const QSize& picture, const QRect& area);
+
+// Prints one page: the picture file as large as the printable area allows,
+// proportions kept, centred, smoothly scaled. The document is named `jobName`.
 // Nothing is printed when the picture cannot be read.
 PrintResult printImageFile(QPrinter& printer, const std::string& picturePath, const std::string& jobName);
 

@@ -2,10 +2,15 @@
 // names, the tips file, the walk step and the working folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <sys/stat.h>
+
 #include "app/ImageFileName.h"
 #include "app/StartResource.h"
 #include "app/ToolTips.h"
 #include "input/VirtualKeys.h"
+#include "tests/support/TempFolder.h"
 #include "app/WalkStep.h"
 #include "app/WorkingFolder.h"
 
@@ -114,6 +119,23 @@ TEST(ToolTips, EndOfFileEndsReadingWithoutTheClosingEntry)
 
     ToolTips missing;
     EXPECT_FALSE(missing.load("/nonexistent/tips.dat"));
+}
+
+// A folder or FIFO (which must not block) where tips.dat is expected is not
+// opened; an empty file opens and gives no tips.
+TEST(ToolTips, PathsThatAreNotATipsFile)
+{
+    TempFolder dir;
+    std::filesystem::create_directory(dir.file("folder.dat"));
+    ASSERT_EQ(::mkfifo(dir.file("fifo.dat").c_str(), 0600), 0);
+    for (const char* name : {"folder.dat", "fifo.dat", "missing.dat"}) {
+        ToolTips tips;
+        EXPECT_FALSE(tips.load(dir.file(name))) << name;
+        EXPECT_EQ(tips.tip(0), "") << name;
+    }
+    ToolTips empty;
+    EXPECT_TRUE(empty.load(dir.write("empty.dat", "")));
+    EXPECT_EQ(empty.tip(0), "");
 }
 
 TEST(ToolTips, ShippedFileGivesEveryPictureButtonATip)

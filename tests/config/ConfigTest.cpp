@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -68,12 +70,23 @@ TEST(ConfigFile, LinesBecomeSectionsAndValues)
     }
 }
 
-TEST(ConfigFile, MissingFileLeavesItEmpty)
+// Missing, a folder, a FIFO (which must not block) or empty: the file gives
+// no section, and reading it writes nothing.
+TEST(ConfigFile, FilesThatCannotBeReadLeaveItEmpty)
 {
-    ConfigFile file("lightSet", "/nonexistent/light.cfg");
-    EXPECT_EQ(file.getName(), "lightSet");
-    EXPECT_EQ(file.getPath(), "");
-    EXPECT_EQ(file.getSection("Setting"), nullptr);
+    TempFolder dir;
+    fs::create_directory(dir.file("folder.cfg"));
+    ASSERT_EQ(::mkfifo(dir.file("fifo.cfg").c_str(), 0600), 0);
+    dir.write("empty.cfg", "");
+    for (const char* name : {"missing.cfg", "folder.cfg", "fifo.cfg", "empty.cfg"}) {
+        ConfigFile file("lightSet", dir.file(name));
+        EXPECT_EQ(file.getName(), "lightSet") << name;
+        EXPECT_EQ(file.getSection("Setting"), nullptr) << name;
+        if (std::string(name) != "empty.cfg") {
+            EXPECT_EQ(file.getPath(), "") << name;
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
 }
 
 TEST(ConfigSection, SetValueNeverOverwrites)
@@ -142,10 +155,17 @@ TEST(ConfigManager, ListFileNamesFilesByKey)
     EXPECT_EQ(manager.getConfigs("b")[0]->getName(), "b");
 }
 
-TEST(ConfigManager, MissingListFileLeavesManagerEmpty)
+TEST(ConfigManager, ListFilesThatCannotBeReadLeaveManagerEmpty)
 {
-    ConfigManager manager("/nonexistent/Main.cfg");
-    EXPECT_TRUE(manager.getConfigs("lightSet").empty());
+    TempFolder dir;
+    fs::create_directory(dir.file("folder"));
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    dir.write("empty", "");
+    for (const std::string& path : {std::string("/nonexistent/Main.cfg"), dir.file("folder"), dir.file("fifo"),
+                                   dir.file("empty")}) {
+        ConfigManager manager(path);
+        EXPECT_TRUE(manager.getConfigs("lightSet").empty()) << path;
+    }
 }
 
 // Readers parse these values as numbers and vectors: each must be there and

@@ -9,6 +9,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -107,17 +110,27 @@ TEST_F(FolderMagTest, CountZeroGivesAnEmptyTableAndTheEndLine)
               console);
 }
 
-TEST_F(FolderMagTest, MissingFileLeavesTheTableEmpty)
+// A missing file, a folder or a FIFO (which must not block) in place of the
+// table: the open fails as for a missing file, and nothing is read or written.
+TEST_F(FolderMagTest, PathsThatAreNotATableLeaveItEmpty)
 {
-    folderMag t;
-    testing::internal::CaptureStdout();
-    t.Init(base, "nothing.dat");
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos, out.find("folderMag Init():Open file fail!\n"));
-    EXPECT_EQ(std::string::npos, out.find("End!"));
-    EXPECT_EQ("", t.getFolder("mesh"));
-    EXPECT_EQ(0, t.getResourceType("mesh"));
-    EXPECT_EQ(base, t.getBaseFolder());
+    fs::create_directory(base + "/folder.dat");
+    ASSERT_EQ(0, ::mkfifo((base + "/fifo.dat").c_str(), 0600));
+    for (const char* name : {"nothing.dat", "folder.dat", "fifo.dat"}) {
+        const auto before = fs::directory_iterator(base);
+        const std::size_t entries = static_cast<std::size_t>(std::distance(before, fs::directory_iterator()));
+        folderMag t;
+        testing::internal::CaptureStdout();
+        t.Init(base, name);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(std::string::npos, out.find("folderMag Init():Open file fail!\n")) << name;
+        EXPECT_EQ(std::string::npos, out.find("End!")) << name;
+        EXPECT_EQ("", t.getFolder("mesh")) << name;
+        EXPECT_EQ(0, t.getResourceType("mesh")) << name;
+        EXPECT_EQ(base, t.getBaseFolder()) << name;
+        EXPECT_EQ(entries, static_cast<std::size_t>(std::distance(fs::directory_iterator(base), fs::directory_iterator())))
+            << name;
+    }
 }
 
 TEST_F(FolderMagTest, MalformedTableKeepsTheRecordsBeforeTheBreak)

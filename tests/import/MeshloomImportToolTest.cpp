@@ -20,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -71,26 +74,67 @@ ToolRun runTool(const std::string& args)
     return run;
 }
 
-// A fresh working folder seeded from media/ and the model's files in src/.
-struct GivenWorkFolder {
-    TempFolder root;
-    std::string work = root.file("work");
-    std::string src = root.file("src");
+// A fresh folder inside `parent`, removed with its content when it goes.
+class FolderIn {
+public:
+    explicit FolderIn(const std::string& parent)
+    {
+        std::string pattern = parent + "/nestiva-import-XXXXXX";
+        if (mkdtemp(&pattern[0]))
+            mPath = pattern;
+    }
+    ~FolderIn()
+    {
+        std::error_code ec;
+        if (!mPath.empty())
+            fs::remove_all(mPath, ec);
+    }
+    FolderIn(const FolderIn&) = delete;
+    FolderIn& operator=(const FolderIn&) = delete;
+    const std::string& path() const { return mPath; }
 
-    GivenWorkFolder()
+private:
+    std::string mPath;
+};
+
+// A fresh working folder seeded from media/ and the model's files in src/;
+// by default both in one temporary folder, else each in its own parent.
+struct GivenWorkFolder {
+    FolderIn workRoot;
+    FolderIn srcRoot;
+    std::string work = workRoot.path() + "/work";
+    std::string src = srcRoot.path() + "/src";
+
+    GivenWorkFolder(const std::string& workParent = fs::temp_directory_path().string(),
+                    const std::string& srcParent = fs::temp_directory_path().string())
+        : workRoot(workParent), srcRoot(srcParent)
     {
         fs::copy(NESTIVA_MEDIA_DIR, work, fs::copy_options::recursive);
         fs::copy(std::string(NESTIVA_TEST_DATA) + "/import", src, fs::copy_options::recursive);
     }
 
-    std::set<std::string> files() const
+    // Every file and folder of the working folder with its size and a hash of its content.
+    std::map<std::string, std::string> files() const
     {
-        std::set<std::string> out;
-        for (const auto& e : fs::recursive_directory_iterator(work))
-            out.insert(e.path().string());
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(work)) {
+            if (!e.is_regular_file()) {
+                out[e.path().string()] = "<folder>";
+                continue;
+            }
+            const std::string content = readWholeFile(e.path().string());
+            out[e.path().string()] =
+                std::to_string(content.size()) + ":" + std::to_string(std::hash<std::string>()(content));
+        }
         return out;
     }
 };
+
+bool oneFileSystem(const std::string& a, const std::string& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
+}
 
 const Line* find(const ToolRun& run, const std::string& type, const std::string& name)
 {
@@ -186,6 +230,35 @@ TEST(MeshloomImportTool, ImportsAPicture)
     EXPECT_EQ(pic->newName, file);
 }
 
+TEST(MeshloomImportTool, ImportsFromAnotherFileSystem)
+{
+    // The sources on a memory file system, the working folder on the build's disk.
+    const std::string shm = "/dev/shm";
+    if (!fs::is_directory(shm) || oneFileSystem(shm, NESTIVA_BINARY_DIR))
+        GTEST_SKIP() << "no second file system beside the build folder";
+    GivenWorkFolder given(NESTIVA_BINARY_DIR, shm);
+    ASSERT_FALSE(oneFileSystem(given.src, given.work));
+
+    const ToolRun model = runTool(given.work + " " + given.src + "/stool.mesh " + given.src + "/stool.material");
+    ASSERT_EQ(0, model.status);
+    const Line* seat = find(model, "Texture", "seat.png");
+    ASSERT_TRUE(seat);
+    EXPECT_EQ(readWholeFile(given.src + "/seat.png"), readWholeFile(seat->newPath + seat->newName));
+    const Line* mesh = find(model, "Mesh", "stool.mesh");
+    ASSERT_TRUE(mesh);
+    EXPECT_TRUE(fs::is_regular_file(mesh->newPath + mesh->newName));
+
+    const ToolRun pic = runTool("--picture " + given.work + " " + given.src + "/frame.png");
+    ASSERT_EQ(0, pic.status);
+    const Line* picture = find(pic, "Picture", "frame.png");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(readWholeFile(given.src + "/frame.png"), readWholeFile(picture->newPath + picture->newName));
+
+    // No temporary is left behind in the library folders.
+    for (const auto& e : fs::recursive_directory_iterator(given.work))
+        EXPECT_EQ(std::string::npos, e.path().string().find(".part")) << e.path();
+}
+
 TEST(MeshloomImportTool, FailedImportsAddNothing)
 {
     struct Case {
@@ -193,7 +266,12 @@ TEST(MeshloomImportTool, FailedImportsAddNothing)
         const char* args; // WORK and SRC stand for the folders
         const char* removed; // a file of src/ removed first, or ""
         int status;
+        // How a file of src/ is spoilt first: "" (not), or the file's new
+        // content after "=" ("bad.material=" makes an empty file), or
+        // "dir:NAME" (a folder), "fifo:NAME" (a named pipe).
+        const char* spoilt = "";
     };
+    const std::string random = "\x8f\x12\xfe material {\x01\x02 }} texture_unit \xff\xd8\x00\x10";
     const std::vector<Case> cases = {
         {"missing texture", "WORK SRC/stool.mesh SRC/stool.material", "frame.png", 1},
         {"missing script", "WORK SRC/stool.mesh SRC/none.material", "", 1},
@@ -201,11 +279,47 @@ TEST(MeshloomImportTool, FailedImportsAddNothing)
         {"missing picture", "--picture WORK SRC/none.png", "", 1},
         {"no arguments", "", "", 2},
         {"too few arguments", "WORK SRC/stool.mesh", "", 2},
+        {"mesh is a folder", "WORK SRC/bad.mesh SRC/stool.material", "", 1, "dir:bad.mesh"},
+        {"mesh is empty", "WORK SRC/bad.mesh SRC/stool.material", "", 1, "bad.mesh="},
+        {"mesh is a pipe", "WORK SRC/bad.mesh SRC/stool.material", "", 1, "fifo:bad.mesh"},
+        {"mesh is random", "WORK SRC/bad.mesh SRC/stool.material", "", 1, "bad.mesh=RANDOM"},
+        {"script is a folder", "WORK SRC/stool.mesh SRC/bad.material", "", 1, "dir:bad.material"},
+        {"script is empty", "WORK SRC/stool.mesh SRC/bad.material", "", 1, "bad.material="},
+        {"script is a pipe", "WORK SRC/stool.mesh SRC/bad.material", "", 1, "fifo:bad.material"},
+        {"script is random", "WORK SRC/stool.mesh SRC/bad.material", "", 1, "bad.material=RANDOM"},
+        {"script is cut short", "WORK SRC/stool.mesh SRC/bad.material", "", 1, "bad.material=CUT"},
+        {"script without the mesh's materials", "WORK SRC/stool.mesh SRC/bad.material", "", 1,
+         "bad.material=material Other\n{\n}\n"},
+        {"picture is a folder", "--picture WORK SRC/bad.png", "", 1, "dir:bad.png"},
+        {"picture is empty", "--picture WORK SRC/bad.png", "", 1, "bad.png="},
+        {"picture is a pipe", "--picture WORK SRC/bad.png", "", 1, "fifo:bad.png"},
+        {"picture is random", "--picture WORK SRC/bad.png", "", 1, "bad.png=RANDOM"},
+        {"picture is cut short", "--picture WORK SRC/bad.png", "", 1, "bad.png=CUTPNG"},
+        {"working folder is a file", "SRC/seat.png SRC/stool.mesh SRC/stool.material", "", 1},
     };
     for (const Case& c : cases) {
         GivenWorkFolder given;
         if (*c.removed)
             fs::remove(given.src + "/" + c.removed);
+        const std::string spoilt = c.spoilt;
+        if (spoilt.compare(0, 4, "dir:") == 0) {
+            fs::create_directory(given.src + "/" + spoilt.substr(4));
+        } else if (spoilt.compare(0, 5, "fifo:") == 0) {
+            ASSERT_EQ(0, mkfifo((given.src + "/" + spoilt.substr(5)).c_str(), 0600));
+        } else if (!spoilt.empty()) {
+            const std::size_t eq = spoilt.find('=');
+            std::string content = spoilt.substr(eq + 1);
+            if (content == "RANDOM")
+                content = random;
+            else if (content == "CUT") {
+                const std::string whole = readWholeFile(given.src + "/stool.material");
+                content = whole.substr(0, whole.size() / 2);
+            } else if (content == "CUTPNG") {
+                const std::string whole = readWholeFile(given.src + "/seat.png");
+                content = whole.substr(0, whole.size() / 2);
+            }
+            writeWholeFile(given.src + "/" + spoilt.substr(0, eq), content);
+        }
         std::string args = c.args;
         for (std::size_t at; (at = args.find("WORK")) != std::string::npos;)
             args.replace(at, 4, given.work);

@@ -11,10 +11,20 @@ namespace fs = std::filesystem;
 using Reda::NamePair;
 using Reda::RedaPic;
 
+namespace {
+
+// A small picture that decodes.
+std::string picture()
+{
+    return readWholeFile(std::string(NESTIVA_TEST_DATA) + "/import/seat.png");
+}
+
+} // namespace
+
 TEST(RedaPic, ImportsThePictureAndDescribesIt)
 {
     TempFolder root;
-    writeWholeFile(root.file("floor.jpg"), "picture");
+    writeWholeFile(root.file("floor.jpg"), picture());
     RedaPic pic("floor.jpg", root.path(), root.file("U_desc.xml"));
     std::vector<NamePair> pairs(1); // appended to, not emptied
     ASSERT_TRUE(pic.getNamePairs(pairs));
@@ -29,8 +39,8 @@ TEST(RedaPic, ImportsThePictureAndDescribesIt)
     pic.addProperty("caption", "pic");
     ASSERT_TRUE(pic.save());
 
-    EXPECT_EQ("picture", readWholeFile(root.file("pic/U.jpg")));
-    EXPECT_EQ("picture", readWholeFile(root.file("floor.jpg")));
+    EXPECT_EQ(picture(), readWholeFile(root.file("pic/U.jpg")));
+    EXPECT_EQ(picture(), readWholeFile(root.file("floor.jpg")));
     Tessel::SerializePicDesc desc(root.file("U_desc.xml"));
     ASSERT_TRUE(desc.parse());
     std::string name, file;
@@ -50,17 +60,31 @@ TEST(RedaPic, ImportOutcomes)
         const char* newName;
         bool pictureExists;
         bool expected;
+        // What the source is instead of a picture: "" (a picture), "folder",
+        // or the file's content.
+        const char* instead = "";
     };
     const std::vector<Case> cases = {
         {"missing picture", "pic", "U.jpg", false, false},
         {"picture onto itself", "", "floor.jpg", true, true},
         {"target folder is a file", "blocker", "U.jpg", true, false},
+        {"a folder", "pic", "U.jpg", false, false, "folder"},
+        {"an empty file", "pic", "U.jpg", false, false, "="},
+        {"text", "pic", "U.jpg", false, false, "=picture"},
+        {"half a picture", "pic", "U.jpg", false, false, "=HALF"},
     };
     for (const Case& c : cases) {
         TempFolder root;
         writeWholeFile(root.file("blocker"), "x");
         if (c.pictureExists)
-            writeWholeFile(root.file("floor.jpg"), "picture");
+            writeWholeFile(root.file("floor.jpg"), picture());
+        const std::string instead = c.instead;
+        if (instead == "folder")
+            fs::create_directory(root.file("floor.jpg"));
+        else if (instead == "=HALF")
+            writeWholeFile(root.file("floor.jpg"), picture().substr(0, picture().size() / 2));
+        else if (!instead.empty())
+            writeWholeFile(root.file("floor.jpg"), instead.substr(1));
         RedaPic pic("floor.jpg", root.path(), root.file("U_desc.xml"));
         std::vector<NamePair> pairs;
         pic.getNamePairs(pairs);
@@ -68,7 +92,10 @@ TEST(RedaPic, ImportOutcomes)
         pairs[0].newName = c.newName;
         EXPECT_EQ(c.expected, pic.import(pairs)) << c.name;
         if (c.pictureExists) {
-            EXPECT_EQ("picture", readWholeFile(root.file("floor.jpg"))) << c.name;
+            EXPECT_EQ(picture(), readWholeFile(root.file("floor.jpg"))) << c.name;
+        }
+        if (!c.expected) {
+            EXPECT_FALSE(fs::exists(root.file("pic"))) << c.name;
         }
     }
     TempFolder root;

@@ -15,10 +15,25 @@
 #include <filesystem>
 #include <fstream>
 #include <locale>
+#include <algorithm>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Names and sizes of everything under `root`, to show a refused read wrote nothing.
+std::vector<std::string> folderListing(const std::string& root)
+{
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        out.push_back(e.path().string() + " " +
+                      (e.is_regular_file() ? std::to_string(e.file_size()) : std::string("-")));
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 const char* const kExample = "1 2 3\n"
                              "1 0 1\n"
@@ -160,6 +175,34 @@ TEST_F(PlanFileTest, MalformedFilesLeaveThePlanUnchanged)
     PlanModel plan = examplePlan();
     EXPECT_FALSE(loadPlanFile(plan, path("missing.txt")));
     EXPECT_EQ(planText(plan), kExample);
+}
+
+// Paths that are not a readable regular file: refused without blocking or
+// throwing, the plan left as it was and the folder holding the path unchanged.
+TEST_F(PlanFileTest, PathsThatAreNotPlanFilesAreRefused)
+{
+    fs::create_directory(path("folder.txt"));
+    ASSERT_EQ(::mkfifo(path("fifo.txt").c_str(), 0600), 0);
+    givenFile("empty.txt", "");
+    struct Case
+    {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"folder", "folder.txt"},
+        {"fifo", "fifo.txt"},
+        {"missing", "missing.txt"},
+        {"empty file", "empty.txt"},
+    };
+    for (const Case& c : cases) {
+        const auto before = folderListing(dir_.path());
+        PlanModel plan = examplePlan();
+        PlanReadResult detail;
+        EXPECT_FALSE(loadPlanFile(plan, path(c.file), &detail)) << c.name;
+        EXPECT_FALSE(detail.message.empty()) << c.name;
+        EXPECT_EQ(planText(plan), kExample) << c.name;
+        EXPECT_EQ(folderListing(dir_.path()), before) << c.name;
+    }
 }
 
 TEST_F(PlanFileTest, ReadingTable)

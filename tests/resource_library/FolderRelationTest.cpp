@@ -4,6 +4,11 @@
 
 #include "resource_library/FolderRelation.h"
 
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace testlib;
 
 namespace {
@@ -78,6 +83,32 @@ TEST_F(FolderRelationTest, MissingFileGivesNoRootAndFilesNothing)
     EXPECT_EQ(tree.root(), nullptr);
     EXPECT_FALSE(tree.addResourceToFolder("a", 3));
     EXPECT_FALSE(tree.save());
+}
+
+// A folder or a FIFO (which must not block) where relation.txt belongs is
+// refused and never written over; an empty file is a tree with its root only.
+TEST_F(FolderRelationTest, FolderFifoAndEmptyFile)
+{
+    for (const char* what : {"folder", "fifo"}) {
+        std::remove("lib/relation.txt");
+        if (std::string(what) == "folder")
+            ASSERT_EQ(::mkdir("lib/relation.txt", 0700), 0);
+        else
+            ASSERT_EQ(::mkfifo("lib/relation.txt", 0600), 0);
+        const auto before = snapshot(".");
+        FolderRelation tree;
+        EXPECT_FALSE(tree.load("")) << what;
+        EXPECT_FALSE(tree.addResourceToFolder("a", 3)) << what;
+        EXPECT_FALSE(tree.save()) << what;
+        EXPECT_EQ(snapshot("."), before) << what;
+        ::rmdir("lib/relation.txt");
+    }
+    std::remove("lib/relation.txt");
+    writeFile("lib/relation.txt", "");
+    FolderRelation tree;
+    EXPECT_TRUE(tree.load(""));
+    ASSERT_NE(tree.root(), nullptr);
+    EXPECT_EQ(tree.findFolder(3), nullptr);
 }
 
 TEST_F(FolderRelationTest, AddResourceFilesUnderFolderOrUnfiledAndSaves)

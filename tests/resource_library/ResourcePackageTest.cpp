@@ -10,6 +10,9 @@
 #include "resource_library/ResourcePackage.h"
 
 #include <filesystem>
+#include <iterator>
+
+#include <sys/stat.h>
 
 using namespace testlib;
 
@@ -163,4 +166,34 @@ TEST_F(ResourcePackageTest, WriterFailsWithoutLeavingAPackage)
         EXPECT_FALSE(writeResourcePackage({bad}, PictureExtensionSet::getInstance(), pkg, nullptr)) << bad.name;
     EXPECT_EQ(snapshot(root_).count(pkg + ".part"), 0u);
     EXPECT_FALSE(writeResourcePackage({}, PictureExtensionSet::getInstance(), root_ + "/no/such/dir.nvsx", nullptr));
+}
+
+TEST_F(ResourcePackageTest, ReadsIntoLibraryFoldersOnAnotherFileSystem)
+{
+    auto source = openLibrary();
+    ASSERT_TRUE(source->registry().registerLocal(addModel("m.mesh", 3, {{"mat", {"t.jpg"}}}), "m.mesh"));
+    const std::string pkg = root_ + "/m.nvsx";
+    const auto entries = collectResourceFiles(*source, visitedResourceSet(), {"m.mesh"});
+    ASSERT_TRUE(writeResourcePackage(entries, PictureExtensionSet::getInstance(), pkg, nullptr));
+
+    // The textures folder of the new library lies on a memory file system.
+    makeWorkingFolder("<0(3 Models)>");
+    char shmTemplate[] = "/dev/shm/nestiva-lib-XXXXXX";
+    if (!std::filesystem::is_directory("/dev/shm") || !::mkdtemp(shmTemplate))
+        GTEST_SKIP() << "no memory file system";
+    const std::string shm = shmTemplate;
+    workFolders_.push_back(shm);
+    struct stat a {}, b {};
+    if (::stat(shm.c_str(), &a) != 0 || ::stat(root_.c_str(), &b) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "the working folder lies on the memory file system too";
+    std::filesystem::remove(root_ + "/textures");
+    std::filesystem::create_directory_symlink(shm, root_ + "/textures");
+
+    auto target = openLibrary();
+    ResourceFileList read;
+    ASSERT_TRUE(readResourcePackage(*target, pkg, nullptr, PictureExtensionSet::getInstance(), read))
+        << lastPackageError();
+    EXPECT_EQ(readFile(shm + "/t.jpg"), "texture t.jpg");
+    // Nothing but the texture is left on the other file system.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shm), std::filesystem::directory_iterator()), 1);
 }

@@ -2,6 +2,9 @@
 // file keeps what was read and is never overwritten, and names are unique.
 #include "LibraryFixture.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "resource_library/MachineNumber.h"
 #include "resource_library/ResourceRegistry.h"
 #include "resource_library/UniqueNameGenerator.h"
@@ -77,6 +80,27 @@ TEST_F(ResourceRegistryTest, BrokenFileKeepsWhatWasReadAndIsNeverOverwritten)
         EXPECT_FALSE(reg.addImportedName("new", false)) << c.what;
         EXPECT_FALSE(reg.registerLocal("n.xml", "n")) << c.what;
         EXPECT_EQ(readFile("desc/resourceMag.txt"), c.text) << c.what;
+    }
+}
+
+// A folder or a FIFO (which must not block) where resourceMag.txt belongs: the
+// load fails with the message, and nothing is ever written over it.
+TEST_F(ResourceRegistryTest, FolderOrFifoInPlaceOfTheFileIsRefused)
+{
+    for (const char* what : {"folder", "fifo"}) {
+        std::remove("desc/resourceMag.txt");
+        if (std::string(what) == "folder")
+            ASSERT_EQ(::mkdir("desc/resourceMag.txt", 0700), 0);
+        else
+            ASSERT_EQ(::mkfifo("desc/resourceMag.txt", 0600), 0);
+        const auto before = snapshot(".");
+        messages_.clear();
+        ResourceRegistry reg;
+        EXPECT_FALSE(reg.load("")) << what;
+        EXPECT_EQ(messages_, std::vector<std::string>{ResourceRegistry::kMissingMessage}) << what;
+        EXPECT_FALSE(reg.addImportedName("new", false)) << what;
+        EXPECT_EQ(snapshot("."), before) << what;
+        ::rmdir("desc/resourceMag.txt");
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/corelane/IEntity.h"
 #include "platform/corelane/ISceneNode.h"
+#include "tests/support/RecordingSceneNode.h"
 
 #include <algorithm>
 #include <string>
@@ -53,40 +54,29 @@ public:
         subs[i].boundTexture = texture;
         subs[i].boundMaterial = material;
     }
+    void setSubEntityMaterialName(std::size_t i, const std::string& m) override
+    {
+        if (i < subs.size())
+            subs[i].material = m;
+    }
+    bool hasBounds() const override { return false; }
+    yake::math::Vector3 getBoundingBoxCentre() const override { return {}; }
+    yake::math::Vector3 getBoundingBoxSize() const override { return {}; }
+    yake::math::Real getBoundingRadius() const override { return 0; }
+    void setCastShadows(bool) override {}
+    bool getCastShadows() const override { return false; }
+    void setRenderQueueGroup(int) override {}
+    Ogre::Entity* getEngineEntity() const override { return nullptr; }
 
     std::string mName, mMesh;
     bool mBaked;
     std::vector<SubEntity> subs;
 };
 
-class SceneNode : public yake::graphics::ISceneNode
+// A node of the recording graphics world, made by name.
+struct SceneNode : recording::RecordingSceneNode
 {
-public:
-    explicit SceneNode(std::string name) : mName(std::move(name)) {}
-
-    std::string getName() const override { return mName; }
-    void setPosition(const yake::math::Vector3& p) override { position = p; }
-    yake::math::Vector3 getPosition() const override { return position; }
-    void setOrientation(const yake::math::Quaternion& q) override { orientation = q; }
-    yake::math::Quaternion getOrientation() const override { return orientation; }
-    void setScale(const yake::math::Vector3& s) override { scale = s; }
-    yake::math::Vector3 getScale() const override { return scale; }
-    void attachEntity(yake::graphics::IEntity* e) override
-    {
-        if (e && std::find(entities.begin(), entities.end(), e) == entities.end())
-            entities.push_back(e);
-    }
-    void detachEntity(yake::graphics::IEntity* e) override
-    {
-        entities.erase(std::remove(entities.begin(), entities.end(), e), entities.end());
-    }
-    std::vector<yake::graphics::IEntity*> getAttachedEntities() const override { return entities; }
-
-    std::string mName;
-    yake::math::Vector3 position;
-    yake::math::Quaternion orientation;
-    yake::math::Vector3 scale = yake::math::Vector3::UNIT_SCALE;
-    std::vector<yake::graphics::IEntity*> entities;
+    explicit SceneNode(std::string name) : RecordingSceneNode(std::move(name), nullptr) {}
 };
 
 } // namespace fake

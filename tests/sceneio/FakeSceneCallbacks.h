@@ -44,7 +44,7 @@ struct World
     SceneNode* createdNode(const std::string& name) const
     {
         for (const auto& n : created)
-            if (n->mName == name)
+            if (n->name == name)
                 return n.get();
         return nullptr;
     }

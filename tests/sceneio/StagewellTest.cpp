@@ -336,7 +336,14 @@ TEST_F(StagewellTest, EmptyPathsWriteWhereTheCurrentSceneCameFrom)
     std::string name, path;
     ASSERT_TRUE(d.parse());
     ASSERT_TRUE(d.getSceneInfo(name, path));
-    EXPECT_EQ(path, tmp.file("a.xml"));
+    // The documents name each other by file name, so a library folder can move.
+    EXPECT_EQ(path, "a.xml");
+    Tessel::SerializeScene s(tmp.file("a.xml"));
+    std::string reference, descPath;
+    ASSERT_TRUE(s.parse());
+    ASSERT_TRUE(s.getSceneDescInfo(reference, descPath));
+    EXPECT_EQ(reference, "a_desc.xml");
+    EXPECT_EQ(descPath, "a_desc.xml");
 }
 
 TEST_F(StagewellTest, MissingOrSharedPathsFailWithoutWriting)

@@ -8,9 +8,113 @@ namespace collab_server {
 
 namespace {
 const char* const kChannel = "CollabServer";
+
+using yake::net::IPacketConnection;
+using yake::net::IServerPacketConnection;
+using yake::net::PeerId;
+
+/// A listening connection whose joins and leaves are first shown to the server
+/// (to admit or refuse the peer), whatever handlers its user installs.
+class GuardedConnection : public IServerPacketConnection {
+public:
+    using Hook = std::function<void(PeerId)>;
+
+    GuardedConnection(std::shared_ptr<IServerPacketConnection> inner, Hook joined, Hook left)
+        : inner_(std::move(inner)), joined_(std::move(joined)), left_(std::move(left))
+    {
+        inner_->setPeerHandlers(joined_, left_);
+    }
+
+    bool listen(const yake::net::Address& address, std::size_t maxClients) override
+    {
+        return inner_->listen(address, maxClients);
+    }
+    std::string peerIp(PeerId peer) const override { return inner_->peerIp(peer); }
+    void setPacketHandler(PacketHandler handler) override { inner_->setPacketHandler(std::move(handler)); }
+    void setPeerHandlers(PeerHandler joined, PeerHandler left) override
+    {
+        Hook j = joined_, l = left_;
+        inner_->setPeerHandlers(
+            [j, joined](PeerId peer) {
+                j(peer);
+                if (joined)
+                    joined(peer);
+            },
+            [l, left](PeerId peer) {
+                if (left)
+                    left(peer);
+                l(peer);
+            });
+    }
+    void send(PeerId peer, yake::net::ChannelId channel, Bytes data, bool reliable) override
+    {
+        inner_->send(peer, channel, std::move(data), reliable);
+    }
+    bool waitUntilSent(int timeoutMs) override { return inner_->waitUntilSent(timeoutMs); }
+    void disconnect(PeerId peer) override { inner_->disconnect(peer); }
+    void stop() override { inner_->stop(); }
+
+private:
+    std::shared_ptr<IServerPacketConnection> inner_;
+    Hook joined_, left_;
+};
+
+const char* portName(ConnectionGuard::Port port)
+{
+    return port == ConnectionGuard::Port::Events ? "event" : "file";
 }
 
-CollabServer::CollabServer(std::string address) : address_(std::move(address)) {}
+} // namespace
+
+CollabServer::CollabServer(std::string address, ConnectionGuard::Limits limits)
+    : address_(std::move(address)), guard_(limits), factory_([] { return yake::net::createServerPacketConnection(); })
+{
+}
+
+std::shared_ptr<IServerPacketConnection> CollabServer::guarded(std::shared_ptr<IServerPacketConnection> inner,
+                                                               ConnectionGuard::Port port)
+{
+    IServerPacketConnection* raw = inner.get();
+    auto joined = [this, raw, port](PeerId peer) {
+        const std::string ip = raw->peerIp(peer);
+        if (!guard_.admit(port, peer, ip, ConnectionGuard::Clock::now())) {
+            collab::logInfo(kChannel, std::string(portName(port)) + " peer " + std::to_string(peer) + " from " + ip +
+                                          " refused: too many connections that have not logged in.");
+            raw->disconnect(peer);
+        }
+    };
+    auto left = [this, port](PeerId peer) { guard_.left(port, peer); };
+    return std::make_shared<GuardedConnection>(std::move(inner), joined, left);
+}
+
+void CollabServer::markLoggedIn(PeerId peer)
+{
+    guard_.loggedIn(peer, ConnectionGuard::Clock::now());
+}
+
+void CollabServer::markLoggedOut(PeerId peer)
+{
+    guard_.loggedOut(peer, ConnectionGuard::Clock::now());
+}
+
+void CollabServer::watch()
+{
+    std::unique_lock<std::mutex> lock(watchMutex_);
+    while (watching_) {
+        watchWake_.wait_for(lock, std::chrono::milliseconds(200));
+        if (!watching_)
+            break;
+        lock.unlock();
+        for (const auto& c : guard_.overdue(ConnectionGuard::Clock::now())) {
+            auto connection = c.port == ConnectionGuard::Port::Events ? eventPackets_ : filePackets_;
+            collab::logInfo(kChannel, std::string(portName(c.port)) + " peer " + std::to_string(c.peer) +
+                                          " dropped: not logged in within the login window.");
+            if (connection)
+                connection->disconnect(c.peer);
+        }
+        lock.lock();
+    }
+}
 
 CollabServer::~CollabServer()
 {
@@ -28,8 +132,8 @@ bool CollabServer::onStart()
             error_ = "the network library could not be started";
             return false;
         }
-        eventPackets_ = yake::net::createServerPacketConnection();
-        filePackets_ = yake::net::createServerPacketConnection();
+        eventPackets_ = guarded(factory_(), ConnectionGuard::Port::Events);
+        filePackets_ = guarded(factory_(), ConnectionGuard::Port::Files);
         yake::net::Address eventAddress(address_, kEventPort);
         yake::net::Address fileAddress(address_, kEventPort + 1);
         if (!eventPackets_->listen(eventAddress, kMaxClients) || !filePackets_->listen(fileAddress, kMaxClients)) {
@@ -53,6 +157,11 @@ bool CollabServer::onStart()
         events_->addConnection(eventPackets_);
         events_->addConnection(filePackets_);
         events_->start();
+        {
+            std::lock_guard<std::mutex> lock(watchMutex_);
+            watching_ = true;
+        }
+        watchdog_ = std::thread([this] { watch(); });
         collab::logInfo(kChannel, "listening on " + eventAddress.toString() + " (events) and " +
                                       fileAddress.toString() + " (files).");
         return true;
@@ -65,6 +174,13 @@ bool CollabServer::onStart()
 
 void CollabServer::onStop()
 {
+    {
+        std::lock_guard<std::mutex> lock(watchMutex_);
+        watching_ = false;
+    }
+    watchWake_.notify_all();
+    if (watchdog_.joinable())
+        watchdog_.join();
     if (events_) {
         events_->stop();
         events_.reset();

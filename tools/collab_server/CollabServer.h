@@ -1,26 +1,44 @@
 #pragma once
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include <boost/signals2/signal.hpp>
 
 #include "platform/corelane/net/IServerPacketConnection.h"
 #include "platform/corelane/net/IServiceHost.h"
+#include "tools/collab_server/ConnectionGuard.h"
 
 namespace collab_server {
 
 /// The loopback collaboration server: listens for events on port 40000 and files
 /// on 40001 of one address, logs each event and routes it to the services that
 /// subscribed to its id and channel. Everything runs on the network thread.
+/// Connections that have not logged in are limited and dropped after the
+/// login window (see ConnectionGuard and PROTOCOL.md).
 class CollabServer : public yake::net::IServiceHost {
 public:
     static constexpr std::uint16_t kEventPort = 40000;
-    static constexpr std::size_t kMaxClients = 64;
+    /// Connections per port: logged-in clients plus the pending ones.
+    static constexpr std::size_t kMaxClients = 1024;
 
-    explicit CollabServer(std::string address);
+    using ConnectionFactory = std::function<std::shared_ptr<yake::net::IServerPacketConnection>()>;
+
+    explicit CollabServer(std::string address, ConnectionGuard::Limits limits = ConnectionGuard::Limits());
     ~CollabServer() override;
+
+    /// Where the two listening connections come from (the network library by
+    /// default); set before start.
+    void setConnectionFactory(ConnectionFactory factory) { factory_ = std::move(factory); }
+
+    /// The login service reports logins and logouts of event connections.
+    void markLoggedIn(yake::net::PeerId peer);
+    void markLoggedOut(yake::net::PeerId peer);
+    const ConnectionGuard& guard() const { return guard_; }
 
     /// The event connection of the running server (empty before the start).
     std::shared_ptr<yake::net::INetEventConnection> eventConnection() const { return events_; }
@@ -36,7 +54,17 @@ protected:
     void onStop() override;
 
 private:
+    std::shared_ptr<yake::net::IServerPacketConnection> guarded(std::shared_ptr<yake::net::IServerPacketConnection> inner,
+                                                                ConnectionGuard::Port port);
+    void watch();
+
     std::string address_;
+    ConnectionGuard guard_;
+    ConnectionFactory factory_;
+    std::thread watchdog_;
+    std::mutex watchMutex_;
+    std::condition_variable watchWake_;
+    bool watching_ = false;
     std::string error_;
     std::shared_ptr<yake::net::IServerPacketConnection> eventPackets_;
     std::shared_ptr<yake::net::IServerPacketConnection> filePackets_;

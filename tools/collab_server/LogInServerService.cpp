@@ -93,6 +93,7 @@ int LogInServerService::logIn(yake::net::PeerId peer, const std::string& userNam
     if (result == 1) {
         logOut(peer); // a peer holds one account at a time
         sessions_[peer] = userName;
+        server_.markLoggedIn(peer);
     }
     collab::logInfo(kChannel, "login of '" + userName + "' from peer " + std::to_string(peer) + ": " +
                                   std::to_string(result));
@@ -106,6 +107,7 @@ void LogInServerService::logOut(yake::net::PeerId peer)
         return;
     collab::logInfo(kChannel, "'" + it->second + "' logged out (peer " + std::to_string(peer) + ")");
     sessions_.erase(it);
+    server_.markLoggedOut(peer);
 }
 
 } // namespace collab_server

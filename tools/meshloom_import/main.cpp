@@ -12,6 +12,7 @@
 #include "import/RedaMesh.h"
 #include "import/RedaPic.h"
 #include "platform/tessel/ParseResourceCollection.h"
+#include "platform/win/RegularFile.h"
 #include "tools/meshloom_import/UniqueName.h"
 
 #include <boost/filesystem.hpp>
@@ -136,8 +137,17 @@ std::string findTexture(const NamePair& p, const std::vector<std::string>& folde
     return std::string();
 }
 
+// A working folder must be a folder; its folder table is read from it.
+bool isFolder(const std::string& path)
+{
+    boost::system::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
 int importModel(const std::string& workFolder, const std::string& meshPath, const std::string& scriptPath)
 {
+    if (!isFolder(workFolder))
+        return failure(workFolder + ": not a working folder");
     Library library(workFolder);
     const std::string descFolder = library.folder("resourcexml");
     const std::string meshFolder = library.folder("Mesh");
@@ -145,10 +155,11 @@ int importModel(const std::string& workFolder, const std::string& meshPath, cons
     const std::string textureFolder = library.folder("texture");
     if (descFolder.empty() || meshFolder.empty() || scriptFolder.empty() || textureFolder.empty())
         return failure("the folder table of " + workFolder + " lacks resourcexml, Mesh, res or texture");
-    if (!isFile(meshPath))
-        return failure("no mesh file " + meshPath);
-    if (!isFile(scriptPath))
-        return failure("no material script " + scriptPath);
+    for (const std::string& picked : {meshPath, scriptPath}) {
+        const std::string why = win::whyNotRegularFile(picked);
+        if (!why.empty())
+            return failure(why);
+    }
     Tessel::ParseResourceCollection::setSearchFolders({descFolder});
 
     const std::string unique = library.freshName();
@@ -199,13 +210,16 @@ int importModel(const std::string& workFolder, const std::string& meshPath, cons
 
 int importPicture(const std::string& workFolder, const std::string& picturePath)
 {
+    if (!isFolder(workFolder))
+        return failure(workFolder + ": not a working folder");
     Library library(workFolder);
     const std::string descFolder = library.folder("resourcexml");
     const std::string picFolder = library.folder("pic");
     if (descFolder.empty() || picFolder.empty())
         return failure("the folder table of " + workFolder + " lacks resourcexml or pic");
-    if (!isFile(picturePath))
-        return failure("no picture " + picturePath);
+    const std::string why = win::whyNotRegularFile(picturePath);
+    if (!why.empty())
+        return failure(why);
     Tessel::ParseResourceCollection::setSearchFolders({descFolder});
 
     const std::string unique = library.freshName();

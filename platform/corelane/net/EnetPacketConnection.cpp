@@ -33,6 +33,17 @@ public:
     std::function<void()> onStarted, onFailed;
     std::atomic<bool> connected{false};
 
+    // Source addresses of the connected peers, for any thread.
+    mutable std::mutex ipMutex;
+    std::map<PeerId, std::string> peerIps;
+
+    std::string peerIp(PeerId id) const
+    {
+        std::lock_guard<std::mutex> lock(ipMutex);
+        auto it = peerIps.find(id);
+        return it == peerIps.end() ? std::string() : it->second;
+    }
+
     void clearHandlers()
     {
         std::lock_guard<std::recursive_mutex> lock(handlerMutex);
@@ -137,6 +148,10 @@ public:
         for (auto& p : peers_)
             enet_peer_disconnect_now(p.second, 0);
         peers_.clear();
+        {
+            std::lock_guard<std::mutex> lock(ipMutex);
+            peerIps.clear();
+        }
         enet_host_flush(host_);
         NetThread::instance().removeHost(host_);
         enet_host_destroy(host_);
@@ -157,6 +172,13 @@ private:
             PeerId id = client_ ? 0 : nextId_++;
             e.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
             peers_[id] = e.peer;
+            {
+                char ip[64] = {};
+                if (enet_address_get_host_ip(&e.peer->address, ip, sizeof ip) != 0)
+                    ip[0] = '\0';
+                std::lock_guard<std::mutex> lock(ipMutex);
+                peerIps[id] = ip;
+            }
             if (client_) {
                 connected = true;
                 invoke(&EnetEndpoint::onStarted);
@@ -173,6 +195,8 @@ private:
                 connected = false;
                 invoke(&EnetEndpoint::onLeft, id);
             }
+            std::lock_guard<std::mutex> lock(ipMutex);
+            peerIps.erase(id);
             break;
         }
         case ENET_EVENT_TYPE_RECEIVE: {
@@ -299,6 +323,11 @@ void EnetClientConnection::connect(const Address& address, std::uint32_t bandwid
 bool EnetClientConnection::connected() const
 {
     return endpoint_->connected;
+}
+
+std::string EnetServerConnection::peerIp(PeerId peer) const
+{
+    return endpoint_->peerIp(peer);
 }
 
 bool EnetServerConnection::listen(const Address& address, std::size_t maxClients)

@@ -46,6 +46,7 @@ public:
     EnetServerConnection() : EnetConnection(false) {}
 
     bool listen(const Address& address, std::size_t maxClients) override;
+    std::string peerIp(PeerId peer) const override;
 };
 
 } // namespace net

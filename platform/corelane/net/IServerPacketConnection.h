@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "platform/corelane/net/Address.h"
 #include "platform/corelane/net/IPacketConnection.h"
@@ -13,6 +14,9 @@ class IServerPacketConnection : public IPacketConnection {
 public:
     /// Binds `address` and accepts up to `maxClients`; false when it cannot bind.
     virtual bool listen(const Address& address, std::size_t maxClients) = 0;
+    /// The IPv4 address `peer` connects from ("" when unknown); answers from
+    /// any thread, also inside the joined handler.
+    virtual std::string peerIp(PeerId peer) const { return {}; }
 };
 
 } // namespace net

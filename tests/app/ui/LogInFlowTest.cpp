@@ -15,6 +15,7 @@
 #include <QLineEdit>
 
 #include <deque>
+#include <map>
 #include <functional>
 #include <stdexcept>
 
@@ -192,6 +193,76 @@ TEST_F(LogInLoop, RegisterFormChecksItsRequiredFieldsInOrder)
             EXPECT_EQ(dialog.text(RegisterDlg::IDC_USER), "amy");
         }
     }
+}
+
+// What the user typed stays: a refused registration brings its form back
+// filled in (lists chosen level by level), and the login dialog that follows a
+// registration or a refused login shows the last name.
+TEST_F(LogInLoop, FormsKeepWhatWasTyped)
+{
+    CDomivoApp app(*qApp, {}, "/bin/nestiva");
+    std::string location1, location2;
+    auto fill = [&](QDialog& d) {
+        auto& form = static_cast<RegisterDlg&>(d);
+        form.setText(RegisterDlg::IDC_USER, "amy");
+        form.setText(RegisterDlg::IDC_PASSWORD, "secret");
+        form.setText(RegisterDlg::IDC_EMAIL, "amy@example.com");
+        form.setText(RegisterDlg::IDC_FULL_NAME, "李艾米");
+        QComboBox* level1 = form.combo(RegisterDlg::IDC_LOCATION1);
+        if (level1->count() > 0) {
+            level1->setCurrentIndex(level1->count() - 1);
+            form.OnSelectLocation1(level1->currentIndex());
+            QComboBox* level2 = form.combo(RegisterDlg::IDC_LOCATION2);
+            level2->setCurrentIndex(level2->count() - 1);
+            location1 = level1->currentText().toStdString();
+            location2 = level2->currentText().toStdString();
+        }
+        form.OnOK();
+        return form.result();
+    };
+    std::map<int, std::string> seen;
+    auto look = [&](QDialog& d) {
+        auto& form = static_cast<RegisterDlg&>(d);
+        for (int id : {RegisterDlg::IDC_USER, RegisterDlg::IDC_PASSWORD, RegisterDlg::IDC_EMAIL,
+                       RegisterDlg::IDC_FULL_NAME, RegisterDlg::IDC_LOCATION1, RegisterDlg::IDC_LOCATION2})
+            seen[id] = form.text(id);
+        d.reject();
+        return d.result();
+    };
+    std::string loginName = "?";
+    auto lookAtLogIn = [&](QDialog& d) {
+        loginName = static_cast<CLogInDlg&>(d).userEdit()->text().toStdString();
+        static_cast<CLogInDlg&>(d).OnExit();
+        return d.result();
+    };
+
+    // Without a network the registration cannot go out: the form comes again.
+    answers = {fill, look, lookAtLogIn};
+    EXPECT_EQ(endCode([&] { app.showRegisterDlg(); }), 1);
+    EXPECT_EQ(seen[RegisterDlg::IDC_USER], "amy");
+    EXPECT_EQ(seen[RegisterDlg::IDC_PASSWORD], "secret");
+    EXPECT_EQ(seen[RegisterDlg::IDC_EMAIL], "amy@example.com");
+    EXPECT_EQ(seen[RegisterDlg::IDC_FULL_NAME], "李艾米");
+    EXPECT_EQ(seen[RegisterDlg::IDC_LOCATION1], location1);
+    EXPECT_EQ(seen[RegisterDlg::IDC_LOCATION2], location2);
+    EXPECT_EQ(loginName, "amy") << "the registered name stands in the login dialog";
+
+    // The server's refusal brings the same form back.
+    seen.clear();
+    answers = {look, lookAtLogIn};
+    EXPECT_EQ(endCode([&] { app.onRegisterFailed(-1); }), 1);
+    EXPECT_EQ(seen[RegisterDlg::IDC_USER], "amy");
+    EXPECT_EQ(seen[RegisterDlg::IDC_EMAIL], "amy@example.com");
+
+    // After a registration that succeeded, and after a refused login, the name stays.
+    loginName = "?";
+    answers = {lookAtLogIn};
+    EXPECT_EQ(endCode([&] { app.onRegisterOk(); }), 1);
+    EXPECT_EQ(loginName, "amy");
+    loginName = "?";
+    answers = {lookAtLogIn};
+    EXPECT_EQ(endCode([&] { app.onLogInFailed(-1); }), 1);
+    EXPECT_EQ(loginName, "amy");
 }
 
 TEST_F(LogInLoop, CollaborationPasswordIgnoresAnEmptyConfirm)

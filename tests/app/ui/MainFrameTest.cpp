@@ -279,13 +279,14 @@ TEST_F(MainFrameTest, PrintingMakesAFreshPictureAndPrintsItToPdf)
     });
     int dialogs = 0;
     bool printed = false;
-    QSize previewPicture;
+    QSize previewPicture, pictureSize;
     setDialogRunner([&](QDialog& d) {
         ++dialogs;
         auto& print = dynamic_cast<DoPrintDlg&>(d);
         print.resize(425, 525); // preview 400 x 400
         print.show();
         previewPicture = print.preview()->picture().size();
+        pictureSize = QImage(QString::fromStdString(CMainFrame::kPrintPicture)).size();
         printed = print.OnPrint();
         return 0;
     });
@@ -294,7 +295,10 @@ TEST_F(MainFrameTest, PrintingMakesAFreshPictureAndPrintsItToPdf)
     EXPECT_TRUE(printed);
     EXPECT_TRUE(fs::exists(pdf));
     EXPECT_GT(fs::file_size(pdf), 100u);
-    EXPECT_EQ(previewPicture, QSize(400, 400)); // stretched, proportions not kept
+    // The preview keeps the picture's proportions, as the page does.
+    EXPECT_TRUE(previewPicture.width() == 400 || previewPicture.height() == 400) << previewPicture.width();
+    EXPECT_NEAR(double(previewPicture.width()) / previewPicture.height(),
+                double(pictureSize.width()) / pictureSize.height(), 0.02);
     EXPECT_TRUE(fs::exists(CMainFrame::kPrintPicture));
 
     // With a view that cannot save, the old picture is gone and nothing is printed.
@@ -308,6 +312,26 @@ TEST_F(MainFrameTest, PrintingMakesAFreshPictureAndPrintsItToPdf)
     EXPECT_EQ(messages, (std::vector<std::string>{CMainFrame::kPictureFailedText}));
     DoPrintDlg::setPrinterChooser(nullptr);
     fs::remove(pdf);
+}
+
+// A print the printer refuses (here a PDF file that cannot be written) says so.
+TEST_F(MainFrameTest, ARefusedPrintIsReported)
+{
+    const fs::path dir = fs::current_path() / "print_refused";
+    fs::create_directories(dir);
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    ASSERT_TRUE(picture.save(QString::fromStdString((dir / "pic.bmp").string()), "BMP"));
+    DoPrintDlg::setPrinterChooser([&](QPrinter& printer, bool, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString((dir / "missing/out.pdf").string()));
+        return true;
+    });
+    DoPrintDlg dialog((dir / "pic.bmp").string(), nullptr);
+    EXPECT_FALSE(dialog.OnPrint());
+    EXPECT_EQ(messages, (std::vector<std::string>{DoPrintDlg::kPrintFailedText}));
+    DoPrintDlg::setPrinterChooser(nullptr);
+    fs::remove_all(dir);
 }
 
 TEST_F(MainFrameTest, CloseAsksWithWallsAndStaysOpenWhenTheSaveFails)

@@ -158,9 +158,20 @@ TEST(C2DHomeView, TheHousePropertyCommandSetsPensAndTheThicknessOfNewWalls)
         dialog.OnOK();
         return dialog.result();
     });
+    auto pixelsOf = [&](const QColor& colour) {
+        const QImage image = f.view.picture().image().convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixelColor(x, y) == colour ? 1 : 0;
+        return n;
+    };
     f.view.OnCommand(C2DHomeView::ID_HOUSE_PROPERTIES);
     EXPECT_FLOAT_EQ(f.scene().defaultThickness(), 15.f);
-    EXPECT_EQ(f.scene().document().wallPen.g, 128);
+    const auto& pen = f.scene().document().wallPen;
+    EXPECT_EQ(pen.g, 128);
+    // The walls show in the new colour as soon as the dialog closes with OK.
+    EXPECT_GT(pixelsOf(QColor(pen.r, pen.g, pen.b)), 100);
 }
 
 TEST(C2DHomeView, SavesItsPictureOnBlackWithTheWallPenAndCyanOpenings)

@@ -1,4 +1,5 @@
 #include "ProgramOnDisplay.h"
+#include "tests/support/TestServerAddress.h"
 
 #include "app/ui/CDomivoApp.h"
 #include "collab/ui/CLogInDlg.h"
@@ -67,7 +68,7 @@ LoopbackServer::~LoopbackServer()
 bool LoopbackServer::start()
 {
     const std::string program = std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva_collab_server";
-    return server_.start(program, {"--address", "127.0.0.1", "--data", data_.string()}, 10000, true);
+    return server_.start(program, {"--address", kTestServerIp, "--data", data_.string()}, 10000, true);
 }
 
 int answerAccountDialog(QDialog& dialog, int step, const std::string& user,

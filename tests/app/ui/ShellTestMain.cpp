@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "app/WorkingFolder.h"
+#include "tests/support/TestServerAddress.h"
 
 #include <QApplication>
 #include <QDir>
 
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -37,6 +39,9 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 #endif
     WorkingFolder::seed((root / "work").string(), NESTIVA_MEDIA_DIR);
+    // The program connects to the tests' own server address.
+    std::ofstream((root / "work" / "netConnect.cfg").string(), std::ios::trunc)
+        << "[Setting]\nIpPort=" << kTestServerIp << "\n";
     WorkingFolder::enter((root / "work").string());
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

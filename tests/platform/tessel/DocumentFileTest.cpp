@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace Tessel;
 
@@ -73,6 +74,23 @@ TEST(ParseResourceCollection, MissingOrUnreadableFileDoesNotParse)
 
     ParseResourceCollection folder(dir.path());
     EXPECT_FALSE(folder.parse());
+}
+
+// A folder or a FIFO (which must not block) named as a document: every class
+// refuses it, and nothing is written beside it.
+TEST(Documents, FolderOrFifoFailsForEveryClass)
+{
+    TempFolder dir;
+    std::filesystem::create_directory(dir.file("folder.xml"));
+    ASSERT_EQ(0, ::mkfifo(dir.file("fifo.xml").c_str(), 0600));
+    for (const char* name : {"folder.xml", "fifo.xml"}) {
+        const std::string path = dir.file(name);
+        EXPECT_FALSE(ParseResourceCollection(path).parse()) << name;
+        for (const DocKind& kind : kKinds)
+            EXPECT_FALSE(kind.make(path)->parse()) << name << " as " << kind.type;
+        EXPECT_FALSE(SerializeScene(path).parse()) << name;
+    }
+    EXPECT_EQ(2u, filesIn(dir.path())) << "only the folder and the FIFO";
 }
 
 TEST(Documents, MissingFileIsAnEmptyDocumentForEveryWriter)

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "collab/IEncrypt.h"
+#include "tests/support/TestServerAddress.h"
 #include "tools/collab_server/AccountStore.h"
 #include "tools/collab_server/CollabServer.h"
 #include "tools/collab_server/LogInServerService.h"
@@ -44,7 +45,7 @@ protected:
 
     std::string folder;
     collab_server::AccountStore accounts;
-    collab_server::CollabServer server{"127.0.0.1"};
+    collab_server::CollabServer server{kTestServerIp};
     LogInServerService service{server, accounts};
 };
 

@@ -11,9 +11,14 @@
 #include <thread>
 
 #include "collab/IEncrypt.h"
+#include "tests/support/TestServerAddress.h"
 #include "collab/ILogInNetService.h"
 #include "collab/INetClientHost.h"
 #include "platform/corelane/logger.h"
+#include "tools/collab_server/AccountStore.h"
+#include "tools/collab_server/CollabServer.h"
+#include "tools/collab_server/IdleConnection.h"
+#include "tools/collab_server/LogInServerService.h"
 #include "tools/collab_server/ServerProcess.h"
 
 using collab::INetClientHost;
@@ -50,7 +55,7 @@ private:
 
 /// A started client host with a login service whose results are recorded.
 struct Client {
-    Client() : host(NetConnectSetting::forIp("127.0.0.1")), service(std::make_shared<collab::ILogInNetService>())
+    Client() : host(NetConnectSetting::forIp(kTestServerIp)), service(std::make_shared<collab::ILogInNetService>())
     {
         collab::addNetService(host, service, "");
         service->connectLogInOk([this] { results.push_back(1); });
@@ -123,12 +128,12 @@ protected:
 TEST_F(Loopback, RegisterLogInLogOutThroughTheRealServer)
 {
     collab_server::ServerProcess server;
-    ASSERT_TRUE(server.start(kServer, {"--address", "127.0.0.1", "--data", data})) << server.output();
+    ASSERT_TRUE(server.start(kServer, {"--address", kTestServerIp, "--data", data})) << server.output();
 
     Client client;
     ASSERT_TRUE(client.host.start());
     ASSERT_NE(client.host.getEventConnection(), nullptr);
-    EXPECT_TRUE(log->has("ClientHost: trying to connect to '127.0.0.1:40000' ..."));
+    EXPECT_TRUE(log->has(std::string("ClientHost: trying to connect to '") + kTestServerIp + ":40000' ..."));
     EXPECT_TRUE(log->has("ClientHost: client started."));
 
     EXPECT_EQ(client.registerAccount("张三", "zhang@example.org", "密码一"), 1);
@@ -157,7 +162,7 @@ TEST_F(Loopback, RegisterLogInLogOutThroughTheRealServer)
 TEST_F(Loopback, DroppedConnectionLogsOut)
 {
     collab_server::ServerProcess server;
-    ASSERT_TRUE(server.start(kServer, {"--data", data})) << server.output();
+    ASSERT_TRUE(server.start(kServer, {"--address", kTestServerIp, "--data", data})) << server.output();
     {
         Client first;
         ASSERT_TRUE(first.host.start());
@@ -178,7 +183,7 @@ TEST_F(Loopback, DroppedConnectionLogsOut)
 
 TEST_F(Loopback, NoServerFailsTheStartWithinTheBound)
 {
-    INetClientHost host(NetConnectSetting::forIp("127.0.0.1"));
+    INetClientHost host(NetConnectSetting::forIp(kTestServerIp));
     host.setStartTimeout(2000);
     auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(host.start());
@@ -192,6 +197,53 @@ TEST_F(Loopback, NoServerFailsTheStartWithinTheBound)
 TEST_F(Loopback, SecondServerOnTheSamePortsRefusesToStart)
 {
     collab_server::ServerProcess first, second;
-    ASSERT_TRUE(first.start(kServer, {"--data", data}));
-    EXPECT_FALSE(second.start(kServer, {"--data", data}, 3000, true));
+    ASSERT_TRUE(first.start(kServer, {"--address", kTestServerIp, "--data", data}));
+    EXPECT_FALSE(second.start(kServer, {"--address", kTestServerIp, "--data", data}, 3000, true));
+}
+
+// Connections that never log in: the 17th from one address is refused at
+// once, the others are dropped after the login window, and a client that
+// logs in meanwhile is answered and kept.
+TEST_F(Loopback, IdleConnectionsAreLimitedAndDroppedWhileALoginIsServed)
+{
+    collab_server::AccountStore accounts;
+    ASSERT_TRUE(accounts.open(data + "/accounts.sqlite"));
+    collab_server::GuardLimits limits;
+    limits.loginWithin = std::chrono::milliseconds(1500);
+    collab_server::CollabServer server(kTestServerIp, limits);
+    server.addService(std::make_shared<collab_server::LogInServerService>(server, accounts), "");
+    ASSERT_TRUE(server.start()) << server.lastError();
+
+    std::vector<std::unique_ptr<collab_server::IdleConnection>> idle;
+    for (int i = 0; i < 17; ++i) {
+        idle.push_back(std::make_unique<collab_server::IdleConnection>("127.0.0.3", kTestServerIp, 40000));
+        for (int n = 0; n < 100 && !idle.back()->connected() && !idle.back()->dropped(); ++n)
+            idle.back()->poll(10);
+        ASSERT_TRUE(idle.back()->connected() || idle.back()->dropped()) << i;
+    }
+    auto pollAll = [&](int ms) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < until)
+            for (auto& c : idle)
+                c->poll(1);
+    };
+    pollAll(500);
+    EXPECT_TRUE(idle[16]->dropped()) << "the 17th from one address";
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FALSE(idle[i]->dropped()) << i;
+
+    // A client from another source address (127.0.0.1) is not held up by them.
+    Client client;
+    ASSERT_TRUE(client.host.start());
+    ASSERT_EQ(client.registerAccount("zhao", "zhao@example.org", "pw"), 1);
+    ASSERT_EQ(client.logIn("zhao", "pw"), 1);
+
+    pollAll(2500);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_TRUE(idle[i]->dropped()) << i << " outlived the login window";
+    EXPECT_TRUE(client.host.connected()) << "the logged-in client stays";
+    EXPECT_EQ(client.logIn("zhao", "pw"), 0) << "and is still answered";
+    EXPECT_EQ(server.guard().pending(), 0u);
+    client.host.stop();
+    server.stop();
 }

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/corelane/net/Net.h"
+#include "tests/support/TestServerAddress.h"
 #include "tests/support/TempFolder.h"
 
 using namespace yake::net;
@@ -65,8 +66,8 @@ protected:
         ASSERT_TRUE(initialize());
         serverEvents = createServerPacketConnection();
         serverFiles = createServerPacketConnection();
-        ASSERT_TRUE(serverEvents->listen(Address("127.0.0.1:40000"), 8));
-        ASSERT_TRUE(serverFiles->listen(Address("127.0.0.1:40001"), 8));
+        ASSERT_TRUE(serverEvents->listen(Address(std::string(kTestServerIp) + ":40000"), 8));
+        ASSERT_TRUE(serverFiles->listen(Address(std::string(kTestServerIp) + ":40001"), 8));
         server = createEventConnection();
         server->addConnection(serverEvents);
         server->addConnection(serverFiles);
@@ -87,8 +88,8 @@ protected:
             started = true;
             changed.notify_all();
         });
-        clientFiles->connect(Address("127.0.0.1:40001"), 0, 5000);
-        clientEvents->connect(Address("127.0.0.1:40000"), 0, 5000);
+        clientFiles->connect(Address(std::string(kTestServerIp) + ":40001"), 0, 5000);
+        clientEvents->connect(Address(std::string(kTestServerIp) + ":40000"), 0, 5000);
         ASSERT_TRUE(waitFor([this] { return started; }));
         client = createEventConnection();
         client->addConnection(clientEvents);

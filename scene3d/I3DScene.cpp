@@ -1,0 +1,44 @@
+#include "scene3d/I3DScene.h"
+
+#include "bus/MessageService.h"
+#include "bus/WakeWindowMessage.h"
+#include "platform/corelane/IWorld.h"
+#include "scene3d/IViewWindow.h"
+
+I3DScene::I3DScene() = default;
+
+I3DScene::~I3DScene() = default;
+
+bool I3DScene::init(IViewWindow* view)
+{
+    const bool started = initGraphics(view);
+    if (MessageService* bus = MessageService::getInstance())
+        bus->sendMessage(std::make_shared<WakeWindowMessage>(view ? view->wakeObject() : nullptr));
+    registerInputHandlers();
+    return started;
+}
+
+int I3DScene::addModelByName(const std::string& resourceName)
+{
+    placedModelId = createModelFromResource(resourceName);
+    return placedModelId;
+}
+
+yake::graphics::ISceneNode* I3DScene::createSceneNode(const yake::math::Vector3& position, const std::string& name,
+                                                      const yake::math::Quaternion& orientation)
+{
+    return createModelNode(position, name, orientation);
+}
+
+void I3DScene::loadMaterialScript(const std::string& fileName)
+{
+    if (auto world = getWorld())
+        world->loadMaterialScript(fileName);
+}
+
+void I3DScene::redraw()
+{
+    renderFrame();
+    if (MessageService* bus = MessageService::getInstance())
+        bus->processMessages();
+}

@@ -1,0 +1,706 @@
+#include "scene3d/I3DSceneDraw.h"
+
+#include "scene3d/CollectionPara.h"
+#include "config/ConfigFile.h"
+#include "config/ConfigManager.h"
+#include "config/ConfigSection.h"
+#include "bus/MessageService.h"
+#include "scene3d/UpdateBakedMessage.h"
+#include "folders/folderMag.h"
+#include "platform/corelane/ICamera.h"
+#include "platform/corelane/IEntity.h"
+#include "platform/corelane/IGraphicsSystem.h"
+#include "platform/corelane/ILight.h"
+#include "platform/corelane/ISceneNode.h"
+#include "platform/corelane/IViewport.h"
+#include "platform/corelane/IWorld.h"
+#include "platform/corelane/Library.h"
+#include "platform/corelane/StringUtil.h"
+#include "platform/corelane/logger.h"
+#include "scene3d/IViewWindow.h"
+#include "scene3d/MissingEntity.h"
+
+#include <algorithm>
+
+using yake::graphics::ICamera;
+using yake::graphics::IEntity;
+using yake::graphics::ILight;
+using yake::graphics::ISceneNode;
+using yake::math::Color;
+using yake::math::Quaternion;
+using yake::math::Vector3;
+
+namespace {
+
+void logScene(const std::string& text)
+{
+    yake::logging::logger::instance().log(yake::logging::level_error, "Graphics", text);
+}
+
+Color colorOf(const std::string& text)
+{
+    const Vector3 v = yake::StringUtil::parseVector3(text);
+    return Color(v.x, v.y, v.z, 1);
+}
+
+template <class T>
+void eraseValue(std::vector<T>& list, const T& value)
+{
+    list.erase(std::remove(list.begin(), list.end(), value), list.end());
+}
+
+} // namespace
+
+I3DSceneDraw::I3DSceneDraw() : physics_(-100000, -100000, -100000, 100000, 100000, 100000)
+{
+    readLightSettings();
+    if (MessageService* bus = MessageService::getInstance())
+        bus->deferCall(this, &I3DSceneDraw::registerMessages);
+}
+
+I3DSceneDraw::~I3DSceneDraw()
+{
+    if (MessageService* bus = MessageService::getInstance())
+        bus->unregisterHandler(MSG_COLLECTION_REQUEST, this);
+    // Stand-ins are attached to world nodes: the world goes first.
+    auxiliaryNodes_.clear();
+    records_.clear();
+    entities_.clear();
+    world_.reset();
+    system_.reset();
+}
+
+void I3DSceneDraw::readLightSettings()
+{
+    ConfigManager* config = ConfigManager::getInstance();
+    if (!config)
+        return;
+    std::vector<ConfigFile*> files = config->getConfigs("lightSet");
+    if (files.empty())
+        return;
+    const ConfigSection* section = static_cast<const ConfigFile*>(files.front())->getSection("Setting");
+    if (!section)
+        return;
+    for (const char* key : {"BackColor", "DownDirLSp", "DownDirLDif", "DownDirLDir", "UpDirLSp", "UpDirLDif",
+                            "UpDirLDir", "Am", "CamSp", "CamDif", "Attenuation"})
+        lightSettings_[key] = section->getValue(key);
+}
+
+std::string I3DSceneDraw::lightSetting(const std::string& key) const
+{
+    auto it = lightSettings_.find(key);
+    return it == lightSettings_.end() ? std::string() : it->second;
+}
+
+void I3DSceneDraw::registerMessages()
+{
+    if (MessageService* bus = MessageService::getInstance())
+        bus->subscribe(this, MSG_COLLECTION_REQUEST, &I3DSceneDraw::onCollectionRequest);
+}
+
+int I3DSceneDraw::onCollectionRequest(MessagePtr message)
+{
+    if (auto* para = dynamic_cast<CollectionPara*>(message.get()))
+        para->world = world_;
+    return 1;
+}
+
+int I3DSceneDraw::onUpdateBaked(MessagePtr message)
+{
+    // The house takes its light maps first; swapping the models to their
+    // baked meshes comes with the bake front end.
+    (void)message;
+    return 1;
+}
+
+bool I3DSceneDraw::initGraphics(IViewWindow* view)
+{
+    if (world_)
+        return true;
+    view_ = view;
+    if (!start_.plugin.empty()) {
+        library_ = std::make_shared<yake::base::Library>(start_.plugin);
+        if (!library_->isLoaded()) {
+            logScene("graphics plug-in " + start_.plugin + " not loaded: " + library_->getError());
+            library_.reset();
+            return false;
+        }
+    }
+    auto& registry = yake::graphics::IGraphicsSystem::getRegistry();
+    yake::graphics::IGraphicsSystem::Creator creator =
+        start_.system.empty() ? registry.getDefaultCreator() : registry.getCreator(start_.system);
+    if (!creator) {
+        logScene("no graphics system \"" + start_.system + "\" registered");
+        return false;
+    }
+    system_ = creator();
+    yake::graphics::WorldOptions options;
+    options.mode = start_.mode;
+    options.parentWindow = view ? view->nativeHandle() : 0;
+    options.width = view ? view->width() : start_.width;
+    options.height = view ? view->height() : start_.height;
+    folderMag& folders = folderMag::Instance();
+    for (const char* type : {"mesh", "res", "texture", "Lightmap", "pic"}) {
+        const std::string folder = folders.getFolder(type);
+        if (!folder.empty() &&
+            std::find(options.resourceFolders.begin(), options.resourceFolders.end(), folder) == options.resourceFolders.end())
+            options.resourceFolders.push_back(folder);
+    }
+    options.resourceFolders.push_back("materials/");
+    world_ = system_ ? system_->createWorld(options) : nullptr;
+    if (!world_) {
+        logScene("no graphics world");
+        system_.reset();
+        return false;
+    }
+
+    camera_ = world_->createCamera();
+    if (camera_) {
+        camera_->setFixedYawAxis(Vector3::UNIT_Y);
+        camera_->setPosition(Vector3(400, 400, 400));
+        camera_->lookAt(Vector3(0, 0, 0));
+        camera_->setNearClipDistance(1);
+        camera_->setFarClipDistance(100000);
+        camera_->setFOVy(0.7853981f);
+        camera_->setLodBias(5);
+    }
+    viewport_ = world_->createViewport(camera_);
+    if (viewport_) {
+        viewport_->setBackgroundColor(colorOf(lightSetting("BackColor")));
+        viewport_->attachCamera(camera_);
+    }
+    updateCameraRatio();
+    startLights();
+    house_.setCamera(camera_);
+
+    if (MessageService* bus = MessageService::getInstance())
+        bus->sendMessage(std::make_shared<CollectionPara>(MSG_COLLECTION_READY, world_));
+    return true;
+}
+
+void I3DSceneDraw::releaseGraphics()
+{
+    if (!world_)
+        return;
+    clearScene();
+    for (ISceneNode* node : auxiliaryNodes_)
+        world_->destroySceneNode(node);
+    auxiliaryNodes_.clear();
+    reservedNames_.clear();
+    nameCounters_.clear();
+    currentNode_ = nullptr;
+    currentEntity_ = nullptr;
+    cameraLightNode_ = nullptr;
+    cameraLight_ = nullptr;
+    camera_ = nullptr;
+    viewport_ = nullptr;
+    world_.reset();
+    system_.reset();
+    view_ = nullptr;
+}
+
+void I3DSceneDraw::startLights()
+{
+    if (ILight* down = world_->createLight()) {
+        down->setType(ILight::LT_DIRECTIONAL);
+        down->setSpecularColor(colorOf(lightSetting("DownDirLSp")));
+        down->setDiffuseColor(colorOf(lightSetting("DownDirLDif")));
+        down->setDirection(yake::StringUtil::parseVector3(lightSetting("DownDirLDir")));
+        down->setEnabled(true);
+    }
+    world_->setDefaultTextureFiltering(3, 8);
+    if (ILight* up = world_->createLight()) {
+        up->setType(ILight::LT_DIRECTIONAL);
+        up->setSpecularColor(colorOf(lightSetting("UpDirLSp")));
+        up->setDiffuseColor(colorOf(lightSetting("UpDirLDif")));
+        up->setDirection(yake::StringUtil::parseVector3(lightSetting("UpDirLDir")));
+        up->setEnabled(true);
+        up->setCastShadows(false);
+    }
+    world_->setAmbientLight(colorOf(lightSetting("Am")));
+    if (!cameraLightNode_) {
+        cameraLightNode_ = world_->createSceneNode("sceneLight", nullptr);
+        cameraLight_ = world_->createLight();
+        if (cameraLight_) {
+            cameraLight_->setType(ILight::LT_POINT);
+            cameraLight_->setSpecularColor(colorOf(lightSetting("CamSp")));
+            const yake::math::Vector4 a = yake::StringUtil::parseVector4(lightSetting("Attenuation"));
+            cameraLight_->setAttenuation(a.x, a.y, a.z, a.w);
+            cameraLight_->setDiffuseColor(colorOf(lightSetting("CamDif")));
+            cameraLight_->setEnabled(true);
+            cameraLight_->setCastShadows(false);
+            if (cameraLightNode_)
+                cameraLightNode_->attachLight(cameraLight_);
+        }
+    }
+    if (cameraLightNode_ && camera_)
+        cameraLightNode_->setPosition(camera_->getPosition());
+}
+
+void I3DSceneDraw::updateCameraRatio()
+{
+    if (!camera_)
+        return;
+    const int w = view_ ? view_->width() : (world_ ? world_->getWidth() : 0);
+    const int h = view_ ? view_->height() : (world_ ? world_->getHeight() : 0);
+    if (w > 0 && h > 0)
+        camera_->setAspectRatio(static_cast<float>(w) / static_cast<float>(h));
+}
+
+void I3DSceneDraw::updateView(ICamera* camera)
+{
+    if (cameraLightNode_ && camera)
+        cameraLightNode_->setPosition(camera->getPosition());
+}
+
+void I3DSceneDraw::turnCamera(float a, float b)
+{
+    if (!camera_)
+        return;
+    camera_->pitch(b / 500 * 90);
+    camera_->yaw(a / 500 * 90);
+    updateView(camera_);
+}
+
+void I3DSceneDraw::panCamera(float dx, float dy)
+{
+    if (!camera_)
+        return;
+    camera_->moveRelative(Vector3(dx / -5, 0, 0));
+    camera_->moveRelative(Vector3(0, 0, dy / -5));
+    updateView(camera_);
+}
+
+void I3DSceneDraw::moveCameraRelative(const Vector3& v)
+{
+    if (!camera_)
+        return;
+    camera_->moveRelative(v);
+    updateView(camera_);
+}
+
+void I3DSceneDraw::setCameraPosition(const Vector3& v)
+{
+    if (!camera_)
+        return;
+    camera_->setPosition(v);
+    updateView(camera_);
+}
+
+bool I3DSceneDraw::renderFrame()
+{
+    return world_ && world_->render(0);
+}
+
+bool I3DSceneDraw::reserveName(const std::string& name)
+{
+    return reservedNames_.insert(name).second;
+}
+
+std::string I3DSceneDraw::makeUniqueName(const std::string& base)
+{
+    int& counter = nameCounters_.try_emplace(base, 1).first->second;
+    for (;;) {
+        const std::string candidate = base + std::to_string(counter);
+        ++counter;
+        if (reserveName(candidate))
+            return candidate;
+    }
+}
+
+int I3DSceneDraw::createModelFromResource(const std::string& resourceName)
+{
+    if (!world_)
+        return -1;
+    const std::string name = makeUniqueName(resourceName);
+    ISceneNode* node = world_->createSceneNode(name, nullptr);
+    if (!node)
+        return -1;
+    IEntity* entity = world_->createEntity(resourceName, false);
+    if (!entity) {
+        // Nothing of a model that cannot be shown stays behind.
+        logScene("model " + resourceName + " cannot be made");
+        world_->destroySceneNode(node);
+        return -1;
+    }
+    currentNode_ = node;
+    currentEntity_ = entity;
+    entity->setCastShadows(true);
+    node->attachEntity(entity);
+    const int id = nextId_++;
+    records_[entity] = ModelRecord{node, resourceName, 0, id};
+    entities_.push_back(entity);
+    nodeByName_[name] = node;
+    addToCollision(node, 6);
+    idByEntity_[entity] = id;
+    entityById_[id] = entity;
+    return id;
+}
+
+ISceneNode* I3DSceneDraw::createModelNode(const Vector3& position, const std::string& name,
+                                          const Quaternion& orientation)
+{
+    if (!world_)
+        return nullptr;
+    if (!reserveName(name))
+        makeUniqueName(name);
+    const std::string unique = makeUniqueName(name);
+    ISceneNode* node = world_->createSceneNode(unique, nullptr);
+    if (!node)
+        return nullptr;
+    currentNode_ = node;
+    node->setPosition(position);
+    node->setOrientation(orientation);
+    return node;
+}
+
+IEntity* I3DSceneDraw::createSceneEntity(const std::string& meshName, bool baked)
+{
+    if (!world_)
+        return nullptr;
+    IEntity* entity = world_->createEntity(meshName, baked);
+    if (!entity) {
+        logScene("mesh " + meshName + " missing: the model keeps a stand-in");
+        standIns_.push_back(std::make_unique<MissingEntity>(meshName, baked));
+        entity = standIns_.back().get();
+    }
+    currentEntity_ = entity;
+    return entity;
+}
+
+bool I3DSceneDraw::isStandIn(const IEntity* entity) const
+{
+    return std::any_of(standIns_.begin(), standIns_.end(), [&](const auto& s) { return s.get() == entity; });
+}
+
+bool I3DSceneDraw::registerEntity(ISceneNode* node, IEntity* entity)
+{
+    if (!node || !entity)
+        return false;
+    if (std::find(auxiliaryNodes_.begin(), auxiliaryNodes_.end(), node) != auxiliaryNodes_.end()) {
+        node->attachEntity(entity);
+        entity->setCastShadows(false);
+        return true;
+    }
+    entity->setCastShadows(false);
+    node->attachEntity(entity);
+    const int id = nextId_++;
+    records_[entity] = ModelRecord{node, node->getName(), 0, id};
+    entities_.push_back(entity);
+    nodeByName_[node->getName()] = node;
+    const int type = house_.getCollisionShapeType(node);
+    if (type != 0 && !isStandIn(entity))
+        addToCollision(node, type);
+    idByEntity_[entity] = id;
+    entityById_[id] = entity;
+    return true;
+}
+
+void I3DSceneDraw::addToCollision(ISceneNode* node, int shapeType)
+{
+    physics_.addEntity(*node, shapeType);
+}
+
+ISceneNode* I3DSceneDraw::createAuxiliaryNode(const Vector3& position)
+{
+    if (!world_)
+        return nullptr;
+    ISceneNode* node = world_->createSceneNode(makeUniqueName("CollisionFlag"), nullptr);
+    if (!node)
+        return nullptr;
+    node->setPosition(position);
+    auxiliaryNodes_.push_back(node);
+    return node;
+}
+
+void I3DSceneDraw::destroyNodeWithEntities(ISceneNode* node)
+{
+    for (IEntity* entity : node->getAttachedEntities()) {
+        node->detachEntity(entity);
+        auto it = std::find_if(standIns_.begin(), standIns_.end(), [&](const auto& s) { return s.get() == entity; });
+        if (it != standIns_.end())
+            standIns_.erase(it);
+        else if (world_)
+            world_->destroyEntity(entity);
+    }
+    if (world_)
+        world_->destroySceneNode(node);
+}
+
+void I3DSceneDraw::removeModel(int id)
+{
+    ISceneNode* node = getModelNode(id);
+    if (!node)
+        return;
+    IEntity* entity = entityById_[id];
+    idByEntity_.erase(entity);
+    eraseValue(staticModels_, entity);
+    eraseValue(entities_, entity);
+    records_.erase(entity);
+    nodeByName_.erase(node->getName());
+    if (!house_.isHouseEntity(node)) {
+        if (!isStandIn(entity))
+            physics_.removeEntity(node->getName(), false);
+    } else if (house_.getCollisionShapeType(node) != 0) {
+        physics_.removeEntity(node->getName(), true);
+    }
+    if (currentNode_ == node)
+        currentNode_ = nullptr;
+    if (currentEntity_ == entity)
+        currentEntity_ = nullptr;
+    destroyNodeWithEntities(node);
+    entityById_.erase(id);
+}
+
+void I3DSceneDraw::removeModels()
+{
+    std::vector<ISceneNode*> nodes;
+    collectModelNodes(nodes);
+    for (ISceneNode* node : nodes) {
+        const std::vector<IEntity*> attached = node->getAttachedEntities();
+        if (attached.empty())
+            continue;
+        auto it = idByEntity_.find(attached.front());
+        if (it != idByEntity_.end())
+            removeModel(it->second);
+    }
+}
+
+void I3DSceneDraw::clearScene()
+{
+    nameCounters_.clear();
+    reservedNames_.clear();
+    removeModels();
+    std::vector<ISceneNode*> houseNodes;
+    collectHouseNodes(houseNodes);
+    for (ISceneNode* node : houseNodes)
+        for (IEntity* entity : node->getAttachedEntities())
+            if (idByEntity_.count(entity))
+                removeModel(idByEntity_[entity]);
+    records_.clear();
+    idByEntity_.clear();
+    entityById_.clear();
+    nodeByName_.clear();
+    entities_.clear();
+    staticModels_.clear();
+    // Numbering starts again, but names of nodes that live on stay taken:
+    // a second node of the same name would be refused by the world.
+    for (ISceneNode* node : auxiliaryNodes_)
+        reserveName(node->getName());
+    house_.clearHouse();
+}
+
+void I3DSceneDraw::collectModelNodes(std::vector<ISceneNode*>& out)
+{
+    for (IEntity* entity : entities_) {
+        auto it = records_.find(entity);
+        if (it == records_.end() || house_.isHouseEntity(it->second.node))
+            continue;
+        ISceneNode* node = it->second.node;
+        if (std::find(out.begin(), out.end(), node) != out.end())
+            continue;
+        if (node->isSelected())
+            node->setSelected(false, false);
+        out.push_back(node);
+    }
+}
+
+void I3DSceneDraw::collectHouseNodes(std::vector<ISceneNode*>& out)
+{
+    for (IEntity* entity : entities_) {
+        auto it = records_.find(entity);
+        if (it != records_.end() && house_.isHouseEntity(it->second.node))
+            out.push_back(it->second.node);
+    }
+}
+
+void I3DSceneDraw::listModelIds(std::map<std::string, int>& models, std::map<std::string, int>& houseParts) const
+{
+    for (const auto& kv : records_) {
+        auto& target = house_.isHouseEntity(kv.second.node) ? houseParts : models;
+        target[kv.second.node->getName()] = kv.second.id;
+    }
+}
+
+IEntity* I3DSceneDraw::getModelEntity(int id) const
+{
+    auto it = entityById_.find(id);
+    return it == entityById_.end() ? nullptr : it->second;
+}
+
+ISceneNode* I3DSceneDraw::getModelNode(int id) const
+{
+    IEntity* entity = getModelEntity(id);
+    if (!entity)
+        return nullptr;
+    auto it = records_.find(entity);
+    return it == records_.end() ? nullptr : it->second.node;
+}
+
+int I3DSceneDraw::getModelId(IEntity* entity) const
+{
+    auto it = idByEntity_.find(entity);
+    return it == idByEntity_.end() ? -1 : it->second;
+}
+
+const ModelRecord* I3DSceneDraw::getModelRecord(IEntity* entity) const
+{
+    auto it = records_.find(entity);
+    return it == records_.end() ? nullptr : &it->second;
+}
+
+void I3DSceneDraw::setModelPosition(int id, const Vector3& position)
+{
+    if (ISceneNode* node = getModelNode(id))
+        node->setPosition(position);
+}
+
+void I3DSceneDraw::getModelPosition(int id, Vector3& position) const
+{
+    if (ISceneNode* node = getModelNode(id))
+        position = node->getPosition();
+}
+
+void I3DSceneDraw::setModelOrientation(int id, const Quaternion& orientation)
+{
+    if (ISceneNode* node = getModelNode(id))
+        node->setOrientation(orientation);
+}
+
+void I3DSceneDraw::getModelOrientation(int id, Quaternion& orientation) const
+{
+    if (ISceneNode* node = getModelNode(id))
+        orientation = node->getOrientation();
+}
+
+void I3DSceneDraw::rotateModel(int id, const Quaternion& rotation)
+{
+    if (ISceneNode* node = getModelNode(id))
+        node->rotate(rotation, ISceneNode::TS_PARENT);
+}
+
+Quaternion I3DSceneDraw::rotateNode(ISceneNode* node, bool vertical, float degrees)
+{
+    const Quaternion q = Quaternion::fromAngleAxis(degrees * 3.1415926f / 180.0f, vertical ? Vector3::UNIT_Y : Vector3::UNIT_X);
+    if (node)
+        node->rotate(q, ISceneNode::TS_PARENT);
+    return q;
+}
+
+float I3DSceneDraw::getModelScale(int id) const
+{
+    ISceneNode* node = getModelNode(id);
+    return node ? node->getScale().x : -1.0f;
+}
+
+void I3DSceneDraw::scaleModel(int id, float factor)
+{
+    if (ISceneNode* node = getModelNode(id))
+        node->setScale(node->getScale() * factor);
+}
+
+void I3DSceneDraw::setModelBottomHeight(int id, float height)
+{
+    ISceneNode* node = getModelNode(id);
+    IEntity* entity = getModelEntity(id);
+    if (!node || !entity)
+        return;
+    // The bottom of the box in the parent's frame scales with the node.
+    const float bottom = node->getScale().y *
+                         (entity->getBoundingBoxCentre().y - entity->getBoundingBoxSize().y * 0.5f);
+    Vector3 p = node->getPosition();
+    p.y = height - bottom;
+    node->setPosition(p);
+}
+
+bool I3DSceneDraw::getModelBottomHeight(int id, float& height) const
+{
+    ISceneNode* node = getModelNode(id);
+    IEntity* entity = getModelEntity(id);
+    if (!node || !entity)
+        return false;
+    height = node->getPosition().y +
+             node->getScale().y * (entity->getBoundingBoxCentre().y - entity->getBoundingBoxSize().y * 0.5f);
+    return true;
+}
+
+bool I3DSceneDraw::getEntitiesBounds(Vector3& min, Vector3& max) const
+{
+    bool any = false;
+    Vector3 lo, hi;
+    for (IEntity* entity : entities_) {
+        if (!entity->hasBounds())
+            continue;
+        auto it = records_.find(entity);
+        if (it == records_.end())
+            continue;
+        const ISceneNode* node = it->second.node;
+        const Vector3 p = node->getPosition(), s = node->getScale();
+        const Vector3 c = entity->getBoundingBoxCentre(), e = entity->getBoundingBoxSize();
+        const Vector3 a = p + s * (c - e * 0.5f), b = p + s * (c + e * 0.5f);
+        const Vector3 boxLo(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
+        const Vector3 boxHi(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
+        if (!any) {
+            lo = boxLo;
+            hi = boxHi;
+            any = true;
+            continue;
+        }
+        lo = Vector3(std::min(lo.x, boxLo.x), std::min(lo.y, boxLo.y), std::min(lo.z, boxLo.z));
+        hi = Vector3(std::max(hi.x, boxHi.x), std::max(hi.y, boxHi.y), std::max(hi.z, boxHi.z));
+    }
+    if (!any)
+        return false;
+    min = lo;
+    max = hi;
+    return true;
+}
+
+void I3DSceneDraw::setHighlight(int id, bool on)
+{
+    if (id < 0)
+        return;
+    if (ISceneNode* node = getModelNode(id))
+        node->setSelected(on, house_.isHouseEntity(node));
+}
+
+void I3DSceneDraw::setModelCastShadows(int id, bool on)
+{
+    if (IEntity* entity = getModelEntity(id))
+        entity->setCastShadows(on);
+}
+
+void I3DSceneDraw::setModelStatic(int id, bool isStatic)
+{
+    IEntity* entity = getModelEntity(id);
+    if (!entity)
+        return;
+    const bool listed = isModelStatic(entity);
+    if (isStatic && !listed)
+        staticModels_.push_back(entity);
+    else if (!isStatic && listed)
+        eraseValue(staticModels_, entity);
+}
+
+bool I3DSceneDraw::isModelStatic(IEntity* entity) const
+{
+    return std::find(staticModels_.begin(), staticModels_.end(), entity) != staticModels_.end();
+}
+
+void I3DSceneDraw::setModelDisplayFlag(int id, bool on)
+{
+    if (id < 0)
+        return;
+    if (ISceneNode* node = getModelNode(id))
+        node->setDisplayFlag(on);
+}
+
+void I3DSceneDraw::buildHouseFromScene(const Tessel::HouseSceneInfo& house)
+{
+    house_.keepHouse(house);
+}
+
+bool I3DSceneDraw::getHouse(Tessel::HouseSceneInfo& house) const
+{
+    return house_.getHouse(house);
+}

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "bus/MessageData.h"
+#include "platform/corelane/Quaternion.h"
+#include "platform/corelane/Vector3.h"
+#include "scene3d/HouseStandIn.h"
+#include "scene3d/IPhysicsEngineMagStandIn.h"
+#include "scene3d/ModelRecord.h"
+
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace yake {
+namespace base { class Library; }
+namespace graphics {
+class ICamera;
+class IEntity;
+class IGraphicsSystem;
+class ILight;
+class ISceneNode;
+class IViewport;
+class IWorld;
+} // namespace graphics
+} // namespace yake
+namespace Tessel { struct HouseSceneInfo; }
+
+class IViewWindow;
+class MissingEntity;
+
+// How the graphics side starts: the plug-in to load, the creator to take
+// from the registry (empty: the default), the world's mode and, without a
+// view window, the size to render at.
+struct GraphicsStart
+{
+    std::string plugin = "WrapOgre";
+    std::string system;
+    std::string mode = "window";
+    int width = 1000;
+    int height = 659;
+};
+
+// The content of the 3D scene: the graphics world with its camera, viewport
+// and lights, and the registry of every model and house part under a unique
+// node name and a model id. Ids are never reused within a run. UI thread only.
+class I3DSceneDraw
+{
+public:
+    static constexpr float kUnitsPerMetre = 62.5f;
+
+    I3DSceneDraw();
+    virtual ~I3DSceneDraw();
+
+    I3DSceneDraw(const I3DSceneDraw&) = delete;
+    I3DSceneDraw& operator=(const I3DSceneDraw&) = delete;
+
+    void setGraphicsStart(const GraphicsStart& start) { start_ = start; }
+    // Starts the graphics side for the view window (null: no window, as
+    // setGraphicsStart says); false (logged) when no world could be made.
+    bool initGraphics(IViewWindow* view);
+    bool graphicsStarted() const { return static_cast<bool>(world_); }
+    // Ends the graphics side before the view window goes: the scene is
+    // cleared and the world destroyed.
+    void releaseGraphics();
+
+    void registerMessages();
+    int onCollectionRequest(MessagePtr message);
+    int onUpdateBaked(MessagePtr message);
+
+    // Camera.
+    void updateCameraRatio();
+    void updateView(yake::graphics::ICamera* camera);
+    void turnCamera(float a, float b);
+    void panCamera(float dx, float dy);
+    void moveCameraRelative(const yake::math::Vector3& v);
+    void setCameraPosition(const yake::math::Vector3& v);
+    // Renders one frame; false without a render target.
+    bool renderFrame();
+
+    // Names.
+    bool reserveName(const std::string& name);
+    std::string makeUniqueName(const std::string& base);
+
+    // Models.
+    int createModelFromResource(const std::string& resourceName);
+    yake::graphics::ISceneNode* createModelNode(const yake::math::Vector3& position, const std::string& name,
+                                                const yake::math::Quaternion& orientation);
+    // An entity of the mesh from the world; while a scene loads, a mesh that
+    // cannot be made gives a stand-in (see MissingEntity).
+    yake::graphics::IEntity* createSceneEntity(const std::string& meshName, bool baked);
+    bool registerEntity(yake::graphics::ISceneNode* node, yake::graphics::IEntity* entity);
+    yake::graphics::ISceneNode* createAuxiliaryNode(const yake::math::Vector3& position);
+    void removeModel(int id);
+    void removeModels();
+    void clearScene();
+
+    void collectModelNodes(std::vector<yake::graphics::ISceneNode*>& out);
+    void collectHouseNodes(std::vector<yake::graphics::ISceneNode*>& out);
+    void listModelIds(std::map<std::string, int>& models, std::map<std::string, int>& houseParts) const;
+    yake::graphics::IEntity* getModelEntity(int id) const;
+    yake::graphics::ISceneNode* getModelNode(int id) const;
+    int getModelId(yake::graphics::IEntity* entity) const;
+    const ModelRecord* getModelRecord(yake::graphics::IEntity* entity) const;
+
+    void setModelPosition(int id, const yake::math::Vector3& position);
+    void getModelPosition(int id, yake::math::Vector3& position) const;
+    void setModelOrientation(int id, const yake::math::Quaternion& orientation);
+    void getModelOrientation(int id, yake::math::Quaternion& orientation) const;
+    void rotateModel(int id, const yake::math::Quaternion& rotation);
+    yake::math::Quaternion rotateNode(yake::graphics::ISceneNode* node, bool vertical, float degrees);
+    float getModelScale(int id) const;
+    void scaleModel(int id, float factor);
+    void setModelBottomHeight(int id, float height);
+    bool getModelBottomHeight(int id, float& height) const;
+    bool getEntitiesBounds(yake::math::Vector3& min, yake::math::Vector3& max) const;
+    void setHighlight(int id, bool on);
+    void setModelCastShadows(int id, bool on);
+    void setModelStatic(int id, bool isStatic);
+    bool isModelStatic(yake::graphics::IEntity* entity) const;
+    void setModelDisplayFlag(int id, bool on);
+
+    // The house: until it is built into the scene, a loaded description is kept.
+    void buildHouseFromScene(const Tessel::HouseSceneInfo& house);
+    bool getHouse(Tessel::HouseSceneInfo& house) const;
+    std::string getHouseName() const { return house_.getHouseName(); }
+    bool isHouseEntity(const yake::graphics::ISceneNode* node) const { return house_.isHouseEntity(node); }
+
+    std::shared_ptr<yake::graphics::IWorld> getWorld() const { return world_; }
+    yake::graphics::ICamera* getCamera() const { return camera_; }
+    yake::graphics::IViewport* getViewport() const { return viewport_; }
+    yake::graphics::ISceneNode* getCurrentNode() const { return currentNode_; }
+    yake::graphics::IEntity* getCurrentEntity() const { return currentEntity_; }
+    const std::vector<yake::graphics::IEntity*>& registeredEntities() const { return entities_; }
+    bool isStandIn(const yake::graphics::IEntity* entity) const;
+    int nextModelId() const { return nextId_; }
+    IPhysicsEngineMag& physics() { return physics_; }
+    IViewWindow* viewWindow() const { return view_; }
+    // A value of the light settings' section "Setting"; empty when absent.
+    std::string lightSetting(const std::string& key) const;
+
+private:
+    void readLightSettings();
+    void startLights();
+    // The node's collision object of that shape type.
+    void addToCollision(yake::graphics::ISceneNode* node, int shapeType);
+    // Destroys the node and the entities it carries (stand-ins included).
+    void destroyNodeWithEntities(yake::graphics::ISceneNode* node);
+
+    GraphicsStart start_;
+    std::unordered_map<yake::graphics::IEntity*, ModelRecord> records_;
+    std::unordered_map<yake::graphics::IEntity*, int> idByEntity_;
+    std::unordered_map<int, yake::graphics::IEntity*> entityById_;
+    int nextId_ = 0;
+    std::unordered_map<std::string, yake::graphics::ISceneNode*> nodeByName_;
+    std::list<yake::graphics::ISceneNode*> auxiliaryNodes_;
+    IViewWindow* view_ = nullptr;
+    yake::graphics::ICamera* camera_ = nullptr;
+    yake::graphics::IViewport* viewport_ = nullptr;
+    // Declared before the system and the world: the plug-in's code goes last.
+    std::shared_ptr<yake::base::Library> library_;
+    std::shared_ptr<yake::graphics::IGraphicsSystem> system_;
+    yake::graphics::ISceneNode* currentNode_ = nullptr;
+    yake::graphics::IEntity* currentEntity_ = nullptr;
+    std::unordered_map<std::string, int> nameCounters_;
+    std::unordered_set<std::string> reservedNames_;
+    yake::graphics::ISceneNode* cameraLightNode_ = nullptr;
+    yake::math::Vector3 grabOffsetH_, grabOffsetV_;
+    float pickDistance_ = 0;
+    float unitsPerMetre_ = kUnitsPerMetre;
+    yake::graphics::ILight* cameraLight_ = nullptr;
+    std::shared_ptr<yake::graphics::IWorld> world_;
+    std::map<std::string, std::string> lightSettings_;
+    std::vector<yake::graphics::IEntity*> entities_;
+    std::vector<yake::graphics::IEntity*> staticModels_;
+    std::vector<std::unique_ptr<MissingEntity>> standIns_;
+    IPhysicsEngineMag physics_;
+    HouseStandIn house_;
+};

@@ -1,0 +1,114 @@
+#include "scene3d/physics/Collisionworld.h"
+
+#include "scene3d/physics/BulletConvert.h"
+#include "scene3d/physics/Icollisionshapeobject.h"
+#include "scene3d/physics/RayResultCallback.h"
+#include "scene3d/physics/AllRayResultCallback.h"
+
+#include <BulletCollision/BroadphaseCollision/btAxisSweep3.h>
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
+#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
+#include <BulletCollision/Gimpact/btGImpactCollisionAlgorithm.h>
+
+namespace yake {
+namespace bulletphyics {
+
+Collisionworld::Collisionworld(float minX, float minY, float minZ, float maxX, float maxY, float maxZ)
+    : mConfiguration(new btDefaultCollisionConfiguration)
+    , mDispatcher(new btCollisionDispatcher(mConfiguration.get()))
+    , mBroadphase(new btAxisSweep3(btVector3(minX, minY, minZ), btVector3(maxX, maxY, maxZ),
+                                   static_cast<unsigned short>(kMaxHandles)))
+    , mWorld(new btCollisionWorld(mDispatcher.get(), mBroadphase.get(), mConfiguration.get()))
+{
+    btGImpactCollisionAlgorithm::registerAlgorithm(mDispatcher.get());
+}
+
+Collisionworld::~Collisionworld()
+{
+    mInfos.clear();
+    for (const auto& entry : mObjects)
+        mWorld->removeCollisionObject(const_cast<btCollisionObject*>(entry.first));
+    mObjects.clear();
+    // The world before what it stands on.
+    mWorld.reset();
+    mBroadphase.reset();
+    mDispatcher.reset();
+    mConfiguration.reset();
+}
+
+bool Collisionworld::addObject(Icollisionshapeobject& object)
+{
+    btCollisionObject* bullet = object.getBulletObject();
+    if (mObjects.count(bullet) || mObjects.size() >= kMaxHandles || !bullet->getCollisionShape())
+        return false;
+    mObjects[bullet] = &object;
+    mWorld->addCollisionObject(bullet, 1, 1);
+    return true;
+}
+
+bool Collisionworld::removeObject(Icollisionshapeobject& object)
+{
+    auto it = mObjects.find(object.getBulletObject());
+    if (it == mObjects.end())
+        return false;
+    mWorld->removeCollisionObject(object.getBulletObject());
+    mObjects.erase(it);
+    // Infos may name the object: they go with it.
+    for (IcollisionInfo& info : mInfos) {
+        if (info.objectA == &object)
+            info.objectA = nullptr;
+        if (info.objectB == &object)
+            info.objectB = nullptr;
+    }
+    return true;
+}
+
+Icollisionshapeobject* Collisionworld::findObject(const btCollisionObject* object) const
+{
+    auto it = mObjects.find(object);
+    return it == mObjects.end() ? nullptr : it->second;
+}
+
+void Collisionworld::performCollisionDetection()
+{
+    mWorld->performDiscreteCollisionDetection(); // updates every object's bounds
+    mBoundsOutdated = false;
+    mInfos.clear();
+    const int count = mDispatcher->getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        const btPersistentManifold* manifold = mDispatcher->getManifoldByIndexInternal(i);
+        const int points = manifold->getNumContacts();
+        if (points == 0)
+            continue;
+        IcollisionInfo info;
+        info.objectA = findObject(manifold->getBody0());
+        info.objectB = findObject(manifold->getBody1());
+        // Normals point towards the active object.
+        const bool bActive = manifold->getBody1()->getActivationState() == ACTIVE_TAG;
+        info.points.reserve(static_cast<std::size_t>(points));
+        info.normals.reserve(static_cast<std::size_t>(points));
+        for (int p = 0; p < points; ++p) {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            info.points.push_back(fromBullet(point.getPositionWorldOnB()));
+            const btVector3 n = bActive ? -point.m_normalWorldOnB : point.m_normalWorldOnB;
+            info.normals.push_back(fromBullet(n));
+        }
+        mInfos.push_back(std::move(info));
+    }
+}
+
+void Collisionworld::rayTest(RayResultCallback& callback)
+{
+    if (mBoundsOutdated) {
+        mWorld->updateAabbs();
+        mBoundsOutdated = false;
+    }
+    AllRayResultCallback& collector = callback.getCollector();
+    collector.m_collisionFilterMask = -1;
+    mWorld->rayTest(collector.getRayStart(), collector.getRayEnd(), collector);
+}
+
+} // namespace bulletphyics
+} // namespace yake

@@ -1,0 +1,232 @@
+#include "scene3d/physics/IPhysicsEngineMag.h"
+
+#include "platform/win/MessageBox.h"
+#include "scene3d/physics/BulletConvert.h"
+#include "scene3d/physics/CollisionLog.h"
+#include "scene3d/physics/GImpactConvexDecompositionShape.h"
+#include "scene3d/physics/IBoxshape.h"
+#include "scene3d/physics/ISphereshape.h"
+#include "scene3d/physics/IStaticPlaneshape.h"
+#include "scene3d/physics/Icollisionshapeobject.h"
+#include "scene3d/physics/TriangleMeshshape.h"
+
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+
+using namespace yake::bulletphyics;
+using yake::math::Vector3;
+
+namespace {
+
+const char* const kNotInWorld = "error,ISceneNode not exit in physicsworld";
+
+bool soundBounds(const CollisionEntity& e)
+{
+    return isFinite(e.boxCentre) && isFinite(e.boxSize) && e.boxSize.x >= 0 && e.boxSize.y >= 0 && e.boxSize.z >= 0;
+}
+
+} // namespace
+
+IPhysicsEngineMag::IPhysicsEngineMag(float minX, float minY, float minZ, float maxX, float maxY, float maxZ,
+                                     MeshReader reader)
+    : mWorld(minX, minY, minZ, maxX, maxY, maxZ), mConverter(std::move(reader))
+{
+}
+
+IPhysicsEngineMag::~IPhysicsEngineMag()
+{
+    for (auto& entry : mObjects)
+        destroy(entry.second);
+    mObjects.clear();
+    mShapeTypes.clear();
+    mRayHits.clear();
+    mContacts.clear();
+}
+
+Icollisionshapeobject* IPhysicsEngineMag::getObject(const std::string& nodeName) const
+{
+    auto it = mObjects.find(nodeName);
+    return it == mObjects.end() ? nullptr : it->second.object.get();
+}
+
+Icollisionshape* IPhysicsEngineMag::makeShape(const ICollisionNode& node, int type,
+                                              std::unique_ptr<Icollisionshape>& own, Vector3& offset)
+{
+    CollisionEntity entity;
+    if (!node.getFirstEntity(entity)) {
+        logCollision("node " + node.getName() + " carries no entity");
+        return nullptr;
+    }
+    if (type <= 4) {
+        if (!soundBounds(entity)) {
+            logCollision("node " + node.getName() + ": its entity's bounds are not usable");
+            return nullptr;
+        }
+        offset = entity.boxCentre;
+    }
+    switch (type) {
+    case 1:
+        own.reset(new IBoxshape(entity.boxSize.x, entity.boxSize.y, entity.boxSize.z));
+        return own.get();
+    case 2:
+        if (!std::isfinite(entity.boundingRadius) || entity.boundingRadius < 0) {
+            logCollision("node " + node.getName() + ": its entity's bounding radius is not usable");
+            return nullptr;
+        }
+        own.reset(new ISphereshape(entity.boundingRadius));
+        return own.get();
+    case 3: return mConverter.createBoxShape(entity);
+    case 4: return mConverter.createSphereShape(entity);
+    case 5: return mConverter.createTriangleMeshShape(entity);
+    case 6: return mConverter.createGImpactShape(entity);
+    case 7: return mConverter.createStaticPlaneShape(entity);
+    default: return nullptr;
+    }
+}
+
+void IPhysicsEngineMag::destroy(Registered& entry)
+{
+    Icollisionshape* shape = entry.object ? entry.object->getShape() : nullptr;
+    entry.object.reset(); // leaves the collision world
+    if (!entry.ownShape)
+        mConverter.removeShape(shape);
+    entry.ownShape.reset();
+}
+
+void IPhysicsEngineMag::place(Icollisionshapeobject& object, const ICollisionNode& node, bool always)
+{
+    const Vector3 scale = node.getScale();
+    if (always || object.getShapeScale() != scale) {
+        if (!object.setShapeScale(scale.x, scale.y, scale.z))
+            logCollision("node " + node.getName() + ": scale not finite, kept the last");
+    }
+    if (!object.setOrientation(node.getOrientation()))
+        logCollision("node " + node.getName() + ": orientation not usable, kept the last");
+    if (!object.setPosition(node.getPosition()))
+        logCollision("node " + node.getName() + ": position not finite, kept the last");
+}
+
+bool IPhysicsEngineMag::addEntity(const ICollisionNode& node, int shapeType)
+{
+    const std::string name = node.getName();
+    if (shapeType < 1 || shapeType > 7) {
+        win::messageBox("error,IPhysicsEngineMag.cpp.line 52");
+        return false;
+    }
+    // An older object of this name would stay in the world, colliding and answering rays.
+    auto old = mObjects.find(name);
+    if (old != mObjects.end()) {
+        destroy(old->second);
+        mObjects.erase(old);
+        mShapeTypes.erase(name);
+    }
+    if (mWorld.getObjectCount() >= Collisionworld::kMaxHandles) {
+        logCollision("node " + name + " refused: the collision world holds its most objects");
+        mRefused.insert(name);
+        return false;
+    }
+
+    Registered entry;
+    Vector3 offset;
+    Icollisionshape* shape = makeShape(node, shapeType, entry.ownShape, offset);
+    if (!shape) {
+        logCollision("node " + name + " takes no part in collisions: no shape of type "
+                     + std::to_string(shapeType));
+        mRefused.insert(name);
+        return false;
+    }
+    entry.object.reset(new Icollisionshapeobject(name, mWorld));
+    entry.object->setOffset(offset);
+    entry.object->setShape(shape);
+    place(*entry.object, node, true);
+    entry.object->setActivationState(ISLAND_SLEEPING);
+    if (!mWorld.addObject(*entry.object)) {
+        logCollision("node " + name + " refused by the collision world");
+        destroy(entry);
+        mRefused.insert(name);
+        return false;
+    }
+    mRefused.erase(name);
+    mObjects[name] = std::move(entry);
+    mShapeTypes[name] = shapeType;
+    return true;
+}
+
+int IPhysicsEngineMag::getShapeType(const std::string& nodeName) { return mShapeTypes[nodeName]; }
+
+void IPhysicsEngineMag::setActivation(const std::string& nodeName, int mode)
+{
+    auto it = mObjects.find(nodeName);
+    if (it == mObjects.end()) {
+        if (mRefused.count(nodeName))
+            logCollision("node " + nodeName + " has no collision object");
+        else
+            win::messageBox(kNotInWorld);
+        return;
+    }
+    if (mode == 1)
+        it->second.object->setActivationState(ISLAND_SLEEPING);
+    else if (mode == 2)
+        it->second.object->setActivationState(ACTIVE_TAG);
+}
+
+void IPhysicsEngineMag::removeEntity(const std::string& nodeName, bool dropCachedMesh)
+{
+    if (mRefused.erase(nodeName)) {
+        logCollision("node " + nodeName + " had no collision object");
+        mShapeTypes.erase(nodeName);
+        return;
+    }
+    if (!mShapeTypes.erase(nodeName))
+        win::messageBox(kNotInWorld);
+    auto it = mObjects.find(nodeName);
+    if (it == mObjects.end()) {
+        win::messageBox(kNotInWorld);
+        return;
+    }
+    destroy(it->second);
+    mObjects.erase(it);
+    if (dropCachedMesh)
+        mConverter.removeMesh(nodeName);
+}
+
+void IPhysicsEngineMag::syncObject(const ICollisionNode& node)
+{
+    auto it = mObjects.find(node.getName());
+    if (it == mObjects.end())
+        return;
+    place(*it->second.object, node, false);
+}
+
+void IPhysicsEngineMag::collide()
+{
+    mWorld.performCollisionDetection();
+    mContacts.clear();
+    for (const IcollisionInfo& info : mWorld.getCollisionInfos()) {
+        CollisionContact contact;
+        // A Bullet object without a wrapper gives an empty name.
+        if (info.objectA)
+            contact.entityNameA = info.objectA->name();
+        if (info.objectB)
+            contact.entityNameB = info.objectB->name();
+        contact.points = info.points;
+        mContacts.push_back(std::move(contact));
+    }
+}
+
+void IPhysicsEngineMag::rayTest(const Ray& ray, float length)
+{
+    mRayHits.clear();
+    RayResultCallback callback(mWorld, ray, length);
+    mWorld.rayTest(callback);
+    std::vector<IraycollisionInfo> results;
+    callback.getResults(results);
+    mRayHits.reserve(results.size());
+    for (const IraycollisionInfo& info : results) {
+        RayHit hit;
+        hit.hitPoint = info.hitPoint;
+        hit.hitNormal = info.hitNormal;
+        hit.entityName = info.object->name();
+        hit.hitFraction = info.hitFraction;
+        mRayHits.push_back(std::move(hit));
+    }
+}

@@ -1,0 +1,170 @@
+// The 3D scene on the OGRE graphics plug-in without a display (headless):
+// real meshes give their bounds, a library scene opens, saves and opens
+// again unchanged, missing and corrupt meshes keep their models, and a mesh
+// copied in after start is found.
+#include "scene3d/I3DScene.h"
+#include "scene3d/ISceneMag.h"
+
+#include "platform/corelane/IEntity.h"
+#include "platform/corelane/ISceneNode.h"
+#include "platform/corelane/IWorld.h"
+#include "platform/tessel/SerializeScene.h"
+#include "tests/scene3d/SceneTestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+using yake::math::Vector3;
+
+namespace {
+
+class SceneOgre : public ::testing::Test
+{
+protected:
+    SceneOgre()
+    {
+        SceneTestFolder::instance()->boxes.clear();
+        mag.get3DScene().setGraphicsStart(GraphicsStart{"WrapOgre", "", "headless", 1000, 659});
+    }
+    I3DScene& scene() { return mag.get3DScene(); }
+
+    // Node name, mesh, baked, position, scale x, light map of sub-entity 0, stand-in.
+    struct Model
+    {
+        std::string mesh;
+        bool baked;
+        Vector3 position;
+        float scale;
+        std::string lightMap;
+        bool standIn;
+        bool operator==(const Model& o) const
+        {
+            return mesh == o.mesh && baked == o.baked && position == o.position && scale == o.scale &&
+                   lightMap == o.lightMap && standIn == o.standIn;
+        }
+    };
+    friend void PrintTo(const Model& m, std::ostream* os)
+    {
+        *os << m.mesh << (m.baked ? " baked" : "") << " at " << m.position.x << ',' << m.position.y << ','
+            << m.position.z << " scale " << m.scale << " light map '" << m.lightMap << "'"
+            << (m.standIn ? " stand-in" : "");
+    }
+    std::vector<Model> models()
+    {
+        std::vector<Model> out;
+        for (yake::graphics::ISceneNode* node : mag.getAllSceneNodes()) {
+            yake::graphics::IEntity* e = node->getAttachedEntities().at(0);
+            out.push_back({e->getMeshName(), e->isBaked(), node->getPosition(), node->getScale().x,
+                           e->isBaked() && e->getNumSubEntities() ? e->getSubEntityLightMap(0).textureName : std::string(),
+                           scene().isStandIn(e)});
+        }
+        std::sort(out.begin(), out.end(), [](const Model& a, const Model& b) { return a.position.x < b.position.x; });
+        return out;
+    }
+
+    ISceneMag mag;
+};
+
+TEST_F(SceneOgre, HeadlessWorldLoadsMeshesWithTheirBounds)
+{
+    ASSERT_TRUE(mag.init3D(nullptr));
+    ASSERT_NE(scene().getWorld(), nullptr);
+    EXPECT_NE(scene().getWorld()->getEngineSceneManager(), nullptr);
+    EXPECT_FALSE(scene().renderFrame()); // headless: nothing to render to
+    const int id = scene().addModelByName("table.mesh");
+    ASSERT_EQ(id, 0);
+    yake::graphics::IEntity* table = scene().getModelEntity(id);
+    ASSERT_NE(table->getEngineEntity(), nullptr);
+    EXPECT_EQ(table->getNumSubEntities(), 2u);
+    EXPECT_EQ(table->getSubEntityMaterialName(0), "Wood");
+    EXPECT_EQ(table->getBoundingBoxCentre(), Vector3(0, 37.5f, 0));
+    EXPECT_EQ(table->getBoundingBoxSize(), Vector3(120, 75, 80));
+    EXPECT_GT(table->getBoundingRadius(), 70);
+    scene().scaleModel(id, 2);
+    float bottom = -1;
+    ASSERT_TRUE(scene().getModelBottomHeight(id, bottom));
+    EXPECT_FLOAT_EQ(bottom, 0);
+    scene().setModelBottomHeight(id, 10);
+    Vector3 lo, hi;
+    ASSERT_TRUE(scene().getEntitiesBounds(lo, hi));
+    EXPECT_EQ(lo, Vector3(-120, 10, -80));
+    EXPECT_EQ(hi, Vector3(120, 160, 80));
+    // A material script brought in later is read on request; a missing one is refused.
+    std::ofstream(SceneTestFolder::instance()->file("res/late.material"))
+        << "material Late\n{\n    technique\n    {\n        pass\n        {\n        }\n    }\n}\n";
+    EXPECT_TRUE(scene().getWorld()->loadMaterialScript("late.material"));
+    table->setSubEntityMaterialName(1, "Late");
+    EXPECT_EQ(table->getSubEntityMaterialName(1), "Late");
+    EXPECT_FALSE(scene().getWorld()->loadMaterialScript("none.material"));
+    // A duplicate node name is refused, not thrown.
+    EXPECT_EQ(scene().getWorld()->createSceneNode("table.mesh1", nullptr), nullptr);
+}
+
+TEST_F(SceneOgre, OpenSaveOpenKeepsEveryModel)
+{
+    ASSERT_TRUE(mag.init3D(nullptr));
+    ASSERT_TRUE(mag.openScene("sample_room.xml"));
+    const std::vector<Model> first = models();
+    const std::vector<Model> expected = {
+        {"chair.mesh", false, Vector3(-90, 0, 10), 1, "", false},
+        {"table.mesh", false, Vector3(0, 0, 0), 1, "", false},
+        {"chair_bake.mesh", true, Vector3(100, 0, -5), 2, "chair_lm.png", false},
+    };
+    EXPECT_EQ(first, expected);
+    ASSERT_TRUE(mag.saveScene({}, "", ""));
+    ASSERT_TRUE(mag.openScene("sample_room.xml"));
+    EXPECT_EQ(models(), expected);
+    Tessel::HouseSceneInfo house;
+    EXPECT_TRUE(scene().getHouse(house));
+    EXPECT_EQ(house.planName, "room_plan.txt");
+}
+
+TEST_F(SceneOgre, MissingAndCorruptMeshesKeepTheirModels)
+{
+    ASSERT_TRUE(mag.init3D(nullptr));
+    ASSERT_TRUE(mag.openScene("broken_room.xml"));
+    const std::vector<Model> expected = {
+        {"broken.mesh", true, Vector3(-50, 0, 0), 3, "", true},
+        {"table.mesh", false, Vector3(0, 0, 0), 1, "", false},
+        {"ghost.mesh", false, Vector3(50, 0, 0), 1, "", true},
+    };
+    EXPECT_EQ(models(), expected);
+    Vector3 lo, hi;
+    ASSERT_TRUE(scene().getEntitiesBounds(lo, hi));
+    EXPECT_EQ(lo, Vector3(-60, 0, -40)); // the table alone
+    EXPECT_EQ(hi, Vector3(60, 75, 40));
+    // Dropping either mesh makes nothing; saving writes all three back.
+    EXPECT_EQ(scene().addModelByName("ghost.mesh"), -1);
+    EXPECT_EQ(scene().addModelByName("broken.mesh"), -1);
+    ASSERT_TRUE(mag.saveScene({}, "", ""));
+    Tessel::SerializeScene stored(SceneTestFolder::instance()->file("scene/broken_room.xml"));
+    ASSERT_TRUE(stored.parse());
+    std::vector<Tessel::SceneNodeInfo> nodes;
+    ASSERT_TRUE(stored.getSceneNodes(nodes));
+    ASSERT_EQ(nodes.size(), 3u);
+    ASSERT_TRUE(mag.openScene("broken_room.xml"));
+    EXPECT_EQ(models(), expected);
+    // Removing a stand-in's model asks nothing of the engine.
+    scene().clearScene();
+    EXPECT_TRUE(models().empty());
+}
+
+TEST_F(SceneOgre, AMeshCopiedInAfterStartIsFound)
+{
+    ASSERT_TRUE(mag.init3D(nullptr));
+    EXPECT_EQ(scene().addModelByName("late.mesh"), -1);
+    std::filesystem::copy_file(SceneTestFolder::instance()->file("mesh/chair.mesh"),
+                               SceneTestFolder::instance()->file("mesh/late.mesh"));
+    const int id = scene().addModelByName("late.mesh");
+    EXPECT_GE(id, 0);
+    ASSERT_NE(scene().getModelEntity(id), nullptr);
+    EXPECT_EQ(scene().getModelEntity(id)->getBoundingBoxSize(), Vector3(44, 90, 44));
+    std::filesystem::remove(SceneTestFolder::instance()->file("mesh/late.mesh"));
+}
+
+} // namespace
+
+::testing::Environment* const sceneFolder = ::testing::AddGlobalTestEnvironment(new SceneTestFolder);

@@ -1,0 +1,379 @@
+// The collision manager: registration by shape type, refusals that register
+// nothing and stay quiet afterwards, contacts of the moved model only, rays
+// nearest first, and the replacement, removal and limits of objects.
+#include "scene3d/physics/IPhysicsEngineMag.h"
+#include "scene3d/physics/Icollisionshapeobject.h"
+#include "scene3d/physics/PlainCollisionNode.h"
+
+#include "tests/scene3d/physics/PhysicsTestSupport.h"
+
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <set>
+
+using namespace physics_test;
+using yake::bulletphyics::Ray;
+using yake::math::Quaternion;
+using yake::math::Vector3;
+
+namespace {
+
+const std::string kNotInWorld = "error,ISceneNode not exit in physicsworld";
+const std::string kBadType = "error,IPhysicsEngineMag.cpp.line 52";
+
+class Manager : public ::testing::Test {
+protected:
+    Manager()
+    {
+        library.meshes["cube"] = givenBoxMesh(1, 1, 1);
+        library.meshes["face"] = givenWallFace(10, 3);
+        library.meshes["empty"] = MeshBuffers();
+    }
+
+    PlainCollisionNode node(const std::string& name, const std::string& mesh, const Vector3& at)
+    {
+        CollisionEntity e;
+        e.meshName = mesh;
+        e.boxCentre = Vector3(0, 0, 0);
+        e.boxSize = Vector3(1, 1, 1);
+        e.boundingRadius = 0.5f;
+        PlainCollisionNode n(name, e);
+        n.position = at;
+        return n;
+    }
+
+    // As the scene does after a model moved: sync, wake it, collide, sleep.
+    std::vector<CollisionContact> moved(const std::vector<PlainCollisionNode*>& all, PlainCollisionNode& n)
+    {
+        for (PlainCollisionNode* each : all)
+            physics.syncObject(*each);
+        physics.setActivation(n, 2);
+        physics.collide();
+        physics.setActivation(n, 1);
+        return physics.getContacts();
+    }
+
+    std::vector<std::string> rayNames(const Vector3& from, const Vector3& dir, float length)
+    {
+        physics.rayTest(Ray{from, dir}, length);
+        std::vector<std::string> names;
+        for (const RayHit& h : physics.getRayHits())
+            names.push_back(h.entityName);
+        return names;
+    }
+
+    MeshLibrary library;
+    IPhysicsEngineMag physics{-100000, -100000, -100000, 100000, 100000, 100000, library.reader()};
+};
+
+TEST_F(Manager, EveryShapeTypeRegistersAndAStrangerIsTypeZero)
+{
+    BoxCatcher boxes;
+    for (int type = 1; type <= 7; ++type) {
+        PlainCollisionNode n = node("n" + std::to_string(type), type == 7 ? "face" : "cube",
+                                    Vector3(10.0f * type, 0, 0));
+        EXPECT_TRUE(physics.addEntity(n, type)) << type;
+        EXPECT_EQ(physics.getShapeType(n), type);
+    }
+    EXPECT_EQ(physics.getObjectCount(), 7u);
+    EXPECT_EQ(physics.getShapeType("stranger"), 0);
+    EXPECT_TRUE(boxes.texts.empty());
+    // Every object sleeps after it was added.
+    EXPECT_EQ(physics.getObject("n3")->getActivationState(), ISLAND_SLEEPING);
+}
+
+TEST_F(Manager, TypeOutsideOneToSevenIsRefusedWithItsBox)
+{
+    for (int type : {0, 8, -1}) {
+        BoxCatcher boxes;
+        PlainCollisionNode n = node("odd", "cube", {0, 0, 0});
+        EXPECT_FALSE(physics.addEntity(n, type));
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{kBadType});
+        EXPECT_EQ(physics.getObjectCount(), 0u);
+        EXPECT_FALSE(physics.hasObject("odd"));
+    }
+}
+
+TEST_F(Manager, UnknownNodeGivesOneOrTwoBoxes)
+{
+    struct Case { const char* what; bool lookedUp; bool remove; std::size_t boxes; };
+    const Case cases[] = {
+        {"activation of a node never added", false, false, 1},
+        {"removal of a node never added", false, true, 2},
+        {"removal after a type lookup recorded the name", true, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BoxCatcher boxes;
+        const std::string name = std::string("ghost-") + c.what;
+        if (c.lookedUp) {
+            EXPECT_EQ(physics.getShapeType(name), 0);
+        }
+        if (c.remove)
+            physics.removeEntity(name, false);
+        else
+            physics.setActivation(name, 2);
+        EXPECT_EQ(boxes.texts, std::vector<std::string>(c.boxes, kNotInWorld));
+    }
+}
+
+TEST_F(Manager, RefusedNodeIsDraggedWithoutBoxesUntilRemoved)
+{
+    BoxCatcher boxes;
+    ScopedLog log;
+    PlainCollisionNode hollow = node("hollow", "empty", {0, 0, 0});
+    PlainCollisionNode bare("bare", CollisionEntity());
+    bare.hasEntity = false;
+    PlainCollisionNode unreadable = node("unreadable", "missing", {0, 0, 0});
+    PlainCollisionNode flat = node("flat", "cube", {0, 0, 0});
+    flat.entity.boxSize = Vector3(-1, 1, 1);
+    struct Case { PlainCollisionNode* n; int type; const char* why; };
+    const Case cases[] = {
+        {&hollow, 6, "mesh empty has no triangles"},
+        {&bare, 6, "node bare carries no entity"},
+        {&unreadable, 5, "mesh missing cannot be read"},
+        {&flat, 1, "node flat: its entity's bounds are not usable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_FALSE(physics.addEntity(*c.n, c.type));
+        EXPECT_TRUE(log->has(c.why));
+        EXPECT_EQ(physics.getShapeType(*c.n), 0);
+        const std::vector<CollisionContact> contacts = moved({c.n}, *c.n);
+        EXPECT_TRUE(contacts.empty());
+        physics.removeEntity(*c.n, true);
+    }
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(physics.getObjectCount(), 0u);
+    // Removal forgot it: the name is a stranger again.
+    physics.removeEntity(hollow, false);
+    EXPECT_EQ(boxes.texts, std::vector<std::string>(2, kNotInWorld));
+}
+
+TEST_F(Manager, TouchingModelsGiveOneContactNamingBothAndApartNone)
+{
+    PlainCollisionNode a = node("a", "cube", {0, 0, 0});
+    PlainCollisionNode b = node("b", "cube", {5, 0, 0});
+    ASSERT_TRUE(physics.addEntity(a, 6));
+    ASSERT_TRUE(physics.addEntity(b, 6));
+    EXPECT_TRUE(moved({&a, &b}, b).empty());
+
+    b.position = Vector3(0.9f, 0, 0);
+    std::vector<CollisionContact> contacts = moved({&a, &b}, b);
+    ASSERT_EQ(contacts.size(), 1u);
+    const std::set<std::string> names{contacts[0].entityNameA, contacts[0].entityNameB};
+    EXPECT_EQ(names, (std::set<std::string>{"a", "b"}));
+    ASSERT_FALSE(contacts[0].points.empty());
+    for (const Vector3& p : contacts[0].points) {
+        EXPECT_GE(p.x, 0.39f);
+        EXPECT_LE(p.x, 0.51f);
+    }
+
+    b.position = Vector3(3, 0, 0);
+    EXPECT_TRUE(moved({&a, &b}, b).empty());
+}
+
+TEST_F(Manager, OldPairOfTwoSleepersIsStillListed)
+{
+    PlainCollisionNode a = node("a", "cube", {0, 0, 0});
+    PlainCollisionNode b = node("b", "cube", {0.9f, 0, 0});
+    PlainCollisionNode c = node("c", "cube", {20, 0, 0});
+    for (PlainCollisionNode* n : {&a, &b, &c})
+        ASSERT_TRUE(physics.addEntity(*n, 6));
+    ASSERT_EQ(moved({&a, &b, &c}, b).size(), 1u);
+    // c moves alone; the sleeping pair keeps its manifold and is listed, naming neither c.
+    c.position = Vector3(25, 0, 0);
+    const std::vector<CollisionContact> contacts = moved({&a, &b, &c}, c);
+    ASSERT_EQ(contacts.size(), 1u);
+    EXPECT_NE(contacts[0].entityNameA, "c");
+    EXPECT_NE(contacts[0].entityNameB, "c");
+}
+
+TEST_F(Manager, RayReturnsEveryModelNearestFirstAndNothingWhenItMisses)
+{
+    PlainCollisionNode far = node("far", "cube", {3, 0, 0});
+    PlainCollisionNode nearer = node("near", "cube", {0, 0, 0});
+    ASSERT_TRUE(physics.addEntity(far, 6));
+    ASSERT_TRUE(physics.addEntity(nearer, 1));
+    EXPECT_EQ(rayNames({-5, 0, 0}, {1, 0, 0}, 20).front(), "near");
+    EXPECT_EQ(rayNames({-5, 0, 0}, {1, 0, 0}, 20).back(), "far");
+    const std::vector<RayHit>& hits = physics.getRayHits();
+    for (std::size_t i = 1; i < hits.size(); ++i)
+        EXPECT_LE(hits[i - 1].hitFraction, hits[i].hitFraction);
+    EXPECT_NEAR(hits.front().hitPoint.x, -0.5f, 1e-4);
+    EXPECT_TRUE(rayNames({-5, 4, 0}, {1, 0, 0}, 20).empty());
+}
+
+TEST_F(Manager, WallFacePlaneIsHitOnceWhereItStands)
+{
+    PlainCollisionNode wall = node("wall", "face", {0, 0, -5});
+    ASSERT_TRUE(physics.addEntity(wall, 7));
+    EXPECT_EQ(rayNames({0, 1, 0}, {0, 0, -1}, 20), std::vector<std::string>{"wall"});
+    EXPECT_NEAR(physics.getRayHits()[0].hitPoint.z, -5, 1e-4);
+    EXPECT_TRUE(rayNames({7, 1, 0}, {0, 0, -1}, 20).empty());
+    // A model touching the face collides with it; one beside the face does not.
+    PlainCollisionNode m = node("m", "cube", {0, 1, -4.6f});
+    ASSERT_TRUE(physics.addEntity(m, 6));
+    EXPECT_EQ(moved({&wall, &m}, m).size(), 1u);
+    m.position = Vector3(9, 1, -4.6f);
+    EXPECT_TRUE(moved({&wall, &m}, m).empty());
+}
+
+TEST_F(Manager, AddingARegisteredNameReplacesItsObject)
+{
+    PlainCollisionNode first = node("same", "cube", {0, 0, 0});
+    PlainCollisionNode second = node("same", "face", {10, 0, 0});
+    ASSERT_TRUE(physics.addEntity(first, 1));
+    ASSERT_TRUE(physics.addEntity(second, 6));
+    EXPECT_EQ(physics.getObjectCount(), 1u);
+    EXPECT_EQ(physics.getCollisionWorld().getBulletWorld()->getNumCollisionObjects(), 1);
+    EXPECT_EQ(physics.getShapeType("same"), 6);
+    EXPECT_TRUE(rayNames({0, 1, -5}, {0, 0, 1}, 10).empty());
+    EXPECT_EQ(physics.getConverter().getShapeCount(), 1u);
+    // The old converter shape goes too.
+    PlainCollisionNode third = node("same", "cube", {0, 0, 0});
+    ASSERT_TRUE(physics.addEntity(third, 2));
+    EXPECT_EQ(physics.getConverter().getShapeCount(), 0u);
+}
+
+TEST_F(Manager, RemovalFreesShapesAndDropsTheMeshOnceUnused)
+{
+    library.meshes["part"] = givenBoxMesh(1, 1, 1);
+    PlainCollisionNode part = node("part", "part", {0, 0, 0});
+    PlainCollisionNode copy = node("copy", "part", {5, 0, 0});
+    ASSERT_TRUE(physics.addEntity(part, 6));
+    ASSERT_TRUE(physics.addEntity(copy, 6));
+    physics.removeEntity(part, true);
+    EXPECT_FALSE(physics.hasObject("part"));
+    EXPECT_EQ(physics.getShapeType("part"), 0);
+    // The copy still reads the triangles: it still collides and answers rays.
+    PlainCollisionNode probe = node("probe", "cube", {5.8f, 0, 0});
+    ASSERT_TRUE(physics.addEntity(probe, 6));
+    EXPECT_EQ(moved({&copy, &probe}, probe).size(), 1u);
+    EXPECT_EQ(rayNames({-5, 0, 0}, {1, 0, 0}, 20).front(), "copy");
+    physics.removeEntity(copy, false);
+    EXPECT_FALSE(physics.getConverter().hasMesh("part"));
+    EXPECT_EQ(physics.getConverter().getShapeCount(), 1u);
+}
+
+TEST_F(Manager, ManifoldOfAnObjectWithoutWrapperHasAnEmptyName)
+{
+    PlainCollisionNode a = node("a", "cube", {0, 0, 0});
+    ASSERT_TRUE(physics.addEntity(a, 6));
+    btBoxShape shape(btVector3(0.5f, 0.5f, 0.5f));
+    btCollisionObject stranger;
+    stranger.setCollisionShape(&shape);
+    stranger.getWorldTransform().setOrigin(btVector3(0.9f, 0, 0));
+    stranger.setActivationState(ISLAND_SLEEPING);
+    physics.getCollisionWorld().getBulletWorld()->addCollisionObject(&stranger, 1, 1);
+    const std::vector<CollisionContact> contacts = moved({&a}, a);
+    physics.getCollisionWorld().getBulletWorld()->removeCollisionObject(&stranger);
+    ASSERT_EQ(contacts.size(), 1u);
+    EXPECT_TRUE(contacts[0].entityNameA.empty() != contacts[0].entityNameB.empty());
+}
+
+TEST_F(Manager, PoseThatIsNotFiniteKeepsTheLastTransform)
+{
+    ScopedLog log;
+    PlainCollisionNode a = node("a", "cube", {1, 2, 3});
+    ASSERT_TRUE(physics.addEntity(a, 6));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    a.position = Vector3(nan, 0, 0);
+    a.orientation = Quaternion(0, 0, 0, 0);
+    a.scale = Vector3(1, std::numeric_limits<float>::infinity(), 1);
+    physics.syncObject(a);
+    EXPECT_EQ(physics.getObject("a")->getPosition(), Vector3(1, 2, 3));
+    EXPECT_EQ(physics.getObject("a")->getShapeScale(), Vector3(1, 1, 1));
+    EXPECT_TRUE(log->has("node a: position not finite"));
+    EXPECT_TRUE(log->has("node a: orientation not usable"));
+    EXPECT_TRUE(log->has("node a: scale not finite"));
+    // The world still answers.
+    EXPECT_EQ(rayNames({-5, 2, 3}, {1, 0, 0}, 20).size(), 1u);
+}
+
+TEST_F(Manager, SyncTakesScaleOrientationAndPositionWithTheOffset)
+{
+    PlainCollisionNode a = node("a", "cube", {0, 0, 0});
+    a.entity.boxCentre = Vector3(0, 0.5f, 0);
+    ASSERT_TRUE(physics.addEntity(a, 1));
+    EXPECT_EQ(physics.getObject("a")->getOffset(), Vector3(0, 0.5f, 0));
+    a.position = Vector3(4, 0, 0);
+    a.scale = Vector3(2, 2, 2);
+    physics.syncObject(a);
+    EXPECT_EQ(physics.getObject("a")->getPosition(), Vector3(4, 0, 0));
+    EXPECT_EQ(physics.getObject("a")->getShapeScale(), Vector3(2, 2, 2));
+    // The box of size 2 stands about (4, 0.5, 0).
+    EXPECT_EQ(rayNames({4, 1.4f, -5}, {0, 0, 1}, 10).size(), 1u);
+    EXPECT_TRUE(rayNames({4, 1.6f, -5}, {0, 0, 1}, 10).empty());
+}
+
+TEST_F(Manager, PastTheBroadphaseHandlesAddingIsRefused)
+{
+    ScopedLog log;
+    PlainCollisionNode n = node("", "cube", {0, 0, 0});
+    for (std::size_t i = 0; i < yake::bulletphyics::Collisionworld::kMaxHandles; ++i) {
+        n.name = "n" + std::to_string(i);
+        n.position = Vector3(static_cast<float>(i % 128) * 3, 0, static_cast<float>(i / 128) * 3);
+        ASSERT_TRUE(physics.addEntity(n, 1)) << i;
+    }
+    n.name = "one-too-many";
+    EXPECT_FALSE(physics.addEntity(n, 1));
+    EXPECT_TRUE(log->has("node one-too-many refused: the collision world holds its most objects"));
+    EXPECT_EQ(physics.getObjectCount(), yake::bulletphyics::Collisionworld::kMaxHandles);
+    physics.removeEntity("n0", false);
+    EXPECT_TRUE(physics.addEntity(n, 1));
+}
+
+} // namespace
+
+namespace {
+
+// Models of one mesh scale apart, whatever their shape type.
+TEST_F(Manager, ModelsOfOneMeshKeepTheirOwnScale)
+{
+    for (int type : {5, 6}) {
+        SCOPED_TRACE(type);
+        PlainCollisionNode small = node("small", "cube", {0, 0, 0});
+        PlainCollisionNode big = node("big", "cube", {10, 0, 0});
+        big.scale = Vector3(3, 3, 3);
+        ASSERT_TRUE(physics.addEntity(small, type));
+        ASSERT_TRUE(physics.addEntity(big, type));
+        // A ray may meet a mesh where it enters and where it leaves.
+        auto namesOf = [this](const Vector3& from) {
+            const std::vector<std::string> hits = rayNames(from, {0, 0, 1}, 10);
+            return std::set<std::string>(hits.begin(), hits.end());
+        };
+        EXPECT_EQ(namesOf({0, 1.2f, -5}), std::set<std::string>{});
+        EXPECT_EQ(namesOf({10, 1.2f, -5}), std::set<std::string>{"big"});
+        EXPECT_EQ(namesOf({0, 0.4f, -5}), std::set<std::string>{"small"});
+        physics.removeEntity(small, false);
+        physics.removeEntity(big, false);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A pick follows a sync without a contact query in between: the ray must
+// meet the model where it now stands, not where the broadphase last saw it.
+TEST_F(Manager, RayAfterAMoveMeetsTheModelWhereItNowStands)
+{
+    PlainCollisionNode m = node("m", "cube", {0, 0, 0});
+    ASSERT_TRUE(physics.addEntity(m, 6));
+    m.position = Vector3(20, 0, 0);
+    physics.syncObject(m);
+    EXPECT_TRUE(rayNames({0, 0, -5}, {0, 0, 1}, 10).empty());
+    EXPECT_EQ(rayNames({20, 0, -5}, {0, 0, 1}, 10).front(), "m");
+    m.orientation = Quaternion::fromAngleAxis(0.7853982f, Vector3::UNIT_Y);
+    m.scale = Vector3(2, 2, 2);
+    physics.syncObject(m);
+    EXPECT_EQ(rayNames({21.2f, 0, -5}, {0, 0, 1}, 10).front(), "m");
+}
+
+} // namespace
