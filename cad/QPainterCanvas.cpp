@@ -37,10 +37,28 @@ QPainterCanvas::QPainterCanvas(QPainter& painter) : mPainter(painter)
     mPainter.setBrush(Qt::NoBrush);
 }
 
-QPainterCanvas::~QPainterCanvas() { mPainter.restore(); }
+QPainterCanvas::~QPainterCanvas()
+{
+    flush();
+    mPainter.restore();
+}
+
+void QPainterCanvas::flush()
+{
+    if (mLines.isEmpty())
+        return;
+    mPainter.drawLines(mLines);
+    mLines.clear();
+}
 
 void QPainterCanvas::setPen(const Rgb& colour, double width)
 {
+    if (mHasPen && colour == mPenColour && width == mPenWidth)
+        return;
+    flush();
+    mHasPen = true;
+    mPenColour = colour;
+    mPenWidth = width;
     QPen pen(QColor(colour.r, colour.g, colour.b));
     pen.setWidthF(width);
     pen.setCosmetic(true);
@@ -49,19 +67,33 @@ void QPainterCanvas::setPen(const Rgb& colour, double width)
 
 void QPainterCanvas::setTransform(const CanvasMatrix& m)
 {
+    flush();
     mPainter.setWorldTransform(QTransform(m.m11, m.m12, m.m21, m.m22, m.dx, m.dy));
 }
 
-void QPainterCanvas::resetTransform() { mPainter.setWorldTransform(QTransform()); }
+void QPainterCanvas::resetTransform()
+{
+    flush();
+    mPainter.setWorldTransform(QTransform());
+}
 
-void QPainterCanvas::drawLine(int x1, int y1, int x2, int y2) { mPainter.drawLine(x1, y1, x2, y2); }
+void QPainterCanvas::drawLine(int x1, int y1, int x2, int y2) { mLines.append(QLine(x1, y1, x2, y2)); }
 
-void QPainterCanvas::drawLines(const std::vector<CanvasPoint>& points) { mPainter.drawPolyline(polygon(points)); }
+void QPainterCanvas::drawLines(const std::vector<CanvasPoint>& points)
+{
+    flush();
+    mPainter.drawPolyline(polygon(points));
+}
 
-void QPainterCanvas::drawPolygon(const std::vector<CanvasPoint>& points) { mPainter.drawPolygon(polygon(points)); }
+void QPainterCanvas::drawPolygon(const std::vector<CanvasPoint>& points)
+{
+    flush();
+    mPainter.drawPolygon(polygon(points));
+}
 
 void QPainterCanvas::drawArc(double x, double y, double width, double height, double start, double sweep)
 {
+    flush();
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height))
         return;
     mPainter.drawArc(QRectF(x, y, width, height), qtAngle(start), qtAngle(sweep));
@@ -69,11 +101,13 @@ void QPainterCanvas::drawArc(double x, double y, double width, double height, do
 
 void QPainterCanvas::drawArcI(int x, int y, int width, int height, double start, double sweep)
 {
+    flush();
     mPainter.drawArc(QRect(x, y, width, height), qtAngle(start), qtAngle(sweep));
 }
 
 void QPainterCanvas::setPixel(int x, int y, const Rgb& colour)
 {
+    flush();
     mPainter.save();
     mPainter.setPen(QPen(QColor(colour.r, colour.g, colour.b), 1.0));
     mPainter.drawPoint(x, y);

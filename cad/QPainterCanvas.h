@@ -1,8 +1,14 @@
 #pragma once
 // A canvas over an active QPainter (the plan's picture, an image or a
 // widget). The painter's own state is saved and restored around it.
+// Consecutive lines with one pen and transform reach the painter as one call
+// (a large drawing is mostly lines of one layer's colour), and a pen equal to
+// the one set is not set again; what is drawn is the same.
 
 #include "cad/Canvas.h"
+
+#include <QLine>
+#include <QVector>
 
 class QPainter;
 
@@ -26,7 +32,14 @@ public:
     void setPixel(int x, int y, const Rgb& colour) override;
 
 private:
+    // Hands the gathered lines to the painter.
+    void flush();
+
     QPainter& mPainter;
+    QVector<QLine> mLines;
+    bool mHasPen = false;
+    Rgb mPenColour;
+    double mPenWidth = 0;
 };
 
 } // namespace VorIRI

@@ -1,7 +1,10 @@
 // dxf_read [MAX_MB]: generates DXF drawings of 1, 10 and 100 MB (CR LF and
 // LF) and prints, for each, loading and conversion speed (MB/s,
 // entities/s), draw time per 1920x1080 frame, peak memory (engine and model
-// together, during conversion) relative to the file size, and the loading time relative to `wc -l` on the same file.
+// together, during conversion) relative to the file size, and the loading
+// time relative to `wc -l` on the same file; then the time of the dxf_dump
+// tool against `wc -l` on each file. dxf_read --generate FILE MB only
+// writes a drawing (for profiling).
 
 #include "bench/dxf_read/DrawingGenerator.h"
 #include "cad/Block.h"
@@ -110,18 +113,21 @@ std::size_t countModel(const VorIRI::Dxf& dxf)
     return n;
 }
 
-// The best of a few runs of `wc -l path`.
-double timeWc(const std::string& path)
+// The best of a few runs of a program on path, its output thrown away.
+double timeProgram(const std::string& program, const std::vector<std::string>& args, int runs = 5)
 {
     double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
+    std::vector<const char*> argv{program.c_str()};
+    for (const auto& a : args)
+        argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    for (int run = 0; run < runs; ++run) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        const char* argv[] = {"wc", "-l", path.c_str(), nullptr};
         pid_t pid = 0;
         const auto t0 = Clock::now();
-        if (posix_spawnp(&pid, "wc", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
+        if (posix_spawnp(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv.data()), environ) != 0) {
             posix_spawn_file_actions_destroy(&actions);
             return 0;
         }
@@ -191,7 +197,7 @@ Figures measure(const std::string& path, std::size_t bytes, int runs)
     }
     f.frame = best;
     VorIRI::Entity::setWorldTowindowFun(boost::function<void(double&, double&)>());
-    f.wc = timeWc(path);
+    f.wc = timeProgram("wc", {"-l", path});
     return f;
 }
 
@@ -199,6 +205,11 @@ Figures measure(const std::string& path, std::size_t bytes, int runs)
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--generate") == 0) {
+        // For profiling: only write a drawing of that many MB (LF).
+        dxfbench::generateDrawing(argv[2], std::size_t(std::atof(argv[3]) * 1024 * 1024), "\n");
+        return 0;
+    }
     if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
         std::printf("%.0f\n", peakHere(argv[2]));
         return 0;
@@ -219,6 +230,8 @@ int main(int argc, char** argv)
     std::printf("%-6s %-4s %9s %9s %11s %9s %11s %10s %10s %11s %9s\n", "size", "eol", "entities", "load MB/s",
                 "load ent/s", "conv MB/s", "conv ent/s", "model ent", "frame ms", "peak/file", "load/wc");
     std::vector<std::pair<double, double>> perMb;   // (MB, load seconds per MB), LF files
+    std::vector<std::string> dumpLines;
+    const std::string dumpTool = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "dxf_dump").string();
     for (double mb : {1.0, 10.0, 100.0}) {
         if (mb > maxMb)
             break;
@@ -241,6 +254,13 @@ int main(int argc, char** argv)
             std::fflush(stdout);
             if (eol[0] == '\n')
                 perMb.emplace_back(fileMb, f.load / fileMb);
+            // The tool a user runs, against counting the lines, in one run.
+            const double dump = timeProgram(dumpTool, {path});
+            const double wc = timeProgram("wc", {"-l", path});
+            char text[160];
+            std::snprintf(text, sizeof text, "dxf_dump %.0f MB %s: %.1f ms; wc -l: %.1f ms; ratio %.2f", mb,
+                          eol[0] == '\r' ? "CRLF" : "LF", dump * 1000.0, wc * 1000.0, dump / std::max(wc, 1e-9));
+            dumpLines.push_back(text);
             std::filesystem::remove(path, ec);
         }
     }
@@ -250,6 +270,8 @@ int main(int argc, char** argv)
             std::printf("  %.0f MB: %.2f ms", p.first, p.second * 1000.0);
         std::printf("  (largest / smallest: %.2f)\n", perMb.back().second / perMb.front().second);
     }
+    for (const auto& line : dumpLines)
+        std::printf("%s\n", line.c_str());
     std::filesystem::current_path(oldCwd);
     std::filesystem::remove_all(dir, ec);
     return 0;

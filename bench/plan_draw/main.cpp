@@ -1,7 +1,11 @@
 // Full redraws of a 1,000-wall plan into a 1920x1080 picture, without and
-// with a 10 MB DXF underlay, as the plan view does on every mouse move, and
-// with the underlay while the view pans (the underlay is drawn afresh).
-// Prints milliseconds per frame.
+// with a 10 MB DXF underlay, as the plan view does on every mouse move; then,
+// with the underlay, frames while the view pans and while it zooms in the
+// wheel's steps, each against the same frames with the underlay drawn afresh
+// (a layer switched, which the plan keeps no picture for). Prints
+// milliseconds per frame:
+//   pan with underlay: A ms/frame; full redraw: B ms/frame
+//   zoom with underlay: A ms/frame; full redraw: B ms/frame
 
 #include "cad/Dxf.h"
 #include "cad/Layer.h"
@@ -12,6 +16,7 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -88,6 +93,11 @@ std::size_t writeDxf(const std::string& path, std::size_t bytes)
     pair(70, "0");
     pair(62, "2");
     pair(6, "CONTINUOUS");
+    pair(0, "LAYER");
+    pair(2, "NOTES");
+    pair(70, "0");
+    pair(62, "3");
+    pair(6, "CONTINUOUS");
     pair(0, "ENDTAB");
     pair(0, "ENDSEC");
     pair(0, "SECTION");
@@ -113,25 +123,56 @@ std::size_t writeDxf(const std::string& path, std::size_t bytes)
         pair(31, "0.0");
         ++lines;
     }
+    // One line on the second layer, far outside the site: switching that
+    // layer changes nothing in view but makes the underlay draw afresh.
+    pair(0, "LINE");
+    pair(8, "NOTES");
+    pair(10, "-900000.0");
+    pair(20, "-900000.0");
+    pair(30, "0.0");
+    pair(11, "-899000.0");
+    pair(21, "-900000.0");
+    pair(31, "0.0");
     pair(0, "ENDSEC");
     pair(0, "EOF");
     return lines;
 }
 
-// With `panning` every frame moves the plan and the underlay by one unit, so
-// nothing drawn before can be reused.
-double msPerFrame(I2DSceneDraw& doc, int frames, bool panning = false)
+enum class Move { none, pan, zoom };
+
+// Every frame pans the plan and the underlay by 5 units, back and forth, or
+// zooms in a wheel step about the window's middle and back. With `afresh`
+// the underlay's (empty) second layer is switched on or off before every
+// frame, so its picture is drawn again. The slowest frame goes to `worst`.
+double msPerFrame(I2DSceneDraw& doc, int frames, Move move = Move::none, bool afresh = false,
+                  double* worst = nullptr)
 {
     doc.draw(); // warm up
+    VorIRI::Layer* notes = doc.underlay() && doc.underlay()->getLayers().size() > 1
+                               ? doc.underlay()->getLayers()[1]
+                               : nullptr;
+    const float zoom = doc.zoom();
+    double slowest = 0;
     const auto start = Clock::now();
     for (int i = 0; i < frames; ++i) {
-        if (panning) {
-            const int step = i % 2 == 0 ? 1 : -1;
+        const auto frame = Clock::now();
+        if (move == Move::pan) {
+            const int step = i % 2 == 0 ? 5 : -5;
             doc.setPan(doc.panX() + step, doc.panY());
             doc.setUnderlayPan(doc.underlayPanX() + step, doc.underlayPanY());
+        } else if (move == Move::zoom) {
+            doc.setZoom(i % 2 == 0 ? zoom * 1.2f : zoom);
         }
+        if (afresh && notes)
+            notes->show(!notes->isVisible());
         doc.draw();
+        slowest = std::max(slowest, msSince(frame));
     }
+    if (worst)
+        *worst = slowest;
+    if (notes)
+        notes->show(true);
+    doc.setZoom(zoom);
     return msSince(start) / frames;
 }
 
@@ -160,21 +201,28 @@ int main(int argc, char** argv)
 
     const std::string dxf = (folder / "underlay.dxf").string();
     const std::size_t lines = writeDxf(dxf, 10u * 1024 * 1024);
-    // The drawing's centre lands on the plan point at the pan: the plan's centre.
+    // The drawing's centre lands on the plan point in the window's middle:
+    // the plan's centre.
     const int centre = 60 + 11 * 42;
-    doc.setPan(centre, centre);
+    doc.setPan(centre - 960, centre - 540);
     const auto loadStart = Clock::now();
     if (!doc.loadCadUnderlay(dxf)) {
         std::fprintf(stderr, "plan_draw: the underlay did not load\n");
         return 1;
     }
-    // Pan both so that the plan's centre is the picture's centre.
-    doc.setPan(centre - 960, centre - 540);
-    doc.setUnderlayPan(centre - 960, centre - 540);
-    std::printf("underlay: %.1f MB, %zu lines, loaded in %.0f ms\n",
-                std::filesystem::file_size(dxf) / 1048576.0, lines, msSince(loadStart));
+    std::printf("underlay: %.1f MB, %zu lines, loaded in %.0f ms, fitted at zoom %.2f\n",
+                std::filesystem::file_size(dxf) / 1048576.0, lines, msSince(loadStart), doc.zoom());
+    doc.setZoom(1.f);
     std::printf("redraw with underlay: %.2f ms/frame\n", msPerFrame(doc, 50));
-    std::printf("redraw with underlay while panning: %.2f ms/frame\n", msPerFrame(doc, 10, true));
+    double worst = 0, worstFresh = 0;
+    const double pan = msPerFrame(doc, 50, Move::pan, false, &worst);
+    const double panFresh = msPerFrame(doc, 10, Move::pan, true, &worstFresh);
+    std::printf("pan with underlay: %.2f ms/frame; full redraw: %.2f ms/frame\n", pan, panFresh);
+    std::printf("  slowest frame: %.2f ms; full redraw: %.2f ms\n", worst, worstFresh);
+    const double zoom = msPerFrame(doc, 10, Move::zoom, false, &worst);
+    const double zoomFresh = msPerFrame(doc, 10, Move::zoom, true, &worstFresh);
+    std::printf("zoom with underlay: %.2f ms/frame; full redraw: %.2f ms/frame\n", zoom, zoomFresh);
+    std::printf("  slowest frame: %.2f ms; full redraw: %.2f ms\n", worst, worstFresh);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -5,12 +5,14 @@
 #include "cad/dxf/DxfLoadListener.h"
 #include "cad/dxf/DxfReader.h"
 #include "cad/dxf/DxfText.h"
+#include "platform/win/RegularFile.h"
 
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace CADIO {
 
@@ -57,6 +59,36 @@ private:
     int mId = 0;
 };
 
+// Block ids by name (compared without case, as the store compares them).
+// Block names are unique in the store and blocks are only ever added, so
+// the index catches up with the blocks added since it last looked.
+class BlockIndex {
+public:
+    int find(const tag_DRAWING* d, const char* name)
+    {
+        if (!name[0])
+            return 0;
+        for (; mIndexed < d->blockCount; ++mIndexed) {
+            const tag_BLOCKHEADER& h = d->blocks[mIndexed].header;
+            mIds.emplace(folded(h.name), h.id);
+        }
+        const auto it = mIds.find(folded(name));
+        return it == mIds.end() ? 0 : it->second;
+    }
+
+private:
+    static std::string folded(const char* name)
+    {
+        std::string s(name);
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    }
+    std::unordered_map<std::string, int> mIds;
+    int mIndexed = 0;
+};
+
 struct LoadContext {
     HGLOBAL handle;
     HGLOBAL reader;
@@ -64,22 +96,15 @@ struct LoadContext {
     DxfLoadListener* listener;
     NameCache layers;
     NameCache lineTypes;
+    NameCache textStyles;
+    NameCache dimStyles;
+    BlockIndex blocks;
 };
 
 void fail(LoadContext& c, const std::string& message)
 {
     if (c.listener)
         c.listener->onError(message.c_str(), readerPosition(c.reader));
-}
-
-int blockIdByName(const tag_DRAWING* d, const char* name)
-{
-    if (!name[0])
-        return 0;
-    for (int i = 0; i < d->blockCount; ++i)
-        if (sameName(d->blocks[i].header.name, name))
-            return d->blocks[i].header.id;
-    return 0;
 }
 
 // The number of a dimension block name "*D" + digits; -1 for other names.
@@ -117,13 +142,11 @@ void loadEntities(LoadContext& c, int blockId)
         e.header.lineTypeId = c.lineTypes.find(d, TAB_LTYPE, e.lineTypeName);
         HGLOBAL vertices = nullptr;
         switch (e.header.type) {
-        case ENT_TEXT: {
-            NameCache styles;
-            e.data.text.styleId = styles.find(d, TAB_STYLE, e.styleName);
+        case ENT_TEXT:
+            e.data.text.styleId = c.textStyles.find(d, TAB_STYLE, e.styleName);
             break;
-        }
         case ENT_INSERT:
-            e.data.insert.blockId = blockIdByName(d, e.blockName);
+            e.data.insert.blockId = c.blocks.find(d, e.blockName);
             if (!e.data.insert.blockId)
                 continue;   // its block is not (yet) stored
             break;
@@ -135,12 +158,11 @@ void loadEntities(LoadContext& c, int blockId)
             break;
         }
         case ENT_DIMENSION: {
-            e.data.dimension.blockId = blockIdByName(d, e.blockName);
+            e.data.dimension.blockId = c.blocks.find(d, e.blockName);
             const long number = dimensionBlockNumber(e.blockName);
             if (number > d->dimBlockCounter && number < INT32_MAX)
                 d->dimBlockCounter = static_cast<std::int32_t>(number);
-            NameCache styles;
-            e.data.dimension.dimStyleId = styles.find(d, TAB_DIMSTYLE, e.styleName);
+            e.data.dimension.dimStyleId = c.dimStyles.find(d, TAB_DIMSTYLE, e.styleName);
             break;
         }
         default:
@@ -158,6 +180,8 @@ bool loadTables(LoadContext& c)
     tag_DRAWING* d = c.drawing;
     c.layers = NameCache();
     c.lineTypes = NameCache();
+    c.textStyles = NameCache();
+    c.dimStyles = NameCache();
     for (;;) {
         const int table = readerReadTableEntry(c.reader, entry.get());
         if (table == 0) {
@@ -205,12 +229,14 @@ int drawingLoad(HGLOBAL drawing, const char* path, DxfLoadListener* listener)
         return 0;
     HGLOBAL reader = readerOpen(path);
     if (!reader) {
-        if (listener)
-            listener->onError("the file cannot be opened", 0);
+        if (listener) {
+            const std::string why = path ? win::whyNotRegularFile(path) : std::string("no file name");
+            listener->onError(why.empty() ? "the file cannot be opened" : why.c_str(), 0);
+        }
         GlobalUnlock(drawing);
         return 0;
     }
-    LoadContext c{drawing, reader, d, listener, {}, {}};
+    LoadContext c{drawing, reader, d, listener, {}, {}, {}, {}, {}};
     bool ok = true;
     if (readerIsBinary(reader)) {
         fail(c, "a binary DXF file is not read");
@@ -264,6 +290,10 @@ int drawingLoad(HGLOBAL drawing, const char* path, DxfLoadListener* listener)
         default:
             break;
         }
+    }
+    if (ok && readerEndedInsideSection(reader)) {
+        fail(c, "the file ends inside a section: it was cut short");
+        ok = false;
     }
     readerSetListener(reader, nullptr);
     if (!readerClose(reader))

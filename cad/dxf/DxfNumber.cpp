@@ -11,6 +11,47 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
+// Exact powers of ten that a double holds.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common form "-123.456" (at most 15 digits, no exponent) without a
+// general conversion: the digits as an integer and the power of ten are
+// both exact doubles, so one division rounds correctly, to the same value
+// from_chars gives. False when text has another form.
+bool simpleDecimal(const char* text, double& value)
+{
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    std::uint64_t digits = 0;
+    int count = 0;      // significant digits taken
+    int fraction = 0;   // of them after the point
+    bool any = false;
+    while (*p >= '0' && *p <= '9') {
+        digits = digits * 10 + static_cast<unsigned>(*p - '0');
+        count += digits != 0;
+        any = true;
+        ++p;
+    }
+    if (*p == '.') {
+        ++p;
+        while (*p >= '0' && *p <= '9') {
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+            count += digits != 0;
+            ++fraction;
+            any = true;
+            ++p;
+        }
+    }
+    if (!any || count > 15 || fraction > 22 || *p == 'e' || *p == 'E')
+        return false;
+    const double magnitude = static_cast<double>(digits) / kPowersOfTen[fraction];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 // Parses a double at the start of text after blanks and an optional '+'.
 bool leadingDouble(const char* text, double& value)
 {
@@ -18,6 +59,8 @@ bool leadingDouble(const char* text, double& value)
         ++text;
     if (*text == '+')
         ++text;
+    if (simpleDecimal(text, value))
+        return true;
     const char* end = text + std::strlen(text);
     const auto result = std::from_chars(text, end, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
@@ -63,6 +106,17 @@ bool parseGroupCode(const char* text, int& code)
         ++text;
     if (*text == '+')
         ++text;
+    // The common form: up to four digits and the end of the line.
+    if (*text >= '0' && *text <= '9') {
+        int value = 0;
+        const char* p = text;
+        while (*p >= '0' && *p <= '9' && p - text < 4)
+            value = value * 10 + (*p++ - '0');
+        if (*p == '\0') {
+            code = value;
+            return true;
+        }
+    }
     const char* end = text + std::strlen(text);
     const auto result = std::from_chars(text, end, code);
     if (result.ec != std::errc() || result.ptr == text)

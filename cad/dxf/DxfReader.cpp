@@ -5,7 +5,15 @@
 #include "cad/dxf/DxfText.h"
 
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace CADIO {
 
@@ -203,8 +211,56 @@ int getLine(tag_READER* r, char* text, int size)
 {
     if (r->position >= r->length)
         return 0;
-    int kept = 0;
+    if (!windowHoldsPosition(r)) {
+        // The file is shorter than measured, or cannot be read: its end.
+        r->length = r->position;
+        return 0;
+    }
     const int room = size > 0 ? size - 1 : 0;
+#ifdef __SSE2__
+    // The most common case: a line shorter than 16 characters, found and
+    // copied 16 bytes at a time.
+    {
+        const std::uint64_t offset = r->position - r->windowStart;
+        if (room >= 16 && offset + 17 <= r->windowValid) {
+            const char* begin = r->window + offset;
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+            const int ends = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')),
+                                                            _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r'))));
+            if (ends) {
+                const int length = __builtin_ctz(static_cast<unsigned>(ends));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(text), chunk);
+                text[length] = '\0';
+                // The byte after the ending is in the window (offset + 17).
+                const int step = begin[length] == '\r' && begin[length + 1] == '\n' ? 2 : 1;
+                r->position += static_cast<std::uint64_t>(length + step);
+                return 1;
+            }
+        }
+    }
+#endif
+    // The common case: the whole line, its ending included, lies in the
+    // window and fits: copied while it is scanned.
+    if (size > 0) {
+        const std::uint64_t offset = r->position - r->windowStart;
+        const char* begin = r->window + offset;
+        const char* end = r->window + r->windowValid;
+        const char* limit = end - begin > room ? begin + room : end;
+        const char* p = begin;
+        while (p < limit && *p != '\r' && *p != '\n') {
+            text[p - begin] = *p;
+            ++p;
+        }
+        if (p < end && (*p == '\r' || *p == '\n') && (*p == '\n' || p + 1 < end)) {
+            text[p - begin] = '\0';
+            const char ending = *p++;
+            if (ending == '\r' && *p == '\n')
+                ++p;
+            r->position += static_cast<std::uint64_t>(p - begin);
+            return 1;
+        }
+    }
+    int kept = 0;
     while (windowHoldsPosition(r)) {
         const std::uint64_t offset = r->position - r->windowStart;
         const char* begin = r->window + offset;
@@ -244,9 +300,12 @@ int getPair(tag_READER* r)
         // Not a DXF pair: treat it as the end of the section.
         r->code = 0;
         std::strcpy(r->value, "ENDSEC");
+        r->sectionOpen = 0;
         return 1;
     }
     r->code = code;
+    if (code == 0 && r->value[0] == 'E' && std::strcmp(r->value, "ENDSEC") == 0)
+        r->sectionOpen = 0;
     return 1;
 }
 
@@ -288,9 +347,23 @@ int findPair(tag_READER* r, const char* name, const char* stop)
 
 HGLOBAL readerOpen(const char* path)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
+    if (!path)
         return nullptr;
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; only a regular
+    // file is read at all.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
+        return nullptr;
+    }
     HGLOBAL handle = GlobalAlloc(GHND, sizeof(tag_READER));
     if (!handle) {
         std::fclose(file);
@@ -344,6 +417,12 @@ bool readerIsBinary(HGLOBAL reader)
         && std::memcmp(r->window, kSentinel, sizeof(kSentinel)) == 0;
 }
 
+bool readerEndedInsideSection(HGLOBAL reader)
+{
+    LockedReader r(reader);
+    return r && r->sectionOpen != 0;
+}
+
 int readerGetLine(HGLOBAL reader, char* text, int size)
 {
     LockedReader r(reader);
@@ -388,8 +467,11 @@ int readerNextSection(HGLOBAL reader)
     r->section = SEC_NONE;
     r->table = TAB_NONE;
     r->inBlock = 0;
-    if (detail::findPair(r.get(), "SECTION", nullptr) == 1 && detail::getPair(r.get()))
-        r->section = classifySection(r->value);
+    if (detail::findPair(r.get(), "SECTION", nullptr) == 1) {
+        r->sectionOpen = 1;
+        if (detail::getPair(r.get()))
+            r->section = classifySection(r->value);
+    }
     return r->section;
 }
 

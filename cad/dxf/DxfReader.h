@@ -37,9 +37,13 @@ struct tag_READER {
     std::uint32_t vertexCapacity;
     std::uint32_t vertexCount;
     DxfLoadListener* listener;
+    // Set when "0 SECTION" is found, cleared by any "0 ENDSEC" pair: still
+    // set at the end of the file means the file was cut inside a section.
+    std::int32_t sectionOpen;
 };
 
-// Opens the file; null when it cannot be opened or the state not allocated.
+// Opens the file; null when it is not a regular readable file (a folder, a
+// FIFO or a device is never opened) or the state not allocated.
 HGLOBAL readerOpen(const char* path);
 // 1 when the file closed and the state was freed.
 int readerClose(HGLOBAL reader);
@@ -49,6 +53,9 @@ void readerSetListener(HGLOBAL reader, DxfLoadListener* listener);
 std::uint64_t readerPosition(HGLOBAL reader);
 // True when the file starts with the binary DXF sentinel.
 bool readerIsBinary(HGLOBAL reader);
+// True when the file ended inside a section (no "0 ENDSEC" after the last
+// "0 SECTION"): the file was cut short.
+bool readerEndedInsideSection(HGLOBAL reader);
 
 // One line into text (at most size - 1 characters kept, the rest consumed).
 // CR LF, CR and LF each end a line. 0 at the end of the file.

@@ -1,5 +1,6 @@
 #include "plan2d/doc/I2DSceneDraw.h"
 
+#include "cad/Dxf.h"
 #include "cad/Entity.h"
 #include "cad/View.h"
 #include "plan2d/OpeningSymbol.h"
@@ -12,6 +13,7 @@
 
 #include <QImage>
 
+#include <cmath>
 #include <utility>
 
 I2DSceneDraw::I2DSceneDraw()
@@ -116,18 +118,43 @@ bool I2DSceneDraw::loadPlanFile(const std::string& path)
 bool I2DSceneDraw::loadCadUnderlay(const std::string& path)
 {
     removeCadUnderlay();
+    syncClientSize();
     underlayPanX_ = transform_.panX;
     underlayPanY_ = transform_.panY;
     auto view = std::make_unique<VorIRI::View>(path);
     installCadMapping();
-    if (!view->initView(100, 100, transform_.panX / kUnitsPerMetre,
-                        transform_.panY / kUnitsPerMetre)) {
+    // The drawing's centre goes onto the plan point in the middle of the
+    // window (that point stays put when the plan zooms), so the drawing is
+    // in view whatever the pan.
+    const double middleX = transform_.panX + transform_.centreX();
+    const double middleY = transform_.panY + transform_.centreY();
+    if (!view->initView(100, 100, middleX / kUnitsPerMetre, middleY / kUnitsPerMetre)) {
         win::messageBox("DXF文件读取失败：" + path, "提示");
         return false;
     }
-    view->setActualScale(kUnitsPerMetre * transform_.zoom);
     underlay_ = std::move(view);
+    fitUnderlayZoom();
+    underlay_->setActualScale(kUnitsPerMetre * transform_.zoom);
     return true;
+}
+
+void I2DSceneDraw::fitUnderlayZoom()
+{
+    // Zoom out in the wheel's steps, down to its smallest zoom, until the
+    // drawing's extents fit the window.
+    const VorIRI::Dxf* dxf = underlay_ ? underlay_->getDxf() : nullptr;
+    if (!dxf || transform_.clientWidth <= 0 || transform_.clientHeight <= 0)
+        return;
+    const double metres = kUnitsPerMetre * dxf->getUnitFactor();
+    const double width = std::fabs(dxf->getEXTMAX().x - dxf->getEXTMIN().x) * metres;
+    const double height = std::fabs(dxf->getEXTMAX().y - dxf->getEXTMIN().y) * metres;
+    if (!std::isfinite(width) || !std::isfinite(height))
+        return;
+    float zoom = transform_.zoom;
+    while ((width * zoom > transform_.clientWidth || height * zoom > transform_.clientHeight) &&
+           zoom * 0.8f >= 0.3f)
+        zoom *= 0.8f;
+    transform_.zoom = zoom;
 }
 
 void I2DSceneDraw::removeCadUnderlay()
@@ -139,8 +166,8 @@ void I2DSceneDraw::removeCadUnderlay()
 void I2DSceneDraw::cadWorldToWindow(double& x, double& y) const
 {
     const double cx = transform_.centreX(), cy = transform_.centreY();
-    x = cx + (x * kUnitsPerMetre - underlayPanX_ - cx) * transform_.zoom;
-    y = cy + (y * kUnitsPerMetre - underlayPanY_ - cy) * transform_.zoom;
+    x = cx + (x * kUnitsPerMetre - underlayPanX_ - cx) * transform_.zoom + groundShift_;
+    y = cy + (y * kUnitsPerMetre - underlayPanY_ - cy) * transform_.zoom + groundShift_;
 }
 
 void I2DSceneDraw::paint(const std::function<void(DeviceContext&)>& drawing)

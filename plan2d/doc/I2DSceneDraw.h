@@ -35,9 +35,10 @@ struct PlanPenColour
 // persistent client picture: a full redraw clears it to black and paints the
 // underlay, the walls and the openings; previews, highlights, labels and snap
 // marks are drawn over it until the next full redraw, all by its painter
-// (PlanPainter). Nothing is drawn before a picture is set. Windows and doors are named by their record's serial,
-// never by a pointer: undo, redo, a merge or a file read replace the records,
-// and a serial that no longer names one finds nothing. Whoever holds a
+// (PlanPainter). Nothing is drawn before a picture is set. Windows and doors
+// are named by their record's serial, never by a pointer: undo, redo, a merge
+// or a file read replace the records, and a serial that no longer names one
+// finds nothing. Whoever holds a
 // selection of openings drops it whenever the walls are replaced.
 class I2DSceneDraw
 {
@@ -106,8 +107,9 @@ public:
     const std::vector<OutlineSegment>& windowTemplate() const { return windowTemplate_; }
     const std::vector<OutlineSegment>& doorTemplate() const { return doorTemplate_; }
 
-    // DXF underlay. Loading replaces the underlay; a drawing that cannot be
-    // read leaves none, shows a message and gives false.
+    // DXF underlay. Loading replaces the underlay and shows the drawing
+    // centred in the window, zoomed out (in the wheel's steps) until it fits;
+    // a drawing that cannot be read leaves none, shows a message and gives false.
     bool loadCadUnderlay(const std::string& path);
     void removeCadUnderlay();
     VorIRI::View* underlay() const { return underlay_.get(); }
@@ -169,6 +171,8 @@ private:
     void showOpeningPreview(const DcColour& pen, const std::vector<OutlineSegment>& unit, int wall,
                             PlanPoint at, PlanPoint direction, float along, float across, int side,
                             float width);
+    // After a drawing is loaded: the zoom at which its extents fit the window.
+    void fitUnderlayZoom();
 
     PlanModel plan_;
     PlanHistory history_;
@@ -181,5 +185,8 @@ private:
     bool dirty_ = false;
     std::unique_ptr<VorIRI::View> underlay_;
     ClientPicture* picture_ = nullptr;
+    // Added to window pixels while the painter draws the underlay into its
+    // picture, which reaches beyond the window by a margin.
+    double groundShift_ = 0;
     PlanPainter painter_{*this};
 };

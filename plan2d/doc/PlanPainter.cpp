@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -51,8 +52,8 @@ void PlanPainter::drawSegment(DeviceContext& dc, const OutlineSegment& s) const
 
 bool PlanPainter::GroundKey::operator==(const GroundKey& o) const
 {
-    return view == o.view && zoom == o.zoom && panX == o.panX && panY == o.panY &&
-           width == o.width && height == o.height && layersShown == o.layersShown;
+    return view == o.view && zoom == o.zoom && width == o.width && height == o.height &&
+           layersShown == o.layersShown;
 }
 
 void PlanPainter::drawGround(DeviceContext& dc)
@@ -62,26 +63,42 @@ void PlanPainter::drawGround(DeviceContext& dc)
         dc.fill(kBlack);
         return;
     }
-    GroundKey key{doc_.underlay_.get(), doc_.transform_.zoom, doc_.underlayPanX_, doc_.underlayPanY_,
-                  dc.width(),      dc.height(),     {}};
+    GroundKey key{doc_.underlay_.get(), doc_.transform_.zoom, dc.width(), dc.height(), {}};
     for (const VorIRI::Layer* layer : doc_.underlay_->getLayers())
         key.layersShown.push_back(layer->isVisible());
-    if (ground_ && key == groundKey_) {
-        QPainter& p = dc.painter();
-        p.save();
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, *ground_);
-        p.restore();
-        return;
+    // Where the window lies in the picture: a pan of one plan unit moves the
+    // drawing by the zoom in pixels.
+    auto offset = [&](int drawnAt, int now) {
+        return groundMargin_ -
+               static_cast<int>(std::lround((drawnAt - now) * static_cast<double>(doc_.transform_.zoom)));
+    };
+    int ox = offset(groundPanX_, doc_.underlayPanX_);
+    int oy = offset(groundPanY_, doc_.underlayPanY_);
+    const bool inside = ground_ && ox >= 0 && oy >= 0 && ox + key.width <= ground_->width() &&
+                        oy + key.height <= ground_->height();
+    if (!inside || !(key == groundKey_)) {
+        groundMargin_ = std::max(key.width, key.height) / 2;
+        ground_ = std::make_unique<QImage>(key.width + 2 * groundMargin_,
+                                           key.height + 2 * groundMargin_, dc.picture().format());
+        {
+            DeviceContext ground(*ground_);
+            ground.fill(kBlack);
+            doc_.installCadMapping();
+            doc_.groundShift_ = groundMargin_;
+            VorIRI::QPainterCanvas canvas(ground.painter());
+            doc_.underlay_->draw(canvas);
+            doc_.groundShift_ = 0;
+        }
+        groundKey_ = std::move(key);
+        groundPanX_ = doc_.underlayPanX_;
+        groundPanY_ = doc_.underlayPanY_;
+        ox = oy = groundMargin_;
     }
-    dc.fill(kBlack);
-    doc_.installCadMapping();
-    {
-        VorIRI::QPainterCanvas canvas(dc.painter());
-        doc_.underlay_->draw(canvas);
-    }
-    ground_ = std::make_unique<QImage>(dc.picture().copy());
-    groundKey_ = std::move(key);
+    QPainter& p = dc.painter();
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, 0, *ground_, ox, oy, dc.width(), dc.height());
+    p.restore();
 }
 
 void PlanPainter::fullRedraw(DeviceContext& dc)

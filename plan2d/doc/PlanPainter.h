@@ -58,17 +58,18 @@ public:
 private:
     void drawSegment(DeviceContext& dc, const OutlineSegment& plan) const;
     bool sidesOf(int wall, OutlineSegment& sideA, OutlineSegment& sideB) const;
-    // The black ground with the underlay drawn on it, from the kept picture
-    // when nothing the underlay's drawing depends on has changed.
+    // The black ground with the underlay drawn on it. The underlay is drawn
+    // once per zoom, window size and set of shown layers into a picture
+    // larger than the window by a margin on every side; panning only shifts
+    // that picture (by the pan times the zoom, rounded to whole pixels, so an
+    // edge may sit one pixel off a fresh drawing) until the window would leave it.
     void drawGround(DeviceContext& dc);
 
-    // What the underlay's picture depends on.
+    // What the underlay's picture depends on, besides the pan.
     struct GroundKey
     {
         const VorIRI::View* view = nullptr;
         float zoom = 0.f;
-        int panX = 0;
-        int panY = 0;
         int width = 0;
         int height = 0;
         std::vector<bool> layersShown;
@@ -80,4 +81,7 @@ private:
     // redraws on every mouse move, so the underlay's picture is kept.
     std::unique_ptr<QImage> ground_;
     GroundKey groundKey_;
+    int groundPanX_ = 0;   // the underlay's pan the picture was drawn at
+    int groundPanY_ = 0;
+    int groundMargin_ = 0; // pixels of picture beyond each window edge
 };

@@ -70,6 +70,15 @@ void EarClipper::unlink(int i)
     nodes_[n.prev].next = n.next;
     nodes_[n.next].prev = n.prev;
     n.removed = true;
+    if (i < static_cast<int>(cellOf_.size()) && cellOf_[i] >= 0) {
+        std::vector<int>& cell = cells_[static_cast<size_t>(cellOf_[i])];
+        const auto at = std::find(cell.begin(), cell.end(), i);
+        if (at != cell.end()) {
+            *at = cell.back();
+            cell.pop_back();
+        }
+        cellOf_[i] = -1;
+    }
 }
 
 int EarClipper::makeRing(const std::vector<int>& ring)
@@ -289,6 +298,8 @@ void EarClipper::eliminateHole(int hole)
     splitTouchingEdges(hole, near);
     int holeNode = -1;
     int ringNode = findTouchingBridge(hole, near, holeNode);
+    if (ringNode >= 0)
+        touching_ = true;
     if (ringNode < 0) {
         // The hole's leftmost point (lowest on a tie) starts the bridge.
         holeNode = hole;
@@ -312,11 +323,23 @@ bool EarClipper::blocks(int p, int a, int b, int c) const
     const Node& na = nodes_[a];
     const Node& nb = nodes_[b];
     const Node& nc = nodes_[c];
-    if ((n.x == na.x && n.y == na.y) || (n.x == nb.x && n.y == nb.y)
-        || (n.x == nc.x && n.y == nc.y))
-        return false;
+    // Most nodes lie outside the ear; the border counts as inside here.
     if (!inTriangle(na.x, na.y, nb.x, nb.y, nc.x, nc.y, n.x, n.y))
         return false;
+    // A node on a corner of the ear (where rings touch) blocks it when one
+    // of its edges leaves that corner into the ear.
+    auto entersAt = [&](const Node& v, const Node& u, const Node& w) {
+        const Node& pv = nodes_[n.prev];
+        const Node& nx = nodes_[n.next];
+        return (cross(v.x, v.y, u.x, u.y, pv.x, pv.y) > 0 && cross(v.x, v.y, w.x, w.y, pv.x, pv.y) < 0)
+            || (cross(v.x, v.y, u.x, u.y, nx.x, nx.y) > 0 && cross(v.x, v.y, w.x, w.y, nx.x, nx.y) < 0);
+    };
+    if (n.x == na.x && n.y == na.y)
+        return entersAt(na, nb, nc);
+    if (n.x == nb.x && n.y == nb.y)
+        return entersAt(nb, nc, na);
+    if (n.x == nc.x && n.y == nc.y)
+        return entersAt(nc, na, nb);
     // Only a reflex or flat corner can block an ear.
     return orient(n.prev, p, n.next) <= 0;
 }
@@ -343,7 +366,7 @@ bool EarClipper::isEar(int a, int b, int c) const
     for (int gy = cy0; gy <= cy1; ++gy)
         for (int gx = cx0; gx <= cx1; ++gx)
             for (int p : cells_[static_cast<size_t>(gy) * gridW_ + gx])
-                if (!nodes_[p].removed && p != a && p != b && p != c && blocks(p, a, b, c))
+                if (p != a && p != b && p != c && blocks(p, a, b, c))
                     return false;
     return true;
 }
@@ -399,11 +422,14 @@ void EarClipper::buildGrid()
     minX_ = x0;
     minY_ = y0;
     cells_.assign(static_cast<size_t>(gridW_) * gridH_, {});
+    cellOf_.assign(nodes_.size(), -1);
     int p = outer_;
     do {
         const int gx = std::clamp(static_cast<int>((nodes_[p].x - minX_) / cellSize_), 0, gridW_ - 1);
         const int gy = std::clamp(static_cast<int>((nodes_[p].y - minY_) / cellSize_), 0, gridH_ - 1);
-        cells_[static_cast<size_t>(gy) * gridW_ + gx].push_back(p);
+        const int cell = gy * gridW_ + gx;
+        cells_[static_cast<size_t>(cell)].push_back(p);
+        cellOf_[p] = cell;
         p = nodes_[p].next;
     } while (p != outer_);
 }
@@ -425,14 +451,124 @@ void EarClipper::run(std::vector<int>& triangles)
     for (const auto& o : order)
         eliminateHole(o.second);
 
+    const std::vector<int> ring = ringNodes(outer_);
+    if (touching_)
+        repairTouchingPlaces(ring);
+
+    // Every piece of the ring that has area is clipped on its own.
+    std::vector<char> seen(nodes_.size(), 0);
+    std::vector<int> starts;
+    for (int start : ring) {
+        if (seen[start])
+            continue;
+        double area = 0;
+        int q = start;
+        do {
+            seen[q] = 1;
+            const int n = nodes_[q].next;
+            area += (nodes_[q].x - nodes_[n].x) * (nodes_[q].y + nodes_[n].y);
+            q = n;
+        } while (q != start);
+        if (area > 0)   // counter-clockwise
+            starts.push_back(start);
+    }
+    for (int start : starts)
+        clipRing(start, triangles);
+}
+
+std::vector<int> EarClipper::ringNodes(int start) const
+{
+    std::vector<int> ring;
+    int p = start;
+    do {
+        ring.push_back(p);
+        p = nodes_[p].next;
+    } while (p != start);
+    return ring;
+}
+
+void EarClipper::repairTouchingPlaces(const std::vector<int>& ring)
+{
+    // A place that is not a number is shared with nothing (and would not sort).
+    std::vector<int> byPlace;
+    byPlace.reserve(ring.size());
+    for (int p : ring)
+        if (!std::isnan(nodes_[p].x) && !std::isnan(nodes_[p].y))
+            byPlace.push_back(p);
+    std::sort(byPlace.begin(), byPlace.end(), [this](int a, int b) {
+        return nodes_[a].x < nodes_[b].x || (nodes_[a].x == nodes_[b].x && nodes_[a].y < nodes_[b].y);
+    });
+    std::vector<int> group, outOf, takenBy;
+    std::vector<double> inAngle, outAngle;
+    for (size_t i = 0; i < byPlace.size();) {
+        size_t j = i + 1;
+        while (j < byPlace.size() && samePoint(byPlace[i], byPlace[j]))
+            ++j;
+        if (j - i < 2) {
+            i = j;
+            continue;
+        }
+        group.assign(byPlace.begin() + static_cast<long>(i), byPlace.begin() + static_cast<long>(j));
+        i = j;
+        const size_t k = group.size();
+        const Node& v = nodes_[group[0]];
+        inAngle.resize(k);
+        outAngle.resize(k);
+        bool degenerate = false;
+        for (size_t g = 0; g < k; ++g) {
+            const Node& from = nodes_[nodes_[group[g]].prev];
+            const Node& to = nodes_[nodes_[group[g]].next];
+            if ((from.x == v.x && from.y == v.y) || (to.x == v.x && to.y == v.y))
+                degenerate = true;   // a zero-length edge: left to tidy
+            inAngle[g] = std::atan2(from.y - v.y, from.x - v.x);   // back along the arriving edge
+            outAngle[g] = std::atan2(to.y - v.y, to.x - v.x);
+        }
+        if (degenerate)
+            continue;
+        // Each arriving edge leaves by the first edge clockwise from its
+        // reverse, that reverse included (a spike along a shared edge).
+        outOf.assign(k, -1);
+        takenBy.assign(k, -1);
+        bool oneToOne = true;
+        for (size_t g = 0; g < k && oneToOne; ++g) {
+            int best = -1;
+            double bestTurn = 0;
+            for (size_t h = 0; h < k; ++h) {
+                double turn = inAngle[g] - outAngle[h];   // clockwise from the reverse
+                if (turn < 0)
+                    turn += 2 * M_PI;
+                if (best < 0 || turn < bestTurn) {
+                    best = static_cast<int>(h);
+                    bestTurn = turn;
+                }
+            }
+            if (takenBy[static_cast<size_t>(best)] >= 0)
+                oneToOne = false;
+            else {
+                takenBy[static_cast<size_t>(best)] = static_cast<int>(g);
+                outOf[g] = best;
+            }
+        }
+        if (!oneToOne)
+            continue;   // edges that cross here: left as joined
+        std::vector<int> leaving(k);
+        for (size_t h = 0; h < k; ++h)
+            leaving[h] = nodes_[group[h]].next;
+        for (size_t g = 0; g < k; ++g) {
+            const int node = group[g];
+            const int to = leaving[static_cast<size_t>(outOf[g])];
+            nodes_[node].next = to;
+            nodes_[to].prev = node;
+        }
+    }
+}
+
+void EarClipper::clipRing(int start, std::vector<int>& triangles)
+{
+    outer_ = start;
     buildGrid();
 
-    std::vector<int> work;
-    int p = outer_;
-    do {
-        work.push_back(p);
-        p = nodes_[p].next;
-    } while (p != outer_);
+    std::vector<int> work = ringNodes(outer_);
     int ear = tidy(work);
     if (ear < 0)
         return;

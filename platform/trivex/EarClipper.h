@@ -54,6 +54,13 @@ private:
     bool samePoint(int a, int b) const;
     int tidy(std::vector<int>& work);
     void buildGrid();
+    // Where holes were joined at places they share with the ring, several
+    // nodes sit on one place; their edges are paired anew so that each
+    // arriving edge leaves by the next edge clockwise, and the ring falls
+    // into the pieces (of the polygon, or without area) they bound.
+    void repairTouchingPlaces(const std::vector<int>& ring);
+    std::vector<int> ringNodes(int start) const;
+    void clipRing(int start, std::vector<int>& triangles);
     double orient(int a, int b, int c) const;
 
     const std::vector<Vector2>& points_;
@@ -61,9 +68,12 @@ private:
     std::vector<Node> nodes_;
     int outer_ = -1;
     std::vector<int> holes_;
+    bool touching_ = false;   // a hole was joined where it touches the ring
 
-    // Uniform grid over the nodes, used for the ear test of large polygons.
+    // Uniform grid over the nodes, used for the ear test of large polygons;
+    // a node leaves its cell when it is unlinked.
     std::vector<std::vector<int>> cells_;
+    std::vector<int> cellOf_;
     int gridW_ = 0, gridH_ = 0;
     double minX_ = 0, minY_ = 0, cellSize_ = 1;
 };

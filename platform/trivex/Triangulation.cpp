@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 namespace Trivex {
 
@@ -39,16 +38,6 @@ std::vector<int> cleanRing(const std::vector<Vector2>& pts, const std::vector<in
         ring.pop_back();
     return ring;
 }
-
-struct PointHash {
-    size_t operator()(const Vector2& v) const
-    {
-        // +0.0 folds -0.0 into 0.0, which compare equal.
-        const size_t hx = std::hash<double>()(v.x + 0.0);
-        const size_t hy = std::hash<double>()(v.y + 0.0);
-        return hx ^ (hy + 0x9e3779b97f4a7c15ULL + (hx << 6) + (hx >> 2));
-    }
-};
 
 } // namespace
 
@@ -126,21 +115,41 @@ bool triangulationPolygon(const std::vector<Vector2>& points, HoleLists& holeLis
     }
 
     // Each distinct input point becomes one out point, in order of first use.
-    std::unordered_map<Vector2, int, PointHash> seen;
+    // Equal points are found by sorting the indices used by position; each
+    // index then names the first index of its position.
+    std::vector<int> used;
+    used.reserve(triangles.size());
+    std::vector<char> isUsed(points.size(), 0);
+    std::vector<int> sameAs(points.size(), -1);
+    for (int idx : triangles)
+        if (!isUsed[idx]) {
+            isUsed[idx] = 1;
+            // A point that is not a number equals nothing: it stands alone.
+            if (std::isnan(points[idx].x) || std::isnan(points[idx].y))
+                sameAs[idx] = idx;
+            else
+                used.push_back(idx);
+        }
+    auto before = [&](int a, int b) {
+        const double ax = points[a].x + 0.0, bx = points[b].x + 0.0; // -0.0 sorts as 0.0
+        const double ay = points[a].y + 0.0, by = points[b].y + 0.0;
+        return ax < bx || (ax == bx && (ay < by || (ay == by && a < b)));
+    };
+    std::sort(used.begin(), used.end(), before);
+    for (size_t i = 0; i < used.size(); ++i)
+        sameAs[used[i]] = i > 0 && points[used[i]] == points[used[i - 1]] ? sameAs[used[i - 1]] : used[i];
     std::vector<int> outOf(points.size(), -1);
     outIndices.reserve(outIndices.size() + triangles.size());
-    const int base = static_cast<int>(outPoints.size());
+    int next = static_cast<int>(outPoints.size());
     for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
         int tri[3] = {triangles[t], triangles[t + 1], triangles[t + 2]};
         if (clockwise)
             std::swap(tri[1], tri[2]);
         for (int idx : tri) {
-            int& o = outOf[idx];
+            int& o = outOf[sameAs[idx]];
             if (o < 0) {
-                auto [it, added] = seen.emplace(points[idx], base + static_cast<int>(seen.size()));
-                if (added)
-                    outPoints.push_back(points[idx]);
-                o = it->second;
+                o = next++;
+                outPoints.push_back(points[idx]);
             }
             outIndices.push_back(o);
         }

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <typeinfo>
 
@@ -65,6 +66,7 @@ public:
         if (chdir(mOld.c_str()) != 0)
             std::perror("chdir");
     }
+    const std::string& path() const { return mDir.path(); }
 
 private:
     dxftest::TempDir mDir;
@@ -114,8 +116,12 @@ TEST(DxfCorpus, EveryInstalledFileLoadsOrFailsCleanlyAndDraws)
     for (const std::string& path : files) {
         View view(path);
         if (!view.initView(100, 100, 0, 0)) {
-            failed.push_back(path + ": " + view.getDxf()->getLoadError());
             EXPECT_TRUE(view.getLayers().empty()) << path;
+            EXPECT_FALSE(view.getDxf()->getLoadError().empty()) << path;
+            // The first half of a template, which its producer completes
+            // with trailer.dxf: it ends inside its ENTITIES section.
+            if (path != std::string(kGdal) + "/header.dxf")
+                failed.push_back(path + ": " + view.getDxf()->getLoadError());
             continue;
         }
         ++loaded;
@@ -123,8 +129,8 @@ TEST(DxfCorpus, EveryInstalledFileLoadsOrFailsCleanlyAndDraws)
         RecordingCanvas canvas;
         view.draw(canvas);
     }
-    // The installed real files are all text DXF drawings with their tables.
-    EXPECT_EQ(loaded, files.size());
+    // The installed real files are all whole text DXF drawings with their tables.
+    EXPECT_EQ(failed.size(), 0u);
     for (const auto& f : failed)
         ADD_FAILURE() << f;
     std::cout << "[ corpus   ] " << loaded << " of " << files.size() << " real files loaded\n";
@@ -213,7 +219,6 @@ TEST(DxfCorpus, RealFilesOfOtherVersionsAndLineEndings)
         {std::string(kLibrecad) + "/elektro/capacitor/cap7.dxf", "AutoCAD 2000", {"0"}, {{"Line", 6}}},
         {std::string(kLibrecad) + "/elektro/electronics/mk13.dxf",   // CR LF line ends
          "The version of the dxf file is too high!Good luck!", {"0"}, {{"Line", 22}}},
-        {std::string(kGdal) + "/header.dxf", "AutoCAD 2004", {}, {}},
         {std::string(kGdal) + "/trailer.dxf", "", {}, {}},
     };
     InTempFolder folder;
@@ -228,10 +233,20 @@ TEST(DxfCorpus, RealFilesOfOtherVersionsAndLineEndings)
         EXPECT_EQ(layerNames(view), c.layers) << c.path;
         EXPECT_EQ(modelCounts(view), c.counts) << c.path;
     }
+    // The template's first half alone is cut inside a section; joined with
+    // its second half it is a whole (empty) drawing.
     const std::string header = std::string(kGdal) + "/header.dxf";
-    if (fs::exists(header)) {
-        View view(header);
+    const std::string trailer = std::string(kGdal) + "/trailer.dxf";
+    if (fs::exists(header) && fs::exists(trailer)) {
+        View cut(header);
+        EXPECT_FALSE(cut.initView(100, 100, 0, 0));
+        EXPECT_NE(cut.getDxf()->getLoadError().find("cut short"), std::string::npos);
+        std::ifstream first(header, std::ios::binary), second(trailer, std::ios::binary);
+        std::ofstream(folder.path() + "/whole.dxf", std::ios::binary) << first.rdbuf() << second.rdbuf();
+        View view(folder.path() + "/whole.dxf");
         ASSERT_TRUE(view.initView(100, 100, 0, 0));
+        EXPECT_EQ(view.getDxf()->getVersion(), "AutoCAD 2004");
+        EXPECT_TRUE(layerNames(view).empty());
         EXPECT_EQ(view.getDxf()->getEXTMIN(), Vector2(30, 49));    // 30.0, 49.75
         EXPECT_EQ(view.getDxf()->getEXTMAX(), Vector2(130, 163));  // 130.5, 163.13...
     }

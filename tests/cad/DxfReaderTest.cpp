@@ -16,6 +16,11 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <random>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace CADIO;
 using namespace dxftest;
@@ -85,6 +90,36 @@ TEST(DxfNumber, ParsesIndependentlyOfFormAndRange)
     };
     for (const Case& c : cases)
         EXPECT_EQ(parseDouble(c.text), c.value) << c.text;
+}
+
+TEST(DxfNumber, EveryPlainDecimalReadsAsTheCorrectlyRoundedValue)
+{
+    // Plain decimals take a short road; it must give what a full
+    // conversion gives, to the last bit, at every length and place of the point.
+    std::mt19937_64 random(17);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + int(random() % 19);
+        std::string text = random() % 2 ? "-" : "";
+        for (int d = 0; d < digits; ++d)
+            text += char('0' + random() % 10);
+        const int point = int(random() % (digits + 2)) - 1;
+        if (point >= 0)
+            text.insert(text.size() - std::size_t(point), ".");
+        char* end = nullptr;
+        const double expected = std::strtod(text.c_str(), &end);
+        ASSERT_EQ(parseDouble(text.c_str()), expected) << text;
+        ASSERT_EQ(std::signbit(parseDouble(text.c_str())), std::signbit(expected)) << text;
+    }
+    for (const char* text : {"0.1", "-0", "-0.000", "1.", ".5", "-.5", "9007199254740993", "123456789012345.6",
+                             "0.30000000000000004", "1.7976931348623157", "5e-324", "12.5.3", "7 e5"}) {
+        char* end = nullptr;
+        EXPECT_EQ(parseDouble(text), std::strtod(text, &end)) << text;
+    }
+    int code = 0;
+    for (const char* text : {"0", "10", "0010", "999", "1071", "10000", "-1", "5 "}) {
+        ASSERT_TRUE(parseGroupCode(text, code)) << text;
+        EXPECT_EQ(code, std::atoi(text)) << text;
+    }
 }
 
 TEST(DxfNumber, IntegerPartsTruncateTowardZero)
@@ -252,24 +287,66 @@ TEST(DxfReader, LoadFailsCleanlyWithAReason)
     drawingDestroy(d);
 }
 
-TEST(DxfReader, TruncatedFilesKeepWhatWasCompleteWithoutHanging)
+TEST(DxfReader, AFileCutInsideASectionIsDamaged)
 {
     const std::string full = dxfText(tables({"CONTINUOUS"}, {"A:1:CONTINUOUS"})
                                      + "0 SECTION 2 ENTITIES " + line("A", 1, 1, 2, 2) + line("A", 3, 3, 4, 4) + "0 ENDSEC 0 EOF",
                                      "\n");
-    const std::size_t secondLine = full.rfind("LINE");
-    // Cut everywhere inside the second LINE: the first always remains whole,
-    // and what was read of the second is kept.
-    for (std::size_t cut = secondLine; cut < full.find("ENDSEC", secondLine); cut += 3) {
+    const std::size_t lastEndsec = full.rfind("ENDSEC");
+    const auto count = [](const std::string& text, const std::string& word) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+            ++n;
+        return n;
+    };
+    // Cut anywhere: refused with a reason while a section is open (or none
+    // was begun), accepted between two sections.
+    for (std::size_t cut = 1; cut < lastEndsec + 6; ++cut) {
+        const std::string part = full.substr(0, cut);
+        const bool damaged = count(part, "SECTION") == 0 || count(part, "SECTION") > count(part, "ENDSEC");
+        TempDir dir;
+        writeFile(dir.file("cut.dxf"), part);
+        HGLOBAL d = drawingCreate();
+        ErrorListener listener;
+        EXPECT_EQ(drawingLoad(d, dir.file("cut.dxf").c_str(), &listener), damaged ? 0 : 1) << cut;
+        EXPECT_EQ(listener.error.empty(), !damaged) << cut;
+        drawingDestroy(d);
+    }
+    // A missing EOF after the last ENDSEC, with or without its line end, is accepted.
+    for (std::size_t cut : {lastEndsec + 6, lastEndsec + 7, full.size() - 1}) {
         TempDir dir;
         writeFile(dir.file("cut.dxf"), full.substr(0, cut));
         HGLOBAL d = drawingCreate();
         ASSERT_EQ(drawingLoad(d, dir.file("cut.dxf").c_str()), 1) << cut;
-        const auto lines = topLines(d);
-        ASSERT_GE(lines.size(), 1u) << cut;
-        EXPECT_EQ(lines[0].end[0], 2.0);
-        EXPECT_EQ(lines[0].end[1], 2.0);
-        EXPECT_LE(lines.size(), 2u);
+        EXPECT_EQ(topLines(d).size(), 2u) << cut;
+        drawingDestroy(d);
+    }
+}
+
+TEST(DxfReader, RefusesWhatIsNotARegularFileWithoutBlocking)
+{
+    TempDir dir;
+    const std::string fifo = dir.file("pipe.dxf");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    writeFile(dir.file("locked.dxf"), dxfText(kTwoLayers));
+    chmod(dir.file("locked.dxf").c_str(), 0);
+    struct Case {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {dir.path(), "folder"},
+        {fifo, "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {dir.file("missing.dxf"), "No such file"},
+        {dir.file("locked.dxf"), "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.reason) == "Permission denied" && geteuid() == 0)
+            continue; // the superuser reads every file
+        HGLOBAL d = drawingCreate();
+        ErrorListener listener;
+        EXPECT_EQ(drawingLoad(d, c.path.c_str(), &listener), 0) << c.path;
+        EXPECT_NE(listener.error.find(c.reason), std::string::npos) << c.path << ": " << listener.error;
         drawingDestroy(d);
     }
 }

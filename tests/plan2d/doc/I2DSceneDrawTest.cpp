@@ -7,14 +7,19 @@
 #include "tests/plan2d/PlanTestUtil.h"
 #include "cad/Layer.h"
 #include "cad/RecordingCanvas.h"
+#include "cad/QPainterCanvas.h"
 #include "cad/View.h"
+#include "PictureCompare.h"
+#include "platform/win_gui/DeviceContext.h"
 #include "platform/win/MessageBox.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace {
 
@@ -231,9 +236,10 @@ TEST(I2DSceneDraw, UnderlayStaysOnTheWallsTracedOverItAtEveryZoom)
 {
     ScopedWorkingFolder folder;
     DocFixture f;
-    f.doc.setPan(0, 0);
+    f.doc.setPan(-320, -200);
     ASSERT_TRUE(f.doc.loadCadUnderlay(fixture("two_rooms.dxf")));
-    // The drawing's centre lands on the plan point at the pan (the origin);
+    // The drawing's centre lands on the plan point in the window's middle
+    // (the origin);
     // the partition's centre line runs at plan x 25 from y -100 to 100. Zoom
     // steps move both pans together.
     for (float zoom : {1.f, 2.f, 0.5f, 3.25f}) {
@@ -320,11 +326,175 @@ TEST(I2DSceneDraw, UnreadableUnderlayIsDroppedWithAMessage)
     EXPECT_NE(doc.underlay(), nullptr);
     (void)first; // the first view is gone; only one underlay at a time
 
-    EXPECT_FALSE(doc.loadCadUnderlay(fixture("no-such-drawing.dxf")));
-    EXPECT_EQ(doc.underlay(), nullptr);
-    EXPECT_NE(shown.find("no-such-drawing.dxf"), std::string::npos);
-    EXPECT_EQ(caption, "提示");
+    // Missing, a folder, and a drawing cut at half its length (inside a
+    // section): each refused with the message, leaving no underlay.
+    std::ifstream in(fixture("two_rooms.dxf"), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream((folder.path() / "half.dxf").string(), std::ios::binary) << whole.substr(0, whole.size() / 2);
+    std::filesystem::create_directory(folder.path() / "folder.dxf");
+    for (const std::string& path : {fixture("no-such-drawing.dxf"), (folder.path() / "folder.dxf").string(),
+                                    (folder.path() / "half.dxf").string()}) {
+        ASSERT_TRUE(doc.loadCadUnderlay(fixture("two_rooms.dxf")));
+        shown.clear();
+        EXPECT_FALSE(doc.loadCadUnderlay(path)) << path;
+        EXPECT_EQ(doc.underlay(), nullptr) << path;
+        EXPECT_EQ(shown, "DXF文件读取失败：" + path);
+        EXPECT_EQ(caption, "提示");
+    }
     win::setMessageBoxFunction(previous);
 }
 
 } // namespace
+
+namespace {
+
+// A DXF drawing in millimetres: `lines` random lines inside a site of the
+// given size, on one yellow layer, with the site as its extents.
+std::string writeLinesDxf(const std::filesystem::path& path, int lines, double width, double height)
+{
+    std::ofstream out(path, std::ios::binary);
+    auto pair = [&](int code, const std::string& value) { out << code << "\r\n" << value << "\r\n"; };
+    for (const char* s : {"SECTION", "HEADER"})
+        pair(s[0] == 'S' ? 0 : 2, s);
+    pair(9, "$EXTMIN");
+    pair(10, "0");
+    pair(20, "0");
+    pair(9, "$EXTMAX");
+    pair(10, std::to_string(width));
+    pair(20, std::to_string(height));
+    pair(9, "$INSUNITS");
+    pair(70, "4");
+    pair(0, "ENDSEC");
+    for (const char* t : {"0 SECTION", "2 TABLES", "0 TABLE", "2 LTYPE", "0 LTYPE", "2 CONTINUOUS", "0 ENDTAB",
+                          "0 TABLE", "2 LAYER", "0 LAYER", "2 PLAN", "62 2", "6 CONTINUOUS", "0 ENDTAB",
+                          "0 ENDSEC", "0 SECTION", "2 ENTITIES"}) {
+        const std::string token(t);
+        pair(std::stoi(token.substr(0, token.find(' '))), token.substr(token.find(' ') + 1));
+    }
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> x(0, width), y(0, height), step(-600, 600);
+    for (int i = 0; i < lines; ++i) {
+        const double ax = x(random), ay = y(random);
+        pair(0, "LINE");
+        pair(8, "PLAN");
+        pair(10, std::to_string(ax));
+        pair(20, std::to_string(ay));
+        pair(11, std::to_string(std::clamp(ax + step(random), 0.0, width)));
+        pair(21, std::to_string(std::clamp(ay + step(random), 0.0, height)));
+    }
+    pair(0, "ENDSEC");
+    pair(0, "EOF");
+    return path.string();
+}
+
+// The underlay drawn afresh, straight into a black picture of the window's
+// size, through the mapping the document installed.
+QImage freshUnderlay(I2DSceneDraw& doc, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    DeviceContext dc(image);
+    VorIRI::QPainterCanvas canvas(dc.painter());
+    doc.underlay()->draw(canvas);
+    return image;
+}
+
+} // namespace
+
+TEST(I2DSceneDraw, AnImportedDrawingIsShownCentredAndWhole)
+{
+    ScopedWorkingFolder folder;
+    struct Case {
+        const char* what;
+        double width, height;   // millimetres
+        int panX, panY;
+        bool zoomsOut;
+    } cases[] = {
+        {"small drawing, plan panned far away", 6000, 4000, 5000, -3000, false},
+        {"drawing larger than the window", 15000, 9000, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        DocFixture f;
+        f.doc.setPan(c.panX, c.panY);
+        const std::string path = writeLinesDxf(folder.path() / "site.dxf", 300, c.width, c.height);
+        ASSERT_TRUE(f.doc.loadCadUnderlay(path)) << c.what;
+        EXPECT_EQ(f.doc.zoom() < 1.f, c.zoomsOut) << c.what;
+        EXPECT_GE(f.doc.zoom(), 0.3f) << c.what;
+        // Every line end lies in the window, and the site's corners sit
+        // about the window's middle.
+        VorIRI::RecordingCanvas canvas;
+        f.doc.underlay()->draw(canvas);
+        int ends = 0;
+        for (const auto& call : canvas.shapes())
+            if (call.op == "line") {
+                for (int k = 0; k < 4; k += 2) {
+                    ++ends;
+                    EXPECT_TRUE(call.args[k] >= 0 && call.args[k] <= 640) << c.what << " x " << call.args[k];
+                    EXPECT_TRUE(call.args[k + 1] >= 0 && call.args[k + 1] <= 400)
+                        << c.what << " y " << call.args[k + 1];
+                }
+            }
+        EXPECT_EQ(ends, 600) << c.what;
+        // The drawing's centre is the view's window origin, in world metres.
+        const VorIRI::Vector2 origin = f.doc.underlay()->getWindowOrg();
+        double x = origin.x, y = origin.y;
+        f.doc.cadWorldToWindow(x, y);
+        EXPECT_NEAR(x, 320, 1) << c.what;
+        EXPECT_NEAR(y, 200, 1) << c.what;
+    }
+}
+
+TEST(I2DSceneDraw, APannedUnderlayLooksLikeAFreshDrawingOfIt)
+{
+    ScopedWorkingFolder folder;
+    const std::string path = writeLinesDxf(folder.path() / "lines.dxf", 3000, 12000, 8000);
+    DocFixture f;
+    f.doc.setPan(0, 0);
+    ASSERT_TRUE(f.doc.loadCadUnderlay(path));
+    const float zooms[] = {1.f, 1.2f * 1.2f, 0.8f * 0.8f * 0.8f, 3.5831808f};
+    const int steps[][2] = {{1, 0}, {0, -1}, {7, 3}, {-40, 25}, {-3, -90}, {150, -60}};
+    int frames = 0;
+    for (float zoom : zooms) {
+        f.doc.setZoom(zoom);
+        f.doc.setPan(0, 0);
+        f.doc.setUnderlayPan(0, 0);
+        for (const auto& s : steps) {
+            f.doc.setPan(f.doc.panX() + s[0], f.doc.panY() + s[1]);
+            f.doc.setUnderlayPan(f.doc.underlayPanX() + s[0], f.doc.underlayPanY() + s[1]);
+            f.doc.draw();   // most frames only shift the kept picture
+            const QImage panned = f.picture.image().copy();
+            // The same view drawn by a document that never saw it before.
+            DocFixture g;
+            g.doc.setPan(0, 0);
+            ASSERT_TRUE(g.doc.loadCadUnderlay(path));
+            g.doc.setZoom(zoom);
+            g.doc.setPan(f.doc.panX(), f.doc.panY());
+            g.doc.setUnderlayPan(f.doc.underlayPanX(), f.doc.underlayPanY());
+            g.doc.draw();
+            // Every pixel has its like within one pixel in the other picture:
+            // a line may sit one pixel off, none is missing or added. A shift
+            // by whole pixels moves a line's ends by up to a pixel, so a lone
+            // pixel at an end may find no like: at most one in 500 drawn.
+            const std::string at = std::to_string(zoom) + " " + std::to_string(frames);
+            const QImage fresh = g.picture.image().copy();
+            int drawn = 0;
+            for (int y = 0; y < fresh.height(); ++y)
+                for (int x = 0; x < fresh.width(); ++x)
+                    drawn += fresh.pixel(x, y) != qRgb(0, 0, 0);
+            ASSERT_GT(drawn, 1000) << at;
+            EXPECT_LE(differingPixels(panned, fresh, 0), drawn / 500) << at;
+            EXPECT_LE(differingPixels(fresh, panned, 0), drawn / 500) << at;
+            if (frames % 6 == 0) {
+                EXPECT_EQ(panned, fresh) << "drawn afresh after a zoom: the same picture " << at;
+            }
+            // Against the drawing drawn straight into the window, lines that
+            // end left of or above the window sit a pixel apart (a window
+            // pixel there is truncated towards zero, a picture pixel down).
+            const QImage direct = freshUnderlay(g.doc, panned.size());
+            EXPECT_LE(differingPixels(direct, fresh, 0), drawn / 500) << at;
+            EXPECT_LE(differingPixels(fresh, direct, 0), drawn / 500) << at;
+            ++frames;
+        }
+    }
+    EXPECT_EQ(frames, 24);
+}

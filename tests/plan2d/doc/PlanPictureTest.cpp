@@ -16,7 +16,7 @@ TEST(PlanPicture, TwoRoomsOverTheirDrawing)
     ScopedWorkingFolder folder;
     DocFixture f;
     ASSERT_TRUE(f.doc.loadPlanFile(fixture("two_rooms.txt")));
-    f.doc.setPan(0, 0);
+    f.doc.setPan(-320, -200); // the drawing's centre on the plan's origin
     ASSERT_TRUE(f.doc.loadCadUnderlay(fixture("two_rooms.dxf")));
     f.doc.setPan(-320, -200); // the drawing follows the pan
     f.doc.setUnderlayPan(-320, -200);

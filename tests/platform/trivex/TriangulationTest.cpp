@@ -140,6 +140,40 @@ void expectContract(const Polygon& p)
     EXPECT_NEAR(sum, expected, 1e-6 * std::max(1.0, expected));
 }
 
+// A star outline of n whole-number points at radii drawn from [60, 100]
+// (plan coordinates are whole numbers: exact ties get exercised).
+std::vector<int> randomStar(std::vector<Vector2>& pts, std::mt19937& rng, int n, bool reversed)
+{
+    std::uniform_real_distribution<double> radius(60, 100);
+    std::vector<int> outer;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n;
+        const double r = radius(rng);
+        outer.push_back(static_cast<int>(pts.size()));
+        pts.push_back({std::round(r * std::cos(a)), std::round(r * std::sin(a))});
+    }
+    outer.push_back(outer.front());
+    if (reversed)
+        std::reverse(outer.begin(), outer.end());
+    return outer;
+}
+
+// Up to `holes` square holes on a 4 x 4 grid of 10 x 10 cells from (-20, -20);
+// a cell drawn twice is skipped, neighbours touch. Keys from 1 up.
+void addGridHoles(std::vector<Vector2>& pts, HoleLists& lists, std::mt19937& rng, int holes)
+{
+    std::vector<bool> used(16, false);
+    for (int h = 0; h < holes; ++h) {
+        const int cell = static_cast<int>(rng() % 16);
+        if (used[cell])
+            continue;
+        used[cell] = true;
+        const double x = -20 + (cell % 4) * 10, y = -20 + (cell / 4) * 10;
+        lists[h + 1] = rng() % 2 ? ring(pts, {{x, y}, {x + 10, y}, {x + 10, y + 10}, {x, y + 10}})
+                                 : ring(pts, {{x, y}, {x, y + 10}, {x + 10, y + 10}, {x + 10, y}});
+    }
+}
+
 } // namespace
 
 TEST(TriangulationPolygon, KeepsContractOnTableOfPolygons)
@@ -307,39 +341,63 @@ TEST(TriangulationPolygon, BrokenShapesEndWithValidOutput)
 TEST(TriangulationPolygon, RandomStarPolygonsWithHolesCoverTheirArea)
 {
     std::mt19937 rng(12345);
-    std::uniform_real_distribution<double> radius(60, 100);
     for (int round = 0; round < 200; ++round) {
         Polygon p{"random " + std::to_string(round), {}, {}};
         const int n = 3 + static_cast<int>(rng() % 60);
-        std::vector<int> outer;
-        for (int i = 0; i < n; ++i) {
-            const double a = 2 * M_PI * i / n;
-            const double r = radius(rng);
-            outer.push_back(static_cast<int>(p.pts.size()));
-            // Whole numbers, as plan coordinates are: exact ties get exercised.
-            p.pts.push_back({std::round(r * std::cos(a)), std::round(r * std::sin(a))});
-        }
-        outer.push_back(outer.front());
-        if (round % 2)
-            std::reverse(outer.begin(), outer.end());
-        p.lists[0] = outer;
-        // Holes on a grid of 10 x 10 cells inside the inner circle; a cell
-        // used twice is skipped, neighbours may touch.
-        const int holes = n < 8 ? 0 : static_cast<int>(rng() % 6);
-        std::vector<bool> used(16, false);
-        for (int h = 0; h < holes; ++h) {
-            const int cell = static_cast<int>(rng() % 16);
-            if (used[cell])
-                continue;
-            used[cell] = true;
-            const double x = -20 + (cell % 4) * 10, y = -20 + (cell / 4) * 10;
-            p.lists[h + 1] = rng() % 2 ? ring(p.pts, {{x, y}, {x + 10, y}, {x + 10, y + 10}, {x, y + 10}})
-                                       : ring(p.pts, {{x, y}, {x, y + 10}, {x + 10, y + 10}, {x + 10, y}});
-        }
+        p.lists[0] = randomStar(p.pts, rng, n, round % 2);
+        // Holes on the grid inside the inner circle.
+        addGridHoles(p.pts, p.lists, rng, n < 8 ? 0 : static_cast<int>(rng() % 6));
         // The star must contain the grid: with n >= 8 the inner radius
         // (60 cos(pi / n)) exceeds the grid's corner distance.
-        if (holes > 0 && 60 * std::cos(M_PI / n) <= 30 * std::sqrt(2.0))
+        if (p.lists.size() > 1 && 60 * std::cos(M_PI / n) <= 30 * std::sqrt(2.0))
             p.lists.erase(p.lists.upper_bound(0), p.lists.end());
         expectContract(p);
     }
+}
+
+// Square holes on a 4 x 4 grid of cells, neighbours sharing edges and
+// corners, chains of them touching several others, inside random star
+// outlines or inside boxes whose edges the holes touch: every case covers
+// exactly the polygon, with no triangle turned over.
+TEST(TriangulationPolygon, RandomChainsOfTouchingSquareHolesCoverTheirArea)
+{
+    std::mt19937 rng(777);
+    int wrong = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::vector<Vector2> pts;
+        HoleLists lists;
+        const int shape = round % 4;   // 0, 1: star; 2: the grid's box; 3: a box with the grid in a corner
+        if (shape < 2) {
+            lists[0] = randomStar(pts, rng, 8 + static_cast<int>(rng() % 60), round % 2);
+        } else {
+            const double far = shape == 2 ? 20 : 30;
+            lists[0] = ring(pts, {{-20, -20}, {far, -20}, {far, far}, {-20, far}});
+            if (round % 2)
+                std::reverse(lists[0].begin(), lists[0].end());
+        }
+        addGridHoles(pts, lists, rng, static_cast<int>(rng() % 17));
+        const double outerArea = ringArea(pts, lists.at(0));
+        double expected = std::fabs(outerArea);
+        for (const auto& [k, l] : lists)
+            if (k != 0)
+                expected -= std::fabs(ringArea(pts, l));
+
+        HoleLists copy = lists;
+        std::vector<Vector2> outPts;
+        std::vector<int> outIdx;
+        const bool ok = Trivex::triangulationPolygon(pts, copy, outPts, outIdx);
+        double sum = 0, flipped = 0;
+        for (size_t t = 0; t + 2 < outIdx.size(); t += 3) {
+            const double a = signedArea2(outPts[outIdx[t]], outPts[outIdx[t + 1]], outPts[outIdx[t + 2]]) / 2;
+            sum += std::fabs(a);
+            if (a * outerArea < 0)
+                flipped += std::fabs(a);
+        }
+        if (!ok || std::fabs(sum - expected) > 1e-9 * std::fabs(outerArea) || flipped > 0) {
+            if (++wrong <= 5)
+                ADD_FAILURE() << "round " << round << ": area " << sum << ", expected " << expected << ", turned over "
+                              << flipped;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,9 +19,12 @@ struct DumpRun {
     std::string out;
 };
 
-DumpRun dump(const std::string& file)
+// Runs dxf_dump on file; standard error goes to errPath when one is given.
+// A run that does not end within 20 s is killed and reads as status 124.
+DumpRun dump(const std::string& file, const std::string& errPath = "/dev/null")
 {
-    const std::string command = std::string(NESTIVA_BINARY_DIR) + "/bin/dxf_dump '" + file + "' 2>/dev/null";
+    const std::string command = "timeout -s KILL 20 " + std::string(NESTIVA_BINARY_DIR) + "/bin/dxf_dump '" + file
+        + "' 2>'" + errPath + "'";
     DumpRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -28,7 +33,7 @@ DumpRun dump(const std::string& file)
     while (std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe))
         run.out.append(buf.data(), n);
     const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 124 : -1;
     return run;
 }
 
@@ -87,4 +92,35 @@ TEST(DxfDump, ExitsNonZeroWhenTheFileCannotBeLoaded)
 {
     EXPECT_EQ(dump("/nonexistent/file.dxf").status, 1);
     EXPECT_EQ(dump(std::string(NESTIVA_SOURCE_DIR) + "/CMakeLists.txt").status, 1);
+}
+
+TEST(DxfDump, RefusesHostileInputsWithinBoundedTime)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("dxf_dump_hostile_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "folder.dxf");
+    const std::string fifo = (dir / "pipe.dxf").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(dir / "empty.dxf");
+    std::ofstream(dir / "cut.dxf") << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n1\n20\n";
+    std::ofstream(dir / "noeof.dxf") << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n1\n20\n1\n0\nENDSEC\n";
+    const std::string err = (dir / "err.txt").string();
+    struct Case {
+        std::string file;
+        int status;
+        const char* reason;
+    } cases[] = {
+        {(dir / "folder.dxf").string(), 1, "folder"},
+        {fifo, 1, "not a regular file"},
+        {(dir / "empty.dxf").string(), 1, "SECTION"},
+        {(dir / "cut.dxf").string(), 1, "cut short"},
+        {(dir / "noeof.dxf").string(), 0, ""},
+    };
+    for (const Case& c : cases) {
+        const DumpRun run = dump(c.file, err);
+        std::ifstream in(err);
+        const std::string message((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(run.status, c.status) << c.file;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << c.file << ": " << message;
+    }
+    std::filesystem::remove_all(dir);
 }

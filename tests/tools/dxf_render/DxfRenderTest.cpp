@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +17,8 @@ namespace {
 int render(const std::string& in, const std::string& out)
 {
     const std::string command = "cd '" + std::filesystem::path(out).parent_path().string() + "' && "
-        + std::string(NESTIVA_BINARY_DIR) + "/bin/dxf_render '" + in + "' '" + out + "' >/dev/null 2>&1";
+        + "timeout -s KILL 20 " + std::string(NESTIVA_BINARY_DIR) + "/bin/dxf_render '" + in + "' '" + out
+        + "' >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -52,4 +55,19 @@ TEST(DxfRender, ExitsNonZeroWhenTheFileCannotBeLoaded)
     Scratch s;
     EXPECT_EQ(render("/nonexistent/none.dxf", (s.dir / "x.png").string()), 1);
     EXPECT_FALSE(std::filesystem::exists(s.dir / "x.png"));
+}
+
+TEST(DxfRender, RefusesAFolderAFifoAndACutFileWithinBoundedTime)
+{
+    Scratch s;
+    std::filesystem::create_directories(s.dir / "folder.dxf");
+    ASSERT_EQ(mkfifo((s.dir / "pipe.dxf").c_str(), 0600), 0);
+    {
+        std::ofstream cut(s.dir / "cut.dxf");
+        cut << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5\n21\n5\n0\nLI";
+    }
+    for (const char* name : {"folder.dxf", "pipe.dxf", "cut.dxf"}) {
+        EXPECT_EQ(render((s.dir / name).string(), (s.dir / "x.png").string()), 1) << name;
+        EXPECT_FALSE(std::filesystem::exists(s.dir / "x.png")) << name;
+    }
 }
