@@ -9,6 +9,8 @@
 class CMainFrame;
 class ISceneMag;
 class ScenePort;
+class SceneNodeShadow;
+class SceneInteractionLink;
 class ConfigManager;
 class MessageService;
 class QApplication;
@@ -94,7 +96,9 @@ private:
     std::unique_ptr<UiThreadWake> wake_;
     std::unique_ptr<ConfigManager> config_;
     std::unique_ptr<ScenePort> scenePort_;
+    std::unique_ptr<SceneNodeShadow> shadow_;
     std::unique_ptr<ISceneMag> scenes_;
+    std::unique_ptr<SceneInteractionLink> interaction_;
     std::unique_ptr<win::SingleInstance> instance_;
     CMainFrame* frame_ = nullptr;
     std::unique_ptr<QObject> handOverContext_;
