@@ -3,9 +3,14 @@
 #include "input/IInputMsg.h"
 #include "input/InputDispatcher.h"
 #include "plan2d/PlanGeometry.h"
-#include "plan2d/WallDrag.h"
 #include "plan2d/doc/I2DSceneDraw.h"
+#include "plan2d/doc/PlanDragState.h"
+#include "plan2d/doc/PlanDrawState.h"
 #include "plan2d/doc/PlanMenuCommands.h"
+#include "plan2d/doc/PlanPanZoom.h"
+#include "plan2d/doc/PlanPlaceState.h"
+#include "plan2d/doc/PlanSceneState.h"
+#include "plan2d/doc/PlanSelectState.h"
 #include "plan2d/doc/PlanSizeEdits.h"
 
 #include <string>
@@ -18,21 +23,27 @@
 // opens. The view's menu commands work on the selection and modes kept here.
 // Openings are held by their record's serial; whenever the walls are
 // replaced (undo, redo, a merge, a file read, a clear) the selection and the
-// right-clicked item are dropped. UI thread only.
+// right-clicked item are dropped. The handlers delegate to one part per job
+// (drawing, selecting, dragging, placing, moving the view), which share one
+// state object. UI thread only.
 class I2DScene
 {
 public:
-    enum CursorKind { CURSOR_ARROW = 0, CURSOR_MOVE = 1, CURSOR_ROTATE = 2, CURSOR_CROSS = 3 };
-    enum PopupKind { POPUP_START = -2, POPUP_NONE = -1, POPUP_NONE_AFTER_DRAW = 0, POPUP_WALL = 1,
-                     POPUP_DOOR = 2, POPUP_WINDOW = 3 };
+    using CursorKind = PlanSceneState::CursorKind;
+    static constexpr CursorKind CURSOR_ARROW = PlanSceneState::CURSOR_ARROW;
+    static constexpr CursorKind CURSOR_MOVE = PlanSceneState::CURSOR_MOVE;
+    static constexpr CursorKind CURSOR_ROTATE = PlanSceneState::CURSOR_ROTATE;
+    static constexpr CursorKind CURSOR_CROSS = PlanSceneState::CURSOR_CROSS;
+    using PopupKind = PlanSceneState::PopupKind;
+    static constexpr PopupKind POPUP_START = PlanSceneState::POPUP_START;
+    static constexpr PopupKind POPUP_NONE = PlanSceneState::POPUP_NONE;
+    static constexpr PopupKind POPUP_NONE_AFTER_DRAW = PlanSceneState::POPUP_NONE_AFTER_DRAW;
+    static constexpr PopupKind POPUP_WALL = PlanSceneState::POPUP_WALL;
+    static constexpr PopupKind POPUP_DOOR = PlanSceneState::POPUP_DOOR;
+    static constexpr PopupKind POPUP_WINDOW = PlanSceneState::POPUP_WINDOW;
 
     // What the last right click hit.
-    struct ClickedItem
-    {
-        enum Kind { NONE, WALL, WINDOW, DOOR };
-        Kind kind = NONE;
-        int id = -1; // wall id, or the opening's serial
-    };
+    using ClickedItem = PlanClickedItem;
 
     I2DScene();
     ~I2DScene();
@@ -65,16 +76,16 @@ public:
     // Redoes one step and redraws.
     void redo() { commands_.redo(); }
     void deleteWall(int wall) { commands_.deleteWall(wall); }
-    void afterEdit();
+    void afterEdit() { drag_.finishEdit(); }
 
     // Commands of the plan view's menu.
     void startDrawing() { commands_.startDrawing(); }
     // Ends the chain being drawn (a corner left without walls goes) and redraws.
     void endDrawing() { commands_.endDrawing(); }
     void clearPlan() { commands_.clearPlan(); }
-    void requestWindowPlacement() { windowPlacementPending_ = true; }
-    void requestDoorPlacement() { doorPlacementPending_ = true; }
-    void setCadFollowsPan(bool follows) { cadFollowsPan_ = follows; }
+    void requestWindowPlacement() { state_.windowPlacementPending = true; }
+    void requestDoorPlacement() { state_.doorPlacementPending = true; }
+    void setCadFollowsPan(bool follows) { state_.cadFollowsPan = follows; }
     void deleteSelectedWall() { commands_.deleteSelectedWall(); }
     void breakSelectedWall() { commands_.breakSelectedWall(); }
     void deleteClickedWindow() { commands_.deleteClickedWindow(); }
@@ -105,97 +116,62 @@ public:
     float clickedDoorWidthMetres() { return sizes_.doorWidthMetres(clickedDoorSerial()); }
 
     // State read by the view and the main frame.
-    int cursorKind() const { return cursorKind_; }
-    int popupKind() const { return popupKind_; }
-    bool drawing() const { return drawing_; }
-    bool firstPointPending() const { return firstPointPending_; }
-    bool windowPlacementPending() const { return windowPlacementPending_; }
-    bool doorPlacementPending() const { return doorPlacementPending_; }
-    bool cadFollowsPan() const { return cadFollowsPan_; }
-    bool panning() const { return panning_; }
-    int selectedWall() const { return selectedWall_; }
-    bool wallSelected() const { return wallSelected_; }
-    int selectedWindow() const { return windowSelected_ ? selectedWindow_ : 0; }
-    int selectedDoor() const { return doorSelected_ ? selectedDoor_ : 0; }
-    ClickedItem rightClickedItem() const { return rightClickedItem_; }
-    PlanPoint rightClickPoint() const { return rightClickPoint_; }
-    float defaultThickness() const { return defaultThickness_; }
-    void setDefaultThickness(float units) { defaultThickness_ = units; }
+    int cursorKind() const { return state_.cursorKind; }
+    int popupKind() const { return state_.popupKind; }
+    bool drawing() const { return state_.drawing; }
+    bool firstPointPending() const { return state_.firstPointPending; }
+    bool windowPlacementPending() const { return state_.windowPlacementPending; }
+    bool doorPlacementPending() const { return state_.doorPlacementPending; }
+    bool cadFollowsPan() const { return state_.cadFollowsPan; }
+    bool panning() const { return state_.panning; }
+    int selectedWall() const { return state_.selectedWall; }
+    bool wallSelected() const { return state_.wallSelected; }
+    int selectedWindow() const { return state_.windowSelected ? state_.selectedWindow : 0; }
+    int selectedDoor() const { return state_.doorSelected ? state_.selectedDoor : 0; }
+    ClickedItem rightClickedItem() const { return state_.rightClickedItem; }
+    PlanPoint rightClickPoint() const { return state_.rightClickPoint; }
+    float defaultThickness() const { return state_.defaultThickness; }
+    void setDefaultThickness(float units) { state_.defaultThickness = units; }
     const std::string& planPath() const { return planPath_; }
     void setPlanPath(const std::string& path) { planPath_ = path; }
 
     // Reads a plan file into the document (the selection goes with the old walls).
     bool loadPlanFile(const std::string& path) { return commands_.loadPlanFile(path); }
     // Drops every selection and the right-clicked item: the walls were replaced.
-    void dropSelection();
+    void dropSelection() { state_.dropSelection(); }
 
 private:
     friend class PlanMenuCommands;
 
-    // Pulls a point being drawn onto a corner, a wall or an axis; without a
-    // start (first point) only corner and axis snaps. Returns the snap kind
-    // (1 corner, 2 wall, 3 axis, 0 none).
-    int snapPoint(PlanPoint& pixel, bool hasStart, PlanPoint start, int excludedCorner,
-                  int excludedWall);
-    void drawPreview(PlanPoint cursor);
-    void drawWallEndPreview(PlanPoint cursor);
-    void leaveEveryMode();
-    bool hasSelectedWall() const { return wallSelected_ && doc_.plan().findWall(selectedWall_); }
-    int selectedWallOrNone() const { return hasSelectedWall() ? selectedWall_ : -1; }
-    // The undo step a press announces is pushed at the first move with travel.
-    void pushPressStep();
+    bool hasSelectedWall() const
+    {
+        return state_.wallSelected && doc_.plan().findWall(state_.selectedWall);
+    }
+    int selectedWallOrNone() const { return hasSelectedWall() ? state_.selectedWall : -1; }
     PlanPoint toPlan(PlanPoint pixel) const { return doc_.windowToWorld(pixel); }
     static PlanPoint at(const IInputMsg& m) { return {float(m.x), float(m.y)}; }
     // The serial of the right-clicked window (door), 0 when none was.
     int clickedWindowSerial() const
     {
-        return rightClickedItem_.kind == ClickedItem::WINDOW ? rightClickedItem_.id : 0;
+        return state_.rightClickedItem.kind == ClickedItem::WINDOW ? state_.rightClickedItem.id : 0;
     }
     int clickedDoorSerial() const
     {
-        return rightClickedItem_.kind == ClickedItem::DOOR ? rightClickedItem_.id : 0;
+        return state_.rightClickedItem.kind == ClickedItem::DOOR ? state_.rightClickedItem.id : 0;
     }
     PlanWindow* clickedWindow(int* wall = nullptr);
     PlanDoor* clickedDoor(int* wall = nullptr);
 
-    std::vector<int> wallIds_;
     InputDispatcher dispatcher_;
     std::string planPath_;
     I2DSceneDraw doc_;
+    PlanSceneState state_;
+    PlanDrawState draw_{doc_, state_};
+    PlanSelectState select_{doc_, state_};
+    PlanDragState drag_{doc_, state_};
+    PlanPlaceState place_{doc_, state_};
+    PlanPanZoom view_{doc_, state_};
     PlanSizeEdits sizes_{doc_};
     PlanMenuCommands commands_{*this};
-
-    PlanPoint start_;       // window pixels
-    PlanPoint startInPlan_; // plan units
-    int panStartX_ = 0, panStartY_ = 0;
-    int panUnderlayDeltaX_ = 0, panUnderlayDeltaY_ = 0;
-    int cursorKind_ = CURSOR_ARROW;
-    WallDragCache moveScratch_;
-    bool wallMoved_ = false;
-    bool wallEndMoved_ = false;
-    bool drawing_ = false;
-    bool drawingEndedByRightPress_ = false;
-    bool firstPointPending_ = true;
-    bool doorPlacementPending_ = false;
-    bool windowPlacementPending_ = false;
-    bool doorDragging_ = false;
-    bool doorSelected_ = false;
-    int selectedDoor_ = 0;
-    bool windowDragging_ = false;
-    bool windowSelected_ = false;
-    int selectedWindow_ = 0;
-    bool wallSelected_ = false;
-    bool wallDragging_ = false;
-    bool wallEndDragging_ = false;
-    bool pressStepPending_ = false;
-    int selectedWall_ = -1;
-    int grabbedCorner_ = -1;
-    PlanPoint rightClickPoint_;
-    bool panning_ = false;
-    bool cadFollowsPan_ = true;
-    int popupKind_ = POPUP_NONE;
-    ClickedItem rightClickedItem_;
-    float defaultThickness_ = 20.f;
-    std::vector<int> touchedWalls_;
     bool handlersRegistered_ = false;
 };

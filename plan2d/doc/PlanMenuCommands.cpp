@@ -18,10 +18,10 @@ std::vector<int> wallWithNeighbours(const PlanModel& plan, int wall)
 
 void PlanMenuCommands::undo()
 {
-    s_.leaveEveryMode();
+    s_.state_.leaveEveryMode();
     s_.doc_.undo();
     s_.doc_.plan().removeBareCorners(); // a chain's first corner may come back with the step
-    s_.dropSelection();
+    s_.state_.dropSelection();
     s_.doc_.draw();
 }
 
@@ -29,50 +29,50 @@ void PlanMenuCommands::redo()
 {
     s_.doc_.redo();
     s_.doc_.plan().removeBareCorners();
-    s_.dropSelection();
+    s_.state_.dropSelection();
     s_.doc_.draw();
 }
 
 bool PlanMenuCommands::loadPlanFile(const std::string& path)
 {
     const bool read = s_.doc_.loadPlanFile(path);
-    s_.dropSelection();
+    s_.state_.dropSelection();
     s_.doc_.draw();
     return read;
 }
 
 void PlanMenuCommands::deleteWall(int wall)
 {
-    s_.drawing_ = false;
-    s_.firstPointPending_ = true;
-    s_.wallSelected_ = s_.wallDragging_ = s_.wallEndDragging_ = false;
-    s_.touchedWalls_ = wallWithNeighbours(s_.doc_.plan(), wall);
+    s_.state_.drawing = false;
+    s_.state_.firstPointPending = true;
+    s_.state_.wallSelected = s_.state_.wallDragging = s_.state_.wallEndDragging = false;
+    s_.state_.touchedWalls = wallWithNeighbours(s_.doc_.plan(), wall);
     s_.doc_.plan().removeWall(wall);
     s_.afterEdit();
 }
 
 void PlanMenuCommands::startDrawing()
 {
-    s_.cursorKind_ = I2DScene::CURSOR_CROSS;
-    s_.drawing_ = true;
-    s_.firstPointPending_ = true;
-    s_.wallSelected_ = false;
+    s_.state_.cursorKind = PlanSceneState::CURSOR_CROSS;
+    s_.state_.drawing = true;
+    s_.state_.firstPointPending = true;
+    s_.state_.wallSelected = false;
 }
 
 void PlanMenuCommands::endDrawing()
 {
-    s_.cursorKind_ = I2DScene::CURSOR_ARROW;
-    s_.drawing_ = false;
+    s_.state_.cursorKind = PlanSceneState::CURSOR_ARROW;
+    s_.state_.drawing = false;
     s_.doc_.plan().removeBareCorners();
     s_.doc_.draw();
 }
 
 void PlanMenuCommands::clearPlan()
 {
-    s_.selectedWall_ = s_.grabbedCorner_ = -1;
+    s_.state_.selectedWall = s_.state_.grabbedCorner = -1;
     s_.doc_.pushUndo();
     s_.doc_.plan().clear();
-    s_.dropSelection();
+    s_.state_.dropSelection();
     endDrawing();
 }
 
@@ -81,8 +81,8 @@ void PlanMenuCommands::deleteSelectedWall()
     if (!s_.hasSelectedWall())
         return;
     s_.doc_.pushUndo();
-    deleteWall(s_.selectedWall_);
-    s_.selectedWall_ = -1;
+    deleteWall(s_.state_.selectedWall);
+    s_.state_.selectedWall = -1;
 }
 
 void PlanMenuCommands::breakSelectedWall()
@@ -90,10 +90,10 @@ void PlanMenuCommands::breakSelectedWall()
     if (!s_.hasSelectedWall())
         return;
     s_.doc_.pushUndo();
-    const PlanPoint p = s_.toPlan(s_.rightClickPoint_);
-    s_.doc_.plan().breakWall(s_.selectedWall_, p.x, p.y);
+    const PlanPoint p = s_.toPlan(s_.state_.rightClickPoint);
+    s_.doc_.plan().breakWall(s_.state_.selectedWall, p.x, p.y);
     s_.doc_.draw();
-    s_.dropSelection();
+    s_.state_.dropSelection();
 }
 
 void PlanMenuCommands::deleteClickedWindow()
@@ -102,8 +102,8 @@ void PlanMenuCommands::deleteClickedWindow()
         return;
     s_.doc_.pushUndo();
     s_.doc_.plan().removeWindowRecord(s_.clickedWindow()); // the snapshot copied, the record stays
-    s_.rightClickedItem_ = {};
-    s_.windowSelected_ = false;
+    s_.state_.rightClickedItem = {};
+    s_.state_.windowSelected = false;
     s_.doc_.draw();
 }
 
@@ -113,8 +113,8 @@ void PlanMenuCommands::deleteClickedDoor()
         return;
     s_.doc_.pushUndo();
     s_.doc_.plan().removeDoorRecord(s_.clickedDoor());
-    s_.rightClickedItem_ = {};
-    s_.doorSelected_ = false;
+    s_.state_.rightClickedItem = {};
+    s_.state_.doorSelected = false;
     s_.doc_.draw();
 }
 
@@ -144,6 +144,6 @@ void PlanMenuCommands::setSelectedWallThickness(float metres)
     if (!s_.hasSelectedWall() || metres < 0.f)
         return;
     s_.doc_.pushUndo();
-    s_.doc_.plan().setWallThicknessMetres(s_.selectedWall_, metres);
+    s_.doc_.plan().setWallThicknessMetres(s_.state_.selectedWall, metres);
     s_.doc_.draw();
 }
