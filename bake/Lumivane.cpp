@@ -445,13 +445,20 @@ float Lumivane::obscuranceAt(const SubSurface& sub, size_t texel, const Ogre::Ve
     return calcAmbientObscurancesRatio(p, n, maxD, circleDiv, arcDiv, r1, r2);
 }
 
+// The log-average energy of the lit texels: the tone mapping divides by it, so
+// a texel of average exposure maps to the same grey whatever the light's
+// energy, and unlit faces cannot push every lit texel to white.
 void Lumivane::calcPixelAvgEnergy()
 {
-    float sum = 0;
+    double sum = 0;
     int count = 0;
     for (Surface* s : surfaces_)
         sum += s->getSumEnergy(count);
-    setAvgEnergy(sum / static_cast<float>(std::max(count, 1)));
+    if (count < 1) {
+        setAvgEnergy(0);
+        return;
+    }
+    avgEnergy_ = static_cast<float>(std::exp(sum / count));
 }
 
 void Lumivane::writeLightMap(float igk, float aok, int corrSize)

@@ -466,14 +466,18 @@ void SubSurface::genLightMap(unsigned w, float maxD, int circleDiv, int arcDiv)
     endLightMap();
 }
 
+// Sum of log(E + 0.001) over the texels that gathered light; those texels are
+// added to the count. Unlit texels (outer faces, hidden joints) say nothing
+// about how bright the lit ones should look and are left out.
 float SubSurface::getSumEnergy(int& count) const
 {
-    float sum = 0;
+    double sum = 0;
     for (const TexelSample& s : texels)
-        if (s.found)
+        if (s.found && s.energy > 0) {
             sum += Ogre::Math::Log(s.energy + 0.001f);
-    count += static_cast<int>(width) * height;
-    return sum;
+            ++count;
+        }
+    return static_cast<float>(sum);
 }
 
 void SubSurface::correctBias(std::vector<ColorThunk>& colours, std::vector<int>& states, int passes, unsigned w,
