@@ -65,6 +65,10 @@ bool buildable(const EntParam& record)
     return true;
 }
 
+// Obscurance rays cast by this thread since its texel work began; added to
+// the bake's total once per worker, not once per texel on a shared counter.
+thread_local unsigned long long threadObscuranceRays = 0;
+
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -349,6 +353,11 @@ void Lumivane::genLightMap(unsigned int width, float maxD, int circleDiv, int ar
     std::exception_ptr error;
     std::mutex errorMutex;
     auto work = [&] {
+        threadObscuranceRays = 0;
+        struct AddRays {
+            std::atomic<unsigned long long>& total;
+            ~AddRays() { total += threadObscuranceRays; }
+        } addRays{obscuranceRays_};
         try {
             for (;;) {
                 if (stop_)
@@ -430,7 +439,7 @@ float Lumivane::calcAmbientObscurancesRatio(const Ogre::Vector3& p, const Ogre::
             const float nearest = std::min(d > 0 ? d : 1e9f, maxD);
             sum += std::sqrt(nearest / maxD);
         }
-    obscuranceRays_ += static_cast<unsigned long long>(M) * static_cast<unsigned long long>(N);
+    threadObscuranceRays += static_cast<unsigned long long>(M) * static_cast<unsigned long long>(N);
     return sum / static_cast<float>(M * N);
 }
 

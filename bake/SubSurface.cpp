@@ -397,19 +397,23 @@ bool SubSurface::beginLightMap(unsigned w)
     return true;
 }
 
+// Texts sent per texel, made once rather than once per texel.
+static const std::string kInsideText = "NormalHasPoint= " + Ogre::StringConverter::toString(true);
+static const std::string kOverlapText = "corrbhaspoint= " + Ogre::StringConverter::toString(true);
+
 bool SubSurface::findTexelPoint(const Ogre::Vector2& t, Ogre::Vector3& point, const Triangle** taken) const
 {
     Lumivane* b = baker();
     for (const Triangle* tri : triangles) {
         if (tri->containTexcoord(t) && tri->getPointAtTexcoord(t, point)) {
             if (b)
-                b->outDebugInfo("NormalHasPoint= " + Ogre::StringConverter::toString(true));
+                b->outDebugInfo(kInsideText);
             *taken = tri;
             return true;
         }
         if (getPointWithLightMap(t, width, *tri, point)) {
             if (b)
-                b->outDebugInfo("corrbhaspoint= " + Ogre::StringConverter::toString(true));
+                b->outDebugInfo(kOverlapText);
             *taken = tri;
             return true;
         }
