@@ -435,8 +435,9 @@ float Lumivane::calcAmbientObscurancesRatio(const Ogre::Vector3& p, const Ogre::
             Ogre::Vector3 s(cp * st, ct, sp * st);
             s.normalise();
             const Ogre::Ray ray(p, turn * s);
-            const float d = scene.nearestBeyondZero(ray, 1e9f);
-            const float nearest = std::min(d > 0 ? d : 1e9f, maxD);
+            // Hits beyond maxD count as maxD: rays that far need not be traced.
+            const float d = scene.nearestBeyondZero(ray, maxD);
+            const float nearest = std::min(d > 0 ? d : maxD, maxD);
             sum += std::sqrt(nearest / maxD);
         }
     threadObscuranceRays += static_cast<unsigned long long>(M) * static_cast<unsigned long long>(N);
