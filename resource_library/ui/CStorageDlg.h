@@ -3,6 +3,7 @@
 #include "app/ui/CListenerTemp.h"
 #include "resource_library/INetSubject.h"
 #include "resource_library/add/AddRequest.h"
+#include "resource_library/ui/PropertyValues.h"
 #include "resource_library/ui/AutoHide.h"
 #include "resource_library/ui/DragTracker.h"
 #include "resource_library/ui/StorageListing.h"
@@ -20,6 +21,8 @@ class CChooseObject;
 class ConfigFile;
 class ConfigManager;
 class QComboBox;
+class IStorageNet;
+class PropertyForm;
 class QMenu;
 class QListWidgetItem;
 class QTimer;
@@ -97,6 +100,20 @@ public:
     void OnDeleteResource();
     void OnExportResource();
     void OnLoadExport();
+
+    void OnProperties();
+    void OnUploadResource();
+    static constexpr const char* kOffline = "该操作需要联网操作，目前您没有联网或已经断开！";
+    static constexpr const char* kNotUploaded = "该资源没有被上传，请上传该资源后再继续操作！";
+    static constexpr const char* kExistsOnServer = "服务器已经存在该资源！";
+    // The file-transfer service (none: offline); the reply handlers are
+    // connected to it once.
+    void setNetwork(IStorageNet* net) { net_ = net; }
+    // Replies of the service.
+    void onPropertyReply(const PropertyValues& record, int status);
+    void onResourceExists(const std::string& name);
+    void onResourceMissing(const std::string& name);
+    bool uploadLocationRemembered() const { return rememberLocation_; }
 
     // How thumbnails of added resources are made (none: without thumbnail).
     void setThumbnailWriter(ThumbnailWriter writer) { thumbnailWriter_ = std::move(writer); }
@@ -181,6 +198,15 @@ private:
     void addResource(bool model);
     // Properties and upload: they need the file-transfer service.
     bool runNetCommand(int id);
+    bool connectionReady() const;
+    // The record of a resource the library knows, built from a form.
+    PropertyValues valuesFrom(const PropertyForm& form, const std::string& name, int kind);
+    IStorageNet* net_ = nullptr;
+    IStorageNet* propertyRepliesOf_ = nullptr;
+    IStorageNet* existRepliesOf_ = nullptr;
+    bool rememberLocation_ = false;
+    std::string rememberedLevel2_;
+    std::string rememberedLevel3_;
     // The right-clicked resource's node while it is still in the tree.
     RelationTreeNode* targetNode() const;
 };

@@ -7,8 +7,10 @@
 #include "bus/MessageData.h"
 #include "bus/MessageIds.h"
 #include "bus/MessageService.h"
+#include "collab/ILogInNetService.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win_gui/DialogRunner.h"
+#include "resource_library/ModelObjectProperty.h"
 #include "resource_library/PictureExtensionSet.h"
 #include "resource_library/RelationTreeNode.h"
 #include "resource_library/ResourceMag.h"
@@ -17,12 +19,18 @@
 #include "resource_library/ui/CAddModelDialog.h"
 #include "resource_library/ui/CCompressProSetDlg.h"
 #include "resource_library/ui/CProgressShowDlg.h"
+#include "resource_library/ui/IStorageNet.h"
+#include "resource_library/ui/PicturePropertyDlg.h"
+#include "resource_library/ui/UploadHousePropertyDlg.h"
+#include "resource_library/ui/UploadModelPropertyDlg.h"
+#include "resource_library/ui/UploadScenePropertyDlg.h"
 
 #include <QCursor>
 #include <QListWidget>
 #include <QMenu>
 
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -192,7 +200,140 @@ void CStorageDlg::OnLoadExport()
         bus->sendMessage(std::make_shared<MessageData>(MSG_STORAGE_LOAD_EXPORT, MSG_STORAGE_LOAD_EXPORT));
 }
 
-bool CStorageDlg::runNetCommand(int)
+bool CStorageDlg::runNetCommand(int id)
 {
+    if (id == ID_PROPERTIES)
+        OnProperties();
+    else
+        OnUploadResource();
     return true;
+}
+
+bool CStorageDlg::connectionReady() const
+{
+    if (!collab::getCurrentUserName().empty() && net_ && net_->connected())
+        return true;
+    win::messageBox(kOffline);
+    return false;
+}
+
+namespace {
+
+std::unique_ptr<PropertyForm> formOfKind(int kind, QWidget* parent)
+{
+    switch (kind) {
+    case ModelObjectProperty::HousePlan: return std::make_unique<UploadHousePropertyDlg>(parent);
+    case ModelObjectProperty::SampleScene: return std::make_unique<UploadScenePropertyDlg>(parent);
+    case ModelObjectProperty::FurnitureModel: return std::make_unique<UploadModelPropertyDlg>(parent);
+    case ModelObjectProperty::Picture: return std::make_unique<PicturePropertyDlg>(parent);
+    default: return nullptr;
+    }
+}
+
+const char* const kFormKeys[] = {"launchDate", "location1", "location2", "location3", "locationDetail", "brand",
+                                 "modelNumber", "packing", "price", "unit", "details", "houseType", "estateName",
+                                 "buildingArea", "usableArea", "orientation", "sceneType", "designStyle", "caseType",
+                                 "sceneNature", "designer", "propertyPrice"};
+
+}  // namespace
+
+PropertyValues CStorageDlg::valuesFrom(const PropertyForm& form, const std::string& name, int kind)
+{
+    PropertyValues v;
+    v.kind = kind;
+    v.resourceName = name;
+    v.caption = library_.resourceCaption(name);
+    library_.findResourceFolder(name, v.category, v.subFolder);
+    for (const char* key : kFormKeys) {
+        const std::string text = form.hasField(key) ? form.text(key) : std::string();
+        if (!text.empty())
+            v.fields[key] = text;
+    }
+    return v;
+}
+
+void CStorageDlg::OnProperties()
+{
+    if (!connectionReady())
+        return;
+    if (!targetNode())
+        return;
+    if (propertyRepliesOf_ != net_) {
+        propertyRepliesOf_ = net_;
+        net_->connectPropertyReplies([this](const PropertyValues& record, int status) { onPropertyReply(record, status); });
+    }
+    net_->sendPropertyQuery(targetName_);
+}
+
+void CStorageDlg::onPropertyReply(const PropertyValues& record, int status)
+{
+    if (!library_.registry().hasResource(record.resourceName)) {
+        std::cerr << "property reply for unknown resource '" << record.resourceName << "' dropped\n";
+        return;
+    }
+    if (status == -1 || record.caption.empty()) {
+        win::messageBox(kNotUploaded);
+        return;
+    }
+    std::unique_ptr<PropertyForm> form = formOfKind(record.kind, this);
+    if (!form)
+        return;
+    form->editMode = true;
+    form->editRight = status;
+    form->setText("name", record.caption);
+    for (const auto& [key, text] : record.fields)
+        form->setText(key, text);
+    if (runDialog(*form) != QDialog::Accepted)
+        return;
+    if (net_)
+        net_->sendProperty(valuesFrom(*form, record.resourceName, record.kind), false);
+}
+
+void CStorageDlg::OnUploadResource()
+{
+    if (!connectionReady())
+        return;
+    if (!targetNode())
+        return;
+    if (existRepliesOf_ != net_) {
+        existRepliesOf_ = net_;
+        net_->connectExistReplies([this](const std::string& name) { onResourceExists(name); },
+                                  [this](const std::string& name) { onResourceMissing(name); });
+    }
+    net_->sendExistQuery(targetName_);
+}
+
+void CStorageDlg::onResourceExists(const std::string& name)
+{
+    if (!library_.registry().hasResource(name)) {
+        std::cerr << "existence reply for unknown resource '" << name << "' dropped\n";
+        return;
+    }
+    win::messageBox(kExistsOnServer);
+}
+
+void CStorageDlg::onResourceMissing(const std::string& name)
+{
+    auto object = library_.registry().getResourceProperty(name);
+    if (!object) {
+        std::cerr << "missing reply for unknown resource '" << name << "' dropped\n";
+        return;
+    }
+    std::unique_ptr<PropertyForm> form = formOfKind(object->getKind(), this);
+    if (!form)
+        return;
+    form->setText("name", library_.resourceCaption(name));
+    if (rememberLocation_) {
+        form->setText("location2", rememberedLevel2_);
+        form->setText("location3", rememberedLevel3_);
+    }
+    if (runDialog(*form) != QDialog::Accepted)
+        return;
+    if (!form->text("location2").empty() || !form->text("location3").empty()) {
+        rememberLocation_ = true;
+        rememberedLevel2_ = form->text("location2");
+        rememberedLevel3_ = form->text("location3");
+    }
+    if (net_)
+        net_->sendProperty(valuesFrom(*form, name, object->getKind()), true);
 }

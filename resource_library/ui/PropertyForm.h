@@ -47,6 +47,7 @@ public:
     void firstPaint();
     void accept() override;
 
+    bool hasField(const std::string& key) const { return fieldOfKey(key) != nullptr; }
     QWidget* control(int id) const;
     QComboBox* combo(int id) const;
     const OptionTreeNode& locations() const { return locations_; }

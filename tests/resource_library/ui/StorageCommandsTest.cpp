@@ -5,6 +5,8 @@
 #include "app/ui/CChooseObject.h"
 #include "app/ui/CMainFrame.h"
 #include "bus/MessageService.h"
+#include "collab/ILogInNetService.h"
+#include "config/ConfigManager.h"
 #include "folders/folderMag.h"
 #include "platform/tessel/ParseResourceCollection.h"
 #include "platform/win/MessageBox.h"
@@ -19,11 +21,15 @@
 #include "resource_library/ui/CModelTypeChooseDlg.h"
 #include "resource_library/ui/CStorageDlg.h"
 #include "resource_library/ui/FolderTreeFill.h"
+#include "resource_library/ui/IStorageNet.h"
+#include "resource_library/ui/PropertyForm.h"
+#include "resource_library/ui/UploadModelPropertyDlg.h"
 #include "resource_library/ui/OpenPackageCommand.h"
 #include "tests/support/HeadlessOgre.h"
 #include "tests/support/TempFolder.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -382,4 +388,184 @@ TEST_F(LibraryCommands, LoadExportAsksTheFrameWhichRegistersThePackage)
         EXPECT_TRUE(library_->isFiledAndKnown(name));
         EXPECT_TRUE(messages_.empty()) << messages_.front();
     }
+}
+
+namespace {
+
+// Records what the panel asks of the file-transfer service.
+struct RecordingNet : IStorageNet {
+    bool online = true;
+    std::vector<std::string> queries, existQueries;
+    std::vector<std::pair<PropertyValues, bool>> sent;
+    int propertyConnections = 0, existConnections = 0;
+    std::function<void(const PropertyValues&, int)> onProperty;
+    std::function<void(const std::string&)> onExists, onMissing;
+
+    bool connected() const override { return online; }
+    void sendPropertyQuery(const std::string& name) override { queries.push_back(name); }
+    void sendExistQuery(const std::string& name) override { existQueries.push_back(name); }
+    void sendProperty(const PropertyValues& values, bool upload) override { sent.emplace_back(values, upload); }
+    void connectPropertyReplies(std::function<void(const PropertyValues&, int)> handler) override
+    {
+        ++propertyConnections;
+        onProperty = std::move(handler);
+    }
+    void connectExistReplies(std::function<void(const std::string&)> exists,
+                             std::function<void(const std::string&)> missing) override
+    {
+        ++existConnections;
+        onExists = std::move(exists);
+        onMissing = std::move(missing);
+    }
+};
+
+}  // namespace
+
+TEST_F(LibraryCommands, NetCommandsNeedALoginAndAConnection)
+{
+    CStorageDlg panel(*library_, nullptr, nullptr);
+    RecordingNet net;
+    const std::string name = library_->getAllResourceNodes(library_->root()).front()->node().name;
+    panel.setTargetName(name);
+    const struct {
+        const char* user;
+        bool withNet;
+        bool online;
+    } cases[] = {{"", true, true}, {"tester", true, false}, {"tester", false, true}};
+    for (const auto& c : cases) {
+        collab::getCurrentUserName() = c.user;
+        net.online = c.online;
+        panel.setNetwork(c.withNet ? &net : nullptr);
+        for (int id : {CStorageDlg::ID_PROPERTIES, CStorageDlg::ID_UPLOAD_RESOURCE}) {
+            messages_.clear();
+            panel.runCommand(id);
+            EXPECT_EQ(messages_, std::vector<std::string>{CStorageDlg::kOffline}) << c.user << c.online;
+        }
+    }
+    EXPECT_TRUE(net.queries.empty() && net.existQueries.empty() && net.sent.empty());
+    collab::getCurrentUserName().clear();
+}
+
+TEST_F(LibraryCommands, PropertyRepliesOpenTheFormInEditMode)
+{
+    CStorageDlg panel(*library_, nullptr, nullptr);
+    RecordingNet net;
+    panel.setNetwork(&net);
+    collab::getCurrentUserName() = "tester";
+    const std::string name = addModel(panel, "属性凳子");
+    panel.setTargetName(name);
+    panel.runCommand(CStorageDlg::ID_PROPERTIES);
+    panel.runCommand(CStorageDlg::ID_PROPERTIES);
+    EXPECT_EQ(net.queries, (std::vector<std::string>{name, name}));
+    EXPECT_EQ(net.propertyConnections, 1) << "connected once";
+
+    PropertyValues record;
+    record.kind = 3;
+    record.resourceName = name;
+    record.caption = "属性凳子";
+    record.fields = {{"brand", "老牌子"}, {"unit", "套"}, {"location1", "中国"}};
+    // Not uploaded (status -1 or no caption): the message, no form.
+    int forms = 0;
+    bool acceptForm = true;
+    std::map<std::string, std::string> shown;
+    setDialogRunner([&](QDialog& d) -> int {
+        auto* form = dynamic_cast<PropertyForm*>(&d);
+        if (!form)
+            return QDialog::Rejected;
+        ++forms;
+        form->initialize();
+        form->firstPaint();
+        shown["brand"] = static_cast<QLineEdit*>(form->control(1006))->text().toStdString();
+        shown["unit"] = form->combo(1110)->currentText().toStdString();
+        shown["name"] = static_cast<QLineEdit*>(form->control(1005))->text().toStdString();
+        if (!acceptForm)
+            return QDialog::Rejected;
+        form->accept();
+        return form->result();
+    });
+    PropertyValues noCaption = record;
+    noCaption.caption.clear();
+    for (const auto& reply : {std::make_pair(record, -1), std::make_pair(noCaption, 1)}) {
+        messages_.clear();
+        net.onProperty(reply.first, reply.second);
+        EXPECT_EQ(messages_, std::vector<std::string>{CStorageDlg::kNotUploaded});
+    }
+    EXPECT_EQ(forms, 0);
+    // Status 0: the form opens but OK is refused; Cancel sends nothing.
+    messages_.clear();
+    net.onProperty(record, 0);
+    EXPECT_EQ(forms, 1);
+    EXPECT_EQ(messages_, std::vector<std::string>{PropertyForm::kNoRight});
+    EXPECT_TRUE(net.sent.empty());
+    // Status 1: the record's values shown, the edit sent, nothing uploaded.
+    net.onProperty(record, 1);
+    EXPECT_EQ(shown["brand"], "老牌子");
+    EXPECT_EQ(shown["unit"], "套");
+    EXPECT_EQ(shown["name"], "属性凳子");
+    ASSERT_EQ(net.sent.size(), 1u);
+    EXPECT_FALSE(net.sent[0].second);
+    EXPECT_EQ(net.sent[0].first.resourceName, name);
+    EXPECT_EQ(net.sent[0].first.fields.at("brand"), "老牌子");
+    EXPECT_EQ(net.sent[0].first.category, 1);
+    // A reply naming a resource the library does not know is dropped.
+    PropertyValues stranger = record;
+    stranger.resourceName = "no-such-resource.mesh";
+    messages_.clear();
+    net.onProperty(stranger, 1);
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(net.sent.size(), 1u);
+    collab::getCurrentUserName().clear();
+}
+
+TEST_F(LibraryCommands, UploadAsksTheServerThenSendsTheRecordAndQueues)
+{
+    ConfigManager config("Main.cfg");
+    CStorageDlg panel(*library_, nullptr, nullptr);
+    RecordingNet net;
+    panel.setNetwork(&net);
+    collab::getCurrentUserName() = "tester";
+    const std::string name = addModel(panel, "上传凳子");
+    panel.setTargetName(name);
+    panel.runCommand(CStorageDlg::ID_UPLOAD_RESOURCE);
+    panel.runCommand(CStorageDlg::ID_UPLOAD_RESOURCE);
+    EXPECT_EQ(net.existQueries.size(), 2u);
+    EXPECT_EQ(net.existConnections, 1);
+
+    messages_.clear();
+    net.onExists(name);
+    EXPECT_EQ(messages_, std::vector<std::string>{CStorageDlg::kExistsOnServer});
+    messages_.clear();
+    net.onExists("no-such-resource.mesh");
+    net.onMissing("no-such-resource.mesh");
+    EXPECT_TRUE(messages_.empty());
+
+    std::vector<std::pair<std::string, std::string>> opened;
+    setDialogRunner([&](QDialog& d) -> int {
+        auto* form = dynamic_cast<UploadModelPropertyDlg*>(&d);
+        if (!form)
+            return QDialog::Rejected;
+        form->initialize();
+        form->combo(1106)->setCurrentIndex(form->combo(1106)->findText("中国"));
+        emit form->combo(1106)->activated(form->combo(1106)->currentIndex());
+        form->firstPaint();
+        opened.emplace_back(form->combo(1107)->currentText().toStdString(), form->combo(1108)->currentText().toStdString());
+        if (opened.size() == 1) {
+            form->combo(1107)->setCurrentIndex(form->combo(1107)->findText("上海市"));
+            emit form->combo(1107)->activated(form->combo(1107)->currentIndex());
+            form->combo(1108)->setCurrentIndex(form->combo(1108)->findText("徐汇区"));
+        }
+        form->accept();
+        return form->result();
+    });
+    net.onMissing(name);
+    net.onMissing(name);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], std::make_pair(std::string(), std::string()));
+    EXPECT_EQ(opened[1], std::make_pair(std::string("上海市"), std::string("徐汇区"))) << "remembered levels";
+    ASSERT_EQ(net.sent.size(), 2u);
+    EXPECT_TRUE(net.sent[0].second) << "sent with the upload";
+    EXPECT_EQ(net.sent[0].first.caption, "上传凳子");
+    EXPECT_EQ(net.sent[0].first.fields.at("location3"), "徐汇区");
+    EXPECT_TRUE(panel.uploadLocationRemembered());
+    collab::getCurrentUserName().clear();
 }
