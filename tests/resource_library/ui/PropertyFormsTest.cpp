@@ -9,7 +9,9 @@
 #include "resource_library/ui/UploadScenePropertyDlg.h"
 
 #include <QCollator>
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QLocale>
@@ -17,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -238,4 +242,46 @@ TEST_F(PropertyForms, EditModeShowsTheRecordAndNeedsTheRight)
     EXPECT_EQ(messages_, std::vector<std::string>{PropertyForm::kNoRight});
     model.reject();
     EXPECT_EQ(model.result(), QDialog::Rejected);
+}
+
+// Pictures of the four forms, new and in edit mode, for the reviewer:
+// <build>/screenshots/form_*.png.
+TEST_F(PropertyForms, PicturesOfTheFormsNewAndInEditMode)
+{
+    ConfigManager config("Main.cfg");
+    const QString folder = QString(NESTIVA_BINARY_DIR) + "/screenshots";
+    QDir().mkpath(folder);
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<PropertyForm>()> make;
+    } forms[] = {
+        {"model", [] { return std::make_unique<UploadModelPropertyDlg>(); }},
+        {"picture", [] { return std::make_unique<PicturePropertyDlg>(); }},
+        {"house", [] { return std::make_unique<UploadHousePropertyDlg>(); }},
+        {"scene", [] { return std::make_unique<UploadScenePropertyDlg>(); }},
+    };
+    for (const auto& f : forms) {
+        for (bool edit : {false, true}) {
+            std::unique_ptr<PropertyForm> form = f.make();
+            form->setText("name", "测试凳子");
+            if (edit) {
+                form->editMode = true;
+                form->editRight = 1;
+                for (const auto& [key, value] : std::map<std::string, std::string>{
+                         {"location1", "中国"}, {"location2", "上海市"}, {"location3", "徐汇区"},
+                         {"brand", "老牌子"}, {"modelNumber", "A-100"}, {"unit", "套"}, {"houseType", "别墅"},
+                         {"sceneType", "复式"}, {"designStyle", "中式"}, {"estateName", "绿地小区"},
+                         {"designer", "林"}, {"details", "实木，手工打磨。"}})
+                    form->setText(key, value);
+                form->setNumber("price", 1280.5f);
+                form->setNumber("buildingArea", 120.0f);
+            }
+            form->show();
+            form->firstPaint();
+            QApplication::processEvents();
+            const QString path = folder + "/form_" + f.name + (edit ? "_edit" : "_new") + ".png";
+            EXPECT_TRUE(form->grab().save(path)) << path.toStdString();
+            form->hide();
+        }
+    }
 }
