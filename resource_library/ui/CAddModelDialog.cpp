@@ -159,6 +159,9 @@ AddRequest CAddModelDialog::request() const
     r.modelFolder = modelFolder_;
     r.scan = scan_;
     r.previewPath = preview_->text().trimmed().toStdString();
+    // A typed picture path is its own preview, as a browsed one is.
+    if (!modelMode_ && r.previewPath.empty())
+        r.previewPath = path_->text().trimmed().toStdString();
     r.caption = name_->text().toStdString();
     r.categoryId = categoryId_;
     r.reflectValue = reflectValue_;
