@@ -251,8 +251,9 @@ TEST_F(LibraryCommands, AddDialogChecksTheFolderAndTheCategory)
             EXPECT_EQ(r.modelFolder + "/" + r.chosenFile, c.path) << c.name;
             EXPECT_NE(r.categoryId, -1) << c.name;
             EXPECT_EQ(r.reflectValue, 0.5f);
-            if (!c.model)
+            if (!c.model) {
                 EXPECT_EQ(r.previewPath, c.path) << "a typed picture is its own preview";
+            }
         }
     }
     // Browsing in wallpaper mode also sets the preview.
