@@ -2,6 +2,7 @@
 
 #include "import/RedaMesh.h"
 #include "import/RedaPic.h"
+#include "platform/tessel/ParseResourceCollection.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/RegularFile.h"
 #include "resource_library/IMaterialScriptLoader.h"
@@ -94,6 +95,23 @@ private:
     std::set<std::string> folders_;
     std::vector<std::string> registered_;
     bool committed_ = false;
+};
+
+// New descriptions of bare names go to the description folder, whatever
+// folders the program searches otherwise; those come back afterwards.
+class DescriptionFolder {
+public:
+    explicit DescriptionFolder(const std::string& folder)
+        : previous_(Tessel::ParseResourceCollection::getSearchFolders())
+    {
+        Tessel::ParseResourceCollection::setSearchFolders({folder});
+    }
+    ~DescriptionFolder() { Tessel::ParseResourceCollection::setSearchFolders(previous_); }
+    DescriptionFolder(const DescriptionFolder&) = delete;
+    DescriptionFolder& operator=(const DescriptionFolder&) = delete;
+
+private:
+    std::vector<std::string> previous_;
 };
 
 bool fail(const std::string& reason, std::string& error)
@@ -197,6 +215,7 @@ bool addFurniture(ResourceMag& mag, const AddRequest& request, const ThumbnailWr
     if (!why.empty())
         return fail(why, error);
 
+    const DescriptionFolder documents(descFolder);
     Transaction t(mag);
     const std::string ext = extensionOf(request.chosenFile);
     const std::string unique = t.fresh(meshFolder, ext);
@@ -262,6 +281,7 @@ bool addWallpaper(ResourceMag& mag, const AddRequest& request, const ThumbnailWr
     if (!why.empty())
         return fail(why, error);
 
+    const DescriptionFolder documents(descFolder);
     Transaction t(mag);
     const std::string ext = extensionOf(request.chosenFile);
     const std::string unique = t.fresh(picFolder, ext);

@@ -10,9 +10,8 @@ class ResourceMag;
 // and category, registers it as made here and files it under its category.
 // Every step is checked; on a failure every file written is removed, nothing
 // is registered or filed, the message kIncompleteMessage shows (the reason
-// goes to the log) and the result is false. Descriptions are found and
-// written through the description search folders the program has set
-// ("resourcexml" first). `name` receives the new
+// goes to the log) and the result is false. The descriptions are written
+// into the "resourcexml" folder whatever document folders are searched. `name` receives the new
 // resource name on success.
 namespace ResourceAdd {
 

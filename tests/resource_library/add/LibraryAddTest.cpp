@@ -67,7 +67,8 @@ protected:
         model_ = root_ + "-model";
         workFolders_.push_back(model_);
         fs::copy(sampleModelFolder(), model_, fs::copy_options::recursive);
-        Tessel::ParseResourceCollection::setSearchFolders({"desc/"});
+        // The add must not rely on the document folders the program searches.
+        Tessel::ParseResourceCollection::setSearchFolders({"scenes/"});
         mag_ = openLibrary();
         mag_->setMaterialScriptLoader(&loader_);
     }
@@ -141,6 +142,9 @@ TEST_F(LibraryAdd, FurnitureGetsItsNamesFoldersKeysThumbnailAndRegistration)
     EXPECT_TRUE(mag_->findResourceFolder(name, category, sub));
     EXPECT_EQ(category, Mesh);
 
+    EXPECT_EQ(Tessel::ParseResourceCollection::getSearchFolders(), std::vector<std::string>{"scenes/"})
+        << "the program's search folders come back";
+    EXPECT_FALSE(fs::exists(u + "_Render.xml")) << "nothing written into the working folder's top";
     // A fresh library reads both files back.
     auto again = openLibrary();
     EXPECT_TRUE(again->isFiledAndKnown(name));

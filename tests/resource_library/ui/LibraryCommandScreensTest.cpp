@@ -52,7 +52,7 @@ namespace {
 
 int run(const std::string& command, std::string* out = nullptr)
 {
-    std::FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
+    std::FILE* p = ::popen((command.find("2>&1") == std::string::npos ? command + " 2>/dev/null" : command).c_str(), "r");
     if (!p)
         return -1;
     char buffer[4096];
@@ -272,8 +272,13 @@ TEST(LibraryCommandScreens, AddDeleteExportAndLoadInTheProgram)
 
     // What a second start reads: library_dump of the working folder.
     std::string dump;
-    run(std::string(LIBRARY_DUMP) + " " + QDir::currentPath().toStdString(), &dump);
-    EXPECT_NE(dump.find(firstName), std::string::npos) << dump;
+    const std::string dumpCommand = std::string(LIBRARY_DUMP) + " " + QDir::currentPath().toStdString();
+    if (run(dumpCommand, &dump) != 0) {
+        std::string problems;
+        run(dumpCommand + " 2>&1 >/dev/null; true", &problems);
+        ADD_FAILURE() << "library_dump: " << problems;
+    }
+    EXPECT_NE(dump.find("\t1\t" + firstName + "\t"), std::string::npos) << dump;
     EXPECT_NE(dump.find("测试凳子\tthumb"), std::string::npos);
     EXPECT_EQ(dump.find(secondName), std::string::npos) << "the deleted one is not in the tree";
     EXPECT_NE(dump.find(otherName), std::string::npos);

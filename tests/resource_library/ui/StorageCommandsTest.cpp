@@ -71,7 +71,8 @@ protected:
         old_ = fs::current_path();
         fs::current_path(work_.path());
         folderMag::Instance().Init(work_.path(), "folderMag.dat");
-        Tessel::ParseResourceCollection::setSearchFolders({"resourcexml/"});
+        // As in the program before a scene is opened: no document folders.
+        Tessel::ParseResourceCollection::setSearchFolders({});
         previousBox_ = win::setMessageBoxFunction([this](const std::string& text, const std::string& caption, int) {
             messages_.push_back(caption.empty() ? text : caption + ": " + text);
             return answer_;
