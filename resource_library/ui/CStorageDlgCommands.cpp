@@ -3,7 +3,7 @@
 // package and asking the main frame to load one.
 #include "resource_library/ui/CStorageDlg.h"
 
-#include "app/ui/CChooseObject.h"
+#include "platform/win_gui/CChooseObject.h"
 #include "bus/MessageData.h"
 #include "bus/MessageIds.h"
 #include "bus/MessageService.h"

@@ -11,11 +11,11 @@
 #include "tests/app/ui/ProgramOnDisplay.h"
 
 #include "app/ui/CChildFrame.h"
-#include "app/ui/CChooseObject.h"
+#include "platform/win_gui/CChooseObject.h"
 #include "app/ui/CDomivoApp.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMuneDlg.h"
-#include "app/ui/CButtonST.h"
+#include "platform/win_gui/CButtonST.h"
 #include "app/ui/CMyBitmapButton.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win_gui/DialogRunner.h"
@@ -25,7 +25,7 @@
 #include "resource_library/ui/CCompressProSetDlg.h"
 #include "resource_library/ui/CModelTypeChooseDlg.h"
 #include "resource_library/ui/CStorageDlg.h"
-#include "resource_library/ui/LibraryPanelSetup.h"
+#include "app/ui/LibraryPanelSetup.h"
 #include "scene3d/ISceneMag.h"
 #include "tests/support/TempFolder.h"
 

@@ -2,7 +2,7 @@
 // library, with the choosers and the add dialog answered through the dialog
 // runner: the choosers' trees and lists, the add dialog's checks, adding,
 // deleting, exporting and loading a package through the main frame.
-#include "app/ui/CChooseObject.h"
+#include "platform/win_gui/CChooseObject.h"
 #include "app/ui/CMainFrame.h"
 #include "bus/MessageService.h"
 #include "collab/ILogInNetService.h"
@@ -24,7 +24,7 @@
 #include "resource_library/ui/IStorageNet.h"
 #include "resource_library/ui/PropertyForm.h"
 #include "resource_library/ui/UploadModelPropertyDlg.h"
-#include "resource_library/ui/OpenPackageCommand.h"
+#include "app/ui/OpenPackageCommand.h"
 #include "tests/support/HeadlessOgre.h"
 #include "tests/support/TempFolder.h"
 

@@ -1,4 +1,4 @@
-#include "resource_library/ui/OpenPackageCommand.h"
+#include "app/ui/OpenPackageCommand.h"
 
 #include "app/ui/CMainFrame.h"
 #include "resource_library/PictureExtensionSet.h"

@@ -1,4 +1,4 @@
-#include "resource_library/ui/LibraryPanelSetup.h"
+#include "app/ui/LibraryPanelSetup.h"
 
 #include "config/ConfigManager.h"
 #include "app/ui/BaseView.h"
@@ -8,7 +8,7 @@
 #include "resource_library/ResourceMag.h"
 #include "resource_library/ui/CProgressShowDlg.h"
 #include "resource_library/ui/CStorageDlg.h"
-#include "resource_library/ui/OpenPackageCommand.h"
+#include "app/ui/OpenPackageCommand.h"
 
 #include <QApplication>
 #include <QDir>
