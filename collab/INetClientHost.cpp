@@ -49,6 +49,8 @@ public:
     {
         return inner_->sendFile(name, folderId, peer);
     }
+    // Not handed over: it must answer on the network thread, before a byte is written.
+    void setFileAcceptHook(yake::net::FileAcceptHook hook) override { inner_->setFileAcceptHook(std::move(hook)); }
 
 private:
     yake::net::FileProgressCallback wrap(yake::net::FileProgressCallback cb)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -13,6 +14,11 @@ struct FileSRCallbackPara {
 };
 
 using FileProgressCallback = std::function<void(const FileSRCallbackPara&)>;
+
+/// Decides before a byte is written whether an incoming file is taken: the
+/// sending peer, the file name, the folder id and the announced size.
+using FileAcceptHook = std::function<bool(std::uint32_t peer, const std::string& name, int folderId,
+                                          std::uint64_t size)>;
 
 } // namespace net
 } // namespace yake

@@ -58,6 +58,12 @@ void FileService::setup(std::map<int, std::string> folders, FileProgressCallback
     window_ = window < 1 ? 1 : window;
 }
 
+void FileService::setAcceptHook(FileAcceptHook hook)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    accept_ = std::move(hook);
+}
+
 bool FileService::isPlainFileName(const std::string& name)
 {
     if (name.empty() || name.size() > 255 || name[0] == '.')
@@ -190,6 +196,11 @@ void FileService::onPacket(PeerId peer, const IPacketConnection::Bytes& bytes)
             if (incoming_.count(key) || incoming_.size() >= kMaxIncoming || !isPlainFileName(name) ||
                 !folderPath(folderId, folder) || size > kMaxFileBytes) {
                 netLog("incoming file '" + name + "' refused: not a plain name in a known folder");
+                reply(peer, kAbort, id, 0);
+                return;
+            }
+            if (accept_ && !accept_(peer, name, folderId, size)) {
+                netLog("incoming file '" + name + "' refused by its receiver");
                 reply(peer, kAbort, id, 0);
                 return;
             }

@@ -47,6 +47,9 @@ public:
                             FileProgressCallback received, int window) = 0;
     /// Sends one file of a known folder to `peer` (kAllPeers on a client).
     virtual bool sendFile(const std::string& fileName, int folderId, PeerId peer) = 0;
+    /// The hook that accepts or refuses an incoming file (none: every file of a
+    /// known folder is taken).
+    virtual void setFileAcceptHook(FileAcceptHook hook) { (void)hook; }
 };
 
 } // namespace net

@@ -54,6 +54,7 @@ void NetEventConnection::start()
         if (files_) {
             fileService_ = std::make_unique<FileService>(files_);
             fileService_->setup(pendingFolders_, pendingSent_, pendingReceived_, pendingWindow_);
+            fileService_->setAcceptHook(pendingAccept_);
             fs = fileService_.get();
         }
     }
@@ -228,6 +229,15 @@ void NetEventConnection::setupFiles(std::map<int, std::string> folders, FileProg
     pendingSent_ = std::move(sent);
     pendingReceived_ = std::move(received);
     pendingWindow_ = window;
+}
+
+void NetEventConnection::setFileAcceptHook(FileAcceptHook hook)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (fileService_)
+        fileService_->setAcceptHook(std::move(hook));
+    else
+        pendingAccept_ = std::move(hook);
 }
 
 bool NetEventConnection::sendFile(const std::string& fileName, int folderId, PeerId peer)

@@ -30,6 +30,7 @@ public:
     void setupFiles(std::map<int, std::string> folders, FileProgressCallback sent, FileProgressCallback received,
                     int window) override;
     bool sendFile(const std::string& fileName, int folderId, PeerId peer) override;
+    void setFileAcceptHook(FileAcceptHook hook) override;
 
     /// Builds an event from one received packet; empty when it must be dropped (logged).
     EventPtr decode(const IPacketConnection::Bytes& packet) const;
@@ -54,6 +55,7 @@ private:
     std::map<int, std::string> pendingFolders_;
     FileProgressCallback pendingSent_, pendingReceived_;
     int pendingWindow_ = 5;
+    FileAcceptHook pendingAccept_;
     bool started_ = false;
 };
 
