@@ -246,6 +246,7 @@ bool INetClientHost::onStart()
         events_->setEventHandler([this](const EventPtr& e, yake::net::ChannelId c, yake::net::PeerId p) { onEvent(e, c, p); });
         events_->addConnection(serverConnection_);
         events_->addConnection(fileConnection_);
+        events_->setPairing(yake::net::INetEventConnection::Pairing::Client);
         events_->start();
         shared_ = std::make_shared<HandOverEventConnection>(events_, [this](Task t) { handOver(std::move(t)); });
         return true;

@@ -11,6 +11,7 @@ namespace net {
 struct FileSRCallbackPara {
     std::string fileName;
     float fraction = 0.0f; // 0..1
+    std::uint32_t peer = 0xFFFFFFFFu; // the peer it travels to or from (the server's event peer)
 };
 
 using FileProgressCallback = std::function<void(const FileSRCallbackPara&)>;

@@ -121,7 +121,7 @@ bool FileService::sendFile(const std::string& fileName, int folderId, PeerId pee
         FileProgressCallback cb = sent_;
         lock.unlock();
         if (cb)
-            cb(FileSRCallbackPara{finished, 1.0f});
+            cb(FileSRCallbackPara{finished, 1.0f, peer});
     }
     return true;
 }
@@ -234,7 +234,7 @@ void FileService::onPacket(PeerId peer, const IPacketConnection::Bytes& bytes)
             in.received += n;
             reply(peer, kAck, id, in.received);
             FileProgressCallback cb = received_;
-            FileSRCallbackPara para{in.name, in.size ? static_cast<float>(double(in.received) / double(in.size)) : 1.0f};
+            FileSRCallbackPara para{in.name, in.size ? static_cast<float>(double(in.received) / double(in.size)) : 1.0f, peer};
             if (para.fraction >= 1.0f)
                 return; // 1.0 is reported once the file is in place
             lock.unlock();
@@ -260,7 +260,7 @@ void FileService::onPacket(PeerId peer, const IPacketConnection::Bytes& bytes)
             FileProgressCallback cb = received_;
             lock.unlock();
             if (cb)
-                cb(FileSRCallbackPara{name, 1.0f});
+                cb(FileSRCallbackPara{name, 1.0f, peer});
             return;
         }
         case kAck: {
@@ -273,7 +273,7 @@ void FileService::onPacket(PeerId peer, const IPacketConnection::Bytes& bytes)
                 return;
             o.acked = value;
             FileProgressCallback cb = sent_;
-            FileSRCallbackPara para{o.name, o.size ? static_cast<float>(double(o.acked) / double(o.size)) : 1.0f};
+            FileSRCallbackPara para{o.name, o.size ? static_cast<float>(double(o.acked) / double(o.size)) : 1.0f, o.peer};
             std::string finished;
             if (pump(id, o, finished))
                 para.fraction = 1.0f;
