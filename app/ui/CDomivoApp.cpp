@@ -14,6 +14,7 @@
 #include "app/ui/CHTView.h"
 #include "collab/ui/CLogInDlg.h"
 #include "app/ui/CMainFrame.h"
+#include "app/ui/TransferCommands.h"
 #include "platform/win_gui/DialogRunner.h"
 #include "app/ui/C2DHomeView.h"
 #include "app/ui/CDomivoView.h"
@@ -126,9 +127,11 @@ CDomivoApp::CDomivoApp(QApplication& qt, std::vector<std::string> arguments, std
         scenes_ = std::make_unique<ISceneMag>();
         linkPlanToFrame(frame, *scenes_);
         linkSceneToFrame(frame, *scenes_);
+        linkTransferToScene(*scenes_);
     };
     hooks_.destroySceneManager = [this] { scenes_.reset(); };
     hooks_.destroyScenePort = [this] { scenePort_.reset(); };
+    installTransfer(*this);
 }
 
 CDomivoApp::~CDomivoApp()
