@@ -19,6 +19,8 @@
 #include "platform/corelane/logger.h"
 #include "scene3d/IViewWindow.h"
 #include "scene3d/MissingEntity.h"
+#include "scene3d/SceneCollisionNode.h"
+#include "scene3d/physics/ogre/OgreMeshReader.h"
 
 #include <algorithm>
 
@@ -51,7 +53,8 @@ void eraseValue(std::vector<T>& list, const T& value)
 
 } // namespace
 
-I3DSceneDraw::I3DSceneDraw() : physics_(-100000, -100000, -100000, 100000, 100000, 100000)
+I3DSceneDraw::I3DSceneDraw()
+    : physics_(-100000, -100000, -100000, 100000, 100000, 100000, yake::bulletphyics::readLoadedMesh)
 {
     readLightSettings();
     if (MessageService* bus = MessageService::getInstance())
@@ -398,7 +401,7 @@ bool I3DSceneDraw::registerEntity(ISceneNode* node, IEntity* entity)
 
 void I3DSceneDraw::addToCollision(ISceneNode* node, int shapeType)
 {
-    physics_.addEntity(*node, shapeType);
+    physics_.addEntity(SceneCollisionNode(*node), shapeType);
 }
 
 ISceneNode* I3DSceneDraw::createAuxiliaryNode(const Vector3& position)

@@ -4,8 +4,8 @@
 #include "platform/corelane/Quaternion.h"
 #include "platform/corelane/Vector3.h"
 #include "scene3d/HouseStandIn.h"
-#include "scene3d/IPhysicsEngineMagStandIn.h"
 #include "scene3d/ModelRecord.h"
+#include "scene3d/physics/IPhysicsEngineMag.h"
 
 #include <list>
 #include <map>
