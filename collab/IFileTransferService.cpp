@@ -520,6 +520,8 @@ void IFileTransferService::acceptSingle(const std::string& request, const Transf
             finished(request);
         }
     }
+    // What this reply asks for must be accepted before the server can answer it.
+    refreshExpected();
     c2sUploadCommanMsg reply76;
     reply76.kind = 0;
     reply76.requestName = request;
@@ -553,6 +555,7 @@ void IFileTransferService::acceptScene(const std::string& request, const Transfe
     receiveRecords_[request] = records;
     if (records.empty())
         failed(request, "the offer names nothing");
+    refreshExpected();
     c2sUploadCommanMsg reply76;
     reply76.kind = 1;
     reply76.requestName = request;

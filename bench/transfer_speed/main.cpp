@@ -87,7 +87,7 @@ double timed(const std::vector<std::string>& args)
     std::string cmd = kTool;
     for (const auto& a : args)
         cmd += " '" + a + "'";
-    cmd += " >/dev/null 2>&1";
+    cmd += " >" + (fs::temp_directory_path() / "transfer_speed.log").string() + " 2>&1";
     auto start = Clock::now();
     int status = std::system(cmd.c_str());
     double s = std::chrono::duration<double>(Clock::now() - start).count();

@@ -205,6 +205,7 @@ TEST_F(FileTransferServiceTest, DownloadReceivesOnlyWhatItAskedFor)
     EXPECT_FALSE(conn.accept(0, "m2.nvsx", 14, 10)); // not offered yet
     offer(0, "m2.mesh", "沙发", {"m2.mesh"}, {14});
     EXPECT_EQ(last76()->wanted, (std::vector<std::string>{"m2.nvsx"}));
+    EXPECT_EQ(conn.acceptedWhenAsked, (std::vector<bool>{true}));
     EXPECT_EQ(row("m2.mesh").statusLabel, "沙发");
 
     struct Case {

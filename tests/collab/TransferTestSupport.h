@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "collab/ITransferLibrary.h"
+#include "collab/TransferMessages.h"
 #include "platform/corelane/net/INetEventConnection.h"
 #include "platform/corelane/net/IServiceHost.h"
 #include "platform/corelane/net/NetEventConnection.h"
 
 namespace transfertest {
+
+using UploadCommand = collab::c2sUploadCommanMsg;
 
 class RecordingConnection : public yake::net::INetEventConnection {
 public:
@@ -40,6 +43,10 @@ public:
             return false;
         channels.push_back(o.channel);
         sent.push_back({e.id(), packet, decoder.decode(packet)});
+        // The server may answer a 76 at once: its names must be accepted by then.
+        if (e.id() == 76 && accept && sent.back().event)
+            for (const auto& n : static_cast<const UploadCommand&>(*sent.back().event).wanted)
+                acceptedWhenAsked.push_back(accept(0, n, 14, 1));
         return true;
     }
     bool waitUntilSent(int) override { return true; }
@@ -81,6 +88,7 @@ public:
     std::map<int, std::string> folders;
     yake::net::FileProgressCallback sentCb, receivedCb;
     yake::net::FileAcceptHook accept;
+    std::vector<bool> acceptedWhenAsked;
     int window = 0;
 };
 
