@@ -11,40 +11,45 @@
 
 namespace collab {
 
+ResourceMag& ResourceMagTransferLibrary::mag()
+{
+    return given_ ? *given_ : *ResourceMag::Instance();
+}
+
 bool ResourceMagTransferLibrary::hasResource(const std::string& name)
 {
-    return mag_.registry().hasResource(name);
+    return mag().registry().hasResource(name);
 }
 
 int ResourceMagTransferLibrary::kindOf(const std::string& name)
 {
-    if (!mag_.registry().hasResource(name))
+    if (!mag().registry().hasResource(name))
         return 0;
-    auto property = mag_.registry().getResourceProperty(name);
+    auto property = mag().registry().getResourceProperty(name);
     return property ? property->getKind() : 0;
 }
 
 std::string ResourceMagTransferLibrary::caption(const std::string& name)
 {
-    return mag_.resourceCaption(name);
+    return mag().resourceCaption(name);
 }
 
 ITransferLibrary::FileList ResourceMagTransferLibrary::fileList(const std::string& name)
 {
     FileList out;
-    for (const auto& e : mag_.getResourceFileList(name))
+    for (const auto& e : mag().getResourceFileList(name))
         out.emplace_back(e.name, e.folderId);
     return out;
 }
 
 bool ResourceMagTransferLibrary::findResourceFolder(const std::string& name, int& category, int& subFolder)
 {
-    return mag_.findResourceFolder(name, category, subFolder);
+    return mag().findResourceFolder(name, category, subFolder);
 }
 
 void ResourceMagTransferLibrary::refile(const std::string& name)
 {
-    mag_.addResource(name);
+    mag().addResource(name);
 }
 
 int ResourceMagTransferLibrary::packageFolderId()
@@ -66,7 +71,7 @@ std::string ResourceMagTransferLibrary::packageFolder()
 bool ResourceMagTransferLibrary::writePackage(const std::string& name, const std::string& path)
 {
     visitedResourceSet().clear();
-    const ResourceFileList entries = collectResourceFiles(mag_, visitedResourceSet(), {name});
+    const ResourceFileList entries = collectResourceFiles(mag(), visitedResourceSet(), {name});
     if (!writeResourcePackage(entries, PictureExtensionSet::getInstance(), path, nullptr)) {
         logInfo("IFileTransferService", "package of '" + name + "' not written: " + lastPackageError());
         return false;
@@ -77,12 +82,12 @@ bool ResourceMagTransferLibrary::writePackage(const std::string& name, const std
 bool ResourceMagTransferLibrary::readPackage(const std::string& path)
 {
     ResourceFileList entries;
-    if (!readResourcePackage(mag_, path, nullptr, PictureExtensionSet::getInstance(), entries)) {
+    if (!readResourcePackage(mag(), path, nullptr, PictureExtensionSet::getInstance(), entries)) {
         logInfo("IFileTransferService", "package '" + path + "' not read: " + lastPackageError());
         return false;
     }
     // Read whole: what could not be registered is logged, the package counts as received.
-    if (!registerPackageResources(mag_, entries))
+    if (!registerPackageResources(mag(), entries))
         logInfo("IFileTransferService", "package '" + path + "': not every resource could be registered");
     return true;
 }

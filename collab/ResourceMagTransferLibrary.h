@@ -7,10 +7,11 @@ class ResourceMag;
 namespace collab {
 
 /// The transfer service's view of the program's library (ResourceMag, the
-/// folder table's "compressResource" folder, export packages).
+/// folder table's "compressResource" folder, export packages). Without a
+/// manager given, the process-wide one is taken at its first use.
 class ResourceMagTransferLibrary : public ITransferLibrary {
 public:
-    explicit ResourceMagTransferLibrary(ResourceMag& mag) : mag_(mag) {}
+    explicit ResourceMagTransferLibrary(ResourceMag* mag = nullptr) : given_(mag) {}
 
     bool hasResource(const std::string& name) override;
     int kindOf(const std::string& name) override;
@@ -24,7 +25,9 @@ public:
     bool readPackage(const std::string& path) override;
 
 private:
-    ResourceMag& mag_;
+    ResourceMag& mag();
+
+    ResourceMag* given_;
 };
 
 } // namespace collab

@@ -98,7 +98,7 @@ void createTransfer(CMainFrame& frame)
         l->setProgressColumn(1);
         return l;
     });
-    static collab::ResourceMagTransferLibrary library(*ResourceMag::Instance());
+    static collab::ResourceMagTransferLibrary library;
     holder_ = &collab::FileTransferServiceHolder::getInstance(&library, list);
     holder_->setUserMessage([](const std::string& text) { win::messageBox(text); });
     list->setTickHook([] { holder_->service().checkTimeouts(collab::IFileTransferService::Clock::now()); });

@@ -155,7 +155,7 @@ int main(int argc, char** argv)
     collab::setNetConnectSource(settingFromConfig);
 
     ResourceMag* mag = ResourceMag::Instance();
-    collab::ResourceMagTransferLibrary library(*mag);
+    collab::ResourceMagTransferLibrary library(mag);
     ConsoleRows rows;
     collab::FileTransferServiceHolder holder(library, rows);
     holder.setUserMessage([](const std::string& m) { std::fprintf(stderr, "collab_transfer: %s\n", m.c_str()); });
