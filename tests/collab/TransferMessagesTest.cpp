@@ -3,6 +3,7 @@
 // catch a wrong field order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -52,8 +53,9 @@ std::shared_ptr<yake::net::NetEvent> decoded(yake::net::NetEvent::id_type id, co
 {
     yake::net::NetEventConnection c;
     collab::registerTransferCatalogue(c);
-    Bytes packet{id};
-    packet.insert(packet.end(), payload.begin(), payload.end());
+    Bytes packet(payload.size() + 1);
+    packet[0] = id;
+    std::copy(payload.begin(), payload.end(), packet.begin() + 1);
     return c.decode(packet);
 }
 
