@@ -126,7 +126,11 @@ MenuResource CMainFrame::menuResource()
                        {{"房屋外墙显示", 0, {{"开", 32866, {}}, {"关", 32867, {}}}},
                         {"房屋内墙显示", 0, {{"开", 32869, {}}, {"关", 32870, {}}}},
                         {"房屋屋顶显示", 0, {{"开", 32872, {}}, {"关", 32873, {}}}}}};
-    MenuResource collab{"协同", 0, {{"准备协同编辑", 32861, {}}, {"退出协同编辑", 32862, {}}}};
+    MenuResource collab{"协同", 0,
+                        {{"准备协同编辑", 32861, {}},
+                         {"退出协同编辑", 32862, {}},
+                         {"上传资源", ID_UPLOAD_RESOURCE, {}},
+                         {"下载资源", ID_DOWNLOAD_RESOURCE, {}}}};
     MenuResource help{"帮助", 0, {{"帮助", ID_HELP, {}}, {"按键说明", ID_KEY_HELP, {}}, sep, {"关于", ID_APP_ABOUT, {}}}};
     return MenuResource{QString(), 129, {file, house, collab, help}};
 }
