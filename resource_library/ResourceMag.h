@@ -57,6 +57,7 @@ public:
     bool isFiledAndKnown(const std::string& name) const;
 
     void setChangeListener(INetSubject* listener) { listener_ = listener; }
+    INetSubject* changeListener() const { return listener_; }
     void notifyChange();
     void setMaterialScriptLoader(IMaterialScriptLoader* loader) { materialLoader_ = loader; }
     IMaterialScriptLoader* materialScriptLoader() const { return materialLoader_; }

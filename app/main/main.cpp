@@ -5,6 +5,7 @@
 // ($NESTIVA_MEDIA_DIR, else the source tree's media/).
 
 #include "app/ui/CDomivoApp.h"
+#include "resource_library/ui/LibraryPanelSetup.h"
 
 #include <QApplication>
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
     int code = 0;
     {
         CDomivoApp app(qt, arguments, programPath(argv[0]));
+        installLibraryPanel(app);
         code = app.InitInstance();
         if (code == CDomivoApp::kGoOn)
             code = qt.exec();

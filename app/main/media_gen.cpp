@@ -1,7 +1,8 @@
 // nestiva_media_gen: draws the shell's pictures into a media folder.
 //   nestiva_media_gen MEDIA_FOLDER
 // Tool-bar buttons ("<name>-1/-2/-3.BMP", and "显示-1/-2.BMP"), the login
-// dialog's background and buttons (res/), and the two cursors (res/*.cur).
+// dialog's background and buttons (res/), the two cursors (res/*.cur) and
+// the library panel's skin (ui/).
 // The pictures are committed; run this again only to redraw them.
 
 #include <QDir>
@@ -384,6 +385,53 @@ bool save(const QImage& image, const QString& path)
 
 } // namespace
 
+// The library panel's skin (media/ui.cfg): a button face with its label, raised or pressed.
+QImage skinButton(const QSize& size, const QString& label, bool pressed)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, size.height());
+    g.setColorAt(0, pressed ? QColor(70, 110, 170) : QColor(236, 242, 250));
+    g.setColorAt(1, pressed ? QColor(40, 80, 140) : QColor(196, 212, 234));
+    p.fillRect(image.rect(), g);
+    p.setPen(pressed ? QColor(30, 50, 90) : QColor(120, 140, 170));
+    p.drawRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1));
+    QFont font = p.font();
+    font.setPixelSize(size.height() - 10);
+    p.setFont(font);
+    p.setPen(pressed ? QColor(255, 255, 255) : QColor(30, 50, 90));
+    p.drawText(image.rect(), Qt::AlignCenter, label);
+    return image;
+}
+
+// The panel's background, tiled: a soft vertical shade with fine lines.
+QImage skinBackground()
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const int shade = 226 + ((x + y) % 8 == 0 ? -6 : 0);
+            image.setPixel(x, y, qRgb(shade, shade + 4, shade + 12 > 255 ? 255 : shade + 12));
+        }
+    return image;
+}
+
+bool drawSkin(const QString& media)
+{
+    QDir().mkpath(media + "/ui");
+    const struct { const char* key; QSize size; const char* label; } buttons[] = {
+        {"BrowserButton", {100, 23}, "浏览产品库"}, {"HideButton", {33, 23}, "隐藏"},
+        {"ShowButton", {33, 23}, "显示"},           {"AddModelButton", {26, 20}, "+"},
+        {"NextButton", {52, 23}, "下一页"},          {"PreButton", {52, 23}, "上一页"}};
+    bool ok = save(skinBackground(), media + "/ui/LeftBarBack.png");
+    for (const auto& b : buttons) {
+        ok &= save(skinButton(b.size, QString::fromUtf8(b.label), false), media + "/ui/" + b.key + "Normal.png");
+        ok &= save(skinButton(b.size, QString::fromUtf8(b.label), true), media + "/ui/" + b.key + "Press.png");
+    }
+    return ok;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -416,5 +464,6 @@ int main(int argc, char** argv)
     }
     ok &= writeCursor(media + "/res/rotate1.cur", rotateCursor(true), 16, 16);
     ok &= writeCursor(media + "/res/rotate.cur", rotateCursor(false), 16, 16);
+    ok &= drawSkin(media);
     return ok ? 0 : 1;
 }

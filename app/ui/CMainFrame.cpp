@@ -218,11 +218,11 @@ void CMainFrame::createPanels()
             web->OnInitialUpdate();
     }
     toolBar_ = new CMuneDlg(client_);
-    if (library_ && talk_) {
-        const QRect r = geometry();
+    // Each side panel that exists gets its place.
+    if (library_)
         library_->move(4, 117);
-        talk_->move(6 * (r.width() / 7) + 4, 117);
-    }
+    if (talk_)
+        talk_->move(6 * (geometry().width() / 7) + 4, 117);
     showSidePanels(true);
     layoutPanels();
     panelsMade_ = true;

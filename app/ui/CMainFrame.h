@@ -105,6 +105,8 @@ public:
 
     // The side panels, made by their owners once they exist.
     void setSidePanels(QWidget* library, QWidget* talk);
+    QWidget* libraryPanel() const { return library_; }
+    QWidget* talkPanel() const { return talk_; }
 
     CChildFrame* childFrame(Child which) const { return children_[which]; }
     Child activeChild() const { return active_; }

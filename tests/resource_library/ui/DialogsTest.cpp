@@ -10,14 +10,10 @@
 
 namespace {
 
+// The application comes from the shell tests' main (offscreen).
 QApplication& app()
 {
-    static int argc = 1;
-    static char name[] = "dialogs_test";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
+    return *qApp;
 }
 
 }  // namespace

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "app/ui/CListenerTemp.h"
+#include "resource_library/INetSubject.h"
+#include "resource_library/ui/AutoHide.h"
+#include "resource_library/ui/DragTracker.h"
+#include "resource_library/ui/StorageListing.h"
+#include "resource_library/ui/ThumbnailList.h"
+
+#include <QDialog>
+#include <QImage>
+
+#include <functional>
+#include <set>
+#include <string>
+
+class CButtonST;
+class CChooseObject;
+class ConfigFile;
+class ConfigManager;
+class QComboBox;
+class QListWidgetItem;
+class QTimer;
+class RelationTreeNode;
+class ResourceMag;
+
+// The library panel at the left of the main window: a category combo, the
+// resources of the chosen category as thumbnails with captions (one per
+// row), paging, a browse button and an edge auto-hide. Resources are dragged
+// out of it into the views through the scene manager's drop fields. It reads
+// the library only through ResourceMag and refreshes when the library changes.
+class CStorageDlg : public QDialog, public CListenerTemp, public INetSubject
+{
+public:
+    enum {
+        IDD = 130,
+        IDC_SHOW_HIDE = 1000,
+        IDC_LIST = 1002,
+        IDC_BROWSE = 1003,
+        IDC_PREVIOUS = 1004,
+        IDC_NEXT = 1005,
+        IDC_CATEGORY = 1008,
+        IDC_MENU = 1068
+    };
+    static constexpr int kWidth = 147;
+    static constexpr int kHeight = 626;
+    static constexpr int kRowHeight = 112;
+    static constexpr int kPageStep = 448;
+    static constexpr int kCaptionStrip = 23;
+
+    // Registers with the library as its change listener. `configs` gives the
+    // "UI" skin files (none: default look).
+    CStorageDlg(ResourceMag& library, const ConfigManager* configs, QWidget* owner);
+    ~CStorageDlg() override;
+
+    // The library changed: thumbnails and list are rebuilt.
+    void update() override;
+    void refresh();
+
+    // Finds the view under a screen point (null when none): where a drag
+    // that left the panel hands its moves and its release over.
+    void setViewFinder(std::function<QWidget*(const QPoint& global)> finder) { viewAt_ = std::move(finder); }
+
+    // A resource added through the panel's own commands goes to the top.
+    StorageListing& listing() { return listing_; }
+
+    // The panel menu's popup (where: 1 on an item, 2 elsewhere). Its
+    // commands are not built, so it shows nothing.
+    void showContextMenu(int where);
+
+    void fillCategoryCombo(RelationTreeNode* root);
+    void fillList(RelationTreeNode* folder);
+
+    // For tests: the controls, the state and the timer steps.
+    CChooseObject* list() const { return list_; }
+    QComboBox* categories() const { return combo_; }
+    CButtonST* button(int id) const;
+    ThumbnailList& thumbnails() { return thumbnails_; }
+    RelationTreeNode* currentFolder() const { return currentFolder_; }
+    bool filled() const { return firstPaintDone_; }
+    bool dragTimerRunning() const;
+    bool autoHideOn() const { return autoHide_; }
+    const AutoHide& autoHideState() const { return edge_; }
+    const ConfigFile* skin() const { return skin_; }
+    void OnShowHide();
+    void OnNextPage();
+    void OnPreviousPage();
+    void OnDragTimer();
+    void OnAutoHideTimer();
+    // Rows whose thumbnails are on screen get them now; rows two pages or
+    // more away give theirs back (the cache keeps the pictures).
+    void showVisibleThumbnails();
+
+protected:
+    void onListen(int code) override { showContextMenu(code); }
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OnInitDialog();
+    void firstFill();
+    void chooseSkin(const ConfigManager* configs);
+    QImage skinImage(const char* key) const;
+    void setButtonImages(CButtonST* button, const char* normalKey, const char* pressKey, bool resize);
+    void OnBrowse();
+    void onCategoryChanged(int index);
+    void slideStep();
+    DragTracker::Fields readDropFields() const;
+    void writeDropFields(const DragTracker::Fields& fields);
+    DragTracker::Input pressedInput() const;
+    void applyOutcome(const DragTracker::Outcome& outcome);
+    // A mouse move over the panel or its list, with the buttons held.
+    DragTracker::Outcome panelMove(bool inside, Qt::MouseButtons held);
+    bool handOver(QMouseEvent* event);
+
+    ResourceMag& library_;
+    CChooseObject* list_;
+    QComboBox* combo_;
+    CButtonST* browse_;
+    CButtonST* showHide_;
+    CButtonST* menu_;
+    CButtonST* previous_;
+    CButtonST* next_;
+    QTimer* dragTimer_;
+    QTimer* autoHideTimer_;
+    QTimer* slideTimer_;
+    RelationTreeNode* currentFolder_ = nullptr;
+    ThumbnailList thumbnails_;
+    StorageListing listing_;
+    const ConfigFile* skin_ = nullptr;
+    std::string skinFolder_;
+    QImage background_;
+    bool firstPaintDone_ = false;
+    bool autoHide_ = false;
+    AutoHide edge_;
+    int slideIndex_ = 0;
+    bool movingByStrip_ = false;
+    QPoint stripOffset_;
+    bool pressOnItem_ = false; // a left press on an item, until its release
+    DragTracker::Fields localDrop_; // used while no scene manager exists
+    std::set<int> iconRows_;        // rows that hold their thumbnail now
+    std::function<QWidget*(const QPoint&)> viewAt_;
+};

@@ -1,0 +1,52 @@
+#include "resource_library/ui/LibraryPanelSetup.h"
+
+#include "config/ConfigManager.h"
+#include "app/ui/BaseView.h"
+#include "app/ui/CDomivoApp.h"
+#include "app/ui/CMainFrame.h"
+#include "folders/folderMag.h"
+#include "resource_library/ResourceMag.h"
+#include "resource_library/ui/CProgressShowDlg.h"
+#include "resource_library/ui/CStorageDlg.h"
+
+#include <QApplication>
+#include <QDir>
+
+namespace {
+
+// The plan or 3D view under a screen point.
+QWidget* viewAt(const QPoint& global)
+{
+    for (QWidget* w = QApplication::widgetAt(global); w; w = w->parentWidget())
+        if (auto* view = dynamic_cast<BaseView*>(w))
+            return view;
+    return nullptr;
+}
+
+} // namespace
+
+CStorageDlg* createLibraryPanel(CMainFrame& frame)
+{
+    // The library reads its files through the folder table of the working
+    // folder (the current one); the frame reads the same table when it
+    // makes its panels.
+    if (folderMag::Instance().getFolder("resourceMag").empty())
+        folderMag::Instance().Init(QDir::currentPath().toStdString(), "folderMag.dat");
+    ResourceMag* library = ResourceMag::Instance();
+    auto* panel = new CStorageDlg(*library, ConfigManager::getInstance(), &frame);
+    panel->setViewFinder(viewAt);
+    getProgressShowDlg();
+    frame.setSidePanels(panel, frame.talkPanel());
+    return panel;
+}
+
+void installLibraryPanel(CDomivoApp& app)
+{
+    auto before = app.hooks().onLogInOk;
+    app.hooks().onLogInOk = [before](CMainFrame& frame) {
+        if (before)
+            before(frame);
+        if (!frame.libraryPanel())
+            createLibraryPanel(frame);
+    };
+}
