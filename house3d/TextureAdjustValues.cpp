@@ -97,13 +97,13 @@ bool TextureAdjustValues::accept(const Texts& texts, std::string* why)
     std::string bad;
     if (!readAll(texts, &bad)) {
         if (why)
-            *why = "box " + bad + " holds no number";
+            *why = "请输入一个数字。";
         return false;
     }
     for (float length : {horizontal, vertical})
         if (!(length > 0.0f) || length > kMaxLength) {
             if (why)
-                *why = "a length must lie above 0 and not above 100 m";
+                *why = "请输入大于0且不大于100的长度。";
             return false;
         }
     if (rotation < -kMaxRotation)
