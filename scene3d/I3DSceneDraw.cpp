@@ -66,6 +66,13 @@ I3DSceneDraw::~I3DSceneDraw()
 {
     if (MessageService* bus = MessageService::getInstance())
         bus->unregisterHandler(MSG_COLLECTION_REQUEST, this);
+    // The house's engine parts and meshes go while the engine runs.
+    if (world_)
+        removeHouseParts();
+    house_.releaseEngine();
+    house_.clearHouse();
+    house_.setMeshBackend(nullptr);
+    houseBackend_.reset();
     // Stand-ins are attached to world nodes: the world goes first.
     auxiliaryNodes_.clear();
     records_.clear();
