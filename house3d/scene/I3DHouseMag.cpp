@@ -102,25 +102,50 @@ void I3DHouseMag::createHouseFromPlan(const PlanModel& plan, yake::graphics::IWo
         anyOutline = anyOutline || !segments.empty();
     if (plan.walls().empty() || !anyOutline)
         return;
-    house_ = std::make_unique<HOUSE3D::CHouse>(plan, plan.outlines(), backend_);
-    house_->buildRooms();
-    house_->countWallRooms();
-    house_->computeOuterNormals();
-    house_->orientWalls();
-    house_->buildWallMeshes();
-    house_->setName(houseName);
-    registerHouse(world, nodes, entities);
-    afterBuild(world);
+    try {
+        house_ = std::make_unique<HOUSE3D::CHouse>(plan, plan.outlines(), backend_);
+        house_->buildRooms();
+        house_->countWallRooms();
+        house_->computeOuterNormals();
+        house_->orientWalls();
+        house_->buildWallMeshes();
+        house_->setName(houseName);
+        registerHouse(world, nodes, entities);
+        afterBuild(world);
+    } catch (const Ogre::Exception& e) {
+        failedBuild(world, nodes, entities, e.what());
+    }
 }
 
 void I3DHouseMag::createHouse(const Tessel::HouseSceneInfo& info, yake::graphics::IWorld& world, Nodes& nodes,
                               Entities& entities)
 {
     forget();
-    house_ = std::make_unique<HOUSE3D::CHouse>(backend_);
-    house_->load(info);
-    registerHouse(world, nodes, entities);
-    afterBuild(world);
+    try {
+        house_ = std::make_unique<HOUSE3D::CHouse>(backend_);
+        house_->load(info);
+        registerHouse(world, nodes, entities);
+        afterBuild(world);
+    } catch (const Ogre::Exception& e) {
+        failedBuild(world, nodes, entities, e.what());
+    }
+}
+
+void I3DHouseMag::failedBuild(yake::graphics::IWorld& world, Nodes& nodes, Entities& entities,
+                              const std::string& reason)
+{
+    // An engine that cannot show the house (its materials' programs missing,
+    // say) leaves the scene without one rather than half of one.
+    logHouse("the house cannot be shown: " + reason);
+    for (yake::graphics::IEntity* entity : entities)
+        world.destroyEntity(entity);
+    for (yake::graphics::ISceneNode* node : nodes)
+        world.destroySceneNode(node);
+    nodes.clear();
+    entities.clear();
+    engine_.clear();
+    table_.clear();
+    house_.reset();
 }
 
 void I3DHouseMag::makePart(yake::graphics::IWorld& world, const std::string& name, HOUSE3D::CMesh& mesh,

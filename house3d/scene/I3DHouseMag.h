@@ -144,6 +144,7 @@ private:
     void makePart(yake::graphics::IWorld& world, const std::string& name, HOUSE3D::CMesh& mesh, Nodes& nodes,
                   Entities& entities);
     void afterBuild(yake::graphics::IWorld& world);
+    void failedBuild(yake::graphics::IWorld& world, Nodes& nodes, Entities& entities, const std::string& reason);
     void setUpReflection(yake::graphics::IWorld& world);
     // The reflection camera takes the main camera's orientation, then its position.
     void followMainCamera();
