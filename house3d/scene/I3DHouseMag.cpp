@@ -76,7 +76,9 @@ bool I3DHouseMag::reflectionSetUp()
 void I3DHouseMag::forget()
 {
     table_.clear();
+    roomParts_.clear();
     engine_.clear();
+    engineParts_.clear();
     house_.reset();
 }
 
@@ -143,7 +145,9 @@ void I3DHouseMag::failedBuild(yake::graphics::IWorld& world, Nodes& nodes, Entit
         world.destroySceneNode(node);
     nodes.clear();
     entities.clear();
+    roomParts_.clear();
     engine_.clear();
+    engineParts_.clear();
     table_.clear();
     house_.reset();
 }
@@ -162,7 +166,9 @@ void I3DHouseMag::makePart(yake::graphics::IWorld& world, const std::string& nam
     }
     nodes.push_back(node);
     entities.push_back(entity);
-    engine_[name] = {node, entity};
+    const auto* part = table_.find(name);
+    engine_[name] = engineParts_.size();
+    engineParts_.push_back({node, entity, part ? part->pickId : -1, true});
 }
 
 void I3DHouseMag::registerHouse(yake::graphics::IWorld& world, Nodes& nodes, Entities& entities)
@@ -177,6 +183,28 @@ void I3DHouseMag::registerHouse(yake::graphics::IWorld& world, Nodes& nodes, Ent
             missing.push_back(name);
     for (const std::string& name : missing)
         table_.forgetPart(name);
+    collectRoomParts();
+}
+
+void I3DHouseMag::collectRoomParts()
+{
+    roomParts_.clear();
+    if (!house_)
+        return;
+    for (const auto& [id, room] : house_->getRooms()) {
+        auto floor = engine_.find(room->getFloor().getName());
+        auto ceiling = engine_.find(room->getCeiling().getName());
+        roomParts_.emplace_back(floor == engine_.end() ? -1L : long(floor->second),
+                                ceiling == engine_.end() ? -1L : long(ceiling->second));
+    }
+}
+
+void I3DHouseMag::show(EngineParts& part, bool visible)
+{
+    if (part.shown == visible || !part.node)
+        return;
+    part.node->setVisible(visible);
+    part.shown = visible;
 }
 
 void I3DHouseMag::afterBuild(yake::graphics::IWorld& world)
@@ -265,7 +293,7 @@ void I3DHouseMag::onUpdateBaked(const std::vector<BakedPart>& parts)
             continue;
         const auto* part = table_.find(baked.entityName);
         auto engine = engine_.find(baked.entityName);
-        if (part && engine != engine_.end() && engine->second.entity)
+        if (part && engine != engine_.end() && engineParts_[engine->second].entity)
             part->mesh->setLightMap(baked.lightMap);
     }
 }
@@ -397,10 +425,10 @@ void I3DHouseMag::setReflectionFactor(float factor)
 int I3DHouseMag::updateVisibility(yake::graphics::ICamera* camera)
 {
     followMainCamera();
-    if (!camera || table_.empty() || engine_.empty())
+    if (!camera || table_.empty() || engineParts_.empty())
         return 0;
     const Vec3 eye = toVec3(camera->getPosition());
-    const yake::math::Quaternion q = engine_.begin()->second.node->getOrientation();
+    const yake::math::Quaternion q = engineParts_.front().node->getOrientation();
     const int hidden = table_.updateVisibility(eye, [&q](const Vec3& n) {
         return toVec3(q * yake::math::Vector3(n.x, n.y, n.z));
     });
@@ -410,40 +438,33 @@ int I3DHouseMag::updateVisibility(yake::graphics::ICamera* camera)
 
 void I3DHouseMag::showAllParts()
 {
-    for (const auto& [name, engine] : engine_) {
-        const PickInfo* pick = table_.pickOf(name);
-        if (pick && engine.node)
-            engine.node->setVisible(pick->visible);
-    }
+    const auto& picks = table_.picks();
+    for (EngineParts& engine : engineParts_)
+        if (engine.pickId >= 0 && std::size_t(engine.pickId) < picks.size())
+            show(engine, picks[std::size_t(engine.pickId)].visible);
 }
 
 void I3DHouseMag::preRenderTargetUpdate(const Ogre::RenderTargetEvent&)
 {
-    if (!house_)
-        return;
-    for (const auto& [id, room] : house_->getRooms()) {
-        auto floor = engine_.find(room->getFloor().getName());
-        if (floor != engine_.end())
-            floor->second.node->setVisible(false);
-        auto ceiling = engine_.find(room->getCeiling().getName());
-        if (ceiling != engine_.end())
-            ceiling->second.node->setVisible(true);
+    for (const auto& [floor, ceiling] : roomParts_) {
+        if (floor >= 0)
+            show(engineParts_[std::size_t(floor)], false);
+        if (ceiling >= 0)
+            show(engineParts_[std::size_t(ceiling)], true);
     }
 }
 
 void I3DHouseMag::postRenderTargetUpdate(const Ogre::RenderTargetEvent&)
 {
-    if (!house_)
-        return;
-    for (const auto& [id, room] : house_->getRooms()) {
-        auto floor = engine_.find(room->getFloor().getName());
-        if (floor != engine_.end())
-            floor->second.node->setVisible(true);
-        const std::string ceilingName = room->getCeiling().getName();
-        auto ceiling = engine_.find(ceilingName);
-        const PickInfo* pick = table_.pickOf(ceilingName);
-        if (ceiling != engine_.end() && pick)
-            ceiling->second.node->setVisible(pick->visible);
+    const auto& picks = table_.picks();
+    for (const auto& [floor, ceiling] : roomParts_) {
+        if (floor >= 0)
+            show(engineParts_[std::size_t(floor)], true);
+        if (ceiling < 0)
+            continue;
+        EngineParts& part = engineParts_[std::size_t(ceiling)];
+        if (part.pickId >= 0 && std::size_t(part.pickId) < picks.size())
+            show(part, picks[std::size_t(part.pickId)].visible);
     }
 }
 
@@ -607,8 +628,11 @@ void I3DHouseMag::cutWall(Nodes& nodes, Entities& entities, yake::graphics::IWor
     const std::string panelName = face->getPanels().rbegin()->second->getName();
     auto engine = engine_.find(panelName);
     const PickInfo* pick = table_.pickOf(panelName);
-    if (engine == engine_.end())
+    if (engine == engine_.end()) {
         table_.forgetPart(panelName);
-    else if (pick)
-        engine->second.node->setVisible(pick->visible);
+    } else if (pick) {
+        EngineParts& part = engineParts_[engine->second];
+        part.node->setVisible(pick->visible);
+        part.shown = pick->visible;
+    }
 }

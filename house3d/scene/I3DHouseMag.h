@@ -138,7 +138,12 @@ private:
     struct EngineParts {
         yake::graphics::ISceneNode* node = nullptr;
         yake::graphics::IEntity* entity = nullptr;
+        int pickId = -1;
+        bool shown = true; // what the node was last told
     };
+    static void show(EngineParts& part, bool visible);
+    // Each room's floor and ceiling parts, for the reflection's render.
+    void collectRoomParts();
     void forget();
     void registerHouse(yake::graphics::IWorld& world, Nodes& nodes, Entities& entities);
     void makePart(yake::graphics::IWorld& world, const std::string& name, HOUSE3D::CMesh& mesh, Nodes& nodes,
@@ -165,7 +170,12 @@ private:
     HOUSE3D::IHouseMeshBackend* backend_ = nullptr;
     std::unique_ptr<HOUSE3D::CHouse> house_;
     HOUSE3D::HousePartTable table_;
-    std::map<std::string, EngineParts> engine_;
+    // The engine parts in registration order (walked every frame), and
+    // their places by name.
+    std::vector<EngineParts> engineParts_;
+    std::map<std::string, std::size_t> engine_;
+    // Places of each room's floor and ceiling parts (-1: none).
+    std::vector<std::pair<long, long>> roomParts_;
     Ogre::RenderTarget* reflectionTarget_ = nullptr;
     Ogre::Camera* reflectionCamera_ = nullptr;
     yake::graphics::ICamera* reflectionView_ = nullptr;
