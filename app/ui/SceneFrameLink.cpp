@@ -7,6 +7,7 @@
 #include "scene3d/I3DScene.h"
 #include "scene3d/ISceneMag.h"
 #include "scene3d/SceneSaveFlow.h"
+#include "platform/win_gui/DialogRunner.h"
 #include "scene3d/ui/CSetMDlg.h"
 #include "scene3d/ui/SaveSceneFileDlg.h"
 #include "resource_library/thumbnail/Thumbnail.h"
@@ -50,7 +51,7 @@ void linkSceneToFrame(CMainFrame& frame, ISceneMag& scenes)
     auto flow = std::make_shared<SceneSaveFlow>(scenes);
     flow->chooseSaveAs = [&frame](SaveAsChoice& choice) {
         SaveSceneFileDlg dialog(&frame);
-        if (dialog.exec() != QDialog::Accepted)
+        if (runDialog(dialog) != QDialog::Accepted)
             return false;
         choice = {dialog.houseName, dialog.sceneName, dialog.picturePath};
         return true;
@@ -73,8 +74,8 @@ void linkSceneToFrame(CMainFrame& frame, ISceneMag& scenes)
         frame.setCommandHandler(id, [flow, id] { flow->houseDisplayCommand(id); });
     frame.setCommandHandler(ID_REFLECTIVITY, [&frame, &scene] {
         CSetMDlg dialog(&frame);
-        dialog.value = scene.house().reflectionFactor();
-        if (dialog.exec() != QDialog::Accepted)
+        dialog.setValue(scene.house().reflectionFactor());
+        if (runDialog(dialog) != QDialog::Accepted)
             return;
         scene.house().setReflectionFactor(dialog.value);
         scene.renderFrame();

@@ -29,6 +29,12 @@ CSetMDlg::CSetMDlg(QWidget* parent) : QDialog(parent)
     }));
 }
 
+void CSetMDlg::setValue(float v)
+{
+    value = v;
+    edit_->setText(QString::number(double(value), 'f', 6));
+}
+
 int CSetMDlg::exec()
 {
     edit_->setText(QString::number(double(value), 'f', 6));

@@ -13,6 +13,8 @@ public:
 
     float value = 0.5f;
 
+    // Sets the value and shows it.
+    void setValue(float v);
     int exec() override;
     // OK: a number is clamped into [0, 1] and the dialog closes; other text keeps it open.
     bool OnOK();

@@ -62,6 +62,7 @@ SaveSceneFileDlg::SaveSceneFileDlg(QWidget* parent) : QDialog(parent)
         readEdits();
         accept();
     }));
+    updateEdits();
 }
 
 int SaveSceneFileDlg::exec()

@@ -25,10 +25,12 @@ public:
 
     int exec() override;
     void OnBrowse();
+    // The boxes show the fields (the constructor and exec call it).
+    void updateEdits();
+    // The fields take the boxes (OK calls it).
+    void readEdits();
 
 private:
-    void updateEdits();
-    void readEdits();
 
     QLineEdit* house_;
     QLineEdit* scene_;
