@@ -69,8 +69,8 @@ I3DSceneDraw::~I3DSceneDraw()
     // The house's engine parts and meshes go while the engine runs.
     if (world_)
         removeHouseParts();
-    house_.releaseEngine();
     house_.clearHouse();
+    house_.releaseEngine();
     house_.setMeshBackend(nullptr);
     houseBackend_.reset();
     // Stand-ins are attached to world nodes: the world goes first.
@@ -187,6 +187,7 @@ bool I3DSceneDraw::initGraphics(IViewWindow* view)
         house_.setMeshBackend(houseBackend_.get());
     }
     house_.setMainCamera(camera_);
+    house_.setWorld(world_.get());
 
     if (MessageService* bus = MessageService::getInstance())
         bus->sendMessage(std::make_shared<CollectionPara>(MSG_COLLECTION_READY, world_));

@@ -48,7 +48,7 @@ I3DHouseMag::~I3DHouseMag()
     releaseEngine();
 }
 
-void I3DHouseMag::releaseEngine()
+void I3DHouseMag::releaseEngineNow()
 {
     try {
         removeRubberBand();
@@ -82,10 +82,6 @@ void I3DHouseMag::forget()
     house_.reset();
 }
 
-void I3DHouseMag::clearHouse()
-{
-    forget();
-}
 
 bool I3DHouseMag::getHouse(Tessel::HouseSceneInfo& info) const
 {
@@ -95,8 +91,8 @@ bool I3DHouseMag::getHouse(Tessel::HouseSceneInfo& info) const
     return true;
 }
 
-void I3DHouseMag::createHouseFromPlan(const PlanModel& plan, yake::graphics::IWorld& world, Nodes& nodes,
-                                      Entities& entities)
+void I3DHouseMag::createHouseFromPlanNow(const PlanModel& plan, yake::graphics::IWorld& world, Nodes& nodes,
+                                         Entities& entities)
 {
     forget();
     bool anyOutline = false;
@@ -119,8 +115,8 @@ void I3DHouseMag::createHouseFromPlan(const PlanModel& plan, yake::graphics::IWo
     }
 }
 
-void I3DHouseMag::createHouse(const Tessel::HouseSceneInfo& info, yake::graphics::IWorld& world, Nodes& nodes,
-                              Entities& entities)
+void I3DHouseMag::createHouseNow(const Tessel::HouseSceneInfo& info, yake::graphics::IWorld& world, Nodes& nodes,
+                                 Entities& entities)
 {
     forget();
     try {
@@ -234,7 +230,7 @@ void I3DHouseMag::filterVisiblePicks(const Nodes& in, Nodes& out) const
     }
 }
 
-void I3DHouseMag::setPartTexture(const std::string& name, const std::string& texture)
+void I3DHouseMag::setPartTextureNow(const std::string& name, const std::string& texture)
 {
     const auto* part = table_.find(name);
     if (!part)
@@ -260,10 +256,12 @@ void I3DHouseMag::setPartTextureTransform(const std::string& name, float width, 
     const auto* part = table_.find(name);
     if (!part)
         return;
-    part->mesh->setTextureSize(width, height);
-    part->mesh->setTextureRotation(rotation);
-    part->mesh->setTextureOffset(u, v);
-    part->mesh->updateTextureCoords();
+    inEngine([&] {
+        part->mesh->setTextureSize(width, height);
+        part->mesh->setTextureRotation(rotation);
+        part->mesh->setTextureOffset(u, v);
+        part->mesh->updateTextureCoords();
+    });
 }
 
 void I3DHouseMag::getPartTextureTransform(const std::string& name, float& width, float& height, float& rotation,
@@ -294,7 +292,7 @@ void I3DHouseMag::onUpdateBaked(const std::vector<BakedPart>& parts)
         const auto* part = table_.find(baked.entityName);
         auto engine = engine_.find(baked.entityName);
         if (part && engine != engine_.end() && engineParts_[engine->second].entity)
-            part->mesh->setLightMap(baked.lightMap);
+            inEngine([&] { part->mesh->setLightMap(baked.lightMap); });
     }
 }
 
@@ -410,7 +408,7 @@ void I3DHouseMag::applyFloorRuleToAll(FloorReflectionRule rule)
         applyFloorRule(rule, room->getFloor().getName());
 }
 
-void I3DHouseMag::setReflectionFactor(float factor)
+void I3DHouseMag::setReflectionFactorNow(float factor)
 {
     const FloorReflectionRule rule = reflection_.setFactor(factor, !reflectionPending, hasHouse());
     if (reflectionPending || !hasHouse())
@@ -487,7 +485,7 @@ bool I3DHouseMag::rayOnPickedPlane(float x, float y, Vec3& at, const char* failu
     return true;
 }
 
-void I3DHouseMag::beginWallCut(const std::string&, float x, float y)
+void I3DHouseMag::beginWallCutNow(float x, float y)
 {
     // A cut begun again before it was finished starts afresh.
     removeRubberBand();
@@ -498,6 +496,7 @@ void I3DHouseMag::beginWallCut(const std::string&, float x, float y)
     const yake::math::Ray ray = mainCamera_->getCameraToViewportRay(x, y);
     const Vec3 o = toVec3(ray.origin), d = toVec3(ray.direction);
     std::map<float, std::string> byDistance;
+    std::vector<std::pair<float, std::string>> hits;
     for (const auto& [name, part] : table_.parts()) {
         const PickInfo& pick = table_.picks()[std::size_t(part.pickId)];
         if ((pick.kind != PickInfo::kExteriorWall && pick.kind != PickInfo::kInteriorWall) || !pick.visible)
@@ -506,12 +505,27 @@ void I3DHouseMag::beginWallCut(const std::string&, float x, float y)
         if (dn == 0.0f)
             continue;
         const float t = (pick.point - o).dot(pick.normal) / dn;
-        if (t > 0)
+        if (t > 0) {
             byDistance[t] = name;
+            hits.emplace_back(t, name);
+        }
     }
     if (byDistance.empty())
         return;
-    const std::string nearest = byDistance.begin()->second;
+    // Units in one plane (collinear walls) meet the ray at the same distance:
+    // the one whose part holds the point wins, else the later name.
+    const float nearestT = byDistance.begin()->first;
+    std::string nearest = byDistance.begin()->second;
+    const float tolerance = 1e-4f * std::max(1.0f, nearestT);
+    for (const auto& [t, name] : hits) {
+        if (std::fabs(t - nearestT) > tolerance)
+            continue;
+        std::vector<Vec3> point{o + d * t};
+        if (table_.find(name)->mesh->containsPoints(point)) {
+            nearest = name;
+            break;
+        }
+    }
     // Only a wall face takes a panel; the edges of a wall cut nothing.
     if (!dynamic_cast<HOUSE3D::CWallMesh*>(table_.find(nearest)->mesh))
         return;
@@ -537,7 +551,7 @@ void I3DHouseMag::beginWallCut(const std::string&, float x, float y)
     rayOnPickedPlane(x, y, corner1_, "I3DHouseMag line 2619");
 }
 
-void I3DHouseMag::dragWallCut(float x, float y)
+void I3DHouseMag::dragWallCutNow(float x, float y)
 {
     if (pickedFace_.empty())
         return;
@@ -604,7 +618,7 @@ void I3DHouseMag::removeRubberBand()
     wireMaterial_ = false;
 }
 
-void I3DHouseMag::cutWall(Nodes& nodes, Entities& entities, yake::graphics::IWorld& world)
+void I3DHouseMag::cutWallNow(Nodes& nodes, Entities& entities, yake::graphics::IWorld& world)
 {
     if (pickedFace_.empty())
         return;
@@ -635,4 +649,65 @@ void I3DHouseMag::cutWall(Nodes& nodes, Entities& entities, yake::graphics::IWor
         part.node->setVisible(pick->visible);
         part.shown = pick->visible;
     }
+}
+
+// Every change to the house's meshes, materials and textures runs with the
+// engine's GL context current.
+
+void I3DHouseMag::inEngine(const std::function<void()>& work)
+{
+    if (world_)
+        world_->runInEngineContext(work);
+    else
+        work();
+}
+
+void I3DHouseMag::releaseEngine()
+{
+    inEngine([this] { releaseEngineNow(); });
+    world_ = nullptr; // the world may go now
+}
+
+void I3DHouseMag::clearHouse()
+{
+    inEngine([this] { forget(); });
+}
+
+void I3DHouseMag::createHouseFromPlan(const PlanModel& plan, yake::graphics::IWorld& world, Nodes& nodes,
+                                      Entities& entities)
+{
+    world_ = &world;
+    inEngine([&] { createHouseFromPlanNow(plan, world, nodes, entities); });
+}
+
+void I3DHouseMag::createHouse(const Tessel::HouseSceneInfo& info, yake::graphics::IWorld& world, Nodes& nodes,
+                              Entities& entities)
+{
+    world_ = &world;
+    inEngine([&] { createHouseNow(info, world, nodes, entities); });
+}
+
+void I3DHouseMag::setPartTexture(const std::string& name, const std::string& texture)
+{
+    inEngine([&] { setPartTextureNow(name, texture); });
+}
+
+void I3DHouseMag::setReflectionFactor(float factor)
+{
+    inEngine([&] { setReflectionFactorNow(factor); });
+}
+
+void I3DHouseMag::beginWallCut(const std::string&, float x, float y)
+{
+    inEngine([&] { beginWallCutNow(x, y); });
+}
+
+void I3DHouseMag::dragWallCut(float x, float y)
+{
+    inEngine([&] { dragWallCutNow(x, y); });
+}
+
+void I3DHouseMag::cutWall(Nodes& nodes, Entities& entities, yake::graphics::IWorld& world)
+{
+    inEngine([&] { cutWallNow(nodes, entities, world); });
 }

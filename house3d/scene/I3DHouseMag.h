@@ -6,6 +6,7 @@
 
 #include <OgreRenderTargetListener.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,6 +60,9 @@ public:
     // Where the house meshes are uploaded (borrowed; null: geometry only).
     void setMeshBackend(HOUSE3D::IHouseMeshBackend* backend) { backend_ = backend; }
     void setMainCamera(yake::graphics::ICamera* camera) { mainCamera_ = camera; }
+    // The world whose engine the house's meshes live in (its GL context is
+    // made current around every change to them); null: none.
+    void setWorld(yake::graphics::IWorld* world) { world_ = world; }
 
     void createHouseFromPlan(const PlanModel& plan, yake::graphics::IWorld& world, Nodes& nodes,
                              Entities& entities);
@@ -159,6 +163,20 @@ private:
     void removeRubberBand();
     bool rayOnPickedPlane(float x, float y, HOUSE3D::Vec3& at, const char* failure) const;
 
+    // Runs the work in the engine's context of the world, when there is one.
+    void inEngine(const std::function<void()>& work);
+    void createHouseFromPlanNow(const PlanModel& plan, yake::graphics::IWorld& world, Nodes& nodes,
+                                Entities& entities);
+    void createHouseNow(const Tessel::HouseSceneInfo& info, yake::graphics::IWorld& world, Nodes& nodes,
+                        Entities& entities);
+    void setPartTextureNow(const std::string& name, const std::string& texture);
+    void setReflectionFactorNow(float factor);
+    void beginWallCutNow(float x, float y);
+    void dragWallCutNow(float x, float y);
+    void cutWallNow(Nodes& nodes, Entities& entities, yake::graphics::IWorld& world);
+    void releaseEngineNow();
+
+    yake::graphics::IWorld* world_ = nullptr;
     std::string pickedFace_;
     std::string rubberBandName_;
     Ogre::ManualObject* rubberBand_ = nullptr;

@@ -144,10 +144,13 @@ TEST_F(SceneHouse, ARectangleDraggedOverAWindowBecomesAPanel)
         ray.direction = (target - origin) / 40.0f;
         world->cameras[0]->ray = ray;
     };
+    const HOUSE3D::CWallMesh* firstCandidate = nullptr;
     for (const auto& [id, wall] : house.house()->getWalls())
         for (const auto& [k, f] : wall->getFaces()) {
             if (face || f->getOpeningCorners().size() < 2)
                 continue;
+            if (!firstCandidate)
+                firstCandidate = f.get();
             const auto& opening = f->getOpeningCorners().rbegin()->second;
             n = f->getNormal();
             centre = (opening.first + opening.second) * 0.5f;
@@ -159,6 +162,8 @@ TEST_F(SceneHouse, ARectangleDraggedOverAWindowBecomesAPanel)
             scene().finishWallCut();
         }
     ASSERT_TRUE(face);
+    // Wall 0 lies in one plane with wall 1: the face under the cursor is still the one picked.
+    EXPECT_EQ(face, firstCandidate);
     EXPECT_FLOAT_EQ(world->cameras[0]->lastRayX, 0.1f);
     EXPECT_TRUE(face->getPanels().empty()) << "no drag, no panel";
     const std::size_t picksBefore = house.table().picks().size();

@@ -64,6 +64,29 @@ std::size_t openings(const PlanModel& plan)
     return n;
 }
 
+// The camera above and outside the house, looking at its centre.
+void overview(I3DScene& scene)
+{
+    yake::math::Vector3 lo, hi;
+    if (!scene.getEntitiesBounds(lo, hi))
+        return;
+    const yake::math::Vector3 centre = (lo + hi) * 0.5f;
+    const float size = std::max((hi - lo).length(), 1.0f);
+    scene.getCamera()->setPosition(centre + yake::math::Vector3(0.6f, 1.0f, 0.9f) * size);
+    scene.getCamera()->lookAt(centre);
+    scene.updateView(scene.getCamera());
+    scene.renderFrame();
+}
+
+// The 3D view paints (rendering the scene) before a screenshot.
+void repaint3D(CMainFrame& frame)
+{
+    if (CChildFrame* child = frame.childFrame(CMainFrame::View3DChild))
+        if (QWidget* view = child->view())
+            view->update();
+    QTest::qWait(300);
+}
+
 } // namespace
 
 TEST(HouseScreens, BuildTextureCutSaveNewReopenClose)
@@ -108,15 +131,13 @@ TEST(HouseScreens, BuildTextureCutSaveNewReopenClose)
             ASSERT_NE(scenes, nullptr);
             I3DScene& scene = scenes->get3DScene();
             ASSERT_TRUE(on_display::waitUntil([&] { return scene.graphicsStarted(); }, 10000));
+            // The frame is laid out and the 3D view's window has its size.
+            on_display::waitUntil([&] { return scene.getWorld()->getWidth() > 600; }, 5000);
 
             // 1. The plan: two rooms, a door between them and a window.
             I2DScene& plan = scenes->get2DScene();
-            frame.OnCommand(CMainFrame::ID_SHOW_PLAN);
             ASSERT_TRUE(plan.loadPlanFile(NESTIVA_TEST_DATA "/plan2d/two_rooms.txt"));
             plan.endDrawing();
-            plan.document().draw();
-            QTest::qWait(300);
-            shoot("house_1_plan");
 
             // 2. 生成房间: the house in the 3D view.
             frame.OnCommand(ID_BUILD);
@@ -125,10 +146,8 @@ TEST(HouseScreens, BuildTextureCutSaveNewReopenClose)
             ASSERT_TRUE(house.house());
             EXPECT_EQ(house.house()->getRooms().size(), 2u);
             EXPECT_EQ(house.table().parts().size(), 46u);
-            scene.getCamera()->setPosition({-300, 900, 1300});
-            scene.getCamera()->lookAt({450, 0, 200});
-            scene.renderFrame();
-            QTest::qWait(300);
+            overview(scene);
+            repaint3D(frame);
             shoot("house_2_built");
 
             // 3. Textures on a floor and a wall; the floor adjusted in the dialog.
@@ -162,7 +181,7 @@ TEST(HouseScreens, BuildTextureCutSaveNewReopenClose)
             dialog.values.applyToPart(u * 62.5f, v * 62.5f, nw, nh, nr, nu, nv);
             scene.setPartTextureTransform(floorNode, nw / 62.5f, nh / 62.5f, nr, nu / 62.5f, nv / 62.5f);
             scene.renderFrame();
-            QTest::qWait(300);
+            repaint3D(frame);
             shoot("house_3_textured");
 
             // 4. A panel cut around the window, dragged in the view.
@@ -171,27 +190,27 @@ TEST(HouseScreens, BuildTextureCutSaveNewReopenClose)
             const HOUSE3D::Vec3 lo(std::min(a.x, b.x) - 40, std::min(a.y, b.y) - 40, a.z);
             const HOUSE3D::Vec3 hi(std::max(a.x, b.x) + 40, std::max(a.y, b.y) + 40, a.z);
             float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-            scene.getCamera()->setPosition({(a.x + b.x) / 2, 150, a.z + 600});
+            scene.getCamera()->setPosition({(a.x + b.x) / 2, 150, a.z + 700});
             scene.getCamera()->lookAt({(a.x + b.x) / 2, 150, a.z});
+            scene.updateView(scene.getCamera());
             scene.renderFrame();
             ASSERT_TRUE(toView(scene, lo, x1, y1) && toView(scene, hi, x2, y2));
             scene.beginWallCut(x1, y1);
             EXPECT_EQ(house.pickedFaceName(), windowFace->getName());
             scene.dragWallCut((x1 + x2) / 2, (y1 + y2) / 2);
             scene.dragWallCut(x2, y2);
-            QTest::qWait(200);
+            repaint3D(frame);
             shoot("house_4_rubber_band");
             scene.finishWallCut();
             EXPECT_EQ(windowFace->getPanels().size(), 1u);
             scene.renderFrame();
-            QTest::qWait(200);
+            repaint3D(frame);
             shoot("house_4_panel");
 
             // 5. Interior walls off, then on again.
-            scene.getCamera()->setPosition({-300, 900, 1300});
-            scene.getCamera()->lookAt({450, 0, 200});
+            overview(scene);
             frame.OnCommand(ID_INTERIOR_OFF);
-            QTest::qWait(300);
+            repaint3D(frame);
             shoot("house_5_interior_off");
             frame.OnCommand(ID_INTERIOR_ON);
             QTest::qWait(200);
@@ -213,7 +232,7 @@ TEST(HouseScreens, BuildTextureCutSaveNewReopenClose)
             EXPECT_EQ(messages, (std::vector<std::string>{SceneSaveFlow::kSaveOldScene}));
             EXPECT_FALSE(scene.hasHouse());
             EXPECT_TRUE(plan.document().plan().walls().empty());
-            QTest::qWait(300);
+            repaint3D(frame);
             shoot("house_7_new_scene");
 
             // 8. Opened again: the same house, plan, panel and textures.
@@ -231,10 +250,8 @@ TEST(HouseScreens, BuildTextureCutSaveNewReopenClose)
             EXPECT_EQ(house.table().find(floor)->mesh->getTextureName(), "nestiva_desk_wood.jpg");
             EXPECT_FLOAT_EQ(house.table().find(floor)->mesh->getTextureRotation(), 30.0f);
             frame.activateChild(CMainFrame::View3DChild);
-            scene.getCamera()->setPosition({-300, 900, 1300});
-            scene.getCamera()->lookAt({450, 0, 200});
-            scene.renderFrame();
-            QTest::qWait(300);
+            overview(scene);
+            repaint3D(frame);
             shoot("house_8_reopened");
 
             // 9. Closed with Yes: the scene is saved again where it came from.
