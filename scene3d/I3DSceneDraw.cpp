@@ -23,6 +23,8 @@
 #include "platform/tessel/HouseSceneInfo.h"
 
 #include <OgreRoot.h>
+#include "scene3d/SceneCollisionNode.h"
+#include "scene3d/physics/ogre/OgreMeshReader.h"
 
 #include <algorithm>
 
@@ -55,7 +57,8 @@ void eraseValue(std::vector<T>& list, const T& value)
 
 } // namespace
 
-I3DSceneDraw::I3DSceneDraw() : physics_(-100000, -100000, -100000, 100000, 100000, 100000)
+I3DSceneDraw::I3DSceneDraw()
+    : physics_(-100000, -100000, -100000, 100000, 100000, 100000, yake::bulletphyics::readLoadedMesh)
 {
     readLightSettings();
     if (MessageService* bus = MessageService::getInstance())
@@ -419,7 +422,7 @@ bool I3DSceneDraw::registerEntity(ISceneNode* node, IEntity* entity)
 
 void I3DSceneDraw::addToCollision(ISceneNode* node, int shapeType)
 {
-    physics_.addEntity(*node, shapeType);
+    physics_.addEntity(SceneCollisionNode(*node), shapeType);
 }
 
 ISceneNode* I3DSceneDraw::createAuxiliaryNode(const Vector3& position)

@@ -4,8 +4,8 @@
 #include "platform/corelane/Quaternion.h"
 #include "platform/corelane/Vector3.h"
 #include "house3d/scene/I3DHouseMag.h"
-#include "scene3d/IPhysicsEngineMagStandIn.h"
 #include "scene3d/ModelRecord.h"
+#include "scene3d/physics/IPhysicsEngineMag.h"
 
 #include <list>
 #include <map>

@@ -3,11 +3,10 @@
 // (walls, room search, floors and ceilings, normals, wall and edge meshes;
 // geometry only, no engine) and the growth exponent of the time against
 // the number of rooms.
-#include "bench/house_build/GridPlan.h"
 #include "house3d/CHouse.h"
+#include "house3d/GridPlan.h"
 #include "platform/win/MessageBox.h"
 #include "plan2d/PlanModel.h"
-#include "plan2d/WallOutline.h"
 
 #include <algorithm>
 #include <chrono>
@@ -47,7 +46,7 @@ int main()
     std::vector<double> logN, logT;
     std::printf("%8s %8s %8s %12s\n", "rooms", "found", "walls", "build ms");
     for (const auto& g : grids) {
-        const PlanModel plan = makeGrid(g[0], g[1]);
+        const PlanModel plan = HOUSE3D::makeGrid(g[0], g[1]);
         size_t rooms = 0, walls = 0;
         // The best of a few runs, for a figure free of one-off noise.
         double best = buildOnce(plan, rooms, walls);

@@ -3,8 +3,9 @@
 // command to the first rendered frame, the rebuild after one wall moved, the
 // house's mesh data alone (no engine) in the same run with the ratio of the
 // scene build to it, and the per-frame culling pass in microseconds.
-#include "bench/house_build/GridPlan.h"
 #include "house3d/CHouse.h"
+#include "house3d/GridPlan.h"
+#include "plan2d/WallOutline.h"
 #include "platform/corelane/ICamera.h"
 #include "platform/win/MessageBox.h"
 #include "scene3d/I3DScene.h"
@@ -18,6 +19,8 @@
 #include <string>
 
 namespace {
+
+constexpr float kCellSize = 300.0f; // the grid's default cell
 
 using Clock = std::chrono::steady_clock;
 
@@ -62,10 +65,10 @@ int main()
             std::printf("%6s %10s %12s %12s %8s %14s\n", "rooms", "build ms", "rebuild ms", "meshes ms", "ratio",
                         "culling us");
             for (const auto& g : grids) {
-                PlanModel plan = makeGrid(g[0], g[1]);
+                PlanModel plan = HOUSE3D::makeGrid(g[0], g[1]);
                 if (yake::graphics::ICamera* camera = scene.getCamera()) {
-                    camera->setPosition({g[1] * kCell * 0.5f, g[0] * kCell * 2.0f + 2000, g[0] * kCell * 2.0f});
-                    camera->lookAt({g[1] * kCell * 0.5f, 0, g[0] * kCell * 0.5f});
+                    camera->setPosition({g[1] * kCellSize * 0.5f, g[0] * kCellSize * 2.0f + 2000, g[0] * kCellSize * 2.0f});
+                    camera->lookAt({g[1] * kCellSize * 0.5f, 0, g[0] * kCellSize * 0.5f});
                 }
                 auto start = Clock::now();
                 scene.buildHouseFromPlan(plan);

@@ -4,7 +4,8 @@
 // and of a second OGRE scene manager holding the same entities under the
 // same camera (frames alternated, each finished on the GPU; the median frame
 // of 60 each), and the time
-// to create the models both ways (best of three); then the scene saved into the library and
+// to create the models both ways (best of three; ours makes each model's
+// collision object too, bare has none); then the scene saved into the library and
 // opened again through the scene manager.
 //   models N: ours A ms/frame, bare B ms/frame, ratio R; create ours C ms, bare D ms
 //   open N: T ms

@@ -198,15 +198,64 @@ TEST_F(SceneContent, StandInKeepsAMissingMeshForSavingButTakesNoPart)
     EXPECT_TRUE(entity->isBaked());
     EXPECT_EQ(entity->getEngineEntity(), nullptr);
     ASSERT_TRUE(scene().registerEntity(node, entity));
-    EXPECT_EQ(scene().physics().getShapeType(node->getName()), 0);
+    EXPECT_FALSE(scene().physics().hasObject(node->getName()));
     Vector3 lo, hi;
     EXPECT_FALSE(scene().getEntitiesBounds(lo, hi));
     EXPECT_EQ(mag.getAllSceneNodes().size(), 1u);
-    // A real model beside it does get a collision shape.
-    const int id = scene().addModelByName("chair.mesh");
-    EXPECT_EQ(scene().physics().getShapeType(scene().getModelNode(id)->getName()), 6);
     scene().clearScene();
     EXPECT_TRUE(mag.getAllSceneNodes().empty());
+}
+
+TEST_F(SceneContent, CameraMovesAndModelSwitches)
+{
+    recording::RecordingCamera& camera = *world->cameras[0];
+    recording::RecordingSceneNode& light = *world->findNode("sceneLight");
+    // 500 pixels of mouse travel turn by 90 degrees; the camera light follows every move.
+    scene().turnCamera(500, -250);
+    EXPECT_FLOAT_EQ(camera.yawed, 90);
+    EXPECT_FLOAT_EQ(camera.pitched, -45);
+    scene().setCameraPosition(Vector3(10, 20, 30));
+    EXPECT_EQ(light.position, Vector3(10, 20, 30));
+    scene().panCamera(50, -100); // 1/-5 of the travel along the camera's x, then z
+    EXPECT_EQ(camera.position, Vector3(0, 20, 50));
+    EXPECT_EQ(light.position, camera.position);
+
+    const int id = scene().addModelByName("chair.mesh");
+    recording::RecordingSceneNode* node = world->findNode("chair.mesh1");
+    ASSERT_NE(node, nullptr);
+    scene().setHighlight(id, true);
+    EXPECT_TRUE(node->selected);
+    // Saving collects the nodes with their marking switched off.
+    EXPECT_EQ(mag.getAllSceneNodes().size(), 1u);
+    EXPECT_FALSE(node->selected);
+    scene().setModelDisplayFlag(id, false);
+    EXPECT_FALSE(node->display);
+    scene().setModelDisplayFlag(-1, true);
+    EXPECT_FALSE(node->display);
+    scene().setModelStatic(id, true);
+    scene().setModelStatic(id, true);
+    EXPECT_TRUE(scene().isModelStatic(scene().getModelEntity(id)));
+    scene().setModelStatic(id, false);
+    EXPECT_FALSE(scene().isModelStatic(scene().getModelEntity(id)));
+    scene().setModelCastShadows(id, false);
+    EXPECT_FALSE(scene().getModelEntity(id)->getCastShadows());
+    // A quarter turn about the vertical axis, applied in the parent's frame.
+    const Quaternion q = scene().rotateNode(node, true, 90);
+    EXPECT_NEAR(q.w, 0.70710677f, 1e-6);
+    EXPECT_NEAR(q.y, 0.70710677f, 1e-6);
+    Quaternion now;
+    scene().getModelOrientation(id, now);
+    EXPECT_NEAR(now.y, 0.70710677f, 1e-6);
+    scene().rotateModel(id, q);
+    scene().getModelOrientation(id, now);
+    EXPECT_NEAR(now.y, 1, 1e-6); // half a turn
+    // Unknown ids change nothing.
+    Vector3 p(1, 1, 1);
+    scene().getModelPosition(99, p);
+    EXPECT_EQ(p, Vector3(1, 1, 1));
+    scene().setModelPosition(99, Vector3(5, 5, 5));
+    scene().removeModel(99);
+    EXPECT_EQ(scene().registeredEntities().size(), 1u);
 }
 
 TEST(NameService, BakedAndPlainMeshNames)

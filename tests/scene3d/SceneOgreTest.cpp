@@ -132,6 +132,10 @@ TEST_F(SceneOgre, MissingAndCorruptMeshesKeepTheirModels)
         {"ghost.mesh", false, Vector3(50, 0, 0), 1, "", true},
     };
     EXPECT_EQ(models(), expected);
+    // Only the table collides (a mesh shape); stand-ins never reach the collision manager.
+    EXPECT_EQ(scene().physics().getObjectCount(), 1u);
+    EXPECT_TRUE(scene().physics().hasObject("table.mesh11"));
+    EXPECT_EQ(scene().physics().getShapeType("table.mesh11"), 6);
     Vector3 lo, hi;
     ASSERT_TRUE(scene().getEntitiesBounds(lo, hi));
     EXPECT_EQ(lo, Vector3(-60, 0, -40)); // the table alone
@@ -147,9 +151,10 @@ TEST_F(SceneOgre, MissingAndCorruptMeshesKeepTheirModels)
     ASSERT_EQ(nodes.size(), 3u);
     ASSERT_TRUE(mag.openScene("broken_room.xml"));
     EXPECT_EQ(models(), expected);
-    // Removing a stand-in's model asks nothing of the engine.
+    // Removing a stand-in's model asks nothing of the engine or the collision manager.
     scene().clearScene();
     EXPECT_TRUE(models().empty());
+    EXPECT_EQ(scene().physics().getObjectCount(), 0u);
 }
 
 TEST_F(SceneOgre, AMeshCopiedInAfterStartIsFound)

@@ -15,6 +15,7 @@
 #include <RenderSystems/GL/OgreGLContext.h>
 
 #include <algorithm>
+#include <optional>
 #include <sys/stat.h>
 
 // X11 and GLX last: their macros must not meet the engine's headers.
@@ -312,18 +313,25 @@ ISceneNode* OgreWorld::createSceneNode(const std::string& name, ISceneNode* pare
 
 IEntity* OgreWorld::createEntity(const std::string& meshName, bool lightMap)
 {
-    const ContextScope scope(mWindow, mEngineContext);
     if (!mScene || meshName.empty())
         return nullptr;
     auto& meshes = Ogre::MeshManager::getSingleton();
-    // Known or indexed meshes come at once; a file copied in since the
-    // folders were indexed is found after indexing them again.
-    if (!meshes.resourceExists(meshName, kGroup) && !resourceExists(meshName)) {
-        logError("mesh " + meshName + " not found");
-        return nullptr;
+    // A mesh in memory already: an entity of it touches no GL. Otherwise the
+    // mesh is read, with the engine's context current.
+    Ogre::MeshPtr mesh = meshes.getByName(meshName, kGroup);
+    const bool loaded = mesh && mesh->isLoaded();
+    std::optional<ContextScope> scope;
+    if (!loaded) {
+        scope.emplace(mWindow, mEngineContext);
+        // Known or indexed meshes come at once; a file copied in since the
+        // folders were indexed is found after indexing them again.
+        if (!mesh && !resourceExists(meshName)) {
+            logError("mesh " + meshName + " not found");
+            return nullptr;
+        }
     }
     try {
-        Ogre::Entity* entity = mScene->createEntity(meshName);
+        Ogre::Entity* entity = loaded ? mScene->createEntity(mesh) : mScene->createEntity(meshName);
         auto& wrapper = mEntities[entity];
         wrapper = std::make_unique<OgreEntity>(entity, lightMap);
         return wrapper.get();
@@ -332,8 +340,8 @@ IEntity* OgreWorld::createEntity(const std::string& meshName, bool lightMap)
         // A mesh that failed to load stays listed, unloaded: drop it so a
         // mended file is read again.
         try {
-            if (Ogre::MeshPtr mesh = meshes.getByName(meshName, kGroup))
-                meshes.remove(mesh);
+            if (Ogre::MeshPtr failed = meshes.getByName(meshName, kGroup))
+                meshes.remove(failed);
         } catch (const Ogre::Exception&) {
         }
         return nullptr;
