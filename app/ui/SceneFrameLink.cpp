@@ -8,7 +8,7 @@
 #include "scene3d/ISceneMag.h"
 #include "scene3d/SceneSaveFlow.h"
 #include "platform/win_gui/DialogRunner.h"
-#include "scene3d/ui/CSetMDlg.h"
+#include "scene3d/ui/HouseNodeCommands.h"
 #include "scene3d/ui/SaveSceneFileDlg.h"
 #include "resource_library/thumbnail/Thumbnail.h"
 
@@ -72,14 +72,7 @@ void linkSceneToFrame(CMainFrame& frame, ISceneMag& scenes)
     frame.setCommandHandler(ID_NEW_SCENE, [flow] { flow->newScene(); });
     for (int id : kHouseDisplayCommands)
         frame.setCommandHandler(id, [flow, id] { flow->houseDisplayCommand(id); });
-    frame.setCommandHandler(ID_REFLECTIVITY, [&frame, &scene] {
-        CSetMDlg dialog(&frame);
-        dialog.setValue(scene.house().reflectionFactor());
-        if (runDialog(dialog) != QDialog::Accepted)
-            return;
-        scene.house().setReflectionFactor(dialog.value);
-        scene.renderFrame();
-    });
+    frame.setCommandHandler(ID_REFLECTIVITY, [&frame, &scene] { HouseNodeCommands::setReflectivity(scene, &frame); });
     scene.setLoadingStartHook([&frame] { frame.showLoadingBox(); });
     scene.setLoadingEndHook([&frame] { frame.hideLoadingBox(); });
     frame.hooks().updateCameraRatio = [&scene] { scene.updateCameraRatio(); };
