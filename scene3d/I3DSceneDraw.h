@@ -7,6 +7,7 @@
 #include "scene3d/ModelRecord.h"
 #include "scene3d/physics/IPhysicsEngineMag.h"
 
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -126,6 +127,35 @@ public:
     bool isModelStatic(yake::graphics::IEntity* entity) const;
     void setModelDisplayFlag(int id, bool on);
 
+    // Picking, dragging and collision markers. x and y are client pixels of
+    // the 3D view.
+    // The nearest visible, not static node under the cursor (house parts
+    // included); its model id or -1. Sets the grab offsets for the drags.
+    int pickModel(int x, int y);
+    // The same with static models included.
+    int pickEntity(int x, int y);
+    // Moves the model (8888: the one being placed) with the cursor over the
+    // floor plane or, vertical, up and down; a cursor whose plane point is
+    // not ahead of the camera leaves it where it is.
+    void dragModelUnderCursor(int id, int x, int y, bool vertical);
+    void syncCollisionObjects();
+    // Collision query and markers for a moved model, then its blob shadow.
+    void afterModelMoved(yake::graphics::ISceneNode* node);
+    void showCollisionMarkers(const std::vector<yake::math::Vector3>& points, bool show);
+    const std::vector<yake::graphics::ISceneNode*>& collisionMarkers() const { return markers_; }
+    // The contacts of the last afterModelMoved that named the moved node.
+    int lastContactCount() const { return lastContacts_; }
+    // The blob shadow: placed under a moved node, hidden at the end of a press.
+    void setShadowHooks(std::function<void(yake::graphics::ISceneNode*)> update, std::function<void()> hide)
+    {
+        shadowUpdate_ = std::move(update);
+        shadowHide_ = std::move(hide);
+    }
+    void hideShadow() { if (shadowHide_) shadowHide_(); }
+    yake::math::Vector3 horizontalGrabOffset() const { return grabOffsetH_; }
+    yake::math::Vector3 verticalGrabOffset() const { return grabOffsetV_; }
+    float pickDistance() const { return pickDistance_; }
+
     // The house. Built from the plan or from a scene's description, its
     // parts are registered as models. Without a graphics world a loaded
     // description is only kept for saving.
@@ -151,9 +181,14 @@ public:
     void beginWallCut(float x, float y);
     void dragWallCut(float x, float y);
     void finishWallCut();
+    bool isHousePart(int id) const { return house_.isHouseEntity(getModelNode(id)); }
+    float getReflectionFactor() const { return house_.reflectionFactor(); }
+    void setReflectionFactor(float factor) { house_.setReflectionFactor(factor); }
 
     std::shared_ptr<yake::graphics::IWorld> getWorld() const { return world_; }
     yake::graphics::ICamera* getCamera() const { return camera_; }
+    // The point light that follows the camera; null before graphics start.
+    yake::graphics::ILight* getCameraLight() const { return cameraLight_; }
     yake::graphics::IViewport* getViewport() const { return viewport_; }
     yake::graphics::ISceneNode* getCurrentNode() const { return currentNode_; }
     yake::graphics::IEntity* getCurrentEntity() const { return currentEntity_; }
@@ -167,6 +202,9 @@ public:
 
 private:
     void readLightSettings();
+    int pick(int x, int y, bool includeStatic);
+    // The camera ray through the client point; false without a camera.
+    bool cameraRay(int x, int y, yake::math::Vector3& origin, yake::math::Vector3& direction) const;
     void startLights();
     // The node's collision object of that shape type.
     void addToCollision(yake::graphics::ISceneNode* node, int shapeType);
@@ -205,4 +243,8 @@ private:
     I3DHouseMag house_;
     // A scene's house description kept while there is no world to build it in.
     std::unique_ptr<Tessel::HouseSceneInfo> keptHouse_;
+    std::vector<yake::graphics::ISceneNode*> markers_;
+    int lastContacts_ = 0;
+    std::function<void(yake::graphics::ISceneNode*)> shadowUpdate_;
+    std::function<void()> shadowHide_;
 };
