@@ -73,6 +73,9 @@ void linkSceneToFrame(CMainFrame& frame, ISceneMag& scenes)
     for (int id : kHouseDisplayCommands)
         frame.setCommandHandler(id, [flow, id] { flow->houseDisplayCommand(id); });
     frame.setCommandHandler(ID_REFLECTIVITY, [&frame, &scene] { HouseNodeCommands::setReflectivity(scene, &frame); });
+    scene.setWallCutHooks([&scene](int x, int y) { scene.beginWallCut(float(x), float(y)); },
+                          [&scene](int x, int y) { scene.dragWallCut(float(x), float(y)); },
+                          [&scene] { scene.finishWallCut(); });
     scene.setLoadingStartHook([&frame] { frame.showLoadingBox(); });
     scene.setLoadingEndHook([&frame] { frame.hideLoadingBox(); });
     frame.hooks().updateCameraRatio = [&scene] { scene.updateCameraRatio(); };
