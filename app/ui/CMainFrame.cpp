@@ -98,7 +98,7 @@ CMainFrame::~CMainFrame()
     if (MessageService* bus = MessageService::getInstance()) {
         for (int id : {MSG_TOOL_DRAW_PLAN, MSG_TOOL_BUILD_ROOMS, MSG_TOOL_PRINT_SCREEN, MSG_TOOL_ROAM_VIEW,
                        MSG_TOOL_TOP_VIEW, MSG_TOOL_FREE_VIEW, MSG_TOOL_LEVEL_VIEW, MSG_TOOL_PRODUCT_LIBRARY,
-                       MSG_TOOL_FULL_SCREEN, MSG_TOOL_NORMAL_LAYOUT, MSG_STORAGE_BROWSE, MSG_TOOL_UNDO,
+                       MSG_TOOL_FULL_SCREEN, MSG_TOOL_NORMAL_LAYOUT, MSG_STORAGE_BROWSE, MSG_STORAGE_LOAD_EXPORT, MSG_TOOL_UNDO,
                        MSG_TOOL_REDO})
             bus->unregisterHandler(id, this);
     }
@@ -300,7 +300,7 @@ void CMainFrame::registerMessages()
         return;
     for (int id : {MSG_TOOL_DRAW_PLAN, MSG_TOOL_BUILD_ROOMS, MSG_TOOL_PRINT_SCREEN, MSG_TOOL_ROAM_VIEW,
                    MSG_TOOL_TOP_VIEW, MSG_TOOL_FREE_VIEW, MSG_TOOL_LEVEL_VIEW, MSG_TOOL_PRODUCT_LIBRARY,
-                   MSG_TOOL_FULL_SCREEN, MSG_TOOL_NORMAL_LAYOUT, MSG_STORAGE_BROWSE, MSG_TOOL_UNDO,
+                   MSG_TOOL_FULL_SCREEN, MSG_TOOL_NORMAL_LAYOUT, MSG_STORAGE_BROWSE, MSG_STORAGE_LOAD_EXPORT, MSG_TOOL_UNDO,
                    MSG_TOOL_REDO})
         bus->subscribe(this, id, &CMainFrame::onMessage);
 }
@@ -351,6 +351,10 @@ int CMainFrame::onMessage(MessagePtr message)
         if (toolBar_)
             toolBar_->setPanelMode(4);
         setWindowTitle(title3D_);
+        return 1;
+    case MSG_STORAGE_LOAD_EXPORT:
+        // The library panel's "加载导出资源": the open-package command.
+        OnCommand(ID_OPEN_PACKAGE);
         return 1;
     case MSG_TOOL_UNDO:
         if (hooks_.undoPlan)
