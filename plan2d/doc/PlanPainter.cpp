@@ -78,8 +78,11 @@ void PlanPainter::drawGround(DeviceContext& dc)
                         oy + key.height <= ground_->height();
     if (!inside || !(key == groundKey_)) {
         groundMargin_ = std::max(key.width, key.height) / 2;
-        ground_ = std::make_unique<QImage>(key.width + 2 * groundMargin_,
-                                           key.height + 2 * groundMargin_, dc.picture().format());
+        const QSize size(key.width + 2 * groundMargin_, key.height + 2 * groundMargin_);
+        // A picture of the same size is drawn over (it is filled first):
+        // a fresh one of this size costs its pages on every zoom step.
+        if (!ground_ || ground_->size() != size || ground_->format() != dc.picture().format())
+            ground_ = std::make_unique<QImage>(size, dc.picture().format());
         {
             DeviceContext ground(*ground_);
             ground.fill(kBlack);
