@@ -7,7 +7,10 @@
 #include <QTransform>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
+#include <thread>
+#include <vector>
 
 namespace VorIRI {
 
@@ -20,14 +23,19 @@ struct Target {
     std::uint32_t* bits;
     std::ptrdiff_t stride; // in pixels
     int width;
-    int height;
+    int top;    // the rows this pass writes: top to bottom - 1
+    int bottom;
     std::uint32_t colour;
 
     void put(int x, int y) const
     {
-        if (x >= 0 && y >= 0 && x < width && y < height)
+        if (x >= 0 && y >= top && x < width && y < bottom)
             bits[y * stride + x] = colour;
     }
+};
+
+struct Ends {
+    int x1, y1, x2, y2;
 };
 
 // Ends in 26.6 fixed point; the first and the last pixel are drawn
@@ -51,10 +59,16 @@ void stepLine(const Target& t, std::int64_t x1, std::int64_t y1, std::int64_t x2
         if (y == ys)
             return;
         x += ((y * 64) + round - y1) * inc >> 6;
-        do {
+        // Rows above this pass's are stepped over at once: the same sums.
+        if (y < t.top) {
+            if (ys <= t.top)
+                return;
+            x += (t.top - y) * inc;
+            y = t.top;
+        }
+        const std::int64_t end = std::min<std::int64_t>(ys, t.bottom);
+        for (; y < end; ++y, x += inc)
             t.put(static_cast<int>(x >> 16), static_cast<int>(y));
-            x += inc;
-        } while (++y < ys);
     } else {
         if (x1 > x2) {
             std::swap(x1, x2);
@@ -75,6 +89,17 @@ void stepLine(const Target& t, std::int64_t x1, std::int64_t y1, std::int64_t x2
             t.put(static_cast<int>(x), static_cast<int>(y >> 16));
             y += inc;
         } while (++x < xs);
+    }
+}
+
+void drawRows(const Target& t, const std::vector<Ends>& lines)
+{
+    for (const Ends& l : lines) {
+        // A line's pixels lie at most a row beyond its ends' rows.
+        if (std::max(l.y1, l.y2) + 1 < t.top || std::min(l.y1, l.y2) - 1 >= t.bottom)
+            continue;
+        stepLine(t, std::int64_t{l.x1} * 64, std::int64_t{l.y1} * 64, std::int64_t{l.x2} * 64,
+                 std::int64_t{l.y2} * 64);
     }
 }
 
@@ -114,19 +139,40 @@ void LineRaster::draw(QPainter& painter, const QVector<QLine>& lines, QVector<QL
     const QTransform m = painter.combinedTransform();
     const int tx = static_cast<int>(m.dx()), ty = static_cast<int>(m.dy());
     // Detached (checked): the painter writes into these same bits.
-    Target t{reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(image.constBits())),
-             image.bytesPerLine() / 4, image.width(), image.height(),
-             painter.pen().color().rgba() | 0xff000000u};
+    const Target whole{reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(image.constBits())),
+                       image.bytesPerLine() / 4, image.width(), 0, image.height(),
+                       painter.pen().color().rgba() | 0xff000000u};
     const int right = image.width() - 1, bottom = image.height() - 1;
+    std::vector<Ends> direct;
+    direct.reserve(static_cast<std::size_t>(lines.size()));
     for (const QLine& l : lines) {
         const int x1 = l.x1() + tx, y1 = l.y1() + ty, x2 = l.x2() + tx, y2 = l.y2() + ty;
         if ((x1 == x2 && y1 == y2) || x1 < 0 || x2 < 0 || y1 < 0 || y2 < 0 || x1 > right || x2 > right ||
-            y1 > bottom || y2 > bottom) {
+            y1 > bottom || y2 > bottom)
             rest.append(l);
-            continue;
-        }
-        stepLine(t, std::int64_t{x1} * 64, std::int64_t{y1} * 64, std::int64_t{x2} * 64, std::int64_t{y2} * 64);
+        else
+            direct.push_back({x1, y1, x2, y2});
     }
+    // Many lines: bands of rows on their own threads. Each pixel is written
+    // by one band only, with the colour all the lines share.
+    const unsigned cores = std::thread::hardware_concurrency();
+    const int bands = direct.size() < 20000 || cores < 2 ? 1 : static_cast<int>(std::min(4u, cores));
+    if (bands == 1) {
+        drawRows(whole, direct);
+        return;
+    }
+    std::vector<std::thread> threads;
+    for (int b = 1; b < bands; ++b) {
+        Target band = whole;
+        band.top = whole.bottom * b / bands;
+        band.bottom = whole.bottom * (b + 1) / bands;
+        threads.emplace_back([band, &direct] { drawRows(band, direct); });
+    }
+    Target first = whole;
+    first.bottom = whole.bottom / bands;
+    drawRows(first, direct);
+    for (std::thread& t : threads)
+        t.join();
 }
 
 } // namespace VorIRI

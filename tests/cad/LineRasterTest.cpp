@@ -1,5 +1,6 @@
 // Lines written straight into the picture are the painter's own lines, pixel
-// for pixel: steep and flat, either way round, short and long, at the edges.
+// for pixel: steep and flat, either way round, short and long, at the edges,
+// one by one and many in bands of rows.
 
 #include "cad/LineRaster.h"
 
@@ -84,6 +85,11 @@ TEST(LineRaster, ManyLinesUnderAShiftAndTheRefusedStates)
         lines.append(QLine(x(random), y(random), x(random), y(random)));
     EXPECT_EQ(byPainter(lines, size), byRaster(lines, size));
     EXPECT_EQ(byPainter(lines, size, {17, -9}), byRaster(lines, size, {17, -9}));
+    // Enough lines to be drawn in bands of rows side by side.
+    for (int i = 0; i < 30000; ++i)
+        lines.append(QLine(x(random), y(random), x(random) / 4, y(random)));
+    EXPECT_EQ(byPainter(lines, size), byRaster(lines, size));
+    EXPECT_EQ(byPainter(lines, size, {-5, 31}), byRaster(lines, size, {-5, 31}));
 
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
