@@ -22,14 +22,15 @@ inline std::int64_t fixedDiv(std::int64_t a, std::int64_t b) { return a * 65536 
 struct Target {
     std::uint32_t* bits;
     std::ptrdiff_t stride; // in pixels
-    int width;
+    int left;   // the columns written: left to right - 1
+    int right;
     int top;    // the rows this pass writes: top to bottom - 1
     int bottom;
     std::uint32_t colour;
 
     void put(int x, int y) const
     {
-        if (x >= 0 && y >= top && x < width && y < bottom)
+        if (x >= left && y >= top && x < right && y < bottom)
             bits[y * stride + x] = colour;
     }
 };
@@ -96,7 +97,8 @@ void drawRows(const Target& t, const std::vector<Ends>& lines)
 {
     for (const Ends& l : lines) {
         // A line's pixels lie at most a row beyond its ends' rows.
-        if (std::max(l.y1, l.y2) + 1 < t.top || std::min(l.y1, l.y2) - 1 >= t.bottom)
+        if (std::max(l.y1, l.y2) + 1 < t.top || std::min(l.y1, l.y2) - 1 >= t.bottom ||
+            std::max(l.x1, l.x2) + 1 < t.left || std::min(l.x1, l.x2) - 1 >= t.right)
             continue;
         stepLine(t, std::int64_t{l.x1} * 64, std::int64_t{l.y1} * 64, std::int64_t{l.x2} * 64,
                  std::int64_t{l.y2} * 64);
@@ -117,7 +119,12 @@ bool LineRaster::canDraw(QPainter& painter)
     if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
         format != QImage::Format_ARGB32_Premultiplied)
         return false;
-    if (!image.isDetached() || image.devicePixelRatio() != 1.0 || painter.hasClipping())
+    if (!image.isDetached() || image.devicePixelRatio() != 1.0)
+        return false;
+    // A clip of one rectangle in device pixels only bounds what is written.
+    if (painter.hasClipping() &&
+        (painter.clipRegion().rectCount() != 1 || !painter.deviceTransform().isIdentity() ||
+         painter.worldTransform().type() != QTransform::TxNone))
         return false;
     if (painter.renderHints() & QPainter::Antialiasing)
         return false;
@@ -139,10 +146,19 @@ void LineRaster::draw(QPainter& painter, const QVector<QLine>& lines, QVector<QL
     const QTransform m = painter.combinedTransform();
     const int tx = static_cast<int>(m.dx()), ty = static_cast<int>(m.dy());
     // Detached (checked): the painter writes into these same bits.
-    const Target whole{reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(image.constBits())),
-                       image.bytesPerLine() / 4, image.width(), 0, image.height(),
+    Target whole{reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(image.constBits())),
+                       image.bytesPerLine() / 4, 0, image.width(), 0, image.height(),
                        painter.pen().color().rgba() | 0xff000000u};
     const int right = image.width() - 1, bottom = image.height() - 1;
+    if (painter.hasClipping()) {
+        const QRect clip = painter.clipRegion().boundingRect() & image.rect();
+        if (clip.isEmpty())
+            return;
+        whole.left = clip.left();
+        whole.right = clip.right() + 1;
+        whole.top = clip.top();
+        whole.bottom = clip.bottom() + 1;
+    }
     std::vector<Ends> direct;
     direct.reserve(static_cast<std::size_t>(lines.size()));
     for (const QLine& l : lines) {
@@ -164,12 +180,12 @@ void LineRaster::draw(QPainter& painter, const QVector<QLine>& lines, QVector<QL
     std::vector<std::thread> threads;
     for (int b = 1; b < bands; ++b) {
         Target band = whole;
-        band.top = whole.bottom * b / bands;
-        band.bottom = whole.bottom * (b + 1) / bands;
+        band.top = whole.top + (whole.bottom - whole.top) * b / bands;
+        band.bottom = whole.top + (whole.bottom - whole.top) * (b + 1) / bands;
         threads.emplace_back([band, &direct] { drawRows(band, direct); });
     }
     Target first = whole;
-    first.bottom = whole.bottom / bands;
+    first.bottom = whole.top + (whole.bottom - whole.top) / bands;
     drawRows(first, direct);
     for (std::thread& t : threads)
         t.join();

@@ -15,8 +15,8 @@ namespace VorIRI {
 class LineRaster {
 public:
     // True when the painter's state lets lines be written directly: a raster
-    // painter on a detached 32-bit image, no clip, an integer translation at
-    // most, no antialiasing, source-over with an opaque solid cosmetic pen
+    // painter on a detached 32-bit image, an integer translation at most (or
+    // a clip of one rectangle and no transform), no antialiasing, source-over with an opaque solid cosmetic pen
     // of at most one pixel.
     static bool canDraw(QPainter& painter);
 

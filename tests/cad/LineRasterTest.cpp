@@ -25,25 +25,31 @@ QPen cosmeticPen(QColor colour)
     return pen;
 }
 
-QImage byPainter(const QVector<QLine>& lines, QSize size, QPoint shift = {})
+QImage byPainter(const QVector<QLine>& lines, QSize size, QPoint shift = {}, QRect clip = {})
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter painter(&image);
     painter.setPen(cosmeticPen(QColor(255, 200, 10)));
+    if (!clip.isNull())
+        painter.setClipRect(clip);
     painter.translate(shift);
     painter.drawLines(lines);
     return image;
 }
 
-QImage byRaster(const QVector<QLine>& lines, QSize size, QPoint shift = {})
+QImage byRaster(const QVector<QLine>& lines, QSize size, QPoint shift = {}, QRect clip = {})
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter painter(&image);
     painter.setPen(cosmeticPen(QColor(255, 200, 10)));
+    if (!clip.isNull())
+        painter.setClipRect(clip);
     painter.translate(shift);
-    EXPECT_TRUE(LineRaster::canDraw(painter));
+    EXPECT_EQ(LineRaster::canDraw(painter), clip.isNull() || shift.isNull());
+    if (!LineRaster::canDraw(painter))
+        return image;
     QVector<QLine> rest;
     LineRaster::draw(painter, lines, rest);
     painter.drawLines(rest);
@@ -90,6 +96,16 @@ TEST(LineRaster, ManyLinesUnderAShiftAndTheRefusedStates)
         lines.append(QLine(x(random), y(random), x(random) / 4, y(random)));
     EXPECT_EQ(byPainter(lines, size), byRaster(lines, size));
     EXPECT_EQ(byPainter(lines, size, {-5, 31}), byRaster(lines, size, {-5, 31}));
+    // Under a clip, what lies inside it is what an unclipped drawing has there.
+    for (const QRect clip : {QRect(40, 30, 100, 50), QRect(-10, 150, 400, 80), QRect(0, 0, 1, 200)}) {
+        const QImage whole = byPainter(lines, size);
+        const QImage clipped = byPainter(lines, size, {}, clip);
+        EXPECT_EQ(clipped, byRaster(lines, size, {}, clip));
+        QImage masked(size, QImage::Format_RGB32);
+        masked.fill(Qt::black);
+        QPainter(&masked).drawImage(clip.topLeft(), whole.copy(clip));
+        EXPECT_EQ(clipped, masked);
+    }
 
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
@@ -104,8 +120,10 @@ TEST(LineRaster, ManyLinesUnderAShiftAndTheRefusedStates)
     painter.setPen(QPen(QColor(255, 0, 0, 128)));
     EXPECT_FALSE(LineRaster::canDraw(painter));
     painter.setPen(cosmeticPen(Qt::red));
-    painter.setClipRect(0, 0, 10, 10);
+    painter.setClipRegion(QRegion(0, 0, 10, 10) + QRegion(20, 20, 5, 5));
     EXPECT_FALSE(LineRaster::canDraw(painter));
+    painter.setClipRect(0, 0, 10, 10);
+    EXPECT_TRUE(LineRaster::canDraw(painter));
     painter.setClipping(false);
     painter.setCompositionMode(QPainter::CompositionMode_Xor);
     EXPECT_FALSE(LineRaster::canDraw(painter));
