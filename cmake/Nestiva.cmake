@@ -25,6 +25,37 @@ endfunction()
 # nestiva_test(NAME name SOURCES ... LIBS ... [LABELS label ...] [PROPERTIES ...])
 # One test executable; its cases are discovered so each failure shows by name.
 # Tests run with a fresh temporary HOME/XDG folders (see tests/CMakeLists.txt).
+# What every test executable is compiled with (the shared precompiled header
+# must see the same).
+function(nestiva_test_settings target)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${target} PRIVATE
+    NESTIVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    NESTIVA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+    NESTIVA_MEDIA_DIR="${CMAKE_SOURCE_DIR}/media"
+    NESTIVA_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    NESTIVA_OGRE_PLUGIN_DIR="${NESTIVA_OGRE_PLUGIN_DIR}")
+  # Qt asks for position-independent code; every test gets it, so the one
+  # precompiled header fits them all.
+  target_compile_options(${target} PRIVATE -fPIC)
+  nestiva_warnings(${target})
+endfunction()
+
+# The one precompiled GoogleTest header the test executables reuse.
+function(nestiva_test_pch)
+  if(TARGET nestiva_test_pch)
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/nestiva_test_pch.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "int main() { return 0; }\n")
+  endif()
+  add_executable(nestiva_test_pch EXCLUDE_FROM_ALL ${source})
+  target_link_libraries(nestiva_test_pch PRIVATE GTest::gtest GTest::gmock)
+  nestiva_test_settings(nestiva_test_pch)
+  target_precompile_headers(nestiva_test_pch PRIVATE <gtest/gtest.h> <functional> <map> <memory> <string> <vector>)
+endfunction()
+
 function(nestiva_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
   # The sanitizer build runs without a display: display tests are neither
@@ -39,20 +70,11 @@ function(nestiva_test)
     add_executable(${T_NAME} ${T_SOURCES})
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} nestiva::test_support GTest::gtest GTest::gtest_main GTest::gmock)
-  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_compile_definitions(${T_NAME} PRIVATE
-    NESTIVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    NESTIVA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
-    NESTIVA_MEDIA_DIR="${CMAKE_SOURCE_DIR}/media"
-    NESTIVA_BINARY_DIR="${CMAKE_BINARY_DIR}"
-    NESTIVA_OGRE_PLUGIN_DIR="${NESTIVA_OGRE_PLUGIN_DIR}")
-  nestiva_warnings(${T_NAME})
+  nestiva_test_settings(${T_NAME})
   # GoogleTest's header is the heavy part of a test file: precompiled once
-  # per executable that has several test files.
-  list(LENGTH T_SOURCES source_count)
-  if(source_count GREATER 2)
-    target_precompile_headers(${T_NAME} PRIVATE <gtest/gtest.h> <functional> <map> <memory> <string> <vector>)
-  endif()
+  # for every test executable.
+  nestiva_test_pch()
+  target_precompile_headers(${T_NAME} REUSE_FROM nestiva_test_pch)
   if(skip)
     return()
   endif()

@@ -2,12 +2,12 @@
 // loads saves to text that loads again.
 #include "fuzz/FuzzSupport.h"
 #include "resource_library/FolderRelation.h"
-#include "resource_library/LibraryMessage.h"
+#include "platform/win/MessageBox.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::enterTempFolder();
-    setLibraryMessageHandler([](const std::string&, const std::string&) {});
+    win::setMessageBoxFunction([](const std::string&, const std::string&, int) { return win::IDOK; });
     return 0;
 }
 

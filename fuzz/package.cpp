@@ -4,7 +4,7 @@
 // writes valid packages there as seeds.
 #include "folders/folderMag.h"
 #include "fuzz/FuzzSupport.h"
-#include "resource_library/LibraryMessage.h"
+#include "platform/win/MessageBox.h"
 #include "resource_library/PictureExtensionSet.h"
 #include "resource_library/ResourceMag.h"
 #include "resource_library/ResourcePackage.h"
@@ -48,7 +48,7 @@ void writeSeeds(const std::string& folder)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::enterTempFolder(true);
-    setLibraryMessageHandler([](const std::string&, const std::string&) {});
+    win::setMessageBoxFunction([](const std::string&, const std::string&, int) { return win::IDOK; });
     std::string table = std::to_string(std::size(kTable)) + "\n";
     for (const auto& r : kTable) {
         table += std::to_string(std::string(r[0]).size()) + " " + r[0] + " " + r[1] + " " +

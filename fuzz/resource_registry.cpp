@@ -1,13 +1,13 @@
 // resourceMag.txt: any bytes load or are refused without a crash; a registry
 // that loads saves to the same text it would load again.
 #include "fuzz/FuzzSupport.h"
-#include "resource_library/LibraryMessage.h"
+#include "platform/win/MessageBox.h"
 #include "resource_library/ResourceRegistry.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::enterTempFolder();
-    setLibraryMessageHandler([](const std::string&, const std::string&) {});
+    win::setMessageBoxFunction([](const std::string&, const std::string&, int) { return win::IDOK; });
     return 0;
 }
 

@@ -38,9 +38,12 @@ public:
         hasHouse_ = false;
     }
     void setCamera(yake::graphics::ICamera* camera) { camera_ = camera; }
+    float getReflectionFactor() const { return reflection_; }
+    void setReflectionFactor(float factor) { reflection_ = factor; }
 
 private:
     Tessel::HouseSceneInfo house_;
     bool hasHouse_ = false;
     yake::graphics::ICamera* camera_ = nullptr;
+    float reflection_ = 0;
 };

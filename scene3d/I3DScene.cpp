@@ -7,7 +7,14 @@
 
 I3DScene::I3DScene() = default;
 
-I3DScene::~I3DScene() = default;
+I3DScene::~I3DScene()
+{
+    // The main frame's functions go before the rest of the scene.
+    roamWalkHook_ = nullptr;
+    dragModeEndHook_ = nullptr;
+    loadingStartHook_ = nullptr;
+    loadingEndHook_ = nullptr;
+}
 
 bool I3DScene::init(IViewWindow* view)
 {
@@ -38,7 +45,8 @@ void I3DScene::loadMaterialScript(const std::string& fileName)
 
 void I3DScene::redraw()
 {
-    renderFrame();
+    if (!betweenWalkSteps())
+        renderFrame();
     if (MessageService* bus = MessageService::getInstance())
         bus->processMessages();
 }

@@ -189,6 +189,7 @@ void I3DSceneDraw::releaseGraphics()
     for (ISceneNode* node : auxiliaryNodes_)
         world_->destroySceneNode(node);
     auxiliaryNodes_.clear();
+    markers_.clear();
     reservedNames_.clear();
     nameCounters_.clear();
     currentNode_ = nullptr;

@@ -7,6 +7,7 @@
 #include "scene3d/ModelRecord.h"
 #include "scene3d/physics/IPhysicsEngineMag.h"
 
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -124,14 +125,48 @@ public:
     bool isModelStatic(yake::graphics::IEntity* entity) const;
     void setModelDisplayFlag(int id, bool on);
 
+    // Picking, dragging and collision markers. x and y are client pixels of
+    // the 3D view.
+    // The nearest visible, not static node under the cursor (house parts
+    // included); its model id or -1. Sets the grab offsets for the drags.
+    int pickModel(int x, int y);
+    // The same with static models included.
+    int pickEntity(int x, int y);
+    // Moves the model (8888: the one being placed) with the cursor over the
+    // floor plane or, vertical, up and down; a cursor whose plane point is
+    // not ahead of the camera leaves it where it is.
+    void dragModelUnderCursor(int id, int x, int y, bool vertical);
+    void syncCollisionObjects();
+    // Collision query and markers for a moved model, then its blob shadow.
+    void afterModelMoved(yake::graphics::ISceneNode* node);
+    void showCollisionMarkers(const std::vector<yake::math::Vector3>& points, bool show);
+    const std::vector<yake::graphics::ISceneNode*>& collisionMarkers() const { return markers_; }
+    // The contacts of the last afterModelMoved that named the moved node.
+    int lastContactCount() const { return lastContacts_; }
+    // The blob shadow: placed under a moved node, hidden at the end of a press.
+    void setShadowHooks(std::function<void(yake::graphics::ISceneNode*)> update, std::function<void()> hide)
+    {
+        shadowUpdate_ = std::move(update);
+        shadowHide_ = std::move(hide);
+    }
+    void hideShadow() { if (shadowHide_) shadowHide_(); }
+    yake::math::Vector3 horizontalGrabOffset() const { return grabOffsetH_; }
+    yake::math::Vector3 verticalGrabOffset() const { return grabOffsetV_; }
+    float pickDistance() const { return pickDistance_; }
+
     // The house: until it is built into the scene, a loaded description is kept.
     void buildHouseFromScene(const Tessel::HouseSceneInfo& house);
     bool getHouse(Tessel::HouseSceneInfo& house) const;
     std::string getHouseName() const { return house_.getHouseName(); }
     bool isHouseEntity(const yake::graphics::ISceneNode* node) const { return house_.isHouseEntity(node); }
+    bool isHousePart(int id) const { return house_.isHouseEntity(getModelNode(id)); }
+    float getReflectionFactor() const { return house_.getReflectionFactor(); }
+    void setReflectionFactor(float factor) { house_.setReflectionFactor(factor); }
 
     std::shared_ptr<yake::graphics::IWorld> getWorld() const { return world_; }
     yake::graphics::ICamera* getCamera() const { return camera_; }
+    // The point light that follows the camera; null before graphics start.
+    yake::graphics::ILight* getCameraLight() const { return cameraLight_; }
     yake::graphics::IViewport* getViewport() const { return viewport_; }
     yake::graphics::ISceneNode* getCurrentNode() const { return currentNode_; }
     yake::graphics::IEntity* getCurrentEntity() const { return currentEntity_; }
@@ -145,6 +180,9 @@ public:
 
 private:
     void readLightSettings();
+    int pick(int x, int y, bool includeStatic);
+    // The camera ray through the client point; false without a camera.
+    bool cameraRay(int x, int y, yake::math::Vector3& origin, yake::math::Vector3& direction) const;
     void startLights();
     // The node's collision object of that shape type.
     void addToCollision(yake::graphics::ISceneNode* node, int shapeType);
@@ -180,4 +218,8 @@ private:
     std::vector<std::unique_ptr<MissingEntity>> standIns_;
     IPhysicsEngineMag physics_;
     HouseStandIn house_;
+    std::vector<yake::graphics::ISceneNode*> markers_;
+    int lastContacts_ = 0;
+    std::function<void(yake::graphics::ISceneNode*)> shadowUpdate_;
+    std::function<void()> shadowHide_;
 };

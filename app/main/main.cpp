@@ -5,7 +5,7 @@
 // ($NESTIVA_MEDIA_DIR, else the source tree's media/).
 
 #include "app/ui/CDomivoApp.h"
-#include "resource_library/ui/LibraryPanelSetup.h"
+#include "app/ui/LibraryPanelSetup.h"
 
 #include <QApplication>
 

@@ -18,6 +18,9 @@
 #include "app/ui/C2DHomeView.h"
 #include "app/ui/CDomivoView.h"
 #include "app/ui/SceneFrameLink.h"
+#include "app/ui/SceneInteractionLink.h"
+#include "scene3d/I3DScene.h"
+#include "scene3d/shadow/SceneNodeShadow.h"
 #include "scene3d/ScenePort.h"
 #include "app/ui/PlanFrameLink.h"
 #include "collab/ui/RegisterDlg.h"
@@ -121,14 +124,28 @@ CDomivoApp::CDomivoApp(QApplication& qt, std::vector<std::string> arguments, std
 {
     // Message boxes of every library show as Qt boxes from here on.
     win::installQtMessageBox();
-    hooks_.createScenePort = [this] { scenePort_ = std::make_unique<ScenePort>(); };
+    hooks_.createScenePort = [this] {
+        scenePort_ = std::make_unique<ScenePort>();
+        shadow_ = std::make_unique<SceneNodeShadow>();
+    };
     hooks_.createSceneManager = [this](CMainFrame& frame) {
         scenes_ = std::make_unique<ISceneMag>();
         linkPlanToFrame(frame, *scenes_);
         linkSceneToFrame(frame, *scenes_);
+        interaction_ = std::make_unique<SceneInteractionLink>(frame, *scenes_);
+        if (shadow_)
+            shadow_->attach(scenes_->get3DScene());
     };
-    hooks_.destroySceneManager = [this] { scenes_.reset(); };
-    hooks_.destroyScenePort = [this] { scenePort_.reset(); };
+    hooks_.destroySceneManager = [this] {
+        interaction_.reset();
+        if (shadow_)
+            shadow_->detach();
+        scenes_.reset();
+    };
+    hooks_.destroyScenePort = [this] {
+        shadow_.reset();
+        scenePort_.reset();
+    };
 }
 
 CDomivoApp::~CDomivoApp()
@@ -161,7 +178,9 @@ int CDomivoApp::InitInstance()
         hooks_.createScenePort();
         step("scene port");
     }
-    qt_.installEventFilter(new HeldKeyFeeder);
+    // Owned here: it leaves the application's filters when this object goes.
+    heldKeys_ = std::make_unique<HeldKeyFeeder>();
+    qt_.installEventFilter(heldKeys_.get());
 
     // 6. The command line after the program's name.
     for (const std::string& a : arguments_)

@@ -9,6 +9,8 @@
 class CMainFrame;
 class ISceneMag;
 class ScenePort;
+class SceneNodeShadow;
+class SceneInteractionLink;
 class ConfigManager;
 class MessageService;
 class QApplication;
@@ -94,11 +96,14 @@ private:
     std::unique_ptr<UiThreadWake> wake_;
     std::unique_ptr<ConfigManager> config_;
     std::unique_ptr<ScenePort> scenePort_;
+    std::unique_ptr<SceneNodeShadow> shadow_;
     std::unique_ptr<ISceneMag> scenes_;
+    std::unique_ptr<SceneInteractionLink> interaction_;
     std::unique_ptr<win::SingleInstance> instance_;
     CMainFrame* frame_ = nullptr;
     std::unique_ptr<QObject> handOverContext_;
     std::unique_ptr<QTranslator> qtTexts_;
+    std::unique_ptr<QObject> heldKeys_;
     std::map<int, std::string> registerTexts_; // the last registration form sent
     std::shared_ptr<collab::ILogInNetService> logIn_;
     std::vector<std::string> trace_;

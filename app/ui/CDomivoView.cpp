@@ -6,12 +6,23 @@
 #include "platform/corelane/IWorld.h"
 #include "scene3d/I3DScene.h"
 #include "scene3d/ISceneMag.h"
+#include "app/ui/ViewCursorPort.h"
+#include "platform/corelane/ISceneNode.h"
+#include "platform/win_gui/DialogRunner.h"
+#include "scene3d/interaction/DialogValues.h"
+#include "scene3d/ui/CModelHRotateSetDlg.h"
+#include "scene3d/ui/CModelHeightSetDlg.h"
+#include "scene3d/ui/CModelPropertyDlg.h"
+#include "scene3d/ui/CModelRotateSetDlg.h"
+#include "scene3d/ui/CModelVRotateSetDlg.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QWheelEvent>
@@ -39,10 +50,18 @@ CDomivoView::CDomivoView(QWidget* parent) : NativeView3D(parent)
     }
     commands_[ID_ACCEPTED_1] = [] {};
     commands_[ID_ACCEPTED_2] = [] {};
+    cursorPort_ = std::make_unique<ViewCursorPort>(*this);
+    if (I3DScene* s = scene())
+        s->setCursorPort(cursorPort_.get());
+    addModelCommands();
+    buildMenu();
 }
 
 CDomivoView::~CDomivoView()
 {
+    if (I3DScene* s = scene())
+        if (s->cursorPort() == cursorPort_.get())
+            s->setCursorPort(nullptr);
     // The render window lives in this window: the graphics go first.
     if (engineAttached())
         if (I3DScene* s = scene())
@@ -136,6 +155,7 @@ void CDomivoView::mouseReleaseEvent(QMouseEvent* event)
         updateCursor();
     } else if (button == 2) {
         InputCollector::instance().onButtonUp(p.x(), p.y(), kView3D, 2);
+        showContextMenu(p);
     }
     setFocus(Qt::MouseFocusReason);
 }
@@ -197,4 +217,191 @@ void CDomivoView::updateCursor()
         setCursor(dropCursor());
     else
         setCursor(Qt::ArrowCursor);
+}
+
+void CDomivoView::focusOutEvent(QFocusEvent* event)
+{
+    // A menu or dialog of our own ends held input before it opens.
+    if (event->reason() != Qt::PopupFocusReason)
+        endHeldInput();
+    NativeView3D::focusOutEvent(event);
+}
+
+void CDomivoView::endHeldInput()
+{
+    if (I3DScene* s = scene())
+        s->endHeldInput();
+}
+
+void CDomivoView::buildMenu()
+{
+    struct Item
+    {
+        const char* text;
+        int command;
+    };
+    auto add = [this](QMenu& menu, const std::vector<Item>& items) {
+        for (const Item& item : items) {
+            QAction* action = menu.addAction(QString::fromUtf8(item.text));
+            action->setData(item.command);
+        }
+    };
+    auto* model = new QMenu(QString::fromUtf8("OperationModelMainMenu"), this);
+    add(*model, {{"移动家具", ID_MOVE_MODE}});
+    QMenu* rotate = model->addMenu(QString::fromUtf8("旋转家具"));
+    add(*rotate, {{"水平旋转设定", ID_H_ROTATE_VALUE},
+                  {"水平旋转鼠标控制", ID_TURN_MODE},
+                  {"垂直旋转设定", ID_V_ROTATE_VALUE},
+                  {"垂直旋转鼠标控制", ID_TILT_MODE}});
+    QMenu* height = model->addMenu(QString::fromUtf8("调节高度"));
+    add(*height, {{"鼠标拖动调节", ID_HEIGHT_MODE}, {"设置数值调节", ID_HEIGHT_VALUE}});
+    add(*model, {{"删除模型", ID_DELETE_MODEL}});
+    auto* camera = new QMenu(QString::fromUtf8("CommonMainMenu"), this);
+    add(*camera, {{"漫游模式摄像机旋转锁定", ID_TOP_ROTATE_LOCK}, {"漫游模式摄像机旋转解锁", ID_TOP_ROTATE_UNLOCK}});
+    auto* house = new QMenu(QString::fromUtf8("houseMenu"), this);
+    add(*house, {{"墙纸地板调整", 32863}, {"删除墙纸地板", 32896}, {"切割墙壁", ID_CUT_WALL}, {"地面反光度设置", 32934}});
+    subMenus_ = {model, camera, house};
+}
+
+QMenu* CDomivoView::subMenu(int index) const
+{
+    return index >= 0 && index < static_cast<int>(subMenus_.size()) ? subMenus_[static_cast<std::size_t>(index)]
+                                                                      : nullptr;
+}
+
+int CDomivoView::contextSubMenu() const
+{
+    I3DScene* s = scene();
+    if (!s)
+        return MENU_NONE;
+    if (s->contextModel != -1)
+        return s->isHouseEntity(s->getModelNode(s->contextModel)) ? MENU_HOUSE : MENU_MODEL;
+    if (s->topRightClick && s->viewMode == I3DScene::VIEW_TOP)
+        return MENU_CAMERA;
+    return MENU_NONE;
+}
+
+void CDomivoView::showContextMenu(const QPoint& local)
+{
+    QMenu* menu = subMenu(contextSubMenu());
+    if (!menu)
+        return;
+    endHeldInput();
+    const QPoint global = mapToGlobal(local);
+    int command = 0;
+    if (menuShower_) {
+        command = menuShower_(*menu, global);
+    } else if (QAction* chosen = menu->exec(global)) {
+        command = chosen->data().toInt();
+    }
+    if (command > 0)
+        OnCommand(command);
+}
+
+void CDomivoView::addModelCommands()
+{
+    auto setMode = [this](bool I3DScene::*flag) {
+        return [this, flag] {
+            if (I3DScene* s = scene()) {
+                s->clearDragModes();
+                s->*flag = true;
+            }
+        };
+    };
+    commands_[ID_MOVE_MODE] = setMode(&I3DScene::moveMode);
+    commands_[ID_HEIGHT_MODE] = setMode(&I3DScene::heightMode);
+    commands_[ID_TURN_MODE] = setMode(&I3DScene::turnMode);
+    commands_[ID_TILT_MODE] = setMode(&I3DScene::tiltMode);
+    commands_[ID_TOP_ROTATE_LOCK] = [this] {
+        if (I3DScene* s = scene())
+            s->topRotationUnlocked = false;
+    };
+    commands_[ID_TOP_ROTATE_UNLOCK] = [this] {
+        if (I3DScene* s = scene())
+            s->topRotationUnlocked = true;
+    };
+    commands_[ID_MODEL_PROPERTY] = [this] {
+        I3DScene* s = scene();
+        if (!s)
+            return;
+        endHeldInput();
+        CModelPropertyDlg dialog(this);
+        if (runDialog(dialog) != QDialog::Accepted)
+            return;
+        const int id = s->contextModel;
+        if (dialog.deleteModel()) {
+            s->deleteSelectedModel(id);
+        } else {
+            s->applyModelScale(id, dialog.scale());
+            s->setModelProperties(id, dialog.showShadow(), dialog.setStatic());
+        }
+        s->contextModel = -1;
+        s->redraw();
+    };
+    commands_[ID_DELETE_MODEL] = [this] {
+        I3DScene* s = scene();
+        if (!s || !s->getModelNode(s->contextModel) || s->isHousePart(s->contextModel))
+            return;
+        s->deleteSelectedModel(s->contextModel);
+        s->contextModel = -1;
+        s->redraw();
+    };
+    commands_[ID_ROTATE_VALUES] = [this] {
+        I3DScene* s = scene();
+        if (!s || s->contextModel == -1)
+            return;
+        endHeldInput();
+        CModelRotateSetDlg dialog(this);
+        if (runDialog(dialog) != QDialog::Accepted)
+            return;
+        if (interaction::rotateAngleApplies(dialog.horizontal()))
+            s->rotateModelByValue(s->contextModel, true, dialog.horizontal());
+        if (interaction::rotateAngleApplies(dialog.vertical()))
+            s->rotateModelByValue(s->contextModel, false, dialog.vertical());
+        s->redraw();
+    };
+    commands_[ID_H_ROTATE_VALUE] = [this] {
+        I3DScene* s = scene();
+        if (!s || !s->getModelNode(s->contextModel))
+            return;
+        endHeldInput();
+        CModelHRotateSetDlg dialog(this);
+        if (runDialog(dialog) != QDialog::Accepted)
+            return;
+        s->rotateModelByValue(s->contextModel, true, dialog.angle());
+        s->redraw();
+    };
+    commands_[ID_V_ROTATE_VALUE] = [this] {
+        I3DScene* s = scene();
+        if (!s || !s->getModelNode(s->contextModel))
+            return;
+        endHeldInput();
+        CModelVRotateSetDlg dialog(this);
+        if (runDialog(dialog) != QDialog::Accepted)
+            return;
+        const float angle = interaction::verticalRotateAngle({dialog.up(), dialog.down()});
+        if (angle != 0)
+            s->rotateModelByValue(s->contextModel, false, angle);
+        s->redraw();
+    };
+    commands_[ID_HEIGHT_VALUE] = [this] {
+        I3DScene* s = scene();
+        float height = 0;
+        if (!s || !s->getModelBottomHeight(s->contextModel, height))
+            return;
+        endHeldInput();
+        CModelHeightSetDlg dialog(this);
+        dialog.setValue(0, interaction::unitsToMetres(height));
+        if (runDialog(dialog) != QDialog::Accepted)
+            return;
+        s->setModelBottomHeight(s->contextModel, interaction::metresToUnits(dialog.height()));
+        s->redraw();
+    };
+    commands_[ID_CUT_WALL] = [this] {
+        I3DScene* s = scene();
+        if (!s || (s->viewMode != I3DScene::VIEW_FREE && s->viewMode != I3DScene::VIEW_ROAM))
+            return;
+        s->previousViewMode = s->viewMode;
+        s->viewMode = I3DScene::VIEW_WALL_CUT;
+    };
 }

@@ -11,7 +11,7 @@
 #include "platform/tessel/SerializePicDesc.h"
 #include "resource_library/ResourceMag.h"
 #include "resource_library/ui/CStorageDlg.h"
-#include "app/ui/CChooseObject.h"
+#include "platform/win_gui/CChooseObject.h"
 
 #include <QApplication>
 #include <QComboBox>

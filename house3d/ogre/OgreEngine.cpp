@@ -11,6 +11,24 @@
 
 namespace HOUSE3D {
 
+namespace {
+
+// Runs a start step; an engine exception becomes `error` and false.
+template <typename Step>
+bool guarded(Step step, std::string& error)
+{
+    try {
+        return step();
+    } catch (const Ogre::Exception& e) {
+        error = e.getDescription();
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    return false;
+}
+
+} // namespace
+
 bool OgreEngine::startRoot(const std::string& logName, std::string& error)
 {
     if (Ogre::Root::getSingletonPtr()) {
@@ -29,48 +47,44 @@ bool OgreEngine::startRoot(const std::string& logName, std::string& error)
 std::unique_ptr<OgreEngine> OgreEngine::startHeadless(const std::string& logName, std::string& error)
 {
     std::unique_ptr<OgreEngine> engine(new OgreEngine);
-    try {
-        if (!engine->startRoot(logName, error))
-            return nullptr;
-        engine->buffers_ = std::make_unique<Ogre::DefaultHardwareBufferManager>();
-        // Offline textures and programs, so materials keep their texture and
-        // program names without a render system.
-        engine->textures_ = std::make_unique<Ogre::DefaultTextureManager>();
-        engine->programs_ = std::make_unique<Ogre::GpuProgramManager>();
-        return engine;
-    } catch (const Ogre::Exception& e) {
-        error = e.getDescription();
-    } catch (const std::exception& e) {
-        error = e.what();
-    }
-    return nullptr;
+    const bool started = guarded(
+        [&] {
+            if (!engine->startRoot(logName, error))
+                return false;
+            engine->buffers_ = std::make_unique<Ogre::DefaultHardwareBufferManager>();
+            // Offline textures and programs, so materials keep their texture and
+            // program names without a render system.
+            engine->textures_ = std::make_unique<Ogre::DefaultTextureManager>();
+            engine->programs_ = std::make_unique<Ogre::GpuProgramManager>();
+            return true;
+        },
+        error);
+    return started ? std::move(engine) : nullptr;
 }
 
 std::unique_ptr<OgreEngine> OgreEngine::startWithGL(const std::string& pluginDir, const std::string& logName,
                                                     std::string& error)
 {
     std::unique_ptr<OgreEngine> engine(new OgreEngine);
-    try {
-        if (!engine->startRoot(logName, error))
-            return nullptr;
-        Ogre::Root& root = *engine->root_;
-        root.loadPlugin(pluginDir + "/RenderSystem_GL.so");
-        root.loadPlugin(pluginDir + "/Codec_STBI.so");
-        Ogre::RenderSystem* gl = root.getRenderSystemByName("OpenGL Rendering Subsystem");
-        if (!gl) {
-            error = "no GL render system in " + pluginDir;
-            return nullptr;
-        }
-        root.setRenderSystem(gl);
-        root.initialise(false);
-        engine->rendering_ = true;
-        return engine;
-    } catch (const Ogre::Exception& e) {
-        error = e.getDescription();
-    } catch (const std::exception& e) {
-        error = e.what();
-    }
-    return nullptr;
+    const bool started = guarded(
+        [&] {
+            if (!engine->startRoot(logName, error))
+                return false;
+            Ogre::Root& root = *engine->root_;
+            root.loadPlugin(pluginDir + "/RenderSystem_GL.so");
+            root.loadPlugin(pluginDir + "/Codec_STBI.so");
+            Ogre::RenderSystem* gl = root.getRenderSystemByName("OpenGL Rendering Subsystem");
+            if (!gl) {
+                error = "no GL render system in " + pluginDir;
+                return false;
+            }
+            root.setRenderSystem(gl);
+            root.initialise(false);
+            engine->rendering_ = true;
+            return true;
+        },
+        error);
+    return started ? std::move(engine) : nullptr;
 }
 
 OgreEngine::~OgreEngine()

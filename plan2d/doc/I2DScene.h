@@ -5,8 +5,9 @@
 #include "plan2d/PlanGeometry.h"
 #include "plan2d/WallDrag.h"
 #include "plan2d/doc/I2DSceneDraw.h"
+#include "plan2d/doc/PlanMenuCommands.h"
+#include "plan2d/doc/PlanSizeEdits.h"
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -60,48 +61,48 @@ public:
     void onRightClick(IInputMsg message);
 
     // Leaves every mode and selection, undoes one step and redraws.
-    void undo();
+    void undo() { commands_.undo(); }
     // Redoes one step and redraws.
-    void redo();
-    void deleteWall(int wall);
+    void redo() { commands_.redo(); }
+    void deleteWall(int wall) { commands_.deleteWall(wall); }
     void afterEdit();
 
     // Commands of the plan view's menu.
-    void startDrawing();
+    void startDrawing() { commands_.startDrawing(); }
     // Ends the chain being drawn (a corner left without walls goes) and redraws.
-    void endDrawing();
-    void clearPlan();
+    void endDrawing() { commands_.endDrawing(); }
+    void clearPlan() { commands_.clearPlan(); }
     void requestWindowPlacement() { windowPlacementPending_ = true; }
     void requestDoorPlacement() { doorPlacementPending_ = true; }
     void setCadFollowsPan(bool follows) { cadFollowsPan_ = follows; }
-    void deleteSelectedWall();
-    void breakSelectedWall();
-    void deleteClickedWindow();
-    void deleteClickedDoor();
-    void toggleClickedDoorSide();
-    void flipClickedDoorFacing();
+    void deleteSelectedWall() { commands_.deleteSelectedWall(); }
+    void breakSelectedWall() { commands_.breakSelectedWall(); }
+    void deleteClickedWindow() { commands_.deleteClickedWindow(); }
+    void deleteClickedDoor() { commands_.deleteClickedDoor(); }
+    void toggleClickedDoorSide() { commands_.toggleClickedDoorSide(); }
+    void flipClickedDoorFacing() { commands_.flipClickedDoorFacing(); }
     // Thickness of the selected wall in metres; no check, nothing for a
     // negative value or no selected wall.
-    void setSelectedWallThickness(float metres);
+    void setSelectedWallThickness(float metres) { commands_.setSelectedWallThickness(metres); }
 
     // Size edits in metres: a negative value or no target does nothing;
     // otherwise one undo step, the change, and on a refusal the message and
     // the old value back.
-    void editWallHeight(float metres);
-    void editWindowHeight(float metres);
-    void editWindowWidth(float metres);
-    void editWindowSillHeight(float metres);
-    void editDoorHeight(float metres);
-    void editDoorWidth(float metres);
+    void editWallHeight(float metres) { sizes_.editWallHeight(selectedWallOrNone(), metres); }
+    void editWindowHeight(float metres) { sizes_.editWindowHeight(clickedWindowSerial(), metres); }
+    void editWindowWidth(float metres) { sizes_.editWindowWidth(clickedWindowSerial(), metres); }
+    void editWindowSillHeight(float metres) { sizes_.editWindowSillHeight(clickedWindowSerial(), metres); }
+    void editDoorHeight(float metres) { sizes_.editDoorHeight(clickedDoorSerial(), metres); }
+    void editDoorWidth(float metres) { sizes_.editDoorWidth(clickedDoorSerial(), metres); }
 
     // The start values of the size commands in metres, -1 without a target.
-    float selectedWallHeightMetres() const;
-    float selectedWallThicknessMetres() const;
-    float clickedWindowHeightMetres();
-    float clickedWindowWidthMetres();
-    float clickedWindowSillMetres();
-    float clickedDoorHeightMetres();
-    float clickedDoorWidthMetres();
+    float selectedWallHeightMetres() const { return sizes_.wallHeightMetres(selectedWallOrNone()); }
+    float selectedWallThicknessMetres() const { return sizes_.wallThicknessMetres(selectedWallOrNone()); }
+    float clickedWindowHeightMetres() { return sizes_.windowHeightMetres(clickedWindowSerial()); }
+    float clickedWindowWidthMetres() { return sizes_.windowWidthMetres(clickedWindowSerial()); }
+    float clickedWindowSillMetres() { return sizes_.windowSillMetres(clickedWindowSerial()); }
+    float clickedDoorHeightMetres() { return sizes_.doorHeightMetres(clickedDoorSerial()); }
+    float clickedDoorWidthMetres() { return sizes_.doorWidthMetres(clickedDoorSerial()); }
 
     // State read by the view and the main frame.
     int cursorKind() const { return cursorKind_; }
@@ -124,11 +125,13 @@ public:
     void setPlanPath(const std::string& path) { planPath_ = path; }
 
     // Reads a plan file into the document (the selection goes with the old walls).
-    bool loadPlanFile(const std::string& path);
+    bool loadPlanFile(const std::string& path) { return commands_.loadPlanFile(path); }
     // Drops every selection and the right-clicked item: the walls were replaced.
     void dropSelection();
 
 private:
+    friend class PlanMenuCommands;
+
     // Pulls a point being drawn onto a corner, a wall or an axis; without a
     // start (first point) only corner and axis snaps. Returns the snap kind
     // (1 corner, 2 wall, 3 axis, 0 none).
@@ -138,17 +141,20 @@ private:
     void drawWallEndPreview(PlanPoint cursor);
     void leaveEveryMode();
     bool hasSelectedWall() const { return wallSelected_ && doc_.plan().findWall(selectedWall_); }
+    int selectedWallOrNone() const { return hasSelectedWall() ? selectedWall_ : -1; }
     // The undo step a press announces is pushed at the first move with travel.
     void pushPressStep();
     PlanPoint toPlan(PlanPoint pixel) const { return doc_.windowToWorld(pixel); }
     static PlanPoint at(const IInputMsg& m) { return {float(m.x), float(m.y)}; }
-    // Applies a size change to the target with the wall's check; restores
-    // the old value on refusal.
-    template <typename Apply>
-    void editSize(float metres, bool hasTarget, Apply apply);
-    // A size edit of the right-clicked window's (door's) fields.
-    void editWindowField(float metres, std::initializer_list<float PlanWindow::*> fields, const char* refusal);
-    void editDoorField(float metres, std::initializer_list<float PlanDoor::*> fields, const char* refusal);
+    // The serial of the right-clicked window (door), 0 when none was.
+    int clickedWindowSerial() const
+    {
+        return rightClickedItem_.kind == ClickedItem::WINDOW ? rightClickedItem_.id : 0;
+    }
+    int clickedDoorSerial() const
+    {
+        return rightClickedItem_.kind == ClickedItem::DOOR ? rightClickedItem_.id : 0;
+    }
     PlanWindow* clickedWindow(int* wall = nullptr);
     PlanDoor* clickedDoor(int* wall = nullptr);
 
@@ -156,6 +162,8 @@ private:
     InputDispatcher dispatcher_;
     std::string planPath_;
     I2DSceneDraw doc_;
+    PlanSizeEdits sizes_{doc_};
+    PlanMenuCommands commands_{*this};
 
     PlanPoint start_;       // window pixels
     PlanPoint startInPlan_; // plan units

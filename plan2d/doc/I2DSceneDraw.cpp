@@ -5,6 +5,7 @@
 #include "cad/View.h"
 #include "plan2d/OpeningSymbol.h"
 #include "plan2d/PlanFile.h"
+#include "plan2d/WallMerger.h"
 #include "plan2d/WallOutline.h"
 #include "platform/win_gui/ClientPicture.h"
 #include "platform/win_gui/DeviceContext.h"
@@ -159,7 +160,7 @@ void I2DSceneDraw::fitUnderlayZoom()
 void I2DSceneDraw::removeCadUnderlay()
 {
     underlay_.reset();
-    ground_.reset(); // a new drawing may come to the same address
+    painter_.forgetGround();
 }
 
 void I2DSceneDraw::cadWorldToWindow(double& x, double& y) const
@@ -179,4 +180,92 @@ void I2DSceneDraw::paint(const std::function<void(DeviceContext&)>& drawing)
         drawing(dc);
     } // the painter ends before the view shows the picture
     picture_->changed();
+}
+
+void I2DSceneDraw::draw()
+{
+    painter_.draw();
+}
+
+void I2DSceneDraw::drawForSaving(DeviceContext& dc)
+{
+    syncClientSize();
+    painter_.drawForSaving(dc);
+}
+
+void I2DSceneDraw::drawWall(int wall, DeviceContext& dc) const
+{
+    painter_.drawWall(wall, dc);
+}
+
+void I2DSceneDraw::drawOpenings(int wall, DeviceContext& dc) const
+{
+    painter_.drawOpenings(wall, dc);
+}
+
+void I2DSceneDraw::drawOpeningSymbol(const std::vector<OutlineSegment>& unit, DeviceContext& dc,
+                                     PlanPoint centre, float dx, float dy, float along, float across,
+                                     int side) const
+{
+    painter_.drawOpeningSymbol(unit, dc, centre, dx, dy, along, across, side);
+}
+
+void I2DSceneDraw::drawWallStep(PlanPoint start, PlanPoint end, float thickness, bool commit)
+{
+    painter_.drawWallStep(start, end, thickness);
+    if (!commit)
+        return;
+    const int wall = plan_.addWallBetween(start, end, thickness, defaultWallHeight * kUnitsPerMetre);
+    if (wall >= 0)
+        WallMerger().mergeWall(wall, plan_);
+}
+
+void I2DSceneDraw::drawLengthLabel(PlanPoint start, PlanPoint end)
+{
+    painter_.drawLengthLabel(start, end);
+}
+
+void I2DSceneDraw::highlightWall(int wall)
+{
+    painter_.highlightWall(wall);
+}
+
+void I2DSceneDraw::highlightWindow(int serial)
+{
+    painter_.highlightWindow(serial);
+}
+
+void I2DSceneDraw::highlightDoor(int serial)
+{
+    painter_.highlightDoor(serial);
+}
+
+void I2DSceneDraw::drawDimension(int side, PlanPoint a, PlanPoint b)
+{
+    painter_.drawDimension(side, a, b);
+}
+
+void I2DSceneDraw::drawWallDimensions(int wall)
+{
+    painter_.drawWallDimensions(wall);
+}
+
+void I2DSceneDraw::drawOpeningDimensions(int wall, PlanPoint centre, float dx, float dy, float width)
+{
+    painter_.drawOpeningDimensions(wall, centre, dx, dy, width);
+}
+
+void I2DSceneDraw::drawWallDimensionsAt(PlanPoint point, int end, int wall)
+{
+    painter_.drawWallDimensionsAt(point, end, wall);
+}
+
+void I2DSceneDraw::drawSnapMark(int kind, PlanPoint pixel)
+{
+    painter_.drawSnapMark(kind, pixel);
+}
+
+void I2DSceneDraw::drawGuides(int excludedCorner, PlanPoint pixel)
+{
+    painter_.drawGuides(excludedCorner, pixel);
 }

@@ -6,6 +6,7 @@
 #include "plan2d/PlanModel.h"
 #include "plan2d/PlanTransform.h"
 #include "plan2d/WallDrag.h"
+#include "plan2d/doc/PlanPainter.h"
 
 #include <functional>
 #include <memory>
@@ -14,7 +15,6 @@
 
 class ClientPicture;
 class DeviceContext;
-class QImage;
 struct DcColour;
 
 namespace VorIRI {
@@ -34,10 +34,11 @@ struct PlanPenColour
 // underlay and the picture it draws into. Drawing goes onto the view's
 // persistent client picture: a full redraw clears it to black and paints the
 // underlay, the walls and the openings; previews, highlights, labels and snap
-// marks are drawn over it until the next full redraw. Nothing is drawn before
-// a picture is set. Windows and doors are named by their record's serial,
-// never by a pointer: undo, redo, a merge or a file read replace the records,
-// and a serial that no longer names one finds nothing. Whoever holds a
+// marks are drawn over it until the next full redraw, all by its painter
+// (PlanPainter). Nothing is drawn before a picture is set. Windows and doors
+// are named by their record's serial, never by a pointer: undo, redo, a merge
+// or a file read replace the records, and a serial that no longer names one
+// finds nothing. Whoever holds a
 // selection of openings drops it whenever the walls are replaced.
 class I2DSceneDraw
 {
@@ -157,6 +158,8 @@ public:
     void mergeAfterEdit(const std::vector<int>& walls);
 
 private:
+    friend class PlanPainter;
+
     // Makes this document's mapping the reader's one (installed on every load
     // and before every draw, so several documents can coexist).
     void installCadMapping();
@@ -168,31 +171,8 @@ private:
     void showOpeningPreview(const DcColour& pen, const std::vector<OutlineSegment>& unit, int wall,
                             PlanPoint at, PlanPoint direction, float along, float across, int side,
                             float width);
-    void fullRedraw(DeviceContext& dc);
-    void drawSegment(DeviceContext& dc, const OutlineSegment& plan) const;
-    void drawDimensionOn(DeviceContext& dc, int side, PlanPoint a, PlanPoint b) const;
-    void drawOpeningDimensionsOn(DeviceContext& dc, int wall, PlanPoint centre, float dx, float dy,
-                                 float width) const;
-    bool sidesOf(int wall, OutlineSegment& sideA, OutlineSegment& sideB) const;
-    // The black ground with the underlay drawn on it. The underlay is drawn
-    // once per zoom, window size and set of shown layers into a picture
-    // larger than the window by a margin on every side; panning only shifts
-    // that picture (by the pan times the zoom, rounded to whole pixels, so an
-    // edge may sit one pixel off a fresh drawing) until the window would leave it.
-    void drawGround(DeviceContext& dc);
     // After a drawing is loaded: the zoom at which its extents fit the window.
     void fitUnderlayZoom();
-
-    // What the underlay's picture depends on, besides the pan.
-    struct GroundKey
-    {
-        const VorIRI::View* view = nullptr;
-        float zoom = 0.f;
-        int width = 0;
-        int height = 0;
-        std::vector<bool> layersShown;
-        bool operator==(const GroundKey& o) const;
-    };
 
     PlanModel plan_;
     PlanHistory history_;
@@ -205,12 +185,8 @@ private:
     bool dirty_ = false;
     std::unique_ptr<VorIRI::View> underlay_;
     ClientPicture* picture_ = nullptr;
-    // Redrawing a large underlay costs far more than the plan; the plan view
-    // redraws on every mouse move, so the underlay's picture is kept.
-    std::unique_ptr<QImage> ground_;
-    GroundKey groundKey_;
-    int groundPanX_ = 0;        // the underlay's pan the picture was drawn at
-    int groundPanY_ = 0;
-    int groundMargin_ = 0;      // pixels of picture beyond each window edge
-    double groundShift_ = 0;    // added to window pixels while drawing it
+    // Added to window pixels while the painter draws the underlay into its
+    // picture, which reaches beyond the window by a margin.
+    double groundShift_ = 0;
+    PlanPainter painter_{*this};
 };

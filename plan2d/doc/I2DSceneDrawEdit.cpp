@@ -40,11 +40,11 @@ void I2DSceneDraw::showOpeningPreview(const DcColour& pen, const std::vector<Out
 {
     const float z = transform_.zoom;
     paint([&](DeviceContext& dc) {
-        fullRedraw(dc);
+        painter_.fullRedraw(dc);
         dc.selectPen(pen);
-        drawOpeningSymbol(unit, dc, transform_.worldToWindow(at), direction.x, direction.y,
+        painter_.drawOpeningSymbol(unit, dc, transform_.worldToWindow(at), direction.x, direction.y,
                           along * z, across * z, side);
-        drawOpeningDimensionsOn(dc, wall, at, direction.x, direction.y, width);
+        painter_.drawOpeningDimensionsOn(dc, wall, at, direction.x, direction.y, width);
     });
 }
 

@@ -43,6 +43,9 @@ public:
     // Level-of-detail bias (1 normal; larger keeps detail further away).
     virtual void setLodBias(math::Real bias) = 0;
     virtual void setProjectionType(int projection) = 0;
+    // The height of the view an orthographic projection shows (scene units);
+    // cameras without one ignore it.
+    virtual void setOrthoWindowHeight(math::Real) {}
     virtual int getProjectionType() const = 0;
 
     // The ray through the viewport point (x, y), each in [0, 1] from the top left.

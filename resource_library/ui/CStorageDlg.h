@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/CListenerTemp.h"
+#include "platform/win_gui/CListenerTemp.h"
 #include "resource_library/INetSubject.h"
 #include "resource_library/ui/AutoHide.h"
 #include "resource_library/ui/DragTracker.h"

@@ -351,7 +351,9 @@ TEST_F(SceneContent, DropsByKindViewAndMode)
         EXPECT_EQ(static_cast<int>(scene().registeredEntities().size()), c.models);
         EXPECT_EQ(plans, c.planOpened ? 1 : 0);
         EXPECT_EQ(scenes, c.sceneOpened ? 1 : 0);
-        EXPECT_EQ(loading, c.sceneOpened ? 11 : 0);
+        // A scene opened or a model placed in 3D shows the loading box around the load.
+        const bool loads = c.sceneOpened || std::string(c.what) == "model in 3D";
+        EXPECT_EQ(loading, loads ? 11 : 0);
         EXPECT_EQ(folder()->boxes, c.boxes);
         EXPECT_EQ(scene().dropInProgress, c.dropCursor);
         EXPECT_EQ(scene().pendingPicture, c.pendingPicture);

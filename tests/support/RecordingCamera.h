@@ -38,6 +38,7 @@ public:
     yake::math::Real getAspectRatio() const override { return aspect; }
     void setLodBias(yake::math::Real b) override { lodBias = b; }
     void setProjectionType(int p) override { projection = p; }
+    void setOrthoWindowHeight(yake::math::Real h) override { orthoHeight = h; }
     int getProjectionType() const override { return projection; }
     yake::math::Ray getCameraToViewportRay(yake::math::Real x, yake::math::Real y) const override
     {
@@ -50,7 +51,7 @@ public:
     std::string name;
     yake::math::Vector3 position, lookedAt, yawAxis;
     yake::math::Quaternion orientation;
-    yake::math::Real pitched = 0, yawed = 0, nearClip = 0, farClip = 0, fovy = 0, aspect = 0, lodBias = 1;
+    yake::math::Real pitched = 0, yawed = 0, nearClip = 0, farClip = 0, fovy = 0, aspect = 0, lodBias = 1, orthoHeight = 0;
     int lookAts = 0;
     int projection = PROJECTION_PERSPECTIVE;
     yake::math::Ray ray;

@@ -65,11 +65,13 @@ void LogInServerService::start(yake::net::IServiceHost& host)
 void LogInServerService::stop()
 {
     group_.clear();
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     sessions_.clear();
 }
 
 std::string LogInServerService::userOf(yake::net::PeerId peer) const
 {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto it = sessions_.find(peer);
     return it == sessions_.end() ? std::string() : it->second;
 }
@@ -79,6 +81,7 @@ int LogInServerService::logIn(yake::net::PeerId peer, const std::string& userNam
 {
     int result;
     std::string clear;
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (parameter < kMinClientVersion) {
         result = -2;
     } else if (userName.empty() || !unscramble(userName, scrambled, clear) ||
@@ -102,6 +105,7 @@ int LogInServerService::logIn(yake::net::PeerId peer, const std::string& userNam
 
 void LogInServerService::logOut(yake::net::PeerId peer)
 {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto it = sessions_.find(peer);
     if (it == sessions_.end())
         return;

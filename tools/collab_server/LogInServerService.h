@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "platform/corelane/SignalConnectionGroup.h"
@@ -34,6 +35,8 @@ public:
 private:
     CollabServer& server_;
     AccountStore& accounts_;
+    // Logins and leaves arrive on the network thread, stop() on the caller's.
+    mutable std::recursive_mutex mutex_;
     std::map<yake::net::PeerId, std::string> sessions_;
     yake::SignalConnectionGroup group_;
 };

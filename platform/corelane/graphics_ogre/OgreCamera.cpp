@@ -1,5 +1,7 @@
 #include "platform/corelane/graphics_ogre/OgreCamera.h"
 
+#include <cmath>
+
 #include "platform/corelane/graphics_ogre/OgreMaths.h"
 
 #include <Ogre.h>
@@ -104,6 +106,12 @@ math::Real OgreCamera::getAspectRatio() const
 void OgreCamera::setLodBias(math::Real bias)
 {
     mCamera->setLodBias(bias);
+}
+
+void OgreCamera::setOrthoWindowHeight(math::Real height)
+{
+    if (height > 0 && std::isfinite(height))
+        mCamera->setOrthoWindowHeight(height);
 }
 
 void OgreCamera::setProjectionType(int projection)

@@ -37,6 +37,7 @@ public:
     math::Real getAspectRatio() const override;
     void setLodBias(math::Real bias) override;
     void setProjectionType(int projection) override;
+    void setOrthoWindowHeight(math::Real height) override;
     int getProjectionType() const override;
     math::Ray getCameraToViewportRay(math::Real x, math::Real y) const override;
     Ogre::Camera* getEngineCamera() const override { return mCamera; }

@@ -3,11 +3,11 @@
 // drag, the transfer list's progress numbers.
 #include <gtest/gtest.h>
 
-#include "app/ui/CButtonST.h"
-#include "app/ui/CChooseObject.h"
+#include "platform/win_gui/CButtonST.h"
+#include "platform/win_gui/CChooseObject.h"
 #include "app/ui/CColorMenu.h"
 #include "app/ui/CListCtrlEx.h"
-#include "app/ui/CListenerTemp.h"
+#include "platform/win_gui/CListenerTemp.h"
 
 #include <QAction>
 #include <QApplication>

@@ -35,7 +35,7 @@ TEST(View3D, CommandsSendTheContextModelAfterTheDeferredCalls)
     EXPECT_TRUE(view.OnCommand(32826));
     EXPECT_TRUE(view.OnCommand(32897));
     EXPECT_TRUE(view.OnCommand(32898));
-    EXPECT_FALSE(view.OnCommand(32864)); // the model menu comes with the 3D interaction
+    EXPECT_TRUE(view.OnCommand(32864)); // no node for the context model: nothing
     EXPECT_EQ(seen, (std::vector<std::string>{"deferred", "32813:7", "32814:7", "32826:7"}));
     bool handled = false;
     view.setCommandHandler(32864, [&] { handled = true; });

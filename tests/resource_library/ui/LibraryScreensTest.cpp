@@ -9,9 +9,9 @@
 
 #include "tests/app/ui/ProgramOnDisplay.h"
 
-#include "app/ui/CButtonST.h"
+#include "platform/win_gui/CButtonST.h"
 #include "app/ui/CChildFrame.h"
-#include "app/ui/CChooseObject.h"
+#include "platform/win_gui/CChooseObject.h"
 #include "app/ui/CDomivoApp.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMuneDlg.h"
@@ -21,7 +21,7 @@
 #include "platform/win/MessageBox.h"
 #include "resource_library/RelationTreeNode.h"
 #include "resource_library/ui/CStorageDlg.h"
-#include "resource_library/ui/LibraryPanelSetup.h"
+#include "app/ui/LibraryPanelSetup.h"
 #include "scene3d/ISceneMag.h"
 
 #include <QApplication>

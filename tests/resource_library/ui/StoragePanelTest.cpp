@@ -5,8 +5,8 @@
 // hidden, a refresh during a drag, and drags handed over to the views (view
 // × resource kind → drop state, plan opened or not, an unreadable plan).
 #include "app/ui/BaseView.h"
-#include "app/ui/CButtonST.h"
-#include "app/ui/CChooseObject.h"
+#include "platform/win_gui/CButtonST.h"
+#include "platform/win_gui/CChooseObject.h"
 #include "app/ui/QtKeyMap.h"
 #include "config/ConfigManager.h"
 #include "folders/folderMag.h"

@@ -1,6 +1,6 @@
-#include "app/ui/CChooseObject.h"
+#include "platform/win_gui/CChooseObject.h"
 
-#include "app/ui/CListenerTemp.h"
+#include "platform/win_gui/CListenerTemp.h"
 
 #include <QApplication>
 #include <QImageReader>

@@ -1,4 +1,4 @@
-#include "app/ui/CButtonST.h"
+#include "platform/win_gui/CButtonST.h"
 
 
 #include <QEnterEvent>

@@ -1,4 +1,4 @@
-#include "resource_library/ui/LibraryPanelSetup.h"
+#include "app/ui/LibraryPanelSetup.h"
 
 #include "config/ConfigManager.h"
 #include "app/ui/BaseView.h"

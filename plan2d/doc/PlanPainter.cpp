@@ -1,11 +1,11 @@
-// Plan drawing: the full redraw and everything drawn over it.
+#include "plan2d/doc/PlanPainter.h"
+
 #include "plan2d/doc/I2DSceneDraw.h"
 
 #include "cad/Layer.h"
 #include "cad/QPainterCanvas.h"
 #include "cad/View.h"
 #include "plan2d/OpeningSymbol.h"
-#include "plan2d/WallMerger.h"
 #include "plan2d/WallOutline.h"
 #include "plan2d/PlanAnnotation.h"
 #include "platform/win_gui/ClientPicture.h"
@@ -34,37 +34,46 @@ int pixel(float v) { return static_cast<int>(v); }
 
 } // namespace
 
-void I2DSceneDraw::drawSegment(DeviceContext& dc, const OutlineSegment& s) const
+PlanPainter::PlanPainter(I2DSceneDraw& doc) : doc_(doc) {}
+
+PlanPainter::~PlanPainter() = default;
+
+void PlanPainter::forgetGround()
 {
-    const PlanPoint a = transform_.worldToWindow({s.x1, s.y1});
-    const PlanPoint b = transform_.worldToWindow({s.x2, s.y2});
+    ground_.reset();
+}
+
+void PlanPainter::drawSegment(DeviceContext& dc, const OutlineSegment& s) const
+{
+    const PlanPoint a = doc_.transform_.worldToWindow({s.x1, s.y1});
+    const PlanPoint b = doc_.transform_.worldToWindow({s.x2, s.y2});
     dc.drawLine(pixel(a.x), pixel(a.y), pixel(b.x), pixel(b.y));
 }
 
-bool I2DSceneDraw::GroundKey::operator==(const GroundKey& o) const
+bool PlanPainter::GroundKey::operator==(const GroundKey& o) const
 {
     return view == o.view && zoom == o.zoom && width == o.width && height == o.height &&
            layersShown == o.layersShown;
 }
 
-void I2DSceneDraw::drawGround(DeviceContext& dc)
+void PlanPainter::drawGround(DeviceContext& dc)
 {
-    if (!underlay_) {
+    if (!doc_.underlay_) {
         ground_.reset();
         dc.fill(kBlack);
         return;
     }
-    GroundKey key{underlay_.get(), transform_.zoom, dc.width(), dc.height(), {}};
-    for (const VorIRI::Layer* layer : underlay_->getLayers())
+    GroundKey key{doc_.underlay_.get(), doc_.transform_.zoom, dc.width(), dc.height(), {}};
+    for (const VorIRI::Layer* layer : doc_.underlay_->getLayers())
         key.layersShown.push_back(layer->isVisible());
     // Where the window lies in the picture: a pan of one plan unit moves the
     // drawing by the zoom in pixels.
     auto offset = [&](int drawnAt, int now) {
         return groundMargin_ -
-               static_cast<int>(std::lround((drawnAt - now) * static_cast<double>(transform_.zoom)));
+               static_cast<int>(std::lround((drawnAt - now) * static_cast<double>(doc_.transform_.zoom)));
     };
-    int ox = offset(groundPanX_, underlayPanX_);
-    int oy = offset(groundPanY_, underlayPanY_);
+    int ox = offset(groundPanX_, doc_.underlayPanX_);
+    int oy = offset(groundPanY_, doc_.underlayPanY_);
     const bool inside = ground_ && ox >= 0 && oy >= 0 && ox + key.width <= ground_->width() &&
                         oy + key.height <= ground_->height();
     if (!inside || !(key == groundKey_)) {
@@ -74,15 +83,15 @@ void I2DSceneDraw::drawGround(DeviceContext& dc)
         {
             DeviceContext ground(*ground_);
             ground.fill(kBlack);
-            installCadMapping();
-            groundShift_ = groundMargin_;
+            doc_.installCadMapping();
+            doc_.groundShift_ = groundMargin_;
             VorIRI::QPainterCanvas canvas(ground.painter());
-            underlay_->draw(canvas);
-            groundShift_ = 0;
+            doc_.underlay_->draw(canvas);
+            doc_.groundShift_ = 0;
         }
         groundKey_ = std::move(key);
-        groundPanX_ = underlayPanX_;
-        groundPanY_ = underlayPanY_;
+        groundPanX_ = doc_.underlayPanX_;
+        groundPanY_ = doc_.underlayPanY_;
         ox = oy = groundMargin_;
     }
     QPainter& p = dc.painter();
@@ -92,59 +101,58 @@ void I2DSceneDraw::drawGround(DeviceContext& dc)
     p.restore();
 }
 
-void I2DSceneDraw::fullRedraw(DeviceContext& dc)
+void PlanPainter::fullRedraw(DeviceContext& dc)
 {
     drawGround(dc);
-    dc.selectPen(colourOf(wallPen));
-    for (const auto& entry : plan_.walls())
+    dc.selectPen(colourOf(doc_.wallPen));
+    for (const auto& entry : doc_.plan_.walls())
         drawWall(entry.first, dc);
-    dc.selectPen(colourOf(openingPen));
-    for (const auto& entry : plan_.walls())
+    dc.selectPen(colourOf(doc_.openingPen));
+    for (const auto& entry : doc_.plan_.walls())
         drawOpenings(entry.first, dc);
 }
 
-void I2DSceneDraw::drawForSaving(DeviceContext& dc)
+void PlanPainter::drawForSaving(DeviceContext& dc)
 {
-    syncClientSize();
     drawGround(dc);
-    dc.selectPen(colourOf(wallPen));
-    for (const auto& entry : plan_.walls())
+    dc.selectPen(colourOf(doc_.wallPen));
+    for (const auto& entry : doc_.plan_.walls())
         drawWall(entry.first, dc);
     dc.selectPen(DcColour{0, 255, 255});
-    for (const auto& entry : plan_.walls())
+    for (const auto& entry : doc_.plan_.walls())
         drawOpenings(entry.first, dc);
 }
 
-void I2DSceneDraw::draw()
+void PlanPainter::draw()
 {
-    paint([&](DeviceContext& dc) {
+    doc_.paint([&](DeviceContext& dc) {
         fullRedraw(dc);
     });
 }
 
-void I2DSceneDraw::drawWall(int wall, DeviceContext& dc) const
+void PlanPainter::drawWall(int wall, DeviceContext& dc) const
 {
     std::vector<OutlineSegment> outline;
-    computeWallOutline(plan_, wall, outline);
+    computeWallOutline(doc_.plan_, wall, outline);
     for (const OutlineSegment& s : outline)
         drawSegment(dc, s);
 }
 
-void I2DSceneDraw::drawOpenings(int wall, DeviceContext& dc) const
+void PlanPainter::drawOpenings(int wall, DeviceContext& dc) const
 {
-    const PlanWall* w = plan_.findWall(wall);
+    const PlanWall* w = doc_.plan_.findWall(wall);
     if (!w)
         return;
-    const float z = transform_.zoom;
+    const float z = doc_.transform_.zoom;
     for (const PlanWindow& o : w->windows)
-        drawOpeningSymbol(windowTemplate_, dc, transform_.worldToWindow({o.x, o.y}), o.dx, o.dy,
+        drawOpeningSymbol(doc_.windowTemplate_, dc, doc_.transform_.worldToWindow({o.x, o.y}), o.dx, o.dy,
                           o.width * z, o.depth * z);
     for (const PlanDoor& o : w->doors)
-        drawOpeningSymbol(doorTemplate_, dc, transform_.worldToWindow({o.x, o.y}), o.dx, o.dy,
+        drawOpeningSymbol(doc_.doorTemplate_, dc, doc_.transform_.worldToWindow({o.x, o.y}), o.dx, o.dy,
                           o.width * z, o.width2 * z, o.side);
 }
 
-void I2DSceneDraw::drawOpeningSymbol(const std::vector<OutlineSegment>& unit, DeviceContext& dc,
+void PlanPainter::drawOpeningSymbol(const std::vector<OutlineSegment>& unit, DeviceContext& dc,
                                      PlanPoint centre, float dx, float dy, float along,
                                      float across, int side) const
 {
@@ -153,43 +161,37 @@ void I2DSceneDraw::drawOpeningSymbol(const std::vector<OutlineSegment>& unit, De
         dc.drawLine(pixel(s.x1), pixel(s.y1), pixel(s.x2), pixel(s.y2));
 }
 
-void I2DSceneDraw::drawWallStep(PlanPoint start, PlanPoint end, float thickness, bool commit)
+void PlanPainter::drawWallStep(PlanPoint start, PlanPoint end, float thickness)
 {
-    paint([&](DeviceContext& dc) {
+    doc_.paint([&](DeviceContext& dc) {
         fullRedraw(dc);
         dc.selectPen(kRed);
         for (const PlanLine& l : PlanAnnotation::freeWallOutline(start, end, thickness))
             drawSegment(dc, {l.start.x, l.start.y, l.end.x, l.end.y});
     });
     drawLengthLabel(start, end);
-    if (!commit)
-        return;
-    const int wall =
-        plan_.addWallBetween(start, end, thickness, defaultWallHeight * kUnitsPerMetre);
-    if (wall >= 0)
-        WallMerger().mergeWall(wall, plan_);
 }
 
-void I2DSceneDraw::drawLengthLabel(PlanPoint start, PlanPoint end)
+void PlanPainter::drawLengthLabel(PlanPoint start, PlanPoint end)
 {
-    paint([&](DeviceContext& dc) {
+    doc_.paint([&](DeviceContext& dc) {
         const LengthLabel label = PlanAnnotation::lengthLabel(
-            start, end, transform_.worldToWindow(end), transform_.clientWidth);
+            start, end, doc_.transform_.worldToWindow(end), doc_.transform_.clientWidth);
         dc.selectFont(15, 10, 400, 0);
         dc.textOut(label.x, label.y, label.text);
     });
 }
 
-void I2DSceneDraw::highlightWall(int wall)
+void PlanPainter::highlightWall(int wall)
 {
-    const PlanWall* w = plan_.findWall(wall);
-    const PlanCorner* c1 = w ? plan_.findCorner(w->corner1) : nullptr;
-    const PlanCorner* c2 = w ? plan_.findCorner(w->corner2) : nullptr;
-    paint([&](DeviceContext& dc) {
+    const PlanWall* w = doc_.plan_.findWall(wall);
+    const PlanCorner* c1 = w ? doc_.plan_.findCorner(w->corner1) : nullptr;
+    const PlanCorner* c2 = w ? doc_.plan_.findCorner(w->corner2) : nullptr;
+    doc_.paint([&](DeviceContext& dc) {
         fullRedraw(dc);
         if (c1 && c2) {
             std::vector<OutlineSegment> outline;
-            computeWallOutline(plan_, wall, outline);
+            computeWallOutline(doc_.plan_, wall, outline);
             dc.selectPen(kRed);
             const bool free1 = c1->links.size() <= 1, free2 = c2->links.size() <= 1;
             // Sides and caps; the closing steps after them are left out.
@@ -209,10 +211,10 @@ void I2DSceneDraw::highlightWall(int wall)
                 }
             }
             dc.selectPen(kGreen);
-            const int r = pixel(reach_.grab * transform_.zoom);
+            const int r = pixel(doc_.reach_.grab * doc_.transform_.zoom);
             const PlanPoint mid = (positionOf(*c1) + positionOf(*c2)) * 0.5f;
             for (PlanPoint p : {positionOf(*c1), positionOf(*c2), mid}) {
-                const PlanPoint q = transform_.worldToWindow(p);
+                const PlanPoint q = doc_.transform_.worldToWindow(p);
                 const int x = pixel(q.x), y = pixel(q.y);
                 for (int radius : {r, r + 1, r - 1})
                     dc.ellipse(x - radius, y - radius, x + radius, y + radius);
@@ -221,56 +223,56 @@ void I2DSceneDraw::highlightWall(int wall)
     });
 }
 
-void I2DSceneDraw::highlightWindow(int serial)
+void PlanPainter::highlightWindow(int serial)
 {
-    const PlanWindow* o = plan_.findWindow(serial);
+    const PlanWindow* o = doc_.plan_.findWindow(serial);
     if (!o)
         return;
-    const float z = transform_.zoom;
-    paint([&](DeviceContext& dc) {
+    const float z = doc_.transform_.zoom;
+    doc_.paint([&](DeviceContext& dc) {
         dc.selectPen(kRed);
-        drawOpeningSymbol(windowTemplate_, dc, transform_.worldToWindow({o->x, o->y}), o->dx,
+        drawOpeningSymbol(doc_.windowTemplate_, dc, doc_.transform_.worldToWindow({o->x, o->y}), o->dx,
                           o->dy, o->width * z, o->depth * z);
     });
 }
 
-void I2DSceneDraw::highlightDoor(int serial)
+void PlanPainter::highlightDoor(int serial)
 {
-    const PlanDoor* o = plan_.findDoor(serial);
+    const PlanDoor* o = doc_.plan_.findDoor(serial);
     if (!o)
         return;
-    const float z = transform_.zoom;
-    paint([&](DeviceContext& dc) {
+    const float z = doc_.transform_.zoom;
+    doc_.paint([&](DeviceContext& dc) {
         dc.selectPen(kRed);
-        drawOpeningSymbol(doorTemplate_, dc, transform_.worldToWindow({o->x, o->y}), o->dx, o->dy,
+        drawOpeningSymbol(doc_.doorTemplate_, dc, doc_.transform_.worldToWindow({o->x, o->y}), o->dx, o->dy,
                           o->width * z, o->width2 * z, o->side);
     });
 }
 
-void I2DSceneDraw::drawDimensionOn(DeviceContext& dc, int side, PlanPoint a, PlanPoint b) const
+void PlanPainter::drawDimensionOn(DeviceContext& dc, int side, PlanPoint a, PlanPoint b) const
 {
     DimensionLines d;
-    if (!PlanAnnotation::dimensionLines(side, a, b, transform_.zoom, d))
+    if (!PlanAnnotation::dimensionLines(side, a, b, doc_.transform_.zoom, d))
         return;
     dc.selectPen(kBlue);
     for (const PlanLine& l : {d.extensionA, d.extensionB, d.line})
         drawSegment(dc, {l.start.x, l.start.y, l.end.x, l.end.y});
-    const DimensionText t = PlanAnnotation::dimensionText(d, transform_);
+    const DimensionText t = PlanAnnotation::dimensionText(d, doc_.transform_);
     dc.selectFont(15, 10, 400, t.escapement);
     dc.textOut(t.x, t.y, t.text);
 }
 
-void I2DSceneDraw::drawDimension(int side, PlanPoint a, PlanPoint b)
+void PlanPainter::drawDimension(int side, PlanPoint a, PlanPoint b)
 {
-    paint([&](DeviceContext& dc) {
+    doc_.paint([&](DeviceContext& dc) {
         drawDimensionOn(dc, side, a, b);
     });
 }
 
-bool I2DSceneDraw::sidesOf(int wall, OutlineSegment& sideA, OutlineSegment& sideB) const
+bool PlanPainter::sidesOf(int wall, OutlineSegment& sideA, OutlineSegment& sideB) const
 {
     std::vector<OutlineSegment> outline;
-    computeWallOutline(plan_, wall, outline);
+    computeWallOutline(doc_.plan_, wall, outline);
     if (outline.size() < 2)
         return false;
     sideA = outline[0];
@@ -278,18 +280,18 @@ bool I2DSceneDraw::sidesOf(int wall, OutlineSegment& sideA, OutlineSegment& side
     return true;
 }
 
-void I2DSceneDraw::drawWallDimensions(int wall)
+void PlanPainter::drawWallDimensions(int wall)
 {
     OutlineSegment a, b;
     if (!sidesOf(wall, a, b))
         return;
-    paint([&](DeviceContext& dc) {
+    doc_.paint([&](DeviceContext& dc) {
         drawDimensionOn(dc, 0, {a.x1, a.y1}, {a.x2, a.y2});
         drawDimensionOn(dc, 1, {b.x1, b.y1}, {b.x2, b.y2});
     });
 }
 
-void I2DSceneDraw::drawOpeningDimensionsOn(DeviceContext& dc, int wall, PlanPoint centre, float dx,
+void PlanPainter::drawOpeningDimensionsOn(DeviceContext& dc, int wall, PlanPoint centre, float dx,
                                            float dy, float width) const
 {
     OutlineSegment a, b;
@@ -302,15 +304,15 @@ void I2DSceneDraw::drawOpeningDimensionsOn(DeviceContext& dc, int wall, PlanPoin
         drawDimensionOn(dc, i < 2 ? 0 : 1, parts[i].first, parts[i].second);
 }
 
-void I2DSceneDraw::drawOpeningDimensions(int wall, PlanPoint centre, float dx, float dy,
+void PlanPainter::drawOpeningDimensions(int wall, PlanPoint centre, float dx, float dy,
                                          float width)
 {
-    paint([&](DeviceContext& dc) {
+    doc_.paint([&](DeviceContext& dc) {
         drawOpeningDimensionsOn(dc, wall, centre, dx, dy, width);
     });
 }
 
-void I2DSceneDraw::drawWallDimensionsAt(PlanPoint point, int end, int wall)
+void PlanPainter::drawWallDimensionsAt(PlanPoint point, int end, int wall)
 {
     OutlineSegment a, b;
     if (!sidesOf(wall, a, b))
@@ -322,15 +324,15 @@ void I2DSceneDraw::drawWallDimensionsAt(PlanPoint point, int end, int wall)
     if (footOnSegment(point, {a.x1, a.y1}, {a.x2, a.y2}, footA) != 1 ||
         footOnSegment(point, {b.x1, b.y1}, {b.x2, b.y2}, footB) != 1)
         return;
-    paint([&](DeviceContext& dc) {
+    doc_.paint([&](DeviceContext& dc) {
         drawDimensionOn(dc, 0, fromA, footA);
         drawDimensionOn(dc, 1, fromB, footB);
     });
 }
 
-void I2DSceneDraw::drawSnapMark(int kind, PlanPoint where)
+void PlanPainter::drawSnapMark(int kind, PlanPoint where)
 {
-    paint([&](DeviceContext& dc) {
+    doc_.paint([&](DeviceContext& dc) {
         if (kind == 1)
             dc.selectPen(kRed);
         else if (kind == 2)
@@ -345,17 +347,17 @@ void I2DSceneDraw::drawSnapMark(int kind, PlanPoint where)
     });
 }
 
-void I2DSceneDraw::drawGuides(int excludedCorner, PlanPoint where)
+void PlanPainter::drawGuides(int excludedCorner, PlanPoint where)
 {
     PlanPoint aligned;
-    const int kind = hits().snapToAxes(where, aligned, excludedCorner);
+    const int kind = doc_.hits().snapToAxes(where, aligned, excludedCorner);
     if (kind < 0)
         return;
-    paint([&](DeviceContext& dc) {
+    doc_.paint([&](DeviceContext& dc) {
         dc.selectPen(kGrey, DcPenStyle::Dash);
         if ((kind == 0 || kind == 2) && std::fabs(where.x - aligned.x) <= 1.f)
-            dc.drawLine(pixel(aligned.x), -1, pixel(aligned.x), transform_.clientHeight);
+            dc.drawLine(pixel(aligned.x), -1, pixel(aligned.x), doc_.transform_.clientHeight);
         if ((kind == 1 || kind == 2) && std::fabs(where.y - aligned.y) <= 1.f)
-            dc.drawLine(-1, pixel(aligned.y), transform_.clientWidth, pixel(aligned.y));
+            dc.drawLine(-1, pixel(aligned.y), doc_.transform_.clientWidth, pixel(aligned.y));
     });
 }

@@ -1,0 +1,489 @@
+// The 3D view's interaction over the recording graphics world: the routing
+// of input to events, the camera and view modes, picking and dragging with
+// the collision manager, markers, and the model operations.
+#include "scene3d/I3DScene.h"
+#include "scene3d/ISceneMag.h"
+#include "scene3d/SceneCollisionNode.h"
+
+#include "input/VirtualKeys.h"
+#include "platform/corelane/ISceneNode.h"
+#include "tests/scene3d/SceneTestFolder.h"
+#include "tests/scene3d/physics/PhysicsTestSupport.h"
+#include "tests/support/RecordingGraphicsSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+using physics_test::MeshLibrary;
+using physics_test::givenBoxMesh;
+using recording::RecordingCamera;
+using recording::RecordingWorld;
+using yake::math::Vector3;
+
+namespace {
+
+// The cursor and capture calls, recorded.
+class FakeCursor : public ICursorPort
+{
+public:
+    void captureMouse() override { captured = true; }
+    void releaseMouse() override { captured = false; }
+    Point cursorPos() const override { return screen; }
+    void setCursorPos(const Point& p) override
+    {
+        screen = p;
+        ++cursorSets;
+    }
+    void showCursor(bool show) override { shown = show; }
+
+    bool captured = false;
+    bool shown = true;
+    Point screen{500, 400};
+    int cursorSets = 0;
+};
+
+IInputMsg message(int kind, int x, int y, std::initializer_list<int> buttons = {}, std::initializer_list<int> keys = {})
+{
+    IInputMsg m;
+    m.view = IInputMsg::VIEW_3D;
+    m.kind = kind;
+    m.x = x;
+    m.y = y;
+    for (int b : buttons)
+        m.buttons[m.buttonCount++] = b;
+    std::vector<int> sorted(keys);
+    std::sort(sorted.begin(), sorted.end());
+    for (int k : sorted)
+        m.keys[m.keyCount++] = k;
+    return m;
+}
+
+IInputMsg press(int button, int x, int y, std::initializer_list<int> keys = {})
+{
+    IInputMsg m = message(IInputMsg::BUTTON_DOWN, x, y, {button}, keys);
+    m.button = button;
+    return m;
+}
+
+IInputMsg releaseMsg(int button, int x, int y, int travel = 0)
+{
+    IInputMsg m = message(IInputMsg::BUTTON_UP, x, y);
+    m.button = button;
+    m.travel = travel;
+    return m;
+}
+
+IInputMsg moveMsg(int x, int y, std::initializer_list<int> buttons, std::initializer_list<int> keys = {})
+{
+    return message(IInputMsg::MOUSE_MOVE, x, y, buttons, keys);
+}
+
+IInputMsg keyMsg(int key)
+{
+    return message(IInputMsg::KEY_DOWN, 0, 0, {}, {key});
+}
+
+class SceneInteraction : public ::testing::Test
+{
+protected:
+    SceneInteraction()
+    {
+        world->addMesh("box.mesh", Vector3(0, 0, 0), Vector3(100, 100, 100));
+        world->addMesh("CollisionFlag.mesh", Vector3(0, 0, 0), Vector3(4, 4, 4));
+        meshes.meshes["box.mesh"] = givenBoxMesh(100, 100, 100);
+        scene().setGraphicsStart(GraphicsStart{"", "recording", "headless", 1000, 659});
+        scene().physics().getConverter().setReader(meshes.reader());
+        EXPECT_TRUE(mag.init3D(nullptr));
+        scene().setCursorPort(&cursor);
+        camera().position = Vector3(0, 500, 800);
+    }
+
+    I3DScene& scene() { return mag.get3DScene(); }
+    RecordingCamera& camera() { return *world->cameras.at(0); }
+    void aimAt(const Vector3& target)
+    {
+        camera().ray.origin = camera().position;
+        camera().ray.direction = (target - camera().position).normalisedCopy();
+    }
+    int addBox(const Vector3& at)
+    {
+        const int id = scene().createModelFromResource("box.mesh");
+        scene().setModelPosition(id, at);
+        return id;
+    }
+    Vector3 position(int id)
+    {
+        Vector3 p;
+        scene().getModelPosition(id, p);
+        return p;
+    }
+    int dispatch(IInputMsg m) { return scene().dispatcher().dispatch(m); }
+
+    std::shared_ptr<RecordingWorld> world = std::make_shared<RecordingWorld>();
+    recording::RecordingGraphicsSystem::Registration registration{"recording", world};
+    MeshLibrary meshes;
+    ISceneMag mag;
+    FakeCursor cursor;
+};
+
+// Replaces every handler with a recorder of the events that reach it.
+struct EventLog
+{
+    explicit EventLog(I3DScene& scene)
+    {
+        for (int event = 1; event <= 21; ++event)
+            for (int mode : {0, 1, 2, 4})
+                scene.events().add(event, mode, [this, event](IInputMsg&) { fired.push_back(event); });
+    }
+    std::vector<int> fired;
+};
+
+} // namespace
+
+TEST_F(SceneInteraction, InputReachesTheEventsOfTheFilterTable)
+{
+    const int g = 'G', r = 'R';
+    const struct {
+        const char* what;
+        IInputMsg input;
+        std::vector<int> events;
+    } rows[] = {
+        {"left drag", moveMsg(10, 10, {0}), {5, 21}},
+        {"Ctrl drag: tilt, not the plain drag", moveMsg(10, 10, {0}, {vk::CONTROL}), {15, 21}},
+        {"R drag", moveMsg(10, 10, {0}, {r}), {4, 21}},
+        {"G drag", moveMsg(10, 10, {0}, {g}), {9, 21}},
+        {"left press", press(0, 10, 10), {1}},
+        {"left release", releaseMsg(0, 10, 10), {3}},
+        {"right press with a key held", press(2, 10, 10, {g}), {}},
+        {"right drag with a key held", moveMsg(12, 10, {2}, {g}), {12}},
+        {"right press", press(2, 10, 10), {11}},
+        {"right click within 3 pixels", releaseMsg(2, 10, 10, 3), {10}},
+        {"right release after 4 pixels", releaseMsg(2, 10, 10, 4), {}},
+        {"W", keyMsg('W'), {17}},
+        {"up arrow", keyMsg(vk::UP), {17}},
+        {"down arrow", keyMsg(vk::DOWN), {18}},
+        {"A", keyMsg('A'), {19}},
+        {"right arrow", keyMsg(vk::RIGHT), {20}},
+    };
+    for (const auto& row : rows) {
+        EventLog log(scene());
+        dispatch(row.input);
+        EXPECT_EQ(log.fired, row.events) << row.what;
+    }
+    // The right-press poster takes the capture; every right release gives it back.
+    EventLog log(scene());
+    dispatch(press(2, 1, 1));
+    EXPECT_TRUE(cursor.captured);
+    dispatch(releaseMsg(2, 1, 1, 10));
+    EXPECT_FALSE(cursor.captured);
+}
+
+TEST_F(SceneInteraction, EventsWithoutHandlerStillRenderButNotBetweenWalkSteps)
+{
+    const int before = world->renders;
+    dispatch(keyMsg('W')); // free view: no handler for 17
+    EXPECT_EQ(world->renders, before + 1);
+    EXPECT_FALSE(scene().walking);
+
+    int walks = 0;
+    scene().setRoamWalkHook([&] { ++walks; });
+    scene().viewMode = I3DScene::VIEW_ROAM;
+    dispatch(keyMsg('W'));
+    dispatch(keyMsg(vk::UP)); // already walking: the loop is not started twice
+    EXPECT_EQ(walks, 1);
+    scene().walkLoopRunning = true;
+    const int during = world->renders;
+    dispatch(moveMsg(3, 3, {0}));
+    EXPECT_EQ(world->renders, during);
+    scene().walkStepActive = true;
+    scene().moveCamera(0, -10);
+    EXPECT_EQ(world->renders, during + 1);
+}
+
+TEST_F(SceneInteraction, ZoomStopsShortOfThePivotAndWithinTheBounds)
+{
+    addBox({0, 50, 0}); // bounds -50..50, 0..100
+    scene().pivotPoint = Vector3(0, 50, 0);
+    camera().position = Vector3(0, 50, 200);
+    scene().zoom(-120); // 240 towards: would pass the pivot at 0
+    EXPECT_EQ(camera().position, Vector3(0, 50, 200));
+    scene().zoom(-70);
+    EXPECT_EQ(camera().position, Vector3(0, 50, 60));
+    camera().position = Vector3(0, 50, 1990);
+    scene().zoom(30); // to 2050: exactly 2000 outside the bounds
+    EXPECT_EQ(camera().position, Vector3(0, 50, 2050));
+    scene().zoom(1);
+    EXPECT_EQ(camera().position, Vector3(0, 50, 2050));
+    // A wheel notch of 120 moves 240 units towards the view.
+    IInputMsg wheel = message(IInputMsg::WHEEL, 0, 0);
+    wheel.wheelDelta = 120;
+    dispatch(wheel);
+    EXPECT_EQ(camera().position, Vector3(0, 50, 1810));
+}
+
+TEST_F(SceneInteraction, TopViewFieldOfViewAndReflection)
+{
+    const int id = addBox({0, 50, 0});
+    scene().setReflectionFactor(0.4f);
+    scene().setTopView();
+    EXPECT_EQ(scene().viewMode, I3DScene::VIEW_TOP);
+    EXPECT_EQ(camera().projection, yake::graphics::ICamera::PROJECTION_ORTHOGRAPHIC);
+    EXPECT_EQ(camera().position, Vector3(0, 300, 0));
+    EXPECT_FLOAT_EQ(scene().topFov, 160);
+    EXPECT_EQ(scene().getReflectionFactor(), 0);
+    IInputMsg wheel = message(IInputMsg::WHEEL, 0, 0);
+    wheel.wheelDelta = 3;
+    dispatch(wheel);
+    EXPECT_FLOAT_EQ(scene().topFov, 160);
+    wheel.wheelDelta = 120;
+    dispatch(wheel);
+    EXPECT_FLOAT_EQ(scene().topFov, 157.75f);
+    EXPECT_NEAR(camera().fovy, 157.75f * 3.1415926f / 180, 1e-5);
+    // The orthographic window follows, so the wheel zooms the top view.
+    EXPECT_NEAR(camera().orthoHeight, 200 * std::tan(157.75f * 3.1415926f / 360), 1e-2);
+    // Pressed again: the factor saved on entering survives.
+    scene().setTopView();
+    aimAt(position(id));
+    dispatch(message(IInputMsg::DOUBLE_CLICK, 500, 300));
+    EXPECT_FLOAT_EQ(scene().topFov, 40);
+    scene().setFreeView();
+    EXPECT_FLOAT_EQ(scene().getReflectionFactor(), 0.4f);
+    EXPECT_EQ(camera().projection, yake::graphics::ICamera::PROJECTION_PERSPECTIVE);
+    EXPECT_EQ(scene().viewMode, I3DScene::VIEW_FREE);
+}
+
+TEST_F(SceneInteraction, TiltOverEightyDegreesIsUndone)
+{
+    addBox({0, 50, 0});
+    scene().pivotPoint = Vector3(0, 0, 0);
+    camera().position = Vector3(0, 10, 850);
+    scene().lastMouse = {0, 0};
+    dispatch(moveMsg(0, 100, {0}, {vk::CONTROL})); // 100 up: about 7 degrees
+    EXPECT_EQ(camera().position, Vector3(0, 110, 850));
+    camera().position = Vector3(0, 800, 100);
+    dispatch(moveMsg(0, 200, {0}, {vk::CONTROL}));
+    EXPECT_EQ(camera().position, Vector3(0, 800, 100));
+}
+
+TEST_F(SceneInteraction, RoamLookHidesTheCursorAndEndsWithFocus)
+{
+    addBox({0, 50, 0});
+    scene().setRoamView();
+    EXPECT_EQ(camera().position, Vector3(-50, 103.125f, -50));
+    dispatch(press(0, 100, 100));
+    EXPECT_TRUE(scene().mouseLookActive);
+    EXPECT_FALSE(cursor.shown);
+    const int sets = cursor.cursorSets;
+    dispatch(moveMsg(102, 101, {0})); // 1-2 px: no turn, cursor put back
+    EXPECT_EQ(cursor.cursorSets, sets + 1);
+    EXPECT_EQ(camera().yawed, 0);
+    dispatch(moveMsg(130, 100, {0}));
+    EXPECT_FLOAT_EQ(camera().yawed, -10.0f / 500 * 90);
+    // The view loses focus before the release: cursor shown, capture gone.
+    scene().endHeldInput();
+    EXPECT_TRUE(cursor.shown);
+    EXPECT_FALSE(cursor.captured);
+    EXPECT_FALSE(scene().mouseLookActive);
+    dispatch(press(0, 100, 100)); // the next press looks again
+    EXPECT_TRUE(scene().mouseLookActive);
+    dispatch(releaseMsg(0, 100, 100));
+    EXPECT_FALSE(scene().mouseLookActive);
+    EXPECT_TRUE(cursor.shown);
+}
+
+TEST_F(SceneInteraction, PressSelectsAndHDragMovesOverTheFloor)
+{
+    const int id = addBox({0, 50, 0});
+    // Empty press: nothing selected, nothing highlighted.
+    aimAt({2000, 50, 0});
+    dispatch(press(0, 10, 10));
+    EXPECT_EQ(scene().selectedModel, -1);
+    dispatch(releaseMsg(0, 10, 10));
+
+    aimAt({0, 50, 0});
+    dispatch(press(0, 500, 300));
+    EXPECT_EQ(scene().selectedModel, id);
+    EXPECT_EQ(scene().dragModel, id);
+    EXPECT_TRUE(scene().getModelNode(id)->isSelected());
+    EXPECT_TRUE(cursor.captured);
+    aimAt({200, 50, 100});
+    dispatch(moveMsg(600, 300, {0}, {'H'}));
+    const Vector3 p = position(id);
+    EXPECT_EQ(p.y, 50); // height kept
+    EXPECT_GT(p.x, 150);
+    // A cursor above the horizon leaves the model where it is.
+    camera().ray.direction = Vector3(1, 0.2f, 0).normalisedCopy();
+    dispatch(moveMsg(650, 100, {0}, {'H'}));
+    EXPECT_EQ(position(id), p);
+    dispatch(releaseMsg(0, 650, 100));
+    EXPECT_EQ(scene().selectedModel, -1);
+    EXPECT_FALSE(scene().getModelNode(id)->isSelected());
+}
+
+TEST_F(SceneInteraction, ContactsShowMarkersAtTheirPoints)
+{
+    const int a = addBox({0, 50, 0});
+    const int b = addBox({300, 50, 0});
+    aimAt({0, 50, 0});
+    dispatch(press(0, 500, 300));
+    ASSERT_EQ(scene().dragModel, a);
+    aimAt({260, 50, 0}); // overlaps b
+    dispatch(moveMsg(600, 300, {0}, {'H'}));
+    EXPECT_GE(scene().lastContactCount(), 1);
+    ASSERT_FALSE(scene().collisionMarkers().empty());
+    int shown = 0;
+    for (auto* marker : scene().collisionMarkers())
+        shown += marker->isVisible() ? 1 : 0;
+    EXPECT_GT(shown, 0);
+    (void)b;
+}
+
+TEST_F(SceneInteraction, MarkerPoolReusesMarkersAndScalesFarOnes)
+{
+    scene().clearScene(); // markers made after a new scene
+    camera().position = Vector3(0, 0, 0);
+    scene().showCollisionMarkers({{0, 0, 500}, {0, 0, 600}, {0, 0, 700}, {0, 0, 800}}, true);
+    scene().showCollisionMarkers({{0, 0, 50}, {0, 0, 60}}, true);
+    const auto& markers = scene().collisionMarkers();
+    ASSERT_EQ(markers.size(), 4u);
+    EXPECT_EQ(markers[0]->getPosition(), Vector3(0, 0, 50));
+    EXPECT_EQ(markers[1]->getPosition(), Vector3(0, 0, 60));
+    EXPECT_EQ(markers[2]->getPosition(), Vector3(0, 0, 700));
+    EXPECT_EQ(markers[3]->getPosition(), Vector3(0, 0, 800));
+    // Near markers keep the scale they had; far ones grow with the distance.
+    EXPECT_FLOAT_EQ(markers[0]->getScale().x, 5);
+    EXPECT_FLOAT_EQ(markers[3]->getScale().x, 8);
+    std::set<std::string> names;
+    for (auto* m : markers)
+        names.insert(m->getName());
+    EXPECT_EQ(names.size(), 4u);
+}
+
+TEST_F(SceneInteraction, PlacingModelFollowsTheCursorWithinTheSquare)
+{
+    scene().onResourceDropped("box.mesh");
+    ASSERT_EQ(scene().placingMarker, 8888);
+    const int id = scene().placedModelId;
+    scene().leftHeld = true;
+    aimAt({90000, 0, -90000});
+    dispatch(moveMsg(900, 600, {0}));
+    EXPECT_EQ(position(id), Vector3(3000, 51, -3000));
+    // The vertical drag of the placing model does nothing.
+    aimAt({0, 0, 0});
+    dispatch(moveMsg(500, 300, {0}, {'V'}));
+    EXPECT_EQ(position(id).x, 3000);
+    dispatch(releaseMsg(0, 500, 300));
+    EXPECT_EQ(scene().placingMarker, -1);
+}
+
+TEST_F(SceneInteraction, MoveModeFromTheMenuEndsAtTheRightClick)
+{
+    const int id = addBox({0, 50, 0});
+    int ended = 0;
+    scene().setDragModeEndHook([&] { ++ended; });
+    scene().moveMode = true;
+    aimAt({0, 50, 0});
+    dispatch(press(0, 500, 300));
+    aimAt({-200, 50, 0});
+    const Vector3 eye = camera().position;
+    dispatch(moveMsg(400, 300, {0}));
+    EXPECT_LT(position(id).x, -150);
+    EXPECT_EQ(camera().position, eye); // the camera stays
+    dispatch(releaseMsg(0, 400, 300));
+    dispatch(press(2, 400, 300));
+    dispatch(releaseMsg(2, 400, 300, 0));
+    EXPECT_FALSE(scene().moveMode);
+    EXPECT_EQ(ended, 1); // once, though the click and the release both end it
+}
+
+TEST_F(SceneInteraction, DoubleClickPivotCarriesTheCamera)
+{
+    const int id = addBox({0, 50, 0});
+    aimAt({0, 50, 0});
+    dispatch(message(IInputMsg::DOUBLE_CLICK, 500, 300));
+    ASSERT_TRUE(scene().pivotOnModel);
+    EXPECT_EQ(scene().pivotModel, id);
+    dispatch(press(0, 500, 300));
+    ASSERT_EQ(scene().dragModel, id);
+    const Vector3 eye = camera().position, model = position(id);
+    dispatch(moveMsg(520, 310, {0}, {'H'}));
+    const Vector3 moved = camera().position - eye;
+    EXPECT_EQ(position(id) - model, Vector3(moved.x, 0, moved.z));
+    EXPECT_EQ(camera().position.y, eye.y);
+    EXPECT_EQ(scene().pivotPoint, position(id));
+}
+
+TEST_F(SceneInteraction, ModelOperationsRefuseAZeroScale)
+{
+    const int id = addBox({0, 50, 0});
+    scene().applyModelScale(id, 0);
+    scene().applyModelScale(id, -1);
+    EXPECT_FLOAT_EQ(scene().getModelScale(id), 1);
+    scene().applyModelScale(id, 2);
+    EXPECT_FLOAT_EQ(scene().getModelScale(id), 2);
+    scene().setModelProperties(id, true, true);
+    EXPECT_TRUE(scene().isModelStatic(scene().getModelEntity(id)));
+    scene().deleteSelectedModel(id);
+    EXPECT_EQ(scene().getModelNode(id), nullptr);
+}
+
+TEST_F(SceneInteraction, PicksSkipUnknownHitsAndKeepSoundOffsets)
+{
+    const int id = addBox({0, 50, 0});
+    // A collision object in front whose name no registered node has.
+    auto* ghost = world->createSceneNode("ghost", nullptr);
+    ghost->attachEntity(world->createEntity("box.mesh", false));
+    ghost->setPosition(Vector3(0, 50, 300));
+    ASSERT_TRUE(scene().physics().addEntity(SceneCollisionNode(*ghost), 6));
+    // A level ray at the model's height: no floor point to take an offset from.
+    camera().ray.origin = Vector3(0, 50, 500);
+    camera().ray.direction = Vector3(0, 0, -1);
+    EXPECT_EQ(scene().pickModel(500, 300), id);
+    EXPECT_EQ(scene().horizontalGrabOffset(), Vector3(0, 0, 0));
+    EXPECT_FLOAT_EQ(scene().pickDistance(), 500);
+    // The drag that follows with the same ray leaves the model where it is.
+    scene().dragModelUnderCursor(id, 500, 300, false);
+    EXPECT_EQ(position(id), Vector3(0, 50, 0));
+
+    // Straight down in the top view: no vertical offset.
+    scene().setTopView();
+    camera().ray.origin = Vector3(10, 900, 0);
+    camera().ray.direction = Vector3(0, -1, 0);
+    camera().orientation = yake::math::Quaternion::fromAngleAxis(-3.1415926f / 2, Vector3(1, 0, 0));
+    EXPECT_EQ(scene().pickModel(500, 300), id);
+    EXPECT_EQ(scene().verticalGrabOffset(), Vector3(0, 0, 0));
+    const Vector3 h = scene().horizontalGrabOffset();
+    EXPECT_NEAR(h.x, -10, 1e-3);
+    EXPECT_NEAR(h.z, 0, 1e-3);
+}
+
+TEST_F(SceneInteraction, AModelHeldElsewhereTurnsButDoesNotMove)
+{
+    const int id = addBox({0, 50, 0});
+    aimAt({0, 50, 0});
+    dispatch(press(0, 500, 300));
+    ASSERT_EQ(scene().dragModel, id);
+    scene().net().setHeldElsewhere(id, true);
+    aimAt({200, 50, 0});
+    dispatch(moveMsg(600, 300, {0}, {'H'}));
+    dispatch(moveMsg(600, 250, {0}, {'V'}));
+    EXPECT_EQ(position(id), Vector3(0, 50, 0));
+    dispatch(moveMsg(700, 250, {0}, {'R'}));
+    yake::math::Quaternion q;
+    scene().getModelOrientation(id, q);
+    EXPECT_GT(std::fabs(q.y), 0.1f); // turned
+    dispatch(releaseMsg(0, 700, 250));
+    // Neither selected by a press nor chosen by a right click.
+    aimAt({0, 50, 0});
+    dispatch(press(0, 500, 300));
+    EXPECT_EQ(scene().selectedModel, -1);
+    dispatch(releaseMsg(0, 500, 300));
+    dispatch(press(2, 500, 300));
+    dispatch(releaseMsg(2, 500, 300));
+    EXPECT_EQ(scene().contextModel, -1);
+    EXPECT_FALSE(scene().getModelNode(id)->isSelected());
+}
+
+::testing::Environment* const sceneFolder = ::testing::AddGlobalTestEnvironment(new SceneTestFolder);
