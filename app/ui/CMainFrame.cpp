@@ -125,7 +125,9 @@ MenuResource CMainFrame::menuResource()
     MenuResource house{"房屋", 0,
                        {{"房屋外墙显示", 0, {{"开", 32866, {}}, {"关", 32867, {}}}},
                         {"房屋内墙显示", 0, {{"开", 32869, {}}, {"关", 32870, {}}}},
-                        {"房屋屋顶显示", 0, {{"开", 32872, {}}, {"关", 32873, {}}}}}};
+                        {"房屋屋顶显示", 0, {{"开", 32872, {}}, {"关", 32873, {}}}},
+                        sep,
+                        {"Bake Setting", ID_BAKE_SETTING, {}}}};
     MenuResource collab{"协同", 0, {{"准备协同编辑", 32861, {}}, {"退出协同编辑", 32862, {}}}};
     MenuResource help{"帮助", 0, {{"帮助", ID_HELP, {}}, {"按键说明", ID_KEY_HELP, {}}, sep, {"关于", ID_APP_ABOUT, {}}}};
     return MenuResource{QString(), 129, {file, house, collab, help}};

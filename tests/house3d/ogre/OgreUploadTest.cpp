@@ -76,6 +76,9 @@ TEST_F(OgreUpload, WallFaceReadsBackWithBothCoordinateSets)
     EXPECT_NE(decl->findElementBySemantic(Ogre::VES_TEXTURE_COORDINATES, 1), nullptr);
     EXPECT_EQ(decl->findElementBySemantic(Ogre::VES_TEXTURE_COORDINATES, 1)->getSource(), 3);
 
+    // The baker reads positions and light-map coordinates from memory copies.
+    EXPECT_TRUE(sub->vertexData->vertexBufferBinding->getBuffer(0)->hasShadowBuffer());
+    EXPECT_TRUE(sub->vertexData->vertexBufferBinding->getBuffer(3)->hasShadowBuffer());
     const auto pos = readFloats(sub->vertexData->vertexBufferBinding->getBuffer(0));
     ASSERT_EQ(pos.size(), 3 * g.positions.size());
     for (size_t i = 0; i < g.positions.size(); ++i)
