@@ -6,6 +6,7 @@
 #include "folders/folderMag.h"
 #include "platform/corelane/IEntity.h"
 #include "platform/corelane/ISceneNode.h"
+#include "platform/corelane/logger.h"
 #include "platform/tessel/SerializeRenderDesc.h"
 #include "resource_library/ModelObjectProperty.h"
 #include "resource_library/ResourceMag.h"
@@ -15,6 +16,7 @@
 #include "scene3d/UpdateBakedMessage.h"
 
 #include <OgreMath.h>
+#include <OgreResourceGroupManager.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -231,8 +233,30 @@ void BakeManager::dropStaleEntities()
     }
 }
 
+void BakeManager::reindexBakeFolders()
+{
+    // The engine finds a file written after its folder was indexed only once
+    // the folder is indexed again: the baked meshes and light maps are new.
+    bake::Lumivane* baker = bake::Lumivane::getSingletonPtr();
+    Ogre::ResourceGroupManager* groups = Ogre::ResourceGroupManager::getSingletonPtr();
+    if (!baker || !groups)
+        return;
+    for (const std::string& folder : {baker->getMeshPath(), baker->getLightMapPath()})
+        for (const std::string& group : groups->getResourceGroups())
+            if (groups->resourceLocationExists(folder, group)) {
+                try {
+                    groups->removeResourceLocation(folder, group);
+                    groups->addResourceLocation(folder, "FileSystem", group);
+                } catch (const Ogre::Exception& e) {
+                    yake::logging::logger::instance().log(yake::logging::level_error, "bake",
+                                                          "resource folder " + folder + ": " + e.getDescription());
+                }
+            }
+}
+
 void BakeManager::onBakeOver()
 {
+    reindexBakeFolders();
     if (bake::Lumivane* baker = bake::Lumivane::getSingletonPtr())
         baker->createNewMaterial();
     dropStaleEntities();

@@ -57,6 +57,9 @@ public:
     // registered in the scene (a model deleted during a bake).
     void dropStaleEntities();
 
+    // Has the engine index the mesh and light-map folders again.
+    static void reindexBakeFolders();
+
     void setParamReader(ParamReader reader) { readParams_ = std::move(reader); }
     void setNameMaker(NameMaker maker) { makeName_ = std::move(maker); }
 
