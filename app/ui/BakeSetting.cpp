@@ -237,6 +237,9 @@ void BakeSetting::OnStart()
     feed_.start(serial_);
     findChild<QPushButton*>("1053")->setEnabled(false);
     findChild<QPushButton*>("1060")->setEnabled(false);
+    // The last bake's "100%" does not stand for this one.
+    findChild<QLabel*>(QString::number(IDC_STATUS))->clear();
+    findChild<QProgressBar*>(QString::number(IDC_PROGRESS))->setValue(0);
     frontEnd_->collectEntities();
     paramMap_ = std::make_unique<std::map<std::string, std::string>>(params_.makeParamMap());
     baker->setRadius(params_.radius);
