@@ -3,6 +3,9 @@
 // message that decodes encodes again.
 #include "collab/LogInMessages.h"
 #include "collab/MessageFactory.h"
+#include "collab/PropertyMessages.h"
+#include "collab/TransferCatalogue.h"
+#include "collab/TransferMessages.h"
 #include "platform/corelane/net/NetEventConnection.h"
 
 #include <cstdint>
@@ -20,6 +23,7 @@ yake::net::NetEventConnection& connection()
         collab::registerMessage<collab::s2cEvtLogInMsg>(c, collab::kLogInReply);
         collab::registerMessage<collab::c2sEvtUserRegMsg>(c, collab::kRegisterRequest);
         collab::registerMessage<collab::s2cEvtUserRegMsg>(c, collab::kRegisterReply);
+        collab::registerTransferCatalogue(c);
         return true;
     }();
     (void)registered;
@@ -38,7 +42,32 @@ void writeSeeds(const std::string& folder)
     const collab::s2cEvtLogInMsg logInReply(1);
     const collab::c2sEvtUserRegMsg reg(info);
     const collab::s2cEvtUserRegMsg regReply(-2);
-    const yake::net::NetEvent* all[] = {&logIn, &logInReply, &reg, &regReply};
+    collab::c2sSendFileRequestMsg request;
+    request.type = 2;
+    request.names = {"room.scene", "chair.mesh"};
+    request.folderIds = {5, -1};
+    collab::s2cUploadFileResourceMsg offer;
+    offer.kind = 1;
+    offer.requestName = "room.scene";
+    offer.displayText = "样板间";
+    offer.names = {"room.nvsx", "chair.mesh"};
+    offer.folderIds = {14, -1};
+    collab::s2cDownloadResourceDes list;
+    list.count = 1;
+    list.names = {"resourceList.txt"};
+    collab::ModelProperty model;
+    model.resourceName = "chair.mesh";
+    model.caption = "椅子";
+    model.price = 12.5f;
+    collab::HouseProperty house;
+    house.resourceName = "flat.2dhouse";
+    const collab::c2sEvtModelPropertyMsg modelMsg(model);
+    const collab::c2sEvtWallpaperPropertyMsg pictureMsg;
+    const collab::c2sEvtHousePropertyMsg houseMsg(house, 1);
+    const collab::c2sEvtScenePropertyMsg sceneMsg;
+    const collab::s2cResourceExistMsg exists("chair.mesh", 1);
+    const yake::net::NetEvent* all[] = {&logIn,   &logInReply, &reg,        &regReply,   &request,  &offer,
+                                        &list,    &modelMsg,   &pictureMsg, &houseMsg,   &sceneMsg, &exists};
     for (const yake::net::NetEvent* e : all) {
         yake::net::IPacketConnection::Bytes bytes;
         if (!yake::net::NetEventConnection::encode(*e, bytes))
