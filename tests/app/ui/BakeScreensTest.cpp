@@ -94,6 +94,8 @@ public:
         }
         return false;
     }
+    // The next paint starts a new gap (after the test's own pauses).
+    void restart() { last_ = -1; }
     qint64 longest = 0;
     int paints = 0;
 
@@ -199,7 +201,8 @@ TEST(BakeScreens, LightBakeRetuneAndStop)
                 d.findChild<QPushButton*>("IDOK")->click();
                 // A short bake may end before a percentage is shown.
                 EXPECT_TRUE(on_display::waitUntil([&] { return !status(d).isEmpty(); }, 60000));
-                shoot("bake_2_mid");
+                shoot("bake_2_mid"); // the screenshot's own pause is not the bake's
+                clock.restart();
                 EXPECT_TRUE(on_display::waitUntil([&] { return status(d) == "100%"; }, 180000)) << status(d).toStdString();
                 seconds = t.elapsed() / 1000.0;
                 gap = clock.longest;
