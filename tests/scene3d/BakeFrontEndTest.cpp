@@ -234,6 +234,14 @@ TEST_F(FrontEnd, CollectionWithoutWorldOnlyClearsTheBaker)
     EXPECT_EQ(manager->records()->size(), 1u); // untouched: nothing collected
 }
 
+TEST_F(FrontEnd, DisplayFlagAnswersOnlyItsTwoIds)
+{
+    EXPECT_EQ(manager->onDisplayFlag(std::make_shared<MessageData>(MSG_MODEL_DISPLAY_ON, 3)), 1);
+    EXPECT_EQ(manager->onDisplayFlag(std::make_shared<MessageData>(MSG_MODEL_DISPLAY_OFF, -1)), 1);
+    EXPECT_EQ(manager->onDisplayFlag(std::make_shared<MessageData>(MSG_MODEL_LIGHT_SETTINGS, 3)), -1);
+    EXPECT_EQ(manager->onDisplayFlag(nullptr), -1);
+}
+
 TEST(BakeParameters, DefaultMapAndSizes)
 {
     const BakeParameters defaults;
