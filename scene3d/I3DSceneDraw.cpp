@@ -123,11 +123,26 @@ int I3DSceneDraw::onCollectionRequest(MessagePtr message)
 
 int I3DSceneDraw::onUpdateBaked(MessagePtr message)
 {
-    // The house takes its light maps first (its own receiver); here every
-    // baked model changes to its rebuilt mesh.
+    // The house takes its light maps first; then every baked model changes
+    // to its rebuilt mesh. Records whose entity went during the bake are skipped.
     auto* baked = dynamic_cast<UpdateBakedMessage*>(message.get());
     if (!baked || !baked->records)
         return 1;
+    std::vector<I3DHouseMag::BakedPart> parts;
+    for (const bake::EntParam& record : *baked->records) {
+        if (record.keepMesh != 1 || !record.entity)
+            continue;
+        auto* entity = reinterpret_cast<IEntity*>(record.word);
+        if (!records_.count(entity))
+            continue;
+        I3DHouseMag::BakedPart part;
+        part.entityName = entity->getName();
+        part.hasSubMeshRecord = !record.subMeshes.empty();
+        if (part.hasSubMeshRecord)
+            part.lightMap = record.subMeshes.front().lightMapName;
+        parts.push_back(part);
+    }
+    house_.onUpdateBaked(parts);
     for (bake::EntParam& record : *baked->records)
         if (record.keepMesh != 1)
             swapToBakedMesh(record);
