@@ -15,4 +15,6 @@ public:
     std::string statusText;
     int totalCount = 0;
     int doneCount = 0;
+    // The bake the counts belong to.
+    int serial = 0;
 };

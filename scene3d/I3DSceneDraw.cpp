@@ -1,5 +1,7 @@
 #include "scene3d/I3DSceneDraw.h"
 
+#include "bake/EntParam.h"
+
 #include "scene3d/CollectionPara.h"
 #include "config/ConfigFile.h"
 #include "config/ConfigManager.h"
@@ -121,10 +123,68 @@ int I3DSceneDraw::onCollectionRequest(MessagePtr message)
 
 int I3DSceneDraw::onUpdateBaked(MessagePtr message)
 {
-    // The house takes its light maps first; swapping the models to their
-    // baked meshes comes with the bake front end.
-    (void)message;
+    // The house takes its light maps first; then every baked model changes
+    // to its rebuilt mesh. Records whose entity went during the bake are skipped.
+    auto* baked = dynamic_cast<UpdateBakedMessage*>(message.get());
+    if (!baked || !baked->records)
+        return 1;
+    std::vector<I3DHouseMag::BakedPart> parts;
+    for (const bake::EntParam& record : *baked->records) {
+        if (record.keepMesh != 1 || !record.entity)
+            continue;
+        auto* entity = reinterpret_cast<IEntity*>(record.word);
+        if (!records_.count(entity))
+            continue;
+        I3DHouseMag::BakedPart part;
+        part.entityName = entity->getName();
+        part.hasSubMeshRecord = !record.subMeshes.empty();
+        if (part.hasSubMeshRecord)
+            part.lightMap = record.subMeshes.front().lightMapName;
+        parts.push_back(part);
+    }
+    house_.onUpdateBaked(parts);
+    for (bake::EntParam& record : *baked->records)
+        if (record.keepMesh != 1)
+            swapToBakedMesh(record);
     return 1;
+}
+
+void I3DSceneDraw::swapToBakedMesh(bake::EntParam& record)
+{
+    // A record whose model went during the bake has no entity any more.
+    if (!record.entity || !world_)
+        return;
+    auto* old = reinterpret_cast<IEntity*>(record.word);
+    auto it = records_.find(old);
+    if (it == records_.end()) {
+        record.entity = nullptr;
+        return;
+    }
+    IEntity* fresh = world_->createEntity(record.name, true);
+    if (!fresh) {
+        // The model keeps its unbaked mesh rather than vanish.
+        logScene("baked mesh " + record.name + " missing: the model keeps its mesh");
+        return;
+    }
+    for (const bake::EntParam::SubMeshRecord& sub : record.subMeshes)
+        if (sub.index >= 0)
+            fresh->setSubEntityMaterialName(static_cast<std::size_t>(sub.index), sub.newMaterialName);
+    fresh->setCastShadows(old->getCastShadows());
+    ISceneNode* node = it->second.node;
+    node->detachEntity(old);
+    node->attachEntity(fresh);
+    const ModelRecord moved = it->second;
+    records_.erase(it);
+    records_[fresh] = moved;
+    idByEntity_.erase(old);
+    idByEntity_[fresh] = moved.id;
+    entityById_[moved.id] = fresh;
+    std::replace(entities_.begin(), entities_.end(), old, fresh);
+    std::replace(staticModels_.begin(), staticModels_.end(), old, fresh);
+    if (currentEntity_ == old)
+        currentEntity_ = fresh;
+    world_->destroyEntity(old);
+    record.entity = nullptr;
 }
 
 bool I3DSceneDraw::initGraphics(IViewWindow* view)

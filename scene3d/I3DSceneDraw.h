@@ -35,6 +35,7 @@ class PlanModel;
 
 class IViewWindow;
 class MissingEntity;
+namespace bake { class EntParam; }
 
 // How the graphics side starts: the plug-in to load, the creator to take
 // from the registry (empty: the default), the world's mode and, without a
@@ -201,6 +202,9 @@ public:
     std::string lightSetting(const std::string& key) const;
 
 private:
+    // The model of a baked record changes to its rebuilt mesh (same node, id
+    // and record); the record's entity is cleared.
+    void swapToBakedMesh(bake::EntParam& record);
     void readLightSettings();
     int pick(int x, int y, bool includeStatic);
     // The camera ray through the client point; false without a camera.

@@ -5,6 +5,7 @@
 // ($NESTIVA_MEDIA_DIR, else the source tree's media/).
 
 #include "app/ui/CDomivoApp.h"
+#include "app/ui/BakeSetting.h"
 #include "app/ui/LibraryPanelSetup.h"
 
 #include <QApplication>
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
     {
         CDomivoApp app(qt, arguments, programPath(argv[0]));
         installLibraryPanel(app);
+        installBakeSetting(app);
         code = app.InitInstance();
         if (code == CDomivoApp::kGoOn)
             code = qt.exec();

@@ -257,7 +257,7 @@ void CDomivoView::buildMenu()
                   {"垂直旋转鼠标控制", ID_TILT_MODE}});
     QMenu* height = model->addMenu(QString::fromUtf8("调节高度"));
     add(*height, {{"鼠标拖动调节", ID_HEIGHT_MODE}, {"设置数值调节", ID_HEIGHT_VALUE}});
-    add(*model, {{"删除模型", ID_DELETE_MODEL}});
+    add(*model, {{"删除模型", ID_DELETE_MODEL}, {"设置为灯", ID_MODEL_LIGHT}});
     auto* camera = new QMenu(QString::fromUtf8("CommonMainMenu"), this);
     add(*camera, {{"漫游模式摄像机旋转锁定", ID_TOP_ROTATE_LOCK}, {"漫游模式摄像机旋转解锁", ID_TOP_ROTATE_UNLOCK}});
     auto* house = new QMenu(QString::fromUtf8("houseMenu"), this);

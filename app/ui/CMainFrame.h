@@ -42,7 +42,8 @@ public:
         ID_SHOW_PLAN = 32771, ID_SHOW_3D = 32772, ID_APP_ABOUT = 57664, ID_APP_EXIT = 57665,
         ID_OPEN_PACKAGE = 32922,
         // Ids of our own: the transfer commands have none of their own.
-        ID_UPLOAD_RESOURCE = 32950, ID_DOWNLOAD_RESOURCE = 32951
+        ID_UPLOAD_RESOURCE = 32950, ID_DOWNLOAD_RESOURCE = 32951,
+        ID_BAKE_SETTING = 32990 // the bake dialog; ours, the resource has none
     };
 
     // A document template: makes the view of a child frame.

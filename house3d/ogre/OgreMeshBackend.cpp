@@ -88,10 +88,10 @@ void unloadAndRemove(Ogre::ResourceManager& manager, const std::string& name, co
 
 template <typename T>
 Ogre::HardwareVertexBufferSharedPtr vertexBuffer(const std::vector<T>& data, size_t floats,
-                                                 Ogre::HardwareBuffer::Usage usage)
+                                                 Ogre::HardwareBuffer::Usage usage, bool shadow = false)
 {
     auto b = Ogre::HardwareBufferManager::getSingleton().createVertexBuffer(sizeof(float) * floats, data.size(),
-                                                                            usage, false);
+                                                                            usage, shadow);
     std::vector<float> flat;
     flat.reserve(data.size() * floats);
     for (const T& v : data) {
@@ -145,10 +145,12 @@ void OgreMeshBackend::createMesh(const std::string& name, const MeshGeometry& g)
 
     // Only set 0 is rewritten after the build (texture changes).
     Ogre::VertexBufferBinding* bind = sub->vertexData->vertexBufferBinding;
-    bind->setBinding(0, vertexBuffer(g.positions, 3, HB::HBU_STATIC));
+    // Positions and the light-map coordinates keep a copy in memory: the
+    // light-map baker reads them there rather than back from the card.
+    bind->setBinding(0, vertexBuffer(g.positions, 3, HB::HBU_STATIC, true));
     bind->setBinding(1, vertexBuffer(g.normals, 3, HB::HBU_STATIC_WRITE_ONLY));
     bind->setBinding(2, vertexBuffer(g.uv0, 2, HB::HBU_DYNAMIC_WRITE_ONLY));
-    bind->setBinding(3, vertexBuffer(g.uv1, 2, HB::HBU_STATIC_WRITE_ONLY));
+    bind->setBinding(3, vertexBuffer(g.uv1, 2, HB::HBU_STATIC, true));
 
     auto ib = Ogre::HardwareBufferManager::getSingleton().createIndexBuffer(
         Ogre::HardwareIndexBuffer::IT_32BIT, g.indices.size(), HB::HBU_STATIC, true);

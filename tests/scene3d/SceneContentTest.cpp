@@ -1,7 +1,9 @@
 // The 3D scene over the recording graphics world: names and ids, bounds and
 // heights of scaled models, stand-ins for missing meshes, the scene manager's
 // drops, opening and saving library scenes.
+#include "bake/EntParam.h"
 #include "scene3d/CollectionPara.h"
+#include "scene3d/UpdateBakedMessage.h"
 #include "scene3d/I3DScene.h"
 #include "scene3d/ISceneMag.h"
 #include "scene3d/ImplNameServiceUtil.h"
@@ -501,6 +503,62 @@ TEST_F(SceneContent, SaveIntoTheLibraryWritesBothFoldersWithBareReferences)
     std::filesystem::rename(folder()->file("scene_away"), folder()->file("scene"));
     // The scene that was open can still be saved where it came from.
     EXPECT_TRUE(mag.saveScene({}, "", ""));
+}
+
+TEST_F(SceneContent, BakedModelsChangeToTheirRebuiltMeshes)
+{
+    // Three records: a model that baked, a house part (keeps its mesh) and a
+    // model deleted while baking (its entity was cleared).
+    yake::graphics::ISceneNode* node = scene().createSceneNode(Vector3(5, 0, 5), "chair1", Quaternion());
+    yake::graphics::IEntity* chair = scene().createSceneEntity("chair.mesh", false);
+    ASSERT_TRUE(scene().registerEntity(node, chair));
+    const int id = scene().getModelId(chair);
+    scene().setModelStatic(id, true);
+    const std::size_t made = world->entities.size();
+
+    auto records = std::make_shared<UpdateBakedMessage::Records>(3);
+    bake::EntParam& model = (*records)[0];
+    model.word = reinterpret_cast<std::uintptr_t>(chair);
+    model.entity = reinterpret_cast<Ogre::Entity*>(&model); // any non-null engine entity
+    model.name = "chair_bake.mesh";
+    model.subMeshes = {{0, "wood", "bake-chair1-0-wood", "m1"}, {1, "cloth", "bake-chair1-1-cloth", "m2"}};
+    (*records)[1] = model;
+    (*records)[1].keepMesh = 1;
+    (*records)[2] = model;
+    (*records)[2].entity = nullptr;
+
+    EXPECT_EQ(scene().onUpdateBaked(std::make_shared<UpdateBakedMessage>(records)), 1);
+
+    yake::graphics::IEntity* baked = scene().getModelEntity(id);
+    ASSERT_NE(baked, nullptr);
+    ASSERT_NE(baked, chair);
+    EXPECT_EQ(baked->getMeshName(), "chair_bake.mesh");
+    EXPECT_TRUE(baked->isBaked());
+    EXPECT_EQ(baked->getSubEntityMaterialName(0), "bake-chair1-0-wood");
+    EXPECT_EQ(baked->getSubEntityMaterialName(1), "bake-chair1-1-cloth");
+    EXPECT_EQ(scene().getModelNode(id), node);
+    EXPECT_EQ(node->getAttachedEntities(), std::vector<yake::graphics::IEntity*>{baked});
+    EXPECT_EQ(scene().getModelId(baked), id);
+    EXPECT_TRUE(scene().isModelStatic(baked));
+    EXPECT_EQ(world->entitiesDestroyed, 1); // the old entity only
+    EXPECT_EQ(world->entities.size(), made);  // one made, one destroyed
+    EXPECT_EQ((*records)[0].entity, nullptr);
+    EXPECT_NE((*records)[1].entity, nullptr); // house part untouched
+    EXPECT_EQ(scene().registeredEntities().size(), 1u);
+}
+
+TEST_F(SceneContent, ModelWithoutItsBakedMeshKeepsItsMesh)
+{
+    yake::graphics::ISceneNode* node = scene().createSceneNode(Vector3(), "table1", Quaternion());
+    yake::graphics::IEntity* table = scene().createSceneEntity("table.mesh", false);
+    ASSERT_TRUE(scene().registerEntity(node, table));
+    auto records = std::make_shared<UpdateBakedMessage::Records>(1);
+    (*records)[0].word = reinterpret_cast<std::uintptr_t>(table);
+    (*records)[0].entity = reinterpret_cast<Ogre::Entity*>(&(*records)[0]);
+    (*records)[0].name = "table_bake.mesh"; // not in the world
+    scene().onUpdateBaked(std::make_shared<UpdateBakedMessage>(records));
+    EXPECT_EQ(scene().getModelEntity(scene().getModelId(table)), table);
+    EXPECT_EQ(node->getAttachedEntities(), std::vector<yake::graphics::IEntity*>{table});
 }
 
 } // namespace

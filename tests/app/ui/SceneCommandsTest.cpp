@@ -111,7 +111,9 @@ TEST_F(SceneCommands, RightClickChoosesTheSubMenu)
     QStringList texts;
     for (QAction* a : view.subMenu(0)->actions())
         texts << a->text();
-    EXPECT_EQ(texts, (QStringList{"移动家具", "旋转家具", "调节高度", "删除模型"}));
+    EXPECT_EQ(texts, (QStringList{"移动家具", "旋转家具", "调节高度", "删除模型", "设置为灯"}));
+    // "设置为灯" asks for the light settings of the model under the click.
+    EXPECT_EQ(view.subMenu(0)->actions().last()->data().toInt(), MSG_MODEL_LIGHT_SETTINGS);
 }
 
 TEST_F(SceneCommands, DragModeCommandsSetExactlyOne)

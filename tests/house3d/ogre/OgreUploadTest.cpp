@@ -76,6 +76,14 @@ TEST_F(OgreUpload, WallFaceReadsBackWithBothCoordinateSets)
     EXPECT_NE(decl->findElementBySemantic(Ogre::VES_TEXTURE_COORDINATES, 1), nullptr);
     EXPECT_EQ(decl->findElementBySemantic(Ogre::VES_TEXTURE_COORDINATES, 1)->getSource(), 3);
 
+    // The baker reads positions and light-map coordinates back: neither
+    // buffer is write-only (headless buffers live in memory, so the memory
+    // copies a card's buffers keep show only with a render system).
+    for (unsigned short source : {0, 3})
+        EXPECT_EQ(sub->vertexData->vertexBufferBinding->getBuffer(source)->getUsage() &
+                      Ogre::HardwareBuffer::HBU_WRITE_ONLY,
+                  0)
+            << source;
     const auto pos = readFloats(sub->vertexData->vertexBufferBinding->getBuffer(0));
     ASSERT_EQ(pos.size(), 3 * g.positions.size());
     for (size_t i = 0; i < g.positions.size(); ++i)
