@@ -465,7 +465,9 @@ TEST_F(SceneInteraction, AModelHeldElsewhereTurnsButDoesNotMove)
     aimAt({0, 50, 0});
     dispatch(press(0, 500, 300));
     ASSERT_EQ(scene().dragModel, id);
-    scene().net().setHeldElsewhere(id, true);
+    // Another client takes the lock while the model is grabbed.
+    scene().net().setActive(true);
+    scene().net().recordForOther(id).state = ModelNetRecord::HeldElsewhere;
     aimAt({200, 50, 0});
     dispatch(moveMsg(600, 300, {0}, {'H'}));
     dispatch(moveMsg(600, 250, {0}, {'V'}));
