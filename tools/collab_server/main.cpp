@@ -19,6 +19,7 @@
 #include "tools/collab_server/AccountStore.h"
 #include "tools/collab_server/CollabServer.h"
 #include "tools/collab_server/LogInServerService.h"
+#include "tools/collab_server/SharedSceneService.h"
 
 namespace {
 
@@ -96,7 +97,9 @@ int main(int argc, char** argv)
         return 1;
     }
     collab_server::CollabServer server(address);
-    server.addService(std::make_shared<collab_server::LogInServerService>(server, accounts), "");
+    auto logIn = std::make_shared<collab_server::LogInServerService>(server, accounts);
+    server.addService(logIn, "");
+    server.addService(std::make_shared<collab_server::SharedSceneService>(server, *logIn), "");
     if (!server.start()) {
         std::cerr << "nestiva_collab_server: " << server.lastError() << '\n';
         return 1;
