@@ -87,6 +87,7 @@ void I3DSceneNet::requestLock(int id)
     ModelNetRecord r;
     r.state = ModelNetRecord::Requested;
     r.inOperation = true;
+    r.awaitingResult = true;
     r.lockPosition = r.currentPosition = scene_->getModelPosition(id);
     records_[id] = r;
 }

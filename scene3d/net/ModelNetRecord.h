@@ -21,6 +21,9 @@ struct ModelNetRecord
     // The unlock asked for while the request was pending: sent after the
     // waiting edits once the lock is granted.
     bool unlockPending = false;
+    // The own request still waits for its answer (another client's lock may
+    // arrive first and change the state).
+    bool awaitingResult = false;
     yake::math::Quaternion rotation;
     float scaleFactor = 1;
     yake::math::Vector3 lockPosition;

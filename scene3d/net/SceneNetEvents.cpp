@@ -139,10 +139,11 @@ void lockResult(I3DSceneNet& net, const LockMsg& m)
     if (!localOf(net, m.netId, local))
         return;
     ModelNetRecord* r = net.record(local);
-    if (!r || r->state != ModelNetRecord::Requested) {
+    if (!r || !r->awaitingResult) {
         log("lock result without a request: ignored");
         return;
     }
+    r->awaitingResult = false;
     if (!m.lock) {
         log("model lock fail");
         net.undoRefusedEdits(local, *r);

@@ -176,3 +176,24 @@ TEST_F(SceneNet, AddAndTextureChange)
     net.sendAdd(3, "sofa");
     EXPECT_EQ(sent.size(), 2u);
 }
+
+TEST_F(SceneNet, RefusalAfterTheWinnersLockStillPutsBack)
+{
+    // The server tells the others of the winner's lock before it refuses here.
+    model(1, 10, {1, 0, 0});
+    net.tryLock(1);
+    scene.models[1].position = {6, 0, 0};
+    net.sendMove(1, false);
+    const Quaternion turn = Quaternion::fromAngleAxis(0.4f, {0, 1, 0});
+    scene.rotateModel(1, turn);
+    net.sendRotate(1, false, turn);
+    lockedElsewhere(10, true);
+    lockResult(10, false);
+    EXPECT_EQ(scene.models[1].position, Vector3(1, 0, 0));
+    EXPECT_NEAR(scene.models[1].orientation.y, 0, 1e-5);
+    EXPECT_EQ(net.record(1)->state, ModelNetRecord::Refused);
+    lockResult(10, true); // a second answer is ignored
+    EXPECT_EQ(net.record(1)->state, ModelNetRecord::Refused);
+    lockedElsewhere(10, false);
+    EXPECT_EQ(net.tryLock(1), 1);
+}
