@@ -49,6 +49,8 @@ public:
     {
         return inner_->sendFile(name, folderId, peer);
     }
+    // Not handed over: it must answer on the network thread, before a byte is written.
+    void setFileAcceptHook(yake::net::FileAcceptHook hook) override { inner_->setFileAcceptHook(std::move(hook)); }
 
 private:
     yake::net::FileProgressCallback wrap(yake::net::FileProgressCallback cb)
@@ -244,6 +246,7 @@ bool INetClientHost::onStart()
         events_->setEventHandler([this](const EventPtr& e, yake::net::ChannelId c, yake::net::PeerId p) { onEvent(e, c, p); });
         events_->addConnection(serverConnection_);
         events_->addConnection(fileConnection_);
+        events_->setPairing(yake::net::INetEventConnection::Pairing::Client);
         events_->start();
         shared_ = std::make_shared<HandOverEventConnection>(events_, [this](Task t) { handOver(std::move(t)); });
         return true;

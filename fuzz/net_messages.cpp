@@ -7,6 +7,9 @@
 #include "collab/SceneMessages.h"
 #include "collab/TalkMessages.h"
 #include "collab/MessageFactory.h"
+#include "collab/PropertyMessages.h"
+#include "collab/TransferCatalogue.h"
+#include "collab/TransferMessages.h"
 #include "platform/corelane/net/NetEventConnection.h"
 
 #include <cstdint>
@@ -24,6 +27,7 @@ yake::net::NetEventConnection& connection()
         collab::registerMessage<collab::s2cEvtLogInMsg>(c, collab::kLogInReply);
         collab::registerMessage<collab::c2sEvtUserRegMsg>(c, collab::kRegisterRequest);
         collab::registerMessage<collab::s2cEvtUserRegMsg>(c, collab::kRegisterReply);
+        collab::registerTransferCatalogue(c);
         // The scene catalogue as the scene service registers it, and the talk one.
         collab::ISceneNetService::registerMessages(c);
         collab::registerTalkMessages(c);
@@ -61,12 +65,38 @@ void writeSeeds(const std::string& folder)
     texture.texture.textureName = "brick.jpg";
     const collab::c2sEvtNetClientAddMsg join("room::pw", "ann");
     const collab::c2sEvtModelLockAndUnlockMsg lock(1, 2, true);
-    collab::s2cEvtClientListMsg list;
-    list.clients = {{2, "ann"}};
+    collab::s2cEvtClientListMsg clients;
+    clients.clients = {{2, "ann"}};
     const collab::c2sEvtTalkMsg talk(1, -1, "hi");
     const collab::s2cEvtTalkMsg line(1, 2, true, "hi");
-    const yake::net::NetEvent* all[] = {&logIn, &logInReply, &reg, &regReply, &scene, &add,
-                                        &texture, &join, &lock, &list, &talk, &line};
+    collab::c2sSendFileRequestMsg request;
+    request.type = 2;
+    request.names = {"room.scene", "chair.mesh"};
+    request.folderIds = {5, -1};
+    collab::s2cUploadFileResourceMsg offer;
+    offer.kind = 1;
+    offer.requestName = "room.scene";
+    offer.displayText = "样板间";
+    offer.names = {"room.nvsx", "chair.mesh"};
+    offer.folderIds = {14, -1};
+    collab::s2cDownloadResourceDes list;
+    list.count = 1;
+    list.names = {"resourceList.txt"};
+    collab::ModelProperty model;
+    model.resourceName = "chair.mesh";
+    model.caption = "椅子";
+    model.price = 12.5f;
+    collab::HouseProperty house;
+    house.resourceName = "flat.2dhouse";
+    const collab::c2sEvtModelPropertyMsg modelMsg(model);
+    const collab::c2sEvtWallpaperPropertyMsg pictureMsg;
+    const collab::c2sEvtHousePropertyMsg houseMsg(house, 1);
+    const collab::c2sEvtScenePropertyMsg sceneMsg;
+    const collab::s2cResourceExistMsg exists("chair.mesh", 1);
+    const yake::net::NetEvent* all[] = {&logIn,   &logInReply, &reg,        &regReply,   &request,  &offer,
+                                        &list,    &modelMsg,   &pictureMsg, &houseMsg,   &sceneMsg, &exists,
+                                        &scene,   &add,        &texture,    &join,       &lock,     &clients,
+                                        &talk,    &line};
     for (const yake::net::NetEvent* e : all) {
         yake::net::IPacketConnection::Bytes bytes;
         if (!yake::net::NetEventConnection::encode(*e, bytes))

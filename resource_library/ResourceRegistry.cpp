@@ -221,6 +221,20 @@ bool ResourceRegistry::registerLocal(const std::string& descFile, const std::str
     return registerIn(localNames_, descFile, name);
 }
 
+void ResourceRegistry::forget(const std::string& name)
+{
+    auto desc = descFiles_.find(name);
+    if (desc != descFiles_.end()) {
+        localNames_.erase(desc->second);
+        importedNames_.erase(desc->second);
+        descFiles_.erase(desc);
+    }
+    propertyCache_.erase(name);
+    localNames_.erase(name);
+    importedNames_.erase(name);
+    commit();
+}
+
 std::string ResourceRegistry::makeUniqueName(const std::string& prefix) const
 {
     return UniqueNameGenerator::instance().make(prefix, [this](const std::string& n) { return hasResource(n); });

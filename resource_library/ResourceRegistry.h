@@ -51,6 +51,10 @@ public:
     bool registerImported(const std::string& descFile, const std::string& name);
     bool registerLocal(const std::string& descFile, const std::string& name);
 
+    // Drops a name from every set with its description and cached object,
+    // and saves (an add that failed after registering takes it back).
+    void forget(const std::string& name);
+
     // A name no resource has and this process never handed out.
     std::string makeUniqueName(const std::string& prefix) const;
 

@@ -14,6 +14,7 @@
 #include "app/ui/CHTView.h"
 #include "collab/ui/CLogInDlg.h"
 #include "app/ui/CMainFrame.h"
+#include "app/ui/TransferCommands.h"
 #include "platform/win_gui/DialogRunner.h"
 #include "app/ui/C2DHomeView.h"
 #include "app/ui/CDomivoView.h"
@@ -133,6 +134,7 @@ CDomivoApp::CDomivoApp(QApplication& qt, std::vector<std::string> arguments, std
         linkPlanToFrame(frame, *scenes_);
         linkSceneToFrame(frame, *scenes_);
         interaction_ = std::make_unique<SceneInteractionLink>(frame, *scenes_);
+        linkTransferToScene(*scenes_);
         if (shadow_)
             shadow_->attach(scenes_->get3DScene());
     };
@@ -146,6 +148,7 @@ CDomivoApp::CDomivoApp(QApplication& qt, std::vector<std::string> arguments, std
         shadow_.reset();
         scenePort_.reset();
     };
+    installTransfer(*this);
 }
 
 CDomivoApp::~CDomivoApp()

@@ -98,7 +98,7 @@ CMainFrame::~CMainFrame()
     if (MessageService* bus = MessageService::getInstance()) {
         for (int id : {MSG_TOOL_DRAW_PLAN, MSG_TOOL_BUILD_ROOMS, MSG_TOOL_PRINT_SCREEN, MSG_TOOL_ROAM_VIEW,
                        MSG_TOOL_TOP_VIEW, MSG_TOOL_FREE_VIEW, MSG_TOOL_LEVEL_VIEW, MSG_TOOL_PRODUCT_LIBRARY,
-                       MSG_TOOL_FULL_SCREEN, MSG_TOOL_NORMAL_LAYOUT, MSG_STORAGE_BROWSE, MSG_TOOL_UNDO,
+                       MSG_TOOL_FULL_SCREEN, MSG_TOOL_NORMAL_LAYOUT, MSG_STORAGE_BROWSE, MSG_STORAGE_LOAD_EXPORT, MSG_TOOL_UNDO,
                        MSG_TOOL_REDO})
             bus->unregisterHandler(id, this);
     }
@@ -126,7 +126,11 @@ MenuResource CMainFrame::menuResource()
                        {{"房屋外墙显示", 0, {{"开", 32866, {}}, {"关", 32867, {}}}},
                         {"房屋内墙显示", 0, {{"开", 32869, {}}, {"关", 32870, {}}}},
                         {"房屋屋顶显示", 0, {{"开", 32872, {}}, {"关", 32873, {}}}}}};
-    MenuResource collab{"协同", 0, {{"准备协同编辑", 32861, {}}, {"退出协同编辑", 32862, {}}}};
+    MenuResource collab{"协同", 0,
+                        {{"准备协同编辑", 32861, {}},
+                         {"退出协同编辑", 32862, {}},
+                         {"上传资源", ID_UPLOAD_RESOURCE, {}},
+                         {"下载资源", ID_DOWNLOAD_RESOURCE, {}}}};
     MenuResource help{"帮助", 0, {{"帮助", ID_HELP, {}}, {"按键说明", ID_KEY_HELP, {}}, sep, {"关于", ID_APP_ABOUT, {}}}};
     return MenuResource{QString(), 129, {file, house, collab, help}};
 }
@@ -300,7 +304,7 @@ void CMainFrame::registerMessages()
         return;
     for (int id : {MSG_TOOL_DRAW_PLAN, MSG_TOOL_BUILD_ROOMS, MSG_TOOL_PRINT_SCREEN, MSG_TOOL_ROAM_VIEW,
                    MSG_TOOL_TOP_VIEW, MSG_TOOL_FREE_VIEW, MSG_TOOL_LEVEL_VIEW, MSG_TOOL_PRODUCT_LIBRARY,
-                   MSG_TOOL_FULL_SCREEN, MSG_TOOL_NORMAL_LAYOUT, MSG_STORAGE_BROWSE, MSG_TOOL_UNDO,
+                   MSG_TOOL_FULL_SCREEN, MSG_TOOL_NORMAL_LAYOUT, MSG_STORAGE_BROWSE, MSG_STORAGE_LOAD_EXPORT, MSG_TOOL_UNDO,
                    MSG_TOOL_REDO})
         bus->subscribe(this, id, &CMainFrame::onMessage);
 }
@@ -351,6 +355,10 @@ int CMainFrame::onMessage(MessagePtr message)
         if (toolBar_)
             toolBar_->setPanelMode(4);
         setWindowTitle(title3D_);
+        return 1;
+    case MSG_STORAGE_LOAD_EXPORT:
+        // The library panel's "加载导出资源": the open-package command.
+        OnCommand(ID_OPEN_PACKAGE);
         return 1;
     case MSG_TOOL_UNDO:
         if (hooks_.undoPlan)

@@ -39,7 +39,10 @@ public:
     enum class Mode { Normal, FullScreen };
     enum Command {
         ID_PRINT_SCREEN = 32848, ID_CAPTURE = 32893, ID_HELP = 32931, ID_KEY_HELP = 32933,
-        ID_SHOW_PLAN = 32771, ID_SHOW_3D = 32772, ID_APP_ABOUT = 57664, ID_APP_EXIT = 57665
+        ID_SHOW_PLAN = 32771, ID_SHOW_3D = 32772, ID_APP_ABOUT = 57664, ID_APP_EXIT = 57665,
+        ID_OPEN_PACKAGE = 32922,
+        // Ids of our own: the transfer commands have none of their own.
+        ID_UPLOAD_RESOURCE = 32950, ID_DOWNLOAD_RESOURCE = 32951
     };
 
     // A document template: makes the view of a child frame.

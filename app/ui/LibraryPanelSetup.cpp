@@ -8,6 +8,7 @@
 #include "resource_library/ResourceMag.h"
 #include "resource_library/ui/CProgressShowDlg.h"
 #include "resource_library/ui/CStorageDlg.h"
+#include "app/ui/OpenPackageCommand.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,6 +37,7 @@ CStorageDlg* createLibraryPanel(CMainFrame& frame)
     auto* panel = new CStorageDlg(*library, ConfigManager::getInstance(), &frame);
     panel->setViewFinder(viewAt);
     getProgressShowDlg();
+    installOpenPackageCommand(frame, *library);
     frame.setSidePanels(panel, frame.talkPanel());
     return panel;
 }

@@ -54,6 +54,12 @@ void ParseResourceCollection::setSearchFolders(const std::vector<std::string>& f
     searchFolders() = folders;
 }
 
+std::vector<std::string> ParseResourceCollection::getSearchFolders()
+{
+    std::lock_guard<std::mutex> lock(searchMutex());
+    return searchFolders();
+}
+
 std::string ParseResourceCollection::resolvePath(const std::string& name)
 {
     if (name.empty() || name.find('/') != std::string::npos)

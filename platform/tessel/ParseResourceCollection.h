@@ -52,6 +52,7 @@ public:
     // holds it, else (a new document) the first folder. Without search
     // folders a bare name is relative to the current folder.
     static void setSearchFolders(const std::vector<std::string>& folders);
+    static std::vector<std::string> getSearchFolders();
     static std::string resolvePath(const std::string& name);
 
     static constexpr int formatVersion = 1;

@@ -11,6 +11,7 @@
 #include "resource_library/ModelObjectProperty.h"
 #include "resource_library/RelationTreeNode.h"
 #include "resource_library/ResourceMag.h"
+#include "resource_library/add/LibraryThumbnail.h"
 #include "scene3d/ISceneMag.h"
 
 #include <QApplication>
@@ -70,6 +71,7 @@ CButtonST* makeButton(QWidget* parent, int id, const QRect& at, const QString& t
 CStorageDlg::CStorageDlg(ResourceMag& library, const ConfigManager* configs, QWidget* owner)
     : QDialog(owner, Qt::Tool | Qt::FramelessWindowHint), library_(library)
 {
+    thumbnailWriter_ = writeLibraryThumbnail;
     setObjectName("CStorageDlg");
     setFixedSize(kWidth, kHeight);
     // Control places: dialog units × 1.5 across and × 1.625 down.
@@ -331,8 +333,6 @@ void CStorageDlg::OnBrowse()
     if (MessageService* bus = MessageService::getInstance())
         bus->sendMessage(std::make_shared<MessageData>(MSG_STORAGE_BROWSE, MSG_STORAGE_BROWSE));
 }
-
-void CStorageDlg::showContextMenu(int) {}
 
 void CStorageDlg::OnNextPage()
 {

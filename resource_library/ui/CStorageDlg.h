@@ -2,6 +2,8 @@
 
 #include "platform/win_gui/CListenerTemp.h"
 #include "resource_library/INetSubject.h"
+#include "resource_library/add/AddRequest.h"
+#include "resource_library/ui/PropertyValues.h"
 #include "resource_library/ui/AutoHide.h"
 #include "resource_library/ui/DragTracker.h"
 #include "resource_library/ui/StorageListing.h"
@@ -19,6 +21,9 @@ class CChooseObject;
 class ConfigFile;
 class ConfigManager;
 class QComboBox;
+class IStorageNet;
+class PropertyForm;
+class QMenu;
 class QListWidgetItem;
 class QTimer;
 class RelationTreeNode;
@@ -42,6 +47,21 @@ public:
         IDC_CATEGORY = 1008,
         IDC_MENU = 1068
     };
+    // Menu 268 and its commands.
+    enum {
+        IDR_STORAGE_MENU = 268,
+        ID_ADD_FURNITURE = 32851,
+        ID_ADD_WALLPAPER = 32852,
+        ID_DELETE_RESOURCE = 32855,
+        ID_PROPERTIES = 32856,
+        ID_ADD_FURNITURE_HERE = 32857,
+        ID_ADD_WALLPAPER_HERE = 32858,
+        ID_EXPORT_RESOURCE = 32921,
+        ID_UPLOAD_RESOURCE = 32926,
+        ID_LOAD_EXPORT = 32928
+    };
+    static constexpr const char* kDeleteQuestion = "是否确定删除此模型？";
+    static constexpr const char* kExportFailed = "导出资源失败：";
     static constexpr int kWidth = 147;
     static constexpr int kHeight = 626;
     static constexpr int kRowHeight = 112;
@@ -64,9 +84,39 @@ public:
     // A resource added through the panel's own commands goes to the top.
     StorageListing& listing() { return listing_; }
 
-    // The panel menu's popup (where: 1 on an item, 2 elsewhere). Its
-    // commands are not built, so it shows nothing.
+    // The panel menu's popup at the cursor (where: 1 on an item, 2
+    // elsewhere; other values show nothing). An item's commands act on the
+    // resource right-clicked, by name.
     void showContextMenu(int where);
+    // Popup 0 (where 1) or 1 (where 2) of menu 268; null for other values.
+    QMenu* makeContextMenu(int where);
+    // Runs a command of menu 268; false for an unknown id.
+    bool runCommand(int id);
+    void setTargetName(const std::string& name) { targetName_ = name; }
+    const std::string& targetName() const { return targetName_; }
+
+    void OnAddFurniture();
+    void OnAddWallpaper();
+    void OnDeleteResource();
+    void OnExportResource();
+    void OnLoadExport();
+
+    void OnProperties();
+    void OnUploadResource();
+    static constexpr const char* kOffline = "该操作需要联网操作，目前您没有联网或已经断开！";
+    static constexpr const char* kNotUploaded = "该资源没有被上传，请上传该资源后再继续操作！";
+    static constexpr const char* kExistsOnServer = "服务器已经存在该资源！";
+    // The file-transfer service (none: offline); the reply handlers are
+    // connected to it once.
+    void setNetwork(IStorageNet* net) { net_ = net; }
+    // Replies of the service.
+    void onPropertyReply(const PropertyValues& record, int status);
+    void onResourceExists(const std::string& name);
+    void onResourceMissing(const std::string& name);
+    bool uploadLocationRemembered() const { return rememberLocation_; }
+
+    // How thumbnails of added resources are made (none: without thumbnail).
+    void setThumbnailWriter(ThumbnailWriter writer) { thumbnailWriter_ = std::move(writer); }
 
     void fillCategoryCombo(RelationTreeNode* root);
     void fillList(RelationTreeNode* folder);
@@ -143,4 +193,20 @@ private:
     DragTracker::Fields localDrop_; // used while no scene manager exists
     std::set<int> iconRows_;        // rows that hold their thumbnail now
     std::function<QWidget*(const QPoint&)> viewAt_;
+    std::string targetName_;        // the resource the item commands act on
+    ThumbnailWriter thumbnailWriter_;
+    void addResource(bool model);
+    // Properties and upload: they need the file-transfer service.
+    bool runNetCommand(int id);
+    bool connectionReady() const;
+    // The record of a resource the library knows, built from a form.
+    PropertyValues valuesFrom(const PropertyForm& form, const std::string& name, int kind);
+    IStorageNet* net_ = nullptr;
+    IStorageNet* propertyRepliesOf_ = nullptr;
+    IStorageNet* existRepliesOf_ = nullptr;
+    bool rememberLocation_ = false;
+    std::string rememberedLevel2_;
+    std::string rememberedLevel3_;
+    // The right-clicked resource's node while it is still in the tree.
+    RelationTreeNode* targetNode() const;
 };

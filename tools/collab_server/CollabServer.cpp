@@ -105,6 +105,8 @@ void CollabServer::watch()
         if (!watching_)
             break;
         lock.unlock();
+        if (auto events = events_)
+            events->sweepUnpaired();
         for (const auto& c : guard_.overdue(ConnectionGuard::Clock::now())) {
             auto connection = c.port == ConnectionGuard::Port::Events ? eventPackets_ : filePackets_;
             collab::logInfo(kChannel, std::string(portName(c.port)) + " peer " + std::to_string(c.peer) +
@@ -156,6 +158,7 @@ bool CollabServer::onStart()
             });
         events_->addConnection(eventPackets_);
         events_->addConnection(filePackets_);
+        events_->setPairing(yake::net::INetEventConnection::Pairing::Server);
         events_->start();
         {
             std::lock_guard<std::mutex> lock(watchMutex_);

@@ -1,7 +1,9 @@
 // nestiva_collab_server: the loopback collaboration server.
-//   nestiva_collab_server [--address IP] [--data FOLDER]
+//   nestiva_collab_server [--address IP] [--data FOLDER] [--max-package-mb N]
 // Listens on IP (default 127.0.0.1) ports 40000 (events) and 40001 (files);
-// keeps its accounts in FOLDER/accounts.sqlite. SIGINT or SIGTERM stops it.
+// keeps its accounts and resource records in FOLDER/accounts.sqlite and the
+// resource packages in FOLDER/packages (each at most N MB, default 1024).
+// SIGINT or SIGTERM stops it.
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -19,11 +21,13 @@
 #include "tools/collab_server/AccountStore.h"
 #include "tools/collab_server/CollabServer.h"
 #include "tools/collab_server/LogInServerService.h"
+#include "tools/collab_server/ResourceStore.h"
 #include "tools/collab_server/SharedSceneService.h"
+#include "tools/collab_server/TransferServerService.h"
 
 namespace {
 
-const char* const kUsage = "usage: nestiva_collab_server [--address IP] [--data FOLDER]\n";
+const char* const kUsage = "usage: nestiva_collab_server [--address IP] [--data FOLDER] [--max-package-mb N]\n";
 
 std::string defaultDataFolder()
 {
@@ -58,9 +62,18 @@ int main(int argc, char** argv)
 {
     std::string address = "127.0.0.1";
     std::string data;
+    std::uint64_t maxPackageMb = 1024;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if ((a == "--address" || a == "--data") && i + 1 < argc) {
+        if (a == "--max-package-mb" && i + 1 < argc) {
+            char* end = nullptr;
+            unsigned long long mb = std::strtoull(argv[++i], &end, 10);
+            if (!end || *end || mb == 0 || mb > (1ull << 20)) {
+                std::cerr << "nestiva_collab_server: --max-package-mb needs a number of megabytes\n" << kUsage;
+                return 2;
+            }
+            maxPackageMb = mb;
+        } else if ((a == "--address" || a == "--data") && i + 1 < argc) {
             (a == "--address" ? address : data) = argv[++i];
         } else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
@@ -76,7 +89,7 @@ int main(int argc, char** argv)
     }
     if (data.empty())
         data = defaultDataFolder();
-    if (!makeFolders(data)) {
+    if (!makeFolders(data) || !makeFolders(data + "/packages")) {
         std::cerr << "nestiva_collab_server: cannot create the data folder '" << data << "'\n";
         return 1;
     }
@@ -96,10 +109,26 @@ int main(int argc, char** argv)
         std::cerr << "nestiva_collab_server: cannot open '" << dbPath << "': " << accounts.lastError() << '\n';
         return 1;
     }
+    collab_server::ResourceStore resources;
+    if (!resources.open(dbPath)) {
+        std::cerr << "nestiva_collab_server: cannot open '" << dbPath << "': " << resources.lastError() << '\n';
+        return 1;
+    }
     collab_server::CollabServer server(address);
-    auto logIn = std::make_shared<collab_server::LogInServerService>(server, accounts);
-    server.addService(logIn, "");
-    server.addService(std::make_shared<collab_server::SharedSceneService>(server, *logIn), "");
+    auto logins = std::make_shared<collab_server::LogInServerService>(server, accounts);
+    server.addService(logins, "");
+    collab_server::TransferServerService::Options options;
+    options.packageFolder = data + "/packages/";
+    options.maxPackageBytes = maxPackageMb << 20;
+    collab_server::TransferServerService::Hooks hooks;
+    hooks.userOf = [logins](yake::net::PeerId peer) { return logins->userOf(peer); };
+    hooks.send = [&server](yake::net::PeerId peer, const yake::net::NetEvent& e) { server.send(peer, e); };
+    hooks.sendFile = [&server](yake::net::PeerId peer, const std::string& name, int folderId) {
+        auto events = server.eventConnection();
+        return events && events->sendFile(name, folderId, peer);
+    };
+    server.addService(std::make_shared<collab_server::TransferServerService>(resources, options, hooks), "");
+    server.addService(std::make_shared<collab_server::SharedSceneService>(server, *logins), "");
     if (!server.start()) {
         std::cerr << "nestiva_collab_server: " << server.lastError() << '\n';
         return 1;
@@ -113,6 +142,7 @@ int main(int argc, char** argv)
     server.stop();
     yake::net::shutdown();
     accounts.close();
+    resources.close();
     std::cout << "nestiva_collab_server stopped" << std::endl;
     return 0;
 }

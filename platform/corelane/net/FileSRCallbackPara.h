@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -10,9 +11,15 @@ namespace net {
 struct FileSRCallbackPara {
     std::string fileName;
     float fraction = 0.0f; // 0..1
+    std::uint32_t peer = 0xFFFFFFFFu; // the peer it travels to or from (the server's event peer)
 };
 
 using FileProgressCallback = std::function<void(const FileSRCallbackPara&)>;
+
+/// Decides before a byte is written whether an incoming file is taken: the
+/// sending peer, the file name, the folder id and the announced size.
+using FileAcceptHook = std::function<bool(std::uint32_t peer, const std::string& name, int folderId,
+                                          std::uint64_t size)>;
 
 } // namespace net
 } // namespace yake

@@ -58,6 +58,12 @@ void FileService::setup(std::map<int, std::string> folders, FileProgressCallback
     window_ = window < 1 ? 1 : window;
 }
 
+void FileService::setAcceptHook(FileAcceptHook hook)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    accept_ = std::move(hook);
+}
+
 bool FileService::isPlainFileName(const std::string& name)
 {
     if (name.empty() || name.size() > 255 || name[0] == '.')
@@ -115,7 +121,7 @@ bool FileService::sendFile(const std::string& fileName, int folderId, PeerId pee
         FileProgressCallback cb = sent_;
         lock.unlock();
         if (cb)
-            cb(FileSRCallbackPara{finished, 1.0f});
+            cb(FileSRCallbackPara{finished, 1.0f, peer});
     }
     return true;
 }
@@ -193,6 +199,11 @@ void FileService::onPacket(PeerId peer, const IPacketConnection::Bytes& bytes)
                 reply(peer, kAbort, id, 0);
                 return;
             }
+            if (accept_ && !accept_(peer, name, folderId, size)) {
+                netLog("incoming file '" + name + "' refused by its receiver");
+                reply(peer, kAbort, id, 0);
+                return;
+            }
             auto in = std::make_unique<Incoming>();
             in->name = name;
             in->finalPath = folder + name;
@@ -223,7 +234,7 @@ void FileService::onPacket(PeerId peer, const IPacketConnection::Bytes& bytes)
             in.received += n;
             reply(peer, kAck, id, in.received);
             FileProgressCallback cb = received_;
-            FileSRCallbackPara para{in.name, in.size ? static_cast<float>(double(in.received) / double(in.size)) : 1.0f};
+            FileSRCallbackPara para{in.name, in.size ? static_cast<float>(double(in.received) / double(in.size)) : 1.0f, peer};
             if (para.fraction >= 1.0f)
                 return; // 1.0 is reported once the file is in place
             lock.unlock();
@@ -249,7 +260,7 @@ void FileService::onPacket(PeerId peer, const IPacketConnection::Bytes& bytes)
             FileProgressCallback cb = received_;
             lock.unlock();
             if (cb)
-                cb(FileSRCallbackPara{name, 1.0f});
+                cb(FileSRCallbackPara{name, 1.0f, peer});
             return;
         }
         case kAck: {
@@ -262,7 +273,7 @@ void FileService::onPacket(PeerId peer, const IPacketConnection::Bytes& bytes)
                 return;
             o.acked = value;
             FileProgressCallback cb = sent_;
-            FileSRCallbackPara para{o.name, o.size ? static_cast<float>(double(o.acked) / double(o.size)) : 1.0f};
+            FileSRCallbackPara para{o.name, o.size ? static_cast<float>(double(o.acked) / double(o.size)) : 1.0f, o.peer};
             std::string finished;
             if (pump(id, o, finished))
                 para.fraction = 1.0f;

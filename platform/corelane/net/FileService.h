@@ -27,6 +27,8 @@ public:
     /// these only); `window`: chunks in flight per file (at least 1).
     void setup(std::map<int, std::string> folders, FileProgressCallback sent, FileProgressCallback received,
                int window);
+    /// Asked (on the network thread) before an incoming file is written.
+    void setAcceptHook(FileAcceptHook hook);
     /// Starts sending `fileName` from the folder of `folderId` to `peer`; false when
     /// the name or folder is refused or the file cannot be read.
     bool sendFile(const std::string& fileName, int folderId, PeerId peer);
@@ -70,6 +72,7 @@ private:
     mutable std::mutex mutex_;
     std::map<int, std::string> folders_;
     FileProgressCallback sent_, received_;
+    FileAcceptHook accept_;
     int window_ = 5;
     std::uint32_t nextId_ = 1;
     std::map<std::uint32_t, std::unique_ptr<Outgoing>> outgoing_;

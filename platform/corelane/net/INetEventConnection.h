@@ -47,6 +47,20 @@ public:
                             FileProgressCallback received, int window) = 0;
     /// Sends one file of a known folder to `peer` (kAllPeers on a client).
     virtual bool sendFile(const std::string& fileName, int folderId, PeerId peer) = 0;
+    /// The hook that accepts or refuses an incoming file (none: every file of a
+    /// known folder is taken).
+    virtual void setFileAcceptHook(FileAcceptHook hook) { (void)hook; }
+
+    /// Pairing of a client's two connections: the server gives each event
+    /// connection a random token on request, which the client's file connection
+    /// presents first. An unpaired file connection neither sends nor receives; a
+    /// token binds once; a pair drops together. On the server, files are sent to
+    /// and reported from event peers. Set before start.
+    enum class Pairing { None, Client, Server };
+    virtual void setPairing(Pairing pairing) { (void)pairing; }
+    /// Server: drops file connections still unpaired after `kPairWithinMs`.
+    virtual void sweepUnpaired() {}
+    static constexpr int kPairWithinMs = 10000;
 };
 
 } // namespace net

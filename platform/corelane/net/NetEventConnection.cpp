@@ -1,6 +1,9 @@
 #include "platform/corelane/net/NetEventConnection.h"
 
+#include "platform/corelane/net/IClientPacketConnection.h"
 #include "platform/corelane/net/NetLog.h"
+
+#include <random>
 
 namespace yake {
 namespace net {
@@ -53,7 +56,9 @@ void NetEventConnection::start()
         files = files_;
         if (files_) {
             fileService_ = std::make_unique<FileService>(files_);
-            fileService_->setup(pendingFolders_, pendingSent_, pendingReceived_, pendingWindow_);
+            fileService_->setup(pendingFolders_, toEventPeers(pendingSent_), toEventPeers(pendingReceived_),
+                                pendingWindow_);
+            fileService_->setAcceptHook(toEventPeers(pendingAccept_));
             fs = fileService_.get();
         }
     }
@@ -76,14 +81,277 @@ void NetEventConnection::start()
                 std::lock_guard<std::mutex> l(mutex_);
                 h = left_;
             }
+            onEventPeerLeft(peer);
             if (h)
                 h(peer);
         });
     if (files) {
-        files->setPacketHandler(
-            [fs](PeerId peer, ChannelId, IPacketConnection::Bytes& bytes) { fs->onPacket(peer, bytes); });
-        files->setPeerHandlers(nullptr, [fs](PeerId peer) { fs->onPeerLeft(peer); });
+        files->setPacketHandler([this](PeerId peer, ChannelId, IPacketConnection::Bytes& bytes) { onFilePacket(peer, bytes); });
+        files->setPeerHandlers([this](PeerId peer) { onFilePeerJoined(peer); },
+                               [this, fs](PeerId peer) {
+                                   fs->onPeerLeft(peer);
+                                   onFilePeerLeft(peer);
+                               });
     }
+    bool client;
+    {
+        std::lock_guard<std::mutex> lock(pairMutex_);
+        client = pairing_ == Pairing::Client;
+    }
+    if (client) {
+        // The file connection may have come up before its handler was installed.
+        auto fileClient = std::dynamic_pointer_cast<IClientPacketConnection>(files);
+        if (fileClient && fileClient->connected()) {
+            std::lock_guard<std::mutex> lock(pairMutex_);
+            fileJoined_ = true;
+        }
+        events->send(kAllPeers, 3, IPacketConnection::Bytes{kControl, 0}, true);
+        sendPairIfReady();
+    }
+}
+
+void NetEventConnection::setPairing(Pairing pairing)
+{
+    std::lock_guard<std::mutex> lock(pairMutex_);
+    pairing_ = pairing;
+}
+
+bool NetEventConnection::eventPeerOf(PeerId filePeer, PeerId& eventPeer) const
+{
+    std::lock_guard<std::mutex> lock(pairMutex_);
+    auto it = fileToEvent_.find(filePeer);
+    if (it == fileToEvent_.end())
+        return false;
+    eventPeer = it->second;
+    return true;
+}
+
+// Control packets never reach the factories. True when `bytes` was one.
+bool NetEventConnection::onControl(PeerId peer, const IPacketConnection::Bytes& bytes)
+{
+    // Taken before the pair lock, never under it.
+    const auto eventsNow = eventsConnection();
+    const auto filesNow = filesConnection();
+    if (bytes.empty() || bytes[0] != kControl)
+        return false;
+    std::shared_ptr<IPacketConnection> events;
+    IPacketConnection::Bytes reply;
+    {
+        std::lock_guard<std::mutex> lock(pairMutex_);
+        if (pairing_ == Pairing::Server && bytes.size() == 2 && bytes[1] == 0 && !eventToFile_.count(peer)) {
+            auto it = tokens_.find(peer);
+            if (it == tokens_.end()) {
+                std::random_device random;
+                Token t;
+                for (std::size_t i = 0; i < t.size(); i += 4) {
+                    std::uint32_t r = random();
+                    for (std::size_t k = 0; k < 4; ++k)
+                        t[i + k] = static_cast<std::uint8_t>(r >> (8 * k));
+                }
+                it = tokens_.emplace(peer, t).first;
+            }
+            reply = {kControl, 1};
+            reply.insert(reply.end(), it->second.begin(), it->second.end());
+            events = eventsNow;
+        } else if (pairing_ == Pairing::Client && bytes.size() == 2 + token_.size() && bytes[1] == 1 && !haveToken_) {
+            std::copy(bytes.begin() + 2, bytes.end(), token_.begin());
+            haveToken_ = true;
+        } else {
+            netLog("layer control packet dropped");
+        }
+    }
+    if (events)
+        events->send(peer, 3, std::move(reply), true);
+    sendPairIfReady();
+    return true;
+}
+
+// Client: the pairing packet goes first on the file connection, once both the
+// token and the file connection are there.
+void NetEventConnection::sendPairIfReady()
+{
+    // Taken before the pair lock, never under it.
+    const auto eventsNow = eventsConnection();
+    const auto filesNow = filesConnection();
+    std::shared_ptr<IPacketConnection> files;
+    IPacketConnection::Bytes packet;
+    {
+        std::lock_guard<std::mutex> lock(pairMutex_);
+        if (pairing_ != Pairing::Client || paired_ || !haveToken_ || !fileJoined_)
+            return;
+        paired_ = true;
+        packet.push_back(kPairPacket);
+        packet.insert(packet.end(), token_.begin(), token_.end());
+        files = filesNow;
+    }
+    files->send(kAllPeers, 0, std::move(packet), true);
+}
+
+void NetEventConnection::onFilePeerJoined(PeerId peer)
+{
+    {
+        std::lock_guard<std::mutex> lock(pairMutex_);
+        if (pairing_ == Pairing::Server)
+            unpaired_[peer] = std::chrono::steady_clock::now();
+        else
+            fileJoined_ = true;
+    }
+    sendPairIfReady();
+}
+
+void NetEventConnection::onFilePeerLeft(PeerId peer)
+{
+    // Taken before the pair lock, never under it.
+    const auto eventsNow = eventsConnection();
+    const auto filesNow = filesConnection();
+    std::shared_ptr<IPacketConnection> events;
+    PeerId partner = kAllPeers;
+    {
+        std::lock_guard<std::mutex> lock(pairMutex_);
+        unpaired_.erase(peer);
+        if (pairing_ == Pairing::Client) {
+            fileJoined_ = paired_ = false;
+            return;
+        }
+        auto it = fileToEvent_.find(peer);
+        if (it == fileToEvent_.end())
+            return;
+        partner = it->second;
+        eventToFile_.erase(partner);
+        fileToEvent_.erase(it);
+        events = eventsNow;
+    }
+    if (events) {
+        netLog("file peer " + std::to_string(peer) + " left: its event peer " + std::to_string(partner) + " goes too");
+        events->disconnect(partner);
+    }
+}
+
+void NetEventConnection::onEventPeerLeft(PeerId peer)
+{
+    // Taken before the pair lock, never under it.
+    const auto eventsNow = eventsConnection();
+    const auto filesNow = filesConnection();
+    std::shared_ptr<IPacketConnection> files;
+    PeerId partner = kAllPeers;
+    {
+        std::lock_guard<std::mutex> lock(pairMutex_);
+        tokens_.erase(peer);
+        if (pairing_ == Pairing::Client) {
+            haveToken_ = paired_ = false;
+            return;
+        }
+        auto it = eventToFile_.find(peer);
+        if (it == eventToFile_.end())
+            return;
+        partner = it->second;
+        fileToEvent_.erase(partner);
+        eventToFile_.erase(it);
+        files = filesNow;
+    }
+    if (files)
+        files->disconnect(partner);
+}
+
+void NetEventConnection::onFilePacket(PeerId peer, IPacketConnection::Bytes& bytes)
+{
+    FileService* fs = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        fs = fileService_.get();
+    }
+    {
+        std::lock_guard<std::mutex> lock(pairMutex_);
+        if (pairing_ == Pairing::Client && !paired_) {
+            netLog("file packet dropped: the file connection is not paired");
+            return;
+        }
+        if (pairing_ == Pairing::Server && !fileToEvent_.count(peer)) {
+            // Only the pairing packet is taken from an unpaired file connection.
+            if (bytes.size() != 1 + sizeof(Token) || bytes[0] != kPairPacket) {
+                netLog("file packet from unpaired file peer " + std::to_string(peer) + " dropped");
+                return;
+            }
+            Token t;
+            std::copy(bytes.begin() + 1, bytes.end(), t.begin());
+            for (auto it = tokens_.begin(); it != tokens_.end(); ++it)
+                if (it->second == t) {
+                    fileToEvent_[peer] = it->first;
+                    eventToFile_[it->first] = peer;
+                    unpaired_.erase(peer);
+                    tokens_.erase(it); // binds once
+                    return;
+                }
+            netLog("file peer " + std::to_string(peer) + " presented an unknown token");
+            return;
+        }
+    }
+    if (fs)
+        fs->onPacket(peer, bytes);
+}
+
+void NetEventConnection::sweepUnpaired()
+{
+    // Taken before the pair lock, never under it.
+    const auto eventsNow = eventsConnection();
+    const auto filesNow = filesConnection();
+    std::shared_ptr<IPacketConnection> files;
+    std::vector<PeerId> drop;
+    {
+        std::lock_guard<std::mutex> lock(pairMutex_);
+        auto now = std::chrono::steady_clock::now();
+        for (auto it = unpaired_.begin(); it != unpaired_.end();) {
+            if (now - it->second >= std::chrono::milliseconds(kPairWithinMs)) {
+                drop.push_back(it->first);
+                it = unpaired_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        files = filesNow;
+    }
+    for (PeerId p : drop) {
+        netLog("file peer " + std::to_string(p) + " dropped: not paired in time");
+        if (files)
+            files->disconnect(p);
+    }
+}
+
+std::shared_ptr<IPacketConnection> NetEventConnection::eventsConnection() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return events_;
+}
+
+std::shared_ptr<IPacketConnection> NetEventConnection::filesConnection() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return files_;
+}
+
+// On the server, file peers are reported as the event peers they pair with.
+FileProgressCallback NetEventConnection::toEventPeers(FileProgressCallback cb)
+{
+    if (!cb)
+        return cb;
+    return [this, cb](const FileSRCallbackPara& p) {
+        FileSRCallbackPara q = p;
+        if (pairing_ == Pairing::Server && !eventPeerOf(p.peer, q.peer))
+            return;
+        cb(q);
+    };
+}
+
+FileAcceptHook NetEventConnection::toEventPeers(FileAcceptHook hook)
+{
+    if (!hook)
+        return hook;
+    return [this, hook](std::uint32_t peer, const std::string& name, int folderId, std::uint64_t size) {
+        PeerId eventPeer = peer;
+        if (pairing_ == Pairing::Server && !eventPeerOf(peer, eventPeer))
+            return false;
+        return hook(eventPeer, name, folderId, size);
+    };
 }
 
 void NetEventConnection::stop()
@@ -178,6 +446,8 @@ INetEventConnection::EventPtr NetEventConnection::decode(const IPacketConnection
 
 void NetEventConnection::onEventPacket(PeerId peer, ChannelId channel, IPacketConnection::Bytes& bytes)
 {
+    if (onControl(peer, bytes))
+        return;
     EventPtr event = decode(bytes);
     if (!event)
         return;
@@ -221,7 +491,8 @@ void NetEventConnection::setupFiles(std::map<int, std::string> folders, FileProg
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (fileService_) {
-        fileService_->setup(std::move(folders), std::move(sent), std::move(received), window);
+        fileService_->setup(std::move(folders), toEventPeers(std::move(sent)), toEventPeers(std::move(received)),
+                            window);
         return;
     }
     pendingFolders_ = std::move(folders);
@@ -230,12 +501,36 @@ void NetEventConnection::setupFiles(std::map<int, std::string> folders, FileProg
     pendingWindow_ = window;
 }
 
+void NetEventConnection::setFileAcceptHook(FileAcceptHook hook)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (fileService_)
+        fileService_->setAcceptHook(toEventPeers(std::move(hook)));
+    else
+        pendingAccept_ = std::move(hook);
+}
+
 bool NetEventConnection::sendFile(const std::string& fileName, int folderId, PeerId peer)
 {
     FileService* fs;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         fs = fileService_.get();
+    }
+    {
+        std::lock_guard<std::mutex> lock(pairMutex_);
+        if (pairing_ == Pairing::Client && !paired_) {
+            netLog("file '" + fileName + "' not sent: the file connection is not paired");
+            return false;
+        }
+        if (pairing_ == Pairing::Server) {
+            auto it = eventToFile_.find(peer);
+            if (it == eventToFile_.end()) {
+                netLog("file '" + fileName + "' not sent: peer " + std::to_string(peer) + " has no paired file connection");
+                return false;
+            }
+            peer = it->second;
+        }
     }
     if (!fs) {
         netLog("file '" + fileName + "' not sent: no file connection");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,6 +32,18 @@ public:
     void setupFiles(std::map<int, std::string> folders, FileProgressCallback sent, FileProgressCallback received,
                     int window) override;
     bool sendFile(const std::string& fileName, int folderId, PeerId peer) override;
+    void setFileAcceptHook(FileAcceptHook hook) override;
+    void setPairing(Pairing pairing) override;
+    void sweepUnpaired() override;
+
+    using Token = std::array<std::uint8_t, 16>;
+    /// The first byte of a layer control packet on the event connection (no
+    /// event has this id); then 0 (token request) or 1 and the token.
+    static constexpr std::uint8_t kControl = 0xFF;
+    /// The first byte of the pairing packet on the file connection.
+    static constexpr std::uint8_t kPairPacket = 6;
+    /// The event peer a file peer is paired with (false when unpaired).
+    bool eventPeerOf(PeerId filePeer, PeerId& eventPeer) const;
 
     /// Builds an event from one received packet; empty when it must be dropped (logged).
     EventPtr decode(const IPacketConnection::Bytes& packet) const;
@@ -43,6 +57,14 @@ private:
     };
 
     void onEventPacket(PeerId peer, ChannelId channel, IPacketConnection::Bytes& bytes);
+    void onFilePacket(PeerId peer, IPacketConnection::Bytes& bytes);
+    bool onControl(PeerId peer, const IPacketConnection::Bytes& bytes);
+    void onEventPeerLeft(PeerId peer);
+    void onFilePeerJoined(PeerId peer);
+    void onFilePeerLeft(PeerId peer);
+    void sendPairIfReady();
+    FileProgressCallback toEventPeers(FileProgressCallback cb);
+    FileAcceptHook toEventPeers(FileAcceptHook hook);
 
     mutable std::mutex mutex_;
     std::map<NetEvent::id_type, Factory> factories_;
@@ -54,7 +76,23 @@ private:
     std::map<int, std::string> pendingFolders_;
     FileProgressCallback pendingSent_, pendingReceived_;
     int pendingWindow_ = 5;
+    FileAcceptHook pendingAccept_;
     bool started_ = false;
+
+    std::shared_ptr<IPacketConnection> eventsConnection() const;
+    std::shared_ptr<IPacketConnection> filesConnection() const;
+
+    // Pairing state has its own lock: the accept hook asks for it under the
+    // file service's lock, which our lock is taken before.
+    mutable std::mutex pairMutex_;
+    Pairing pairing_ = Pairing::None;
+    // Server.
+    std::map<PeerId, Token> tokens_;        // event peer → its token, until bound
+    std::map<PeerId, PeerId> fileToEvent_, eventToFile_;
+    std::map<PeerId, std::chrono::steady_clock::time_point> unpaired_; // file peers
+    // Client.
+    bool haveToken_ = false, fileJoined_ = false, paired_ = false;
+    Token token_{};
 };
 
 } // namespace net

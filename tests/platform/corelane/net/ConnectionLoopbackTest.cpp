@@ -71,6 +71,8 @@ protected:
         server = createEventConnection();
         server->addConnection(serverEvents);
         server->addConnection(serverFiles);
+        if (paired)
+            server->setPairing(INetEventConnection::Pairing::Server);
         registerCount(*server);
         server->setEventHandler([this](const INetEventConnection::EventPtr& e, ChannelId channel, PeerId peer) {
             std::lock_guard<std::mutex> lock(mutex);
@@ -94,6 +96,8 @@ protected:
         client = createEventConnection();
         client->addConnection(clientEvents);
         client->addConnection(clientFiles);
+        if (paired)
+            client->setPairing(INetEventConnection::Pairing::Client);
         registerCount(*client);
         client->start();
         // Let the file connection come up too.
@@ -134,6 +138,14 @@ protected:
     PeerId lastPeer = 0;
     ChannelId lastChannel = 0;
     std::map<std::string, std::vector<float>> progress;
+    std::map<std::string, PeerId> progressPeer;
+    bool paired = false;
+};
+
+/// The same with the two connections of each client paired by token.
+class PairedLoopback : public ConnectionLoopback {
+protected:
+    PairedLoopback() { paired = true; }
 };
 
 } // namespace
@@ -217,4 +229,79 @@ TEST_F(ConnectionLoopback, FilesArriveWholeUnderTheirNameInKnownFoldersOnly)
     for (std::size_t i = 1; i < sent.size(); ++i)
         EXPECT_LE(sent[i - 1], sent[i]);
     EXPECT_EQ(progress.count("received:stray.mesh"), 0u);
+}
+
+TEST_F(PairedLoopback, FilesTravelOnlyBetweenPairedConnectionsAndNameTheEventPeer)
+{
+    TempFolder srcFolder, dstFolder;
+    std::ofstream(srcFolder.path() + "/a.nvsx", std::ios::binary) << std::string(100000, 'a');
+    std::ofstream(dstFolder.path() + "/b.nvsx", std::ios::binary) << std::string(1000, 'b');
+    auto record = [this](const char* side) {
+        return [this, side](const FileSRCallbackPara& p) {
+            std::lock_guard<std::mutex> lock(mutex);
+            progress[std::string(side) + p.fileName].push_back(p.fraction);
+            progressPeer[std::string(side) + p.fileName] = p.peer;
+            changed.notify_all();
+        };
+    };
+    client->setupFiles({{14, srcFolder.path()}}, record("sent:"), record("received:"), 5);
+    server->setupFiles({{14, dstFolder.path()}}, record("sent:"), record("received:"), 5);
+    std::vector<std::string> asked;
+    server->setFileAcceptHook([&](std::uint32_t peer, const std::string& name, int folder, std::uint64_t size) {
+        std::lock_guard<std::mutex> lock(mutex);
+        asked.push_back(std::to_string(peer) + " " + name + " " + std::to_string(folder) + " " + std::to_string(size));
+        return true;
+    });
+    // The event peer the server knows this client as.
+    ASSERT_TRUE(client->sendEvent(CountEvent(0, 1), SendOptions()));
+    ASSERT_TRUE(waitFor([this] { return !received.empty(); }));
+    // Pairing takes a round trip: the client sends once it is paired.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!client->sendFile("a.nvsx", 14, kAllPeers) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(waitFor([this] { return progress["received:a.nvsx"].size() && progress["received:a.nvsx"].back() == 1.0f; }));
+    EXPECT_EQ(progressPeer["received:a.nvsx"], lastPeer);
+    EXPECT_EQ(asked, (std::vector<std::string>{std::to_string(lastPeer) + " a.nvsx 14 100000"}));
+    EXPECT_EQ(fileBytes(dstFolder.path() + "/a.nvsx"), std::string(100000, 'a'));
+
+    // Back to the client by its event peer; an unknown peer has no file connection.
+    EXPECT_FALSE(server->sendFile("b.nvsx", 14, lastPeer + 100));
+    ASSERT_TRUE(server->sendFile("b.nvsx", 14, lastPeer));
+    ASSERT_TRUE(waitFor([this] { return progress["received:b.nvsx"].size() && progress["received:b.nvsx"].back() == 1.0f; }));
+    EXPECT_EQ(progressPeer["sent:b.nvsx"], lastPeer);
+}
+
+TEST_F(PairedLoopback, AWrongTokenNeitherSendsNorReceives)
+{
+    TempFolder dstFolder;
+    server->setupFiles({{14, dstFolder.path()}}, nullptr, [this](const FileSRCallbackPara& p) {
+        std::lock_guard<std::mutex> lock(mutex);
+        progress[p.fileName].push_back(p.fraction);
+        changed.notify_all();
+    }, 5);
+    // A bare file connection that presents a made-up token, then begins a file.
+    auto raw = createClientPacketConnection();
+    bool up = false;
+    raw->subscribeToConnectionStarted([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        up = true;
+        changed.notify_all();
+    });
+    raw->connect(Address(std::string(kTestServerIp) + ":40001"), 0, 5000);
+    ASSERT_TRUE(waitFor([&] { return up; }));
+    IPacketConnection::Bytes pair(17, 0x5A);
+    pair[0] = 6;
+    raw->send(kAllPeers, 0, pair, true);
+    IPacketConnection::Bytes begin{1, 1, 0, 0, 0, 14, 0, 0, 0, 6, 0, 0, 0, 'x', '.', 'n', 'v', 's'};
+    begin.push_back('x');
+    for (int i = 0; i < 8; ++i)
+        begin.push_back(i == 0 ? 3 : 0);
+    raw->send(kAllPeers, 0, begin, true);
+    raw->send(kAllPeers, 0, IPacketConnection::Bytes{2, 1, 0, 0, 0, 'a', 'b', 'c'}, true);
+    raw->send(kAllPeers, 0, IPacketConnection::Bytes{3, 1, 0, 0, 0}, true);
+    EXPECT_TRUE(raw->waitUntilSent(2000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(exists(dstFolder.path() + "/x.nvsx"));
+    EXPECT_TRUE(progress.empty());
+    raw->stop();
 }

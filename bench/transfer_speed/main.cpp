@@ -1,0 +1,196 @@
+// transfer_speed [MB] [IP]: a picture resource of about MB megabytes (stored raw
+// in its package, default 200) is uploaded from one working folder and
+// downloaded into another through the loopback server (IP, default 127.0.0.2)
+// with collab_transfer, each timed from queueing to registered (the tool's
+// login, measured by an `exists` run, is taken off); the package file is then
+// copied once over a plain TCP connection on loopback. Prints
+//   upload MB/s: U download MB/s: D tcp MB/s: T ratio: R
+// with R = T / min(U, D).
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/collab_server/ServerProcess.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const std::string kTool = std::string(NESTIVA_BINARY_DIR) + "/bin/collab_transfer";
+const char* const kPicture = "nestiva_floor_oak.jpg";
+
+std::string text(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write(const fs::path& p, const std::string& s)
+{
+    std::ofstream(p, std::ios::binary) << s;
+}
+
+// A working folder on the server `ip`; with `drop` the picture is taken out.
+void makeFolder(const fs::path& to, const std::string& ip, bool drop)
+{
+    fs::copy(NESTIVA_MEDIA_DIR, to, fs::copy_options::recursive);
+    std::string cfg = text(to / "netConnect.cfg");
+    cfg.replace(cfg.find("IpPort=127.0.0.1"), 16, "IpPort=" + ip);
+    write(to / "netConnect.cfg", cfg);
+    if (!drop)
+        return;
+    const std::string stem = "nestiva_floor_oak";
+    for (auto& e : fs::recursive_directory_iterator(to))
+        if (e.is_regular_file() && e.path().filename().string().find(stem) != std::string::npos)
+            fs::remove(e.path());
+    std::string reg = text(to / "library/resourceMag.txt");
+    std::vector<std::string> descs, names;
+    std::size_t pos = reg.find("\r\n") + 2;
+    while (pos < reg.size()) {
+        std::size_t end = reg.find("\r\n", pos);
+        std::string line = reg.substr(pos, end - pos);
+        pos = end == std::string::npos ? reg.size() : end + 2;
+        if (line.empty() || line.find(stem) != std::string::npos)
+            continue;
+        (std::count(line.begin(), line.end(), ' ') == 3 ? descs : names).push_back(line);
+    }
+    std::string out = std::to_string(descs.size()) + " " + std::to_string(names.size()) + " 0\r\n";
+    for (const auto* list : {&descs, &names})
+        for (const auto& l : *list)
+            out += l + "\r\n";
+    write(to / "library/resourceMag.txt", out);
+    std::string rel = text(to / "library/relation.txt");
+    const std::string node = "<1(7 nestiva_floor_oak.jpg)>";
+    if (rel.find(node) != std::string::npos)
+        rel.erase(rel.find(node), node.size());
+    write(to / "library/relation.txt", rel);
+}
+
+// Seconds the tool took; -1 when it failed.
+double timed(const std::vector<std::string>& args)
+{
+    std::string cmd = kTool;
+    for (const auto& a : args)
+        cmd += " '" + a + "'";
+    cmd += " >" + (fs::temp_directory_path() / "transfer_speed.log").string() + " 2>&1";
+    auto start = Clock::now();
+    int status = std::system(cmd.c_str());
+    double s = std::chrono::duration<double>(Clock::now() - start).count();
+    return status == 0 ? s : -1.0;
+}
+
+// One plain TCP copy of `file` over loopback into `to`; seconds.
+double tcpCopy(const std::string& ip, const std::string& file, const std::string& to)
+{
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = 0;
+    inet_pton(AF_INET, ip.c_str(), &addr.sin_addr);
+    int one = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listener, 1) != 0)
+        return -1.0;
+    socklen_t len = sizeof addr;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    auto start = Clock::now();
+    std::thread receiver([&] {
+        int c = accept(listener, nullptr, nullptr);
+        std::ofstream out(to, std::ios::binary);
+        std::vector<char> buf(1 << 20);
+        ssize_t n;
+        while ((n = read(c, buf.data(), buf.size())) > 0)
+            out.write(buf.data(), n);
+        close(c);
+    });
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    if (connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(s);
+        receiver.detach();
+        return -1.0;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> buf(1 << 20);
+    while (in.read(buf.data(), static_cast<std::streamsize>(buf.size())) || in.gcount() > 0) {
+        const char* p = buf.data();
+        std::size_t left = static_cast<std::size_t>(in.gcount());
+        while (left > 0) {
+            ssize_t n = ::write(s, p, left);
+            if (n <= 0)
+                break;
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+    }
+    close(s);
+    receiver.join();
+    close(listener);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int mb = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    const std::string ip = argc > 2 ? argv[2] : "127.0.0.2";
+    char tmpl[] = "/tmp/nestiva_transfer_speed_XXXXXX";
+    const fs::path root = mkdtemp(tmpl);
+    makeFolder(root / "a", ip, false);
+    makeFolder(root / "b", ip, true);
+    {
+        // The picture becomes ~MB of noise (pictures travel uncompressed).
+        std::ofstream out(root / "a/pic" / kPicture, std::ios::binary | std::ios::trunc);
+        std::mt19937_64 random(42);
+        std::vector<std::uint64_t> block(1 << 17);
+        for (int i = 0; i < mb; ++i) {
+            for (auto& v : block)
+                v = random();
+            out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 8));
+        }
+    }
+    collab_server::ServerProcess server;
+    if (!server.start(std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva_collab_server",
+                      {"--address", ip, "--data", (root / "server").string(), "--max-package-mb", "4096"}, 10000,
+                      true)) {
+        std::fprintf(stderr, "transfer_speed: the server did not start (ports busy?)\n");
+        fs::remove_all(root);
+        return 1;
+    }
+    const double login = timed({"--register", (root / "a").string(), "alice", "pw", "exists", kPicture});
+    timed({"--register", (root / "b").string(), "bob", "pw", "exists", kPicture});
+    const double up = timed({(root / "a").string(), "alice", "pw", "upload", kPicture});
+    const double down = timed({(root / "b").string(), "bob", "pw", "download", kPicture});
+    const std::string package = (root / "server/packages/nestiva_floor_oak.nvsx").string();
+    const double packageMb = static_cast<double>(fs::file_size(package)) / (1024.0 * 1024.0);
+    server.stop();
+    const double tcp = tcpCopy(ip, package, (root / "copy.nvsx").string());
+    const bool same = text(root / "a/pic" / kPicture) == text(root / "b/pic" / kPicture);
+    fs::remove_all(root);
+    if (up < 0 || down < 0 || tcp < 0 || !same) {
+        std::fprintf(stderr, "transfer_speed: a transfer failed (up %.2f s, down %.2f s, tcp %.2f s, same %d)\n", up,
+                     down, tcp, same ? 1 : 0);
+        return 1;
+    }
+    const double u = packageMb / std::max(1e-3, up - login);
+    const double d = packageMb / std::max(1e-3, down - login);
+    const double t = packageMb / std::max(1e-3, tcp);
+    std::printf("package MB: %.1f login s: %.3f upload s: %.2f download s: %.2f\n", packageMb, login, up, down);
+    std::printf("upload MB/s: %.1f download MB/s: %.1f tcp MB/s: %.1f ratio: %.2f\n", u, d, t, t / std::min(u, d));
+    return 0;
+}

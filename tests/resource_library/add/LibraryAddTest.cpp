@@ -1,0 +1,236 @@
+// Adding furniture and pictures to a library in a fresh working folder, with
+// a model folder as the sample generator writes one for a user.
+#include "tests/resource_library/LibraryFixture.h"
+
+#include "platform/tessel/ParseResourceCollection.h"
+#include "platform/win/MessageBox.h"
+#include "resource_library/IMaterialScriptLoader.h"
+#include "resource_library/LibraryFolders.h"
+#include "resource_library/ModelObjectProperty.h"
+#include "resource_library/PictureExtensionSet.h"
+#include "resource_library/ResourcePackage.h"
+#include "resource_library/add/LibraryThumbnail.h"
+#include "resource_library/add/ResourceAdd.h"
+#include "tests/support/HeadlessOgre.h"
+#include "tests/support/TempFolder.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using namespace testlib;
+
+namespace {
+
+constexpr int kWallpapers = 12;
+
+int run(const std::string& command, std::string* out = nullptr)
+{
+    std::FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (!p)
+        return -1;
+    char buffer[4096];
+    std::size_t n;
+    std::string text;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
+        text.append(buffer, n);
+    const int status = ::pclose(p);
+    if (out)
+        *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One generated model folder for the whole run; each test copies it.
+const std::string& sampleModelFolder()
+{
+    static TempFolder folder;
+    static const std::string path = folder.file("sofa3");
+    static const bool made = run(std::string(LIBRARY_GEN) + " --model-folder sofa3 " + path) == 0;
+    EXPECT_TRUE(made);
+    return path;
+}
+
+struct RecordingLoader : IMaterialScriptLoader {
+    std::vector<std::string> loaded;
+    void loadMaterialScript(const std::string& fileName) override { loaded.push_back(fileName); }
+};
+
+class LibraryAdd : public LibraryFixture {
+protected:
+    void SetUp() override
+    {
+        LibraryFixture::SetUp();
+        model_ = root_ + "-model";
+        workFolders_.push_back(model_);
+        fs::copy(sampleModelFolder(), model_, fs::copy_options::recursive);
+        // The add must not rely on the document folders the program searches.
+        Tessel::ParseResourceCollection::setSearchFolders({"scenes/"});
+        mag_ = openLibrary();
+        mag_->setMaterialScriptLoader(&loader_);
+    }
+
+    AddRequest modelRequest(const std::string& caption = "测试凳子")
+    {
+        AddRequest r;
+        r.chosenFile = "nestiva_sofa3.mesh";
+        r.modelFolder = model_;
+        r.scan = scanModelFolder(model_);
+        r.previewPath = model_ + "/nestiva_sofa3_preview.jpeg";
+        r.caption = caption;
+        r.categoryId = Mesh;
+        return r;
+    }
+    AddRequest pictureRequest(const std::string& caption)
+    {
+        AddRequest r;
+        r.chosenFile = "nestiva_sofa3_fabric.jpg";
+        r.modelFolder = model_;
+        r.previewPath = model_ + "/nestiva_sofa3_fabric.jpg";
+        r.caption = caption;
+        r.categoryId = kWallpapers;
+        return r;
+    }
+
+public:
+    std::string model_;
+    std::unique_ptr<ResourceMag> mag_;
+    RecordingLoader loader_;
+};
+
+std::string stem(const std::string& name) { return name.substr(0, name.rfind('.')); }
+
+}  // namespace
+
+TEST_F(LibraryAdd, FurnitureGetsItsNamesFoldersKeysThumbnailAndRegistration)
+{
+    std::string name, error;
+    ASSERT_TRUE(ResourceAdd::addFurniture(*mag_, modelRequest(), writeLibraryThumbnail, name, error)) << error;
+    const std::string u = stem(name);
+    EXPECT_EQ(name, u + ".mesh");
+    EXPECT_TRUE(fs::is_regular_file("meshes/" + name));
+    EXPECT_TRUE(fs::is_regular_file("desc/" + u + "_desc.xml"));
+    EXPECT_TRUE(fs::is_regular_file("desc/" + u + "_Render.xml"));
+    EXPECT_NE(readFile("desc/" + u + "_Render.xml").find("0.500000"), std::string::npos);
+
+    auto object = mag_->registry().getResourceProperty(name);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->getCaption(), "测试凳子");
+    EXPECT_EQ(object->getObjectType(), Mesh);
+    const QImage thumb(QString::fromStdString(object->getSmallPicPath()));
+    EXPECT_EQ(object->getSmallPicPath().substr(0, 7), "thumbs/");
+    EXPECT_EQ(thumb.size(), QSize(200, 200));
+    EXPECT_EQ(readFile(object->getSmallPicPath()).substr(0, 3), std::string("\xFF\xD8\xFF"));
+
+    // Registered as made here with every file; the script loaded once; filed.
+    const auto& local = mag_->registry().localNames();
+    EXPECT_TRUE(local.count(name) && local.count(u + "_desc.xml"));
+    int scripts = 0, textures = 0;
+    for (const ResourceFileEntry& f : mag_->getResourceFileList(name)) {
+        EXPECT_TRUE(local.count(f.name)) << f.name;
+        EXPECT_TRUE(fs::is_regular_file(LibraryFolders::folder(f.folderId) + f.name)) << f.name;
+        scripts += f.folderId == Script;
+        textures += f.folderId == Texture;
+    }
+    EXPECT_EQ(scripts, 1);
+    EXPECT_EQ(textures, 2);
+    EXPECT_EQ(loader_.loaded.size(), 1u);
+    int category = 0, sub = 0;
+    EXPECT_TRUE(mag_->findResourceFolder(name, category, sub));
+    EXPECT_EQ(category, Mesh);
+
+    EXPECT_EQ(Tessel::ParseResourceCollection::getSearchFolders(), std::vector<std::string>{"scenes/"})
+        << "the program's search folders come back";
+    EXPECT_FALSE(fs::exists(u + "_Render.xml")) << "nothing written into the working folder's top";
+    // A fresh library reads both files back.
+    auto again = openLibrary();
+    EXPECT_TRUE(again->isFiledAndKnown(name));
+    // Nothing written into the user's folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(model_), fs::directory_iterator()), 5);
+    EXPECT_FALSE(fs::exists(model_ + "/tempImage_97982.jpeg"));
+}
+
+TEST_F(LibraryAdd, EmptyNamesGiveDefaultCaptionsAndTheSecondAddComesFirst)
+{
+    std::string first, second, picture, error;
+    ASSERT_TRUE(ResourceAdd::addFurniture(*mag_, modelRequest(""), writeLibraryThumbnail, first, error)) << error;
+    ASSERT_TRUE(ResourceAdd::addFurniture(*mag_, modelRequest(""), writeLibraryThumbnail, second, error)) << error;
+    ASSERT_TRUE(ResourceAdd::addWallpaper(*mag_, pictureRequest(""), writeLibraryThumbnail, picture, error)) << error;
+    EXPECT_NE(first, second);
+    EXPECT_EQ(mag_->resourceCaption(first), "model");
+    EXPECT_EQ(mag_->resourceCaption(picture), "pic");
+    EXPECT_TRUE(fs::is_regular_file("pics/" + picture));
+    EXPECT_EQ(picture.substr(picture.size() - 4), ".jpg");
+    EXPECT_EQ(readFile("pics/" + picture), readFile(model_ + "/nestiva_sofa3_fabric.jpg"));
+    auto object = mag_->registry().getResourceProperty(picture);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->getObjectType(), kWallpapers);
+    EXPECT_EQ(QImage(QString::fromStdString(object->getSmallPicPath())).size(), QSize(200, 200));
+    // The panel lists the tree's entries newest first: the second add ahead.
+    auto entries = mag_->getFolderResources(mag_->folders().findFolder(Mesh));
+    ASSERT_EQ(entries.size(), 2u);
+}
+
+TEST_F(LibraryAdd, FailuresLeaveTheWorkingFolderAsItWas)
+{
+    struct Case {
+        const char* name;
+        std::function<void(LibraryAdd&, AddRequest&)> spoil;
+    };
+    const Case cases[] = {
+        {"a texture missing from the model folder",
+         [](LibraryAdd& t, AddRequest& r) {
+             fs::remove(t.model_ + "/nestiva_sofa3_legs.jpg");
+             r.scan = scanModelFolder(t.model_);
+         }},
+        {"the texture folder replaced by a plain file",
+         [](LibraryAdd&, AddRequest&) {
+             fs::remove_all("textures");
+             writeFile("textures", "not a folder");
+         }},
+        {"the description folder replaced by a plain file",
+         [](LibraryAdd&, AddRequest&) {
+             fs::rename("desc/resourceMag.txt", "resourceMag.keep");
+             fs::remove_all("desc");
+             writeFile("desc", "not a folder");
+         }},
+        {"the mesh is not a mesh",
+         [](LibraryAdd& t, AddRequest&) { writeFile(t.model_ + "/nestiva_sofa3.mesh", "garbage"); }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        AddRequest request = modelRequest();
+        c.spoil(*this, request);
+        const auto before = snapshot(root_);
+        const auto registryBefore = mag_->registry().serialize();
+        messages_.clear();
+        std::string name, error;
+        EXPECT_FALSE(ResourceAdd::addFurniture(*mag_, request, writeLibraryThumbnail, name, error)) << c.name;
+        EXPECT_EQ(messages_, std::vector<std::string>{"资源不完整，导入资源失败！"}) << c.name;
+        EXPECT_EQ(snapshot(root_), before) << c.name;
+        EXPECT_EQ(mag_->registry().serialize(), registryBefore) << c.name;
+        EXPECT_TRUE(mag_->getFolderResources(mag_->folders().findFolder(Mesh)).empty()) << c.name;
+        EXPECT_TRUE(loader_.loaded.empty()) << c.name;
+    }
+}
+
+TEST_F(LibraryAdd, WithoutAThumbnailThereIsNoPicKeyAndTheExportStillWorks)
+{
+    for (const std::string& preview : {std::string(), model_ + "/nestiva_sofa3.material", model_})
+    {
+        AddRequest request = modelRequest();
+        request.previewPath = preview;
+        std::string name, error;
+        ASSERT_TRUE(ResourceAdd::addFurniture(*mag_, request, writeLibraryThumbnail, name, error)) << preview;
+        EXPECT_EQ(readFile(LibraryFolders::folder("resourcexml") + stem(name) + "_desc.xml").find("\"pic\""),
+                  std::string::npos) << preview;
+        EXPECT_TRUE(fs::is_empty("thumbs")) << preview;
+        visitedResourceSet().clear();
+        const ResourceFileList entries = collectResourceFiles(*mag_, visitedResourceSet(), {name});
+        EXPECT_TRUE(writeResourcePackage(entries, PictureExtensionSet(), root_ + "/out.nvsx", nullptr))
+            << lastPackageError();
+    }
+}

@@ -1,0 +1,271 @@
+// The server's side of file transfer and property records, driven directly:
+// what it answers, what it stores, what it refuses from a hostile client.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "collab/PropertyMessages.h"
+#include "collab/TransferMessages.h"
+#include "platform/compress/CompressedForm.h"
+#include "platform/corelane/net/BitWriter.h"
+#include "resource_library/PackageHeader.h"
+#include "resource_library/PackageIndex.h"
+#include "tests/support/TempFolder.h"
+#include "tools/collab_server/ResourceStore.h"
+#include "tools/collab_server/TransferServerService.h"
+
+using collab_server::TransferServerService;
+
+namespace {
+
+// A package holding only the group of `resource` (no bodies).
+void writeTinyPackage(const std::string& path, const std::string& resource)
+{
+    std::vector<PackageIndex::Entry> entries{{{resource, -1}, 0}, {{resource, 4}, 0}, {{"d.xml", 11}, 0}};
+    std::string index = PackageIndex::encode(entries);
+    std::vector<unsigned char> packed;
+    ASSERT_TRUE(compression::compressBuffer(index.data(), index.size(), packed));
+    PackageHeader h;
+    unsigned char head[PackageHeader::kSize];
+    h.encode(head);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(head), sizeof head);
+    out.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
+}
+
+class TransferServerServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(store.open(folder.path() + "/accounts.sqlite"));
+        TransferServerService::Options o;
+        o.packageFolder = folder.path() + "/";
+        o.maxPackageBytes = 1000;
+        o.maxFilesAtOnce = 2;
+        TransferServerService::Hooks h;
+        h.userOf = [this](yake::net::PeerId p) { return users.count(p) ? users[p] : std::string(); };
+        h.send = [this](yake::net::PeerId p, const yake::net::NetEvent& e) {
+            std::vector<std::uint8_t> bytes;
+            yake::net::BitWriter w(bytes);
+            e.pack(w);
+            w.flush();
+            sent.push_back({p, e.id(), bytes});
+            lastEvent[e.id()] = clone(e);
+        };
+        h.sendFile = [this](yake::net::PeerId p, const std::string& n, int f) {
+            files.push_back(std::to_string(p) + " " + n + " " + std::to_string(f));
+            return true;
+        };
+        service = std::make_unique<TransferServerService>(store, o, h);
+        users[1] = "alice";
+        users[2] = "bob";
+    }
+
+    // Keeps a copy of what was sent, by type.
+    std::shared_ptr<yake::net::NetEvent> clone(const yake::net::NetEvent& e)
+    {
+        switch (e.id()) {
+        case 71:
+            return std::make_shared<collab::s2cSendFileResponseMsg>(static_cast<const collab::s2cSendFileResponseMsg&>(e));
+        case 75:
+            return std::make_shared<collab::s2cUploadFileResourceMsg>(
+                static_cast<const collab::s2cUploadFileResourceMsg&>(e));
+        case 78:
+            return std::make_shared<collab::s2cDownloadResourceDes>(static_cast<const collab::s2cDownloadResourceDes&>(e));
+        case 96:
+            return std::make_shared<collab::c2sEvtModelPropertyMsg>(static_cast<const collab::c2sEvtModelPropertyMsg&>(e));
+        case 98:
+            return std::make_shared<collab::s2cResourceExistMsg>(static_cast<const collab::s2cResourceExistMsg&>(e));
+        default:
+            return nullptr;
+        }
+    }
+    template <class T>
+    const T& last(int id)
+    {
+        static T empty;
+        return lastEvent[id] ? static_cast<const T&>(*lastEvent[id]) : empty;
+    }
+    void offer70(yake::net::PeerId peer, int type, std::vector<std::string> names, std::vector<std::int32_t> ids)
+    {
+        collab::c2sSendFileRequestMsg m;
+        m.type = type;
+        m.names = std::move(names);
+        m.folderIds = std::move(ids);
+        service->onEvent(m, peer);
+    }
+    void record(yake::net::PeerId peer, const std::string& name, const std::string& caption)
+    {
+        collab::ModelProperty p;
+        p.resourceName = name;
+        p.caption = caption;
+        service->onEvent(collab::c2sEvtModelPropertyMsg(p), peer);
+    }
+    // Uploads a model package through the service as client `peer`.
+    void upload(yake::net::PeerId peer, const std::string& name, int type = 3)
+    {
+        offer70(peer, type, {name}, {4});
+        std::string package = name.substr(0, name.rfind('.')) + ".nvsx";
+        ASSERT_TRUE(service->acceptFile(peer, package, 14, 100));
+        writeTinyPackage(folder.path() + "/" + package, name);
+        service->onReceived(peer, package, 1.0f);
+    }
+    int exists(const std::string& name)
+    {
+        service->onEvent(collab::c2sResourceExistMsg(name), 1);
+        return last<collab::s2cResourceExistMsg>(98).exists;
+    }
+
+    struct Sent {
+        yake::net::PeerId peer;
+        int id;
+        std::vector<std::uint8_t> bytes;
+    };
+    TempFolder folder;
+    collab_server::ResourceStore store;
+    std::unique_ptr<TransferServerService> service;
+    std::map<yake::net::PeerId, std::string> users;
+    std::vector<Sent> sent;
+    std::map<int, std::shared_ptr<yake::net::NetEvent>> lastEvent;
+    std::vector<std::string> files;
+};
+
+} // namespace
+
+TEST_F(TransferServerServiceTest, NothingBeforeLoginAndNo72)
+{
+    offer70(9, 3, {"m1.mesh"}, {4});
+    record(9, "m1.mesh", "x");
+    service->onEvent(collab::c2sEvtPropertyQueryMsg("m1.mesh"), 9);
+    collab::c2sSendFileCommandMsg m72;
+    service->onEvent(m72, 1);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_FALSE(service->acceptFile(9, "m1.nvsx", 14, 10));
+}
+
+TEST_F(TransferServerServiceTest, WantsWhatItLacksAtMostTheFirstUnlessAScene)
+{
+    offer70(1, 3, {"m1.mesh", "p1.jpg"}, {4, -1});
+    EXPECT_EQ(last<collab::s2cSendFileResponseMsg>(71).wanted, (std::vector<std::string>{"m1.mesh"}));
+    offer70(1, 2, {"s1.scene", "m2.mesh"}, {5, -1});
+    EXPECT_EQ(last<collab::s2cSendFileResponseMsg>(71).requestName, "s1.scene");
+    EXPECT_EQ(last<collab::s2cSendFileResponseMsg>(71).wanted, (std::vector<std::string>{"s1.scene", "m2.mesh"}));
+    // Stored already: wanted no more.
+    upload(2, "m3.mesh");
+    offer70(1, 3, {"m3.mesh"}, {4});
+    EXPECT_TRUE(last<collab::s2cSendFileResponseMsg>(71).wanted.empty());
+    // A hostile name gets no answer at all.
+    std::size_t before = sent.size();
+    offer70(1, 3, {"../m.mesh"}, {4});
+    offer70(1, 3, {"a", "b"}, {4});
+    EXPECT_EQ(sent.size(), before); // nor one whose folder ids do not match its names
+}
+
+TEST_F(TransferServerServiceTest, IncomingFilesAreRefusedUnlessExpected)
+{
+    offer70(1, 3, {"m1.mesh"}, {4});
+    offer70(1, 2, {"s1.scene", "m2.mesh"}, {5, -1});
+    struct Case {
+        yake::net::PeerId peer;
+        const char* name;
+        int folder;
+        std::uint64_t size;
+        bool ok;
+    } cases[] = {
+        {2, "m1.nvsx", 14, 10, false},   // another client's
+        {1, "m1.nvsx", 4, 10, false},    // another folder
+        {1, "m1.nvsx", 14, 1001, false}, // over the limit
+        {1, "x.nvsx", 14, 10, false},    // never offered
+        {1, "m1.nvsx", 14, 10, true},    {1, "s1.nvsx", 14, 10, true},
+        {1, "m2.nvsx", 14, 10, false},   // a third at once
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(service->acceptFile(c.peer, c.name, c.folder, c.size), c.ok) << c.name << " from " << c.peer;
+    // A file that is no package of what was announced is deleted, not stored.
+    std::ofstream(folder.path() + "/m1.nvsx") << "not a package";
+    service->onReceived(1, "m1.nvsx", 1.0f);
+    EXPECT_FALSE(std::ifstream(folder.path() + "/m1.nvsx").good());
+    EXPECT_EQ(exists("m1.mesh"), 0);
+    writeTinyPackage(folder.path() + "/s1.nvsx", "other.scene");
+    service->onReceived(1, "s1.nvsx", 1.0f);
+    EXPECT_EQ(exists("s1.scene"), 0);
+}
+
+TEST_F(TransferServerServiceTest, StoredPackagesAreNeverReplaced)
+{
+    upload(1, "m1.mesh");
+    EXPECT_EQ(exists("m1.mesh"), 1);
+    offer70(2, 3, {"m1.mesh"}, {4});
+    EXPECT_FALSE(service->acceptFile(2, "m1.nvsx", 14, 10));
+}
+
+TEST_F(TransferServerServiceTest, RecordsBelongToTheirAccount)
+{
+    record(1, "m1.mesh", "alice's");
+    record(2, "m1.mesh", "bob's");
+    service->onEvent(collab::c2sEvtPropertyQueryMsg("m1.mesh"), 1);
+    EXPECT_EQ(last<collab::c2sEvtModelPropertyMsg>(96).code, 1);
+    EXPECT_EQ(last<collab::c2sEvtModelPropertyMsg>(96).record.caption, "alice's");
+    service->onEvent(collab::c2sEvtPropertyQueryMsg("m1.mesh"), 2);
+    EXPECT_EQ(last<collab::c2sEvtModelPropertyMsg>(96).code, 0);
+    service->onEvent(collab::c2sEvtPropertyQueryMsg("nothing"), 2);
+    EXPECT_EQ(last<collab::c2sEvtModelPropertyMsg>(96).code, -1);
+    EXPECT_EQ(last<collab::c2sEvtModelPropertyMsg>(96).record.resourceName, "nothing");
+}
+
+TEST_F(TransferServerServiceTest, OffersAndWhatTheyLetAClientFetch)
+{
+    record(1, "m1.mesh", "椅子");
+    upload(1, "m1.mesh");
+    offer70(1, 2, {"s1.scene", "m1.mesh"}, {5, -1});
+    ASSERT_TRUE(service->acceptFile(1, "s1.nvsx", 14, 10));
+    writeTinyPackage(folder.path() + "/s1.nvsx", "s1.scene");
+    service->onReceived(1, "s1.nvsx", 1.0f);
+
+    service->onEvent(collab::c2sUploadFileRequestMsg("unknown.mesh"), 2);
+    EXPECT_TRUE(last<collab::s2cUploadFileResourceMsg>(75).names.empty());
+    service->onEvent(collab::c2sUploadFileRequestMsg("m1.mesh"), 2);
+    const auto& single = last<collab::s2cUploadFileResourceMsg>(75);
+    EXPECT_EQ(single.kind, 0);
+    EXPECT_EQ(single.displayText, "椅子");
+    EXPECT_EQ(single.names, (std::vector<std::string>{"m1.mesh"}));
+    service->onEvent(collab::c2sUploadFileRequestMsg("s1.scene"), 2);
+    const auto& scene = last<collab::s2cUploadFileResourceMsg>(75);
+    EXPECT_EQ(scene.kind, 1);
+    EXPECT_EQ(scene.names, (std::vector<std::string>{"s1.nvsx", "m1.mesh"}));
+    EXPECT_EQ(scene.folderIds, (std::vector<std::int32_t>{14, -1}));
+
+    collab::c2sUploadCommanMsg reply;
+    reply.kind = 1;
+    reply.requestName = "s1.scene";
+    reply.wanted = {"s1.nvsx", "m1.mesh", "secret.nvsx", "../x"};
+    service->onEvent(reply, 2);
+    EXPECT_EQ(files, (std::vector<std::string>{"2 s1.nvsx 14"}));
+    EXPECT_EQ(last<collab::s2cUploadFileResourceMsg>(75).displayText, "HideNetTransferFile");
+    EXPECT_EQ(last<collab::s2cUploadFileResourceMsg>(75).requestName, "m1.mesh");
+    reply.kind = 0;
+    reply.wanted = {"m1.nvsx", "m1.nvsx"};
+    service->onEvent(reply, 2);
+    EXPECT_EQ(files, (std::vector<std::string>{"2 s1.nvsx 14", "2 m1.nvsx 14"})); // once
+    // Another client was offered nothing.
+    service->onEvent(reply, 1);
+    EXPECT_EQ(files.size(), 2u);
+}
+
+TEST_F(TransferServerServiceTest, DescriptionList)
+{
+    record(1, "m1.mesh", "椅子");
+    upload(1, "m1.mesh");
+    upload(1, "p1.jpg", 4);
+    service->onEvent(collab::c2sDownloadResourceDes(1), 2); // not asked first: nothing
+    EXPECT_TRUE(files.empty());
+    service->onEvent(collab::c2sDownloadResourceDes(0), 2);
+    EXPECT_EQ(last<collab::s2cDownloadResourceDes>(78).count, 2);
+    EXPECT_EQ(last<collab::s2cDownloadResourceDes>(78).names, (std::vector<std::string>{"resourceList.txt"}));
+    std::ifstream in(folder.path() + "/resourceList.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "m1.mesh\t3\t椅子\np1.jpg\t4\tp1.jpg\n");
+    service->onEvent(collab::c2sDownloadResourceDes(1), 2);
+    EXPECT_EQ(files, (std::vector<std::string>{"2 resourceList.txt 14"}));
+}

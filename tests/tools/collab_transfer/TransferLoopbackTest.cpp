@@ -1,0 +1,192 @@
+// Two working folders exchange a library model through the loopback server
+// with collab_transfer: the files arrive byte-identical and registered; the
+// server keeps records with their owners; ten clients fetch at once.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestServerAddress.h"
+#include "tools/collab_server/ServerProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kServer = std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva_collab_server";
+const std::string kTool = std::string(NESTIVA_BINARY_DIR) + "/bin/collab_transfer";
+const char* const kModel = "nestiva_sofa1.mesh";
+
+std::string text(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write(const fs::path& p, const std::string& s)
+{
+    std::ofstream(p, std::ios::binary) << s;
+}
+
+// A copy of the shipped working folder that talks to the test server; without
+// `keep` the model and everything named after it are taken out of its library.
+void makeWorkingFolder(const fs::path& to, bool keep)
+{
+    fs::copy(NESTIVA_MEDIA_DIR, to, fs::copy_options::recursive);
+    std::string cfg = text(to / "netConnect.cfg");
+    cfg.replace(cfg.find("IpPort=127.0.0.1"), 16, std::string("IpPort=") + kTestServerIp);
+    write(to / "netConnect.cfg", cfg);
+    if (keep)
+        return;
+    const std::string stem = "nestiva_sofa1";
+    for (auto& e : fs::recursive_directory_iterator(to))
+        if (e.is_regular_file() && e.path().filename().string().find(stem) != std::string::npos)
+            fs::remove(e.path());
+    // Registry: the description lines and names of the model's files go.
+    std::string reg = text(to / "library/resourceMag.txt");
+    std::vector<std::string> descs, names;
+    std::size_t pos = reg.find("\r\n") + 2;
+    while (pos < reg.size()) {
+        std::size_t end = reg.find("\r\n", pos);
+        std::string line = reg.substr(pos, end - pos);
+        pos = end == std::string::npos ? reg.size() : end + 2;
+        if (line.empty() || line.find(stem) != std::string::npos)
+            continue;
+        (std::count(line.begin(), line.end(), ' ') == 3 ? descs : names).push_back(line);
+    }
+    std::string out = std::to_string(descs.size()) + " " + std::to_string(names.size()) + " 0\r\n";
+    for (const auto* list : {&descs, &names})
+        for (const auto& l : *list)
+            out += l + "\r\n";
+    write(to / "library/resourceMag.txt", out);
+    std::string rel = text(to / "library/relation.txt");
+    const std::string node = "<1(1001 nestiva_sofa1.mesh)>";
+    rel.erase(rel.find(node), node.size());
+    write(to / "library/relation.txt", rel);
+}
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+};
+
+ToolRun tool(const std::vector<std::string>& args)
+{
+    std::string cmd = kTool;
+    for (const auto& a : args)
+        cmd += " '" + a + "'";
+    cmd += " 2>/dev/null";
+    ToolRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+bool hasLine(const std::string& out, const std::string& line)
+{
+    return ("\n" + out).find("\n" + line + "\n") != std::string::npos;
+}
+
+class TransferLoopback : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start(kServer, {"--address", kTestServerIp, "--data", data.path()}, 10000, true))
+            << server.output();
+        makeWorkingFolder(fs::path(work.path()) / "a", true);
+        makeWorkingFolder(fs::path(work.path()) / "b", false);
+    }
+    void TearDown() override { server.stop(); }
+
+    std::string folder(const char* name) { return (fs::path(work.path()) / name).string(); }
+
+    TempFolder data, work;
+    collab_server::ServerProcess server;
+};
+
+} // namespace
+
+TEST_F(TransferLoopback, AModelGoesUpFromOneFolderAndDownIntoAnother)
+{
+    ToolRun r = tool({"--register", folder("b"), "bob", "pw2", "download", kModel});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(hasLine(r.out, std::string("download ") + kModel + " failed: 下载失败")) << r.out;
+
+    r = tool({"--register", folder("a"), "alice", "pw1", "upload", kModel});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(hasLine(r.out, std::string("progress ") + kModel + " 100.0")) << r.out;
+    EXPECT_TRUE(hasLine(r.out, std::string("upload ") + kModel + " done")) << r.out;
+    EXPECT_EQ(text(fs::path(folder("a")) / "package/nestiva_sofa1.nvsx"), ""); // sent: cut to zero
+
+    r = tool({folder("b"), "bob", "pw2", "exists", kModel});
+    EXPECT_TRUE(hasLine(r.out, std::string("exists ") + kModel + " 1")) << r.out;
+    r = tool({folder("b"), "bob", "pw2", "list"});
+    EXPECT_TRUE(hasLine(r.out, "resources: 1")) << r.out;
+    EXPECT_TRUE(hasLine(r.out, std::string(kModel) + "\t3\t" + kModel)) << r.out;
+
+    r = tool({folder("b"), "bob", "pw2", "download", kModel});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(hasLine(r.out, std::string("download ") + kModel + " done")) << r.out;
+    for (const char* f : {"mesh/nestiva_sofa1.mesh", "res/nestiva_sofa1.material", "texture/nestiva_sofa1_fabric.jpg",
+                          "resourcexml/nestiva_sofa1_desc.xml"})
+        EXPECT_TRUE(text(fs::path(folder("b")) / f) == text(fs::path(folder("a")) / f)) << f;
+    EXPECT_NE(text(fs::path(folder("b")) / "library/resourceMag.txt").find(kModel), std::string::npos);
+    EXPECT_NE(text(fs::path(folder("b")) / "library/relation.txt").find(kModel), std::string::npos);
+
+    // The package is on the server once; a second upload is not wanted.
+    r = tool({folder("a"), "alice", "pw1", "upload", kModel});
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
+TEST_F(TransferLoopback, TenClientsFetchAtOnce)
+{
+    ASSERT_EQ(tool({"--register", folder("a"), "alice", "pw1", "upload", kModel}).status, 0);
+    std::vector<std::future<ToolRun>> runs;
+    for (int i = 0; i < 10; ++i)
+        makeWorkingFolder(fs::path(work.path()) / ("c" + std::to_string(i)), false);
+    // The starts are spread a little: the server keeps at most 16 connections
+    // from one address that have not logged in yet (two per client); the
+    // fetches themselves overlap.
+    for (int i = 0; i < 10; ++i) {
+        std::string name = "c" + std::to_string(i);
+        if (i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        runs.push_back(std::async(std::launch::async, [this, name, i] {
+            return tool({"--register", folder(name.c_str()), "user" + std::to_string(i), "pw", "download", kModel});
+        }));
+    }
+    for (int i = 0; i < 10; ++i) {
+        ToolRun r = runs[static_cast<std::size_t>(i)].get();
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(text(fs::path(folder(("c" + std::to_string(i)).c_str())) / "mesh/nestiva_sofa1.mesh") ==
+                    text(fs::path(folder("a")) / "mesh/nestiva_sofa1.mesh"))
+            << "client " << i;
+    }
+}
+
+TEST_F(TransferLoopback, BadArgumentsAndUnknownResources)
+{
+    EXPECT_EQ(tool({folder("a"), "alice", "pw1", "upload"}).status, 2);
+    EXPECT_EQ(tool({folder("a"), "alice", "pw1", "fly", "x"}).status, 2);
+    EXPECT_EQ(tool({folder("a"), "alice"}).status, 2);
+    ToolRun r = tool({"--register", folder("a"), "alice", "pw1", "upload", "no_such.mesh"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(hasLine(r.out, "upload no_such.mesh failed: no such resource in this library")) << r.out;
+    r = tool({folder("a"), "alice", "pw1", "property", "no_such.mesh"});
+    EXPECT_TRUE(hasLine(r.out, "property no_such.mesh code=-1 caption=")) << r.out;
+    EXPECT_EQ(tool({folder("a"), "alice", "wrong", "list"}).status, 1);
+}

@@ -1,0 +1,463 @@
+#include "tools/collab_server/TransferServerService.h"
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "collab/IFileTransferService.h"
+#include "collab/INetClientHost.h"
+#include "collab/PropertyMessages.h"
+#include "collab/TransferCatalogue.h"
+#include "collab/TransferMessages.h"
+#include "platform/corelane/net/BitReader.h"
+#include "platform/corelane/net/BitWriter.h"
+#include "platform/corelane/net/FileService.h"
+#include "platform/corelane/net/IServiceHost.h"
+#include "resource_library/ResourcePackage.h"
+#include "tools/collab_server/CollabServer.h"
+
+namespace collab_server {
+
+namespace {
+
+const char* const kChannel = "TransferServerService";
+using yake::net::PeerId;
+
+bool plain(const std::string& name)
+{
+    return yake::net::FileService::isPlainFileName(name);
+}
+
+std::string bytesOf(const yake::net::NetEvent& e)
+{
+    std::vector<std::uint8_t> out;
+    yake::net::BitWriter w(out);
+    e.pack(w);
+    w.flush();
+    return std::string(out.begin(), out.end());
+}
+
+// The property message of a record kind (1 house, 2 scene, 3 model, 4 picture).
+std::unique_ptr<yake::net::NetEvent> recordMessage(int kind)
+{
+    switch (kind) {
+    case 1:
+        return std::make_unique<collab::c2sEvtHousePropertyMsg>();
+    case 2:
+        return std::make_unique<collab::c2sEvtScenePropertyMsg>();
+    case 3:
+        return std::make_unique<collab::c2sEvtModelPropertyMsg>();
+    case 4:
+        return std::make_unique<collab::c2sEvtWallpaperPropertyMsg>();
+    default:
+        return nullptr;
+    }
+}
+
+int kindOfMessage(yake::net::NetEvent::id_type id)
+{
+    switch (id) {
+    case collab::kHouseProperty:
+        return 1;
+    case collab::kSceneProperty:
+        return 2;
+    case collab::kModelProperty:
+        return 3;
+    case collab::kWallpaperProperty:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+template <class Msg>
+bool nameAndCaption(const yake::net::NetEvent& e, std::string& name, std::string& caption)
+{
+    const auto& m = static_cast<const Msg&>(e);
+    name = m.record.resourceName;
+    caption = m.record.caption;
+    return true;
+}
+
+void recordNameAndCaption(const yake::net::NetEvent& e, std::string& name, std::string& caption)
+{
+    switch (e.id()) {
+    case collab::kModelProperty:
+        nameAndCaption<collab::c2sEvtModelPropertyMsg>(e, name, caption);
+        break;
+    case collab::kWallpaperProperty:
+        nameAndCaption<collab::c2sEvtWallpaperPropertyMsg>(e, name, caption);
+        break;
+    case collab::kHouseProperty:
+        nameAndCaption<collab::c2sEvtHousePropertyMsg>(e, name, caption);
+        break;
+    default:
+        nameAndCaption<collab::c2sEvtScenePropertyMsg>(e, name, caption);
+    }
+}
+
+// Sets the code of a property message.
+void setCode(yake::net::NetEvent& e, std::int32_t code)
+{
+    switch (e.id()) {
+    case collab::kModelProperty:
+        static_cast<collab::c2sEvtModelPropertyMsg&>(e).code = code;
+        break;
+    case collab::kWallpaperProperty:
+        static_cast<collab::c2sEvtWallpaperPropertyMsg&>(e).code = code;
+        break;
+    case collab::kHouseProperty:
+        static_cast<collab::c2sEvtHousePropertyMsg&>(e).code = code;
+        break;
+    default:
+        static_cast<collab::c2sEvtScenePropertyMsg&>(e).code = code;
+    }
+}
+
+} // namespace
+
+TransferServerService::TransferServerService(ResourceStore& store, Options options, Hooks hooks)
+    : store_(store), options_(std::move(options)), hooks_(std::move(hooks))
+{
+}
+
+void TransferServerService::start(yake::net::IServiceHost& host)
+{
+    auto* server = dynamic_cast<CollabServer*>(&host);
+    auto connection = server ? server->eventConnection() : nullptr;
+    if (connection) {
+        collab::registerTransferCatalogue(*connection);
+        connection->setupFiles({{options_.packageFolderId, options_.packageFolder}}, nullptr,
+                               [this](const yake::net::FileSRCallbackPara& p) { onReceived(p.peer, p.fileName, p.fraction); },
+                               5);
+        connection->setFileAcceptHook([this](std::uint32_t peer, const std::string& name, int folderId,
+                                             std::uint64_t size) { return acceptFile(peer, name, folderId, size); });
+        group_ += server->connectPeerLeft([this](PeerId peer) { onPeerLeft(peer); });
+    }
+    for (int id : {+collab::kSendFileRequest, +collab::kSendFileCommand, +collab::kUploadFileRequest,
+                    +collab::kUploadCommand, +collab::kDownloadResourceDesClient, +collab::kModelProperty,
+                    +collab::kResourceExistQuery, +collab::kWallpaperProperty, +collab::kHouseProperty,
+                    +collab::kSceneProperty, +collab::kPropertyQuery})
+        group_ += host.subscribeToNetEvent(
+            static_cast<yake::net::NetEvent::id_type>(id), 3,
+            [this](const yake::net::IServiceHost::EventPtr& e, yake::net::ChannelId, PeerId peer) { onEvent(*e, peer); });
+}
+
+void TransferServerService::stop()
+{
+    group_.clear();
+}
+
+void TransferServerService::onPeerLeft(PeerId peer)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    clients_.erase(peer);
+}
+
+void TransferServerService::onEvent(const yake::net::NetEvent& e, PeerId peer)
+{
+    const std::string user = hooks_.userOf ? hooks_.userOf(peer) : std::string();
+    if (user.empty()) {
+        collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": event " + std::to_string(e.id()) +
+                                      " before login dropped");
+        return;
+    }
+    switch (e.id()) {
+    case collab::kSendFileRequest: {
+        const auto& m = static_cast<const collab::c2sSendFileRequestMsg&>(e);
+        onSendRequest(peer, user, m.type, m.names, m.folderIds);
+        return;
+    }
+    case collab::kSendFileCommand:
+        collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": 72 dropped");
+        return;
+    case collab::kUploadFileRequest:
+        onResourceWanted(peer, static_cast<const collab::c2sUploadFileRequestMsg&>(e).text);
+        return;
+    case collab::kUploadCommand: {
+        const auto& m = static_cast<const collab::c2sUploadCommanMsg&>(e);
+        onUploadCommand(peer, m.kind, m.wanted);
+        return;
+    }
+    case collab::kDownloadResourceDesClient:
+        onDescriptionRequest(peer, static_cast<const collab::c2sDownloadResourceDes&>(e).step);
+        return;
+    case collab::kResourceExistQuery: {
+        const std::string& name = static_cast<const collab::c2sResourceExistMsg&>(e).name;
+        hooks_.send(peer, collab::s2cResourceExistMsg(name, packageStored(name) ? 1 : 0));
+        return;
+    }
+    case collab::kPropertyQuery:
+        onPropertyQuery(peer, user, static_cast<const collab::c2sEvtPropertyQueryMsg&>(e).name);
+        return;
+    default:
+        break;
+    }
+    const int kind = kindOfMessage(e.id());
+    if (kind == 0)
+        return;
+    std::string name, caption;
+    recordNameAndCaption(e, name, caption);
+    if (!plain(name)) {
+        collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": record of a name that is no plain file name dropped");
+        return;
+    }
+    if (!store_.putRecord(name, kind, user, bytesOf(e)))
+        collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": the record of '" + name +
+                                      "' belongs to another account: not replaced");
+}
+
+bool TransferServerService::packageStored(const std::string& resource)
+{
+    ResourceStore::Package p;
+    return store_.package(resource, p);
+}
+
+std::string TransferServerService::captionOf(const std::string& resource, int& kind)
+{
+    std::string owner, fields;
+    if (!store_.record(resource, kind, owner, fields))
+        return resource;
+    auto msg = recordMessage(kind);
+    std::vector<std::uint8_t> bytes(fields.begin(), fields.end());
+    yake::net::BitReader r(bytes);
+    std::string name, caption;
+    try {
+        if (msg && msg->unpack(r))
+            recordNameAndCaption(*msg, name, caption);
+    } catch (const std::exception&) {
+    }
+    return caption.empty() ? resource : caption;
+}
+
+void TransferServerService::onSendRequest(PeerId peer, const std::string& user, int type,
+                                          const std::vector<std::string>& names, const std::vector<std::int32_t>& ids)
+{
+    if (names.empty() || ids.size() != names.size())
+        return;
+    for (const auto& n : names)
+        if (!plain(n)) {
+            collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": 70 with a name that is no plain file name");
+            return;
+        }
+    collab::logInfo(kChannel, "peer " + std::to_string(peer) + " (" + user + ") offers '" + names[0] + "'");
+    std::vector<std::string> wanted;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Client& client = clients_[peer];
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (type != 2 && !wanted.empty())
+                break;
+            const std::string package = collab::packageNameOf(names[i]);
+            if (packageStored(names[i]) || std::ifstream(options_.packageFolder + package).good())
+                continue;
+            bool elsewhere = false; // another client sends it right now
+            for (const auto& other : clients_)
+                elsewhere = elsewhere || (other.first != peer && other.second.expected.count(package));
+            if (elsewhere)
+                continue;
+            Expected e;
+            e.resource = names[i];
+            std::string owner, fields;
+            if (i == 0)
+                e.kind = type;
+            else
+                store_.record(names[i], e.kind, owner, fields);
+            if (i == 0 && type == 2)
+                e.needs.assign(names.begin() + 1, names.end());
+            client.expected[package] = e;
+            wanted.push_back(names[i]);
+        }
+    }
+    collab::s2cSendFileResponseMsg reply;
+    reply.requestName = names[0];
+    reply.wanted = wanted;
+    hooks_.send(peer, reply);
+}
+
+bool TransferServerService::acceptFile(PeerId peer, const std::string& name, int folderId, std::uint64_t size)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string why;
+    auto c = clients_.find(peer);
+    if (folderId != options_.packageFolderId)
+        why = "another folder";
+    else if (c == clients_.end() || !c->second.expected.count(name))
+        why = "not expected from this client";
+    else if (size > options_.maxPackageBytes)
+        why = "larger than " + std::to_string(options_.maxPackageBytes) + " bytes";
+    else if (c->second.receiving.size() >= options_.maxFilesAtOnce && !c->second.receiving.count(name))
+        why = "too many files at once";
+    else if (std::ifstream(options_.packageFolder + name).good())
+        why = "already stored";
+    if (!why.empty()) {
+        collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": file '" + name + "' refused: " + why);
+        return false;
+    }
+    c->second.receiving.insert(name);
+    return true;
+}
+
+void TransferServerService::onReceived(PeerId peer, const std::string& name, float fraction)
+{
+    if (fraction < 1.0f)
+        return;
+    Expected e;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto c = clients_.find(peer);
+        if (c == clients_.end() || !c->second.expected.count(name))
+            return;
+        e = c->second.expected[name];
+        c->second.expected.erase(name);
+        c->second.receiving.erase(name);
+    }
+    const std::string path = options_.packageFolder + name;
+    std::vector<PackageIndex::Entry> index;
+    bool ok = readResourcePackageIndex(path, index);
+    bool hasGroup = false;
+    for (const auto& entry : index)
+        hasGroup = hasGroup || (entry.file.isMarker() && entry.file.name == e.resource);
+    if (!ok || !hasGroup) {
+        collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": package '" + name + "' failed its check (" +
+                                      (ok ? "no group of '" + e.resource + "'" : lastPackageError()) + "): deleted");
+        std::remove(path.c_str());
+        return;
+    }
+    int kind = e.kind;
+    ResourceStore::Package p{e.resource, kind, captionOf(e.resource, kind), e.needs};
+    if (p.kind == 0)
+        p.kind = e.kind;
+    store_.addPackage(p);
+    collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": stored '" + name + "'");
+}
+
+void TransferServerService::onResourceWanted(PeerId peer, const std::string& name)
+{
+    collab::s2cUploadFileResourceMsg offer;
+    offer.kind = 0;
+    offer.requestName = name;
+    offer.displayText = name;
+    ResourceStore::Package p;
+    if (plain(name) && store_.package(name, p)) {
+        offer.displayText = p.caption.empty() ? name : p.caption;
+        std::lock_guard<std::mutex> lock(mutex_);
+        Client& client = clients_[peer];
+        offer.names.push_back(p.kind == 2 ? collab::packageNameOf(name) : name);
+        offer.folderIds.push_back(options_.packageFolderId);
+        client.offeredPackages.insert(collab::packageNameOf(name));
+        if (p.kind == 2) {
+            offer.kind = 1;
+            for (const auto& need : p.needs) {
+                offer.names.push_back(need);
+                offer.folderIds.push_back(-1);
+                client.offeredNeeds.insert(need);
+            }
+        }
+    }
+    hooks_.send(peer, offer);
+}
+
+void TransferServerService::onUploadCommand(PeerId peer, int kind, const std::vector<std::string>& wanted)
+{
+    for (const auto& name : wanted) {
+        bool need = false, package = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            Client& client = clients_[peer];
+            need = kind == 1 && client.offeredNeeds.erase(name) > 0;
+            package = !need && client.offeredPackages.erase(name) > 0;
+        }
+        if (need) {
+            // A needed resource travels as its own hidden offer.
+            collab::s2cUploadFileResourceMsg offer;
+            offer.kind = 0;
+            offer.requestName = name;
+            offer.displayText = collab::IFileTransferService::kHidden;
+            ResourceStore::Package p;
+            if (store_.package(name, p)) {
+                offer.names.push_back(name);
+                offer.folderIds.push_back(options_.packageFolderId);
+                std::lock_guard<std::mutex> lock(mutex_);
+                clients_[peer].offeredPackages.insert(collab::packageNameOf(name));
+            }
+            hooks_.send(peer, offer);
+        } else if (package) {
+            if (!hooks_.sendFile(peer, name, options_.packageFolderId))
+                collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": '" + name + "' could not be sent");
+        } else {
+            collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": 76 names '" + name + "', never offered to it");
+        }
+    }
+}
+
+bool TransferServerService::writeList(int& count)
+{
+    std::string text;
+    count = 0;
+    for (const auto& p : store_.packages()) {
+        int kind = p.kind;
+        std::string caption = captionOf(p.name, kind);
+        text += p.name + "\t" + std::to_string(kind) + "\t" + caption + "\n";
+        ++count;
+    }
+    const std::string path = options_.packageFolder + kListFile;
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out)
+            return false;
+    }
+    return std::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+void TransferServerService::onDescriptionRequest(PeerId peer, int step)
+{
+    if (step == 0) {
+        int count = 0;
+        collab::s2cDownloadResourceDes reply;
+        if (writeList(count)) {
+            reply.count = count;
+            reply.names.push_back(kListFile);
+            std::lock_guard<std::mutex> lock(mutex_);
+            clients_[peer].listOffered = true;
+        }
+        hooks_.send(peer, reply);
+        return;
+    }
+    bool offered;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        offered = clients_[peer].listOffered;
+        clients_[peer].listOffered = false;
+    }
+    if (offered)
+        hooks_.sendFile(peer, kListFile, options_.packageFolderId);
+}
+
+void TransferServerService::onPropertyQuery(PeerId peer, const std::string& user, const std::string& name)
+{
+    int kind = 0;
+    std::string owner, fields;
+    if (store_.record(name, kind, owner, fields)) {
+        auto msg = recordMessage(kind);
+        std::vector<std::uint8_t> bytes(fields.begin(), fields.end());
+        yake::net::BitReader r(bytes);
+        bool ok = false;
+        try {
+            ok = msg && msg->unpack(r);
+        } catch (const std::exception&) {
+        }
+        if (ok) {
+            setCode(*msg, owner == user ? 1 : 0);
+            hooks_.send(peer, *msg);
+            return;
+        }
+    }
+    collab::ModelProperty unknown;
+    unknown.resourceName = name;
+    hooks_.send(peer, collab::c2sEvtModelPropertyMsg(unknown, -1));
+}
+
+} // namespace collab_server

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/corelane/SignalConnectionGroup.h"
+#include "platform/corelane/net/IService.h"
+#include "platform/corelane/net/NetEvent.h"
+#include "platform/corelane/net/SendOptions.h"
+#include "tools/collab_server/ResourceStore.h"
+
+namespace collab_server {
+
+/// The server's side of file transfer (70 to 78) and property records (96 to
+/// 102): records kept per resource with their owning account, packages
+/// received into the package folder, checked, and never replaced. Trusts no
+/// payload: what it refuses is logged and the connection kept (PROTOCOL.md).
+class TransferServerService : public yake::net::IService {
+public:
+    struct Options {
+        std::string packageFolder;          // ends with '/'
+        int packageFolderId = 14;           // the clients' "compressResource"
+        std::uint64_t maxPackageBytes = 1ull << 30;
+        std::size_t maxFilesAtOnce = 16;    // per client
+    };
+    /// How the service reaches the world (the server's, or a test's).
+    struct Hooks {
+        std::function<std::string(yake::net::PeerId)> userOf;
+        std::function<void(yake::net::PeerId, const yake::net::NetEvent&)> send;
+        std::function<bool(yake::net::PeerId, const std::string& name, int folderId)> sendFile;
+    };
+    static constexpr const char* kListFile = "resourceList.txt";
+
+    TransferServerService(ResourceStore& store, Options options, Hooks hooks);
+
+    /// Subscribes its messages on `host` (a CollabServer) and sets up its files.
+    void start(yake::net::IServiceHost& host) override;
+    void stop() override;
+
+    /// One client message (also called by tests).
+    void onEvent(const yake::net::NetEvent& event, yake::net::PeerId peer);
+    /// Whether a client's incoming file is taken (before a byte is written).
+    bool acceptFile(yake::net::PeerId peer, const std::string& name, int folderId, std::uint64_t size);
+    /// Progress of a received file; at 1.0 the package is checked and stored.
+    void onReceived(yake::net::PeerId peer, const std::string& name, float fraction);
+    void onPeerLeft(yake::net::PeerId peer);
+
+private:
+    struct Expected {
+        std::string resource;
+        int kind = 0;
+        std::vector<std::string> needs;
+    };
+    struct Client {
+        std::map<std::string, Expected> expected; // package name → what it holds
+        std::set<std::string> receiving;
+        std::set<std::string> offeredPackages;
+        std::set<std::string> offeredNeeds;
+        bool listOffered = false;
+    };
+
+    void onSendRequest(yake::net::PeerId peer, const std::string& user, int type, const std::vector<std::string>& names,
+                       const std::vector<std::int32_t>& ids);
+    void onResourceWanted(yake::net::PeerId peer, const std::string& name);
+    void onUploadCommand(yake::net::PeerId peer, int kind, const std::vector<std::string>& wanted);
+    void onDescriptionRequest(yake::net::PeerId peer, int step);
+    void onPropertyQuery(yake::net::PeerId peer, const std::string& user, const std::string& name);
+    bool packageStored(const std::string& resource);
+    std::string captionOf(const std::string& resource, int& kind);
+    bool writeList(int& count);
+
+    ResourceStore& store_;
+    Options options_;
+    Hooks hooks_;
+    std::mutex mutex_;
+    std::map<yake::net::PeerId, Client> clients_;
+    yake::SignalConnectionGroup group_;
+};
+
+} // namespace collab_server
