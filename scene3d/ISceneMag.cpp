@@ -11,10 +11,15 @@
 #include "resource_library/ModelObjectProperty.h"
 #include "resource_library/ResourceMag.h"
 #include "scene3d/I3DScene.h"
+#include "scene3d/SceneNetPort.h"
+#include "scene3d/net/SceneNetEvents.h"
 #include "sceneio/Stagewell.h"
 
-ISceneMag::ISceneMag() : scene2D_(std::make_unique<I2DScene>()), scene3D_(std::make_unique<I3DScene>())
+ISceneMag::ISceneMag()
+    : scene2D_(std::make_unique<I2DScene>()), scene3D_(std::make_unique<I3DScene>()),
+      netPort_(std::make_unique<SceneNetPort>(*scene3D_, *this))
 {
+    scene3D_->net().setScene(netPort_.get());
     InputCollector::instance().setSink(this);
     if (MessageService* bus = MessageService::getInstance())
         bus->deferCall(this, &ISceneMag::registerMessages);
@@ -147,6 +152,8 @@ bool ISceneMag::openScene(const std::string& name)
     sceneName = name;
     std::map<std::string, int> models, houseParts;
     scene3D_->listModelIds(models, houseParts);
+    // Shared editing finds the models and house parts by their node names.
+    scene3D_->net().setNameMaps(std::move(models), std::move(houseParts));
     const std::string houseName = scene3D_->getHouseName();
     if (!houseName.empty())
         openPlanFile(houseName);
@@ -197,6 +204,11 @@ bool ISceneMag::saveScene(const std::map<std::string, std::string>& properties, 
 bool ISceneMag::init3D(IViewWindow* view)
 {
     return scene3D_->init(view);
+}
+
+void ISceneMag::onNetEvent(unsigned id, const yake::net::NetEvent& event)
+{
+    SceneNetEvents::handle(scene3D_->net(), *netPort_, id, event);
 }
 
 void ISceneMag::scaleModel(int id, float factor)

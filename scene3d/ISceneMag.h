@@ -13,6 +13,8 @@
 class I2DScene;
 class I3DScene;
 class IViewWindow;
+class SceneNetPort;
+namespace yake { namespace net { class NetEvent; } }
 namespace yake { namespace graphics { class ISceneNode; } }
 
 // The scene manager: holder of the plan scene and the 3D scene. Every input
@@ -62,6 +64,10 @@ public:
     void scaleModel(int id, float factor);
     std::vector<yake::graphics::ISceneNode*> getAllSceneNodes();
     int onUpdateBaked(MessagePtr message);
+    // A server scene event, on the UI thread (after the host's hand-over).
+    void onNetEvent(unsigned id, const yake::net::NetEvent& event);
+    // Shared editing's view of the scene (pending placements, library hooks).
+    SceneNetPort& netPort() { return *netPort_; }
 
     const std::string& currentPlanName() const { return planName; }
 
@@ -92,6 +98,7 @@ private:
 
     std::unique_ptr<I2DScene> scene2D_;
     std::unique_ptr<I3DScene> scene3D_;
+    std::unique_ptr<SceneNetPort> netPort_;
     std::function<bool(const std::string&)> saveBeforeReplaceHook_;
     std::function<void()> sceneOpenedHook_;
     std::function<void()> planOpenedHook_;
