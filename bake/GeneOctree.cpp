@@ -54,15 +54,15 @@ bool GeneOctree::insert(EnergyParticleGene* gene)
         node = next;
     }
     node->genes->push_back(gene);
+    node->deposits.push_back({gene->getPosition(), gene->getDirection(), gene->luminance * gene->getEnergy()});
     return true;
 }
 
 void GeneOctree::gather(HemiSphere& h) const
 {
     if (leaf) {
-        for (const EnergyParticleGene* g : *genes)
-            if (g->isInHemiShpere(h))
-                h.addEnergyParticleGene(g);
+        for (const Deposit& d : deposits)
+            h.addContained(d.position, d.direction, d.weightedEnergy);
         return;
     }
     for (const GeneOctree* c : children)

@@ -28,6 +28,14 @@ public:
     bool leaf = false;
     Ogre::AxisAlignedBox box;
     std::unique_ptr<std::vector<EnergyParticleGene*>> genes;
+    /// A leaf's genes side by side, in the same order, for the texel pass's
+    /// scan: position, arrival direction and luminance-weighted energy.
+    struct Deposit {
+        Ogre::Vector3 position;
+        Ogre::Vector3 direction;
+        float weightedEnergy;
+    };
+    std::vector<Deposit> deposits;
     int depth;
 };
 

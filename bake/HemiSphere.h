@@ -22,6 +22,12 @@ public:
         return d.dotProduct(d) < radius * radius && d.dotProduct(normal) > 0 && direction.dotProduct(normal) > 0;
     }
     void addEnergyParticleGene(const EnergyParticleGene* gene);
+    /// Adds a deposit's weighted energy when the hemisphere contains it.
+    void addContained(const Ogre::Vector3& position, const Ogre::Vector3& direction, float weightedEnergy)
+    {
+        if (containPosition(position, direction))
+            sum += weightedEnergy;
+    }
     bool intersectAABB(const Ogre::AxisAlignedBox& other) const
     {
         if (!hasBox)

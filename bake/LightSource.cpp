@@ -25,8 +25,10 @@ Ogre::Vector3 LightSource::getDir(RandomStream& random)
     direction.normalise();
     const float c = std::cos(angle.valueRadians());
     for (int tries = 0; tries < 1000; ++tries) {
+        // Only points inside the ball: cube points projected onto the sphere
+        // would crowd the cube's corners, five times denser than its axes.
         Ogre::Vector3 r(random.symmetric() * 500, random.symmetric() * 500, random.symmetric() * 500);
-        if (r.isZeroLength())
+        if (r.isZeroLength() || r.squaredLength() > 500.0f * 500.0f)
             continue;
         r.normalise();
         if (r.dotProduct(direction) >= c)

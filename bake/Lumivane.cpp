@@ -65,6 +65,10 @@ bool buildable(const EntParam& record)
     return true;
 }
 
+// Obscurance rays cast by this thread since its texel work began; added to
+// the bake's total once per worker, not once per texel on a shared counter.
+thread_local unsigned long long threadObscuranceRays = 0;
+
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -349,6 +353,11 @@ void Lumivane::genLightMap(unsigned int width, float maxD, int circleDiv, int ar
     std::exception_ptr error;
     std::mutex errorMutex;
     auto work = [&] {
+        threadObscuranceRays = 0;
+        struct AddRays {
+            std::atomic<unsigned long long>& total;
+            ~AddRays() { total += threadObscuranceRays; }
+        } addRays{obscuranceRays_};
         try {
             for (;;) {
                 if (stop_)
@@ -426,11 +435,12 @@ float Lumivane::calcAmbientObscurancesRatio(const Ogre::Vector3& p, const Ogre::
             Ogre::Vector3 s(cp * st, ct, sp * st);
             s.normalise();
             const Ogre::Ray ray(p, turn * s);
-            const float d = scene.nearestBeyondZero(ray, 1e9f);
-            const float nearest = std::min(d > 0 ? d : 1e9f, maxD);
+            // Hits beyond maxD count as maxD: rays that far need not be traced.
+            const float d = scene.nearestBeyondZero(ray, maxD);
+            const float nearest = std::min(d > 0 ? d : maxD, maxD);
             sum += std::sqrt(nearest / maxD);
         }
-    obscuranceRays_ += static_cast<unsigned long long>(M) * static_cast<unsigned long long>(N);
+    threadObscuranceRays += static_cast<unsigned long long>(M) * static_cast<unsigned long long>(N);
     return sum / static_cast<float>(M * N);
 }
 
@@ -445,13 +455,20 @@ float Lumivane::obscuranceAt(const SubSurface& sub, size_t texel, const Ogre::Ve
     return calcAmbientObscurancesRatio(p, n, maxD, circleDiv, arcDiv, r1, r2);
 }
 
+// The log-average energy of the lit texels: the tone mapping divides by it, so
+// a texel of average exposure maps to the same grey whatever the light's
+// energy, and unlit faces cannot push every lit texel to white.
 void Lumivane::calcPixelAvgEnergy()
 {
-    float sum = 0;
+    double sum = 0;
     int count = 0;
     for (Surface* s : surfaces_)
         sum += s->getSumEnergy(count);
-    setAvgEnergy(sum / static_cast<float>(std::max(count, 1)));
+    if (count < 1) {
+        setAvgEnergy(0);
+        return;
+    }
+    avgEnergy_ = static_cast<float>(std::exp(sum / count));
 }
 
 void Lumivane::writeLightMap(float igk, float aok, int corrSize)

@@ -397,19 +397,23 @@ bool SubSurface::beginLightMap(unsigned w)
     return true;
 }
 
+// Texts sent per texel, made once rather than once per texel.
+static const std::string kInsideText = "NormalHasPoint= " + Ogre::StringConverter::toString(true);
+static const std::string kOverlapText = "corrbhaspoint= " + Ogre::StringConverter::toString(true);
+
 bool SubSurface::findTexelPoint(const Ogre::Vector2& t, Ogre::Vector3& point, const Triangle** taken) const
 {
     Lumivane* b = baker();
     for (const Triangle* tri : triangles) {
         if (tri->containTexcoord(t) && tri->getPointAtTexcoord(t, point)) {
             if (b)
-                b->outDebugInfo("NormalHasPoint= " + Ogre::StringConverter::toString(true));
+                b->outDebugInfo(kInsideText);
             *taken = tri;
             return true;
         }
         if (getPointWithLightMap(t, width, *tri, point)) {
             if (b)
-                b->outDebugInfo("corrbhaspoint= " + Ogre::StringConverter::toString(true));
+                b->outDebugInfo(kOverlapText);
             *taken = tri;
             return true;
         }
@@ -466,14 +470,18 @@ void SubSurface::genLightMap(unsigned w, float maxD, int circleDiv, int arcDiv)
     endLightMap();
 }
 
+// Sum of log(E + 0.001) over the texels that gathered light; those texels are
+// added to the count. Unlit texels (outer faces, hidden joints) say nothing
+// about how bright the lit ones should look and are left out.
 float SubSurface::getSumEnergy(int& count) const
 {
-    float sum = 0;
+    double sum = 0;
     for (const TexelSample& s : texels)
-        if (s.found)
+        if (s.found && s.energy > 0) {
             sum += Ogre::Math::Log(s.energy + 0.001f);
-    count += static_cast<int>(width) * height;
-    return sum;
+            ++count;
+        }
+    return static_cast<float>(sum);
 }
 
 void SubSurface::correctBias(std::vector<ColorThunk>& colours, std::vector<int>& states, int passes, unsigned w,

@@ -1,5 +1,7 @@
 #include "cad/QPainterCanvas.h"
 
+#include "cad/LineRaster.h"
+
 #include <QPainter>
 #include <QPen>
 #include <QPolygon>
@@ -47,7 +49,14 @@ void QPainterCanvas::flush()
 {
     if (mLines.isEmpty())
         return;
-    mPainter.drawLines(mLines);
+    if (LineRaster::canDraw(mPainter)) {
+        QVector<QLine> rest;
+        LineRaster::draw(mPainter, mLines, rest);
+        if (!rest.isEmpty())
+            mPainter.drawLines(rest);
+    } else {
+        mPainter.drawLines(mLines);
+    }
     mLines.clear();
 }
 

@@ -2,8 +2,9 @@
 // A canvas over an active QPainter (the plan's picture, an image or a
 // widget). The painter's own state is saved and restored around it.
 // Consecutive lines with one pen and transform reach the painter as one call
-// (a large drawing is mostly lines of one layer's colour), and a pen equal to
-// the one set is not set again; what is drawn is the same.
+// (a large drawing is mostly lines of one layer's colour), written straight
+// into the picture where LineRaster can, and a pen equal to the one set is
+// not set again; what is drawn is the same.
 
 #include "cad/Canvas.h"
 

@@ -19,6 +19,10 @@
 #include "platform/corelane/logger.h"
 #include "scene3d/IViewWindow.h"
 #include "scene3d/MissingEntity.h"
+#include "house3d/ogre/OgreMeshBackend.h"
+#include "platform/tessel/HouseSceneInfo.h"
+
+#include <OgreRoot.h>
 #include "scene3d/SceneCollisionNode.h"
 #include "scene3d/physics/ogre/OgreMeshReader.h"
 
@@ -65,6 +69,13 @@ I3DSceneDraw::~I3DSceneDraw()
 {
     if (MessageService* bus = MessageService::getInstance())
         bus->unregisterHandler(MSG_COLLECTION_REQUEST, this);
+    // The house's engine parts and meshes go while the engine runs.
+    if (world_)
+        removeHouseParts();
+    house_.clearHouse();
+    house_.releaseEngine();
+    house_.setMeshBackend(nullptr);
+    houseBackend_.reset();
     // Stand-ins are attached to world nodes: the world goes first.
     auxiliaryNodes_.clear();
     records_.clear();
@@ -174,7 +185,12 @@ bool I3DSceneDraw::initGraphics(IViewWindow* view)
     }
     updateCameraRatio();
     startLights();
-    house_.setCamera(camera_);
+    if (world_->getEngineSceneManager() && Ogre::Root::getSingletonPtr()) {
+        houseBackend_ = std::make_unique<HOUSE3D::OgreMeshBackend>(Ogre::Root::getSingleton().getRenderSystem() != nullptr);
+        house_.setMeshBackend(houseBackend_.get());
+    }
+    house_.setMainCamera(camera_);
+    house_.setWorld(world_.get());
 
     if (MessageService* bus = MessageService::getInstance())
         bus->sendMessage(std::make_shared<CollectionPara>(MSG_COLLECTION_READY, world_));
@@ -186,6 +202,9 @@ void I3DSceneDraw::releaseGraphics()
     if (!world_)
         return;
     clearScene();
+    house_.releaseEngine();
+    house_.setMeshBackend(nullptr);
+    houseBackend_.reset();
     for (ISceneNode* node : auxiliaryNodes_)
         world_->destroySceneNode(node);
     auxiliaryNodes_.clear();
@@ -293,6 +312,8 @@ void I3DSceneDraw::setCameraPosition(const Vector3& v)
 
 bool I3DSceneDraw::renderFrame()
 {
+    if (world_)
+        house_.updateVisibility(camera_);
     return world_ && world_->render(0);
 }
 
@@ -492,6 +513,7 @@ void I3DSceneDraw::clearScene()
     for (ISceneNode* node : auxiliaryNodes_)
         reserveName(node->getName());
     house_.clearHouse();
+    keptHouse_.reset();
 }
 
 void I3DSceneDraw::collectModelNodes(std::vector<ISceneNode*>& out)
@@ -699,12 +721,132 @@ void I3DSceneDraw::setModelDisplayFlag(int id, bool on)
         node->setDisplayFlag(on);
 }
 
+void I3DSceneDraw::buildHouseFromPlan(const PlanModel& plan)
+{
+    if (!world_)
+        return;
+    removeHouseParts();
+    keptHouse_.reset();
+    I3DHouseMag::Nodes nodes;
+    I3DHouseMag::Entities entities;
+    house_.createHouseFromPlan(plan, *world_, nodes, entities);
+    registerHouseParts(nodes, entities);
+    updateView(camera_);
+}
+
 void I3DSceneDraw::buildHouseFromScene(const Tessel::HouseSceneInfo& house)
 {
-    house_.keepHouse(house);
+    removeHouseParts();
+    if (!world_) {
+        house_.clearHouse();
+        keptHouse_ = std::make_unique<Tessel::HouseSceneInfo>(house);
+        return;
+    }
+    keptHouse_.reset();
+    I3DHouseMag::Nodes nodes;
+    I3DHouseMag::Entities entities;
+    house_.createHouse(house, *world_, nodes, entities);
+    registerHouseParts(nodes, entities);
+    updateView(camera_);
+    house_.updateVisibility(camera_);
+}
+
+bool I3DSceneDraw::registerHouseParts(const std::vector<ISceneNode*>& nodes, const std::vector<IEntity*>& entities)
+{
+    if (nodes.size() != entities.size())
+        return false;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        registerEntity(nodes[i], entities[i]);
+    return true;
+}
+
+void I3DSceneDraw::removeHouseParts()
+{
+    std::vector<ISceneNode*> nodes;
+    collectHouseNodes(nodes);
+    for (ISceneNode* node : nodes) {
+        const std::vector<IEntity*> attached = node->getAttachedEntities();
+        if (attached.empty())
+            continue;
+        auto it = idByEntity_.find(attached.front());
+        if (it != idByEntity_.end())
+            removeModel(it->second);
+    }
 }
 
 bool I3DSceneDraw::getHouse(Tessel::HouseSceneInfo& house) const
 {
+    if (keptHouse_) {
+        house = *keptHouse_;
+        return true;
+    }
     return house_.getHouse(house);
+}
+
+bool I3DSceneDraw::hasHouse() const
+{
+    return keptHouse_ || house_.hasHouse();
+}
+
+std::string I3DSceneDraw::getHouseName()
+{
+    if (keptHouse_)
+        return keptHouse_->planName;
+    return house_.getHouseName();
+}
+
+void I3DSceneDraw::setTextureByName(const std::string& nodeName, const std::string& texture)
+{
+    if (nodeByName_.count(nodeName))
+        house_.setPartTexture(nodeName, texture);
+}
+
+bool I3DSceneDraw::getPartTextureTransform(const ISceneNode* node, float& width, float& height, float& rotation,
+                                           float& u, float& v) const
+{
+    if (!house_.isHouseEntity(node))
+        return false;
+    house_.getPartTextureTransform(node->getName(), width, height, rotation, u, v);
+    width /= unitsPerMetre_;
+    height /= unitsPerMetre_;
+    u /= unitsPerMetre_;
+    v /= unitsPerMetre_;
+    return true;
+}
+
+void I3DSceneDraw::setPartTextureTransform(ISceneNode* node, float width, float height, float rotation, float u,
+                                           float v)
+{
+    if (!house_.isHouseEntity(node))
+        return;
+    if (node->isSelected())
+        node->setSelected(false, true);
+    house_.setPartTextureTransform(node->getName(), width * unitsPerMetre_, height * unitsPerMetre_, rotation,
+                                   u * unitsPerMetre_, v * unitsPerMetre_);
+}
+
+void I3DSceneDraw::beginWallCut(float x, float y)
+{
+    if (!world_ || world_->getWidth() <= 0 || world_->getHeight() <= 0)
+        return;
+    house_.beginWallCut("t", x / float(world_->getWidth()), y / float(world_->getHeight()));
+}
+
+void I3DSceneDraw::dragWallCut(float x, float y)
+{
+    if (!world_ || world_->getWidth() <= 0 || world_->getHeight() <= 0)
+        return;
+    house_.dragWallCut(x / float(world_->getWidth()), y / float(world_->getHeight()));
+    world_->render(0);
+}
+
+void I3DSceneDraw::finishWallCut()
+{
+    if (!world_)
+        return;
+    I3DHouseMag::Nodes nodes;
+    I3DHouseMag::Entities entities;
+    house_.cutWall(nodes, entities, *world_);
+    registerHouseParts(nodes, entities);
+    world_->render(0);
 }

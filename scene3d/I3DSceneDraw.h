@@ -3,7 +3,7 @@
 #include "bus/MessageData.h"
 #include "platform/corelane/Quaternion.h"
 #include "platform/corelane/Vector3.h"
-#include "scene3d/HouseStandIn.h"
+#include "house3d/scene/I3DHouseMag.h"
 #include "scene3d/ModelRecord.h"
 #include "scene3d/physics/IPhysicsEngineMag.h"
 
@@ -30,6 +30,8 @@ class IWorld;
 } // namespace graphics
 } // namespace yake
 namespace Tessel { struct HouseSceneInfo; }
+namespace HOUSE3D { class IHouseMeshBackend; }
+class PlanModel;
 
 class IViewWindow;
 class MissingEntity;
@@ -154,13 +156,33 @@ public:
     yake::math::Vector3 verticalGrabOffset() const { return grabOffsetV_; }
     float pickDistance() const { return pickDistance_; }
 
-    // The house: until it is built into the scene, a loaded description is kept.
+    // The house. Built from the plan or from a scene's description, its
+    // parts are registered as models. Without a graphics world a loaded
+    // description is only kept for saving.
+    void buildHouseFromPlan(const PlanModel& plan);
     void buildHouseFromScene(const Tessel::HouseSceneInfo& house);
+    // False when the lists differ in length (nothing is registered then).
+    bool registerHouseParts(const std::vector<yake::graphics::ISceneNode*>& nodes,
+                            const std::vector<yake::graphics::IEntity*>& entities);
+    void removeHouseParts();
     bool getHouse(Tessel::HouseSceneInfo& house) const;
-    std::string getHouseName() const { return house_.getHouseName(); }
+    bool hasHouse() const;
+    std::string getHouseName();
     bool isHouseEntity(const yake::graphics::ISceneNode* node) const { return house_.isHouseEntity(node); }
+    I3DHouseMag& house() { return house_; }
+    // The picture of the part registered under the node name (a download arrived).
+    void setTextureByName(const std::string& nodeName, const std::string& texture);
+    // A house part's texture tile and offsets in metres, rotation in degrees.
+    bool getPartTextureTransform(const yake::graphics::ISceneNode* node, float& width, float& height,
+                                 float& rotation, float& u, float& v) const;
+    void setPartTextureTransform(yake::graphics::ISceneNode* node, float width, float height, float rotation,
+                                 float u, float v);
+    // Wall cutting with the cursor in view pixels.
+    void beginWallCut(float x, float y);
+    void dragWallCut(float x, float y);
+    void finishWallCut();
     bool isHousePart(int id) const { return house_.isHouseEntity(getModelNode(id)); }
-    float getReflectionFactor() const { return house_.getReflectionFactor(); }
+    float getReflectionFactor() const { return house_.reflectionFactor(); }
     void setReflectionFactor(float factor) { house_.setReflectionFactor(factor); }
 
     std::shared_ptr<yake::graphics::IWorld> getWorld() const { return world_; }
@@ -217,7 +239,10 @@ private:
     std::vector<yake::graphics::IEntity*> staticModels_;
     std::vector<std::unique_ptr<MissingEntity>> standIns_;
     IPhysicsEngineMag physics_;
-    HouseStandIn house_;
+    std::unique_ptr<HOUSE3D::IHouseMeshBackend> houseBackend_;
+    I3DHouseMag house_;
+    // A scene's house description kept while there is no world to build it in.
+    std::unique_ptr<Tessel::HouseSceneInfo> keptHouse_;
     std::vector<yake::graphics::ISceneNode*> markers_;
     int lastContacts_ = 0;
     std::function<void(yake::graphics::ISceneNode*)> shadowUpdate_;

@@ -1,5 +1,7 @@
 #include "app/ui/CDomivoView.h"
 
+#include "scene3d/ui/HouseNodeCommands.h"
+
 #include "app/ui/QtKeyMap.h"
 #include "bus/MessageService.h"
 #include "input/InputCollector.h"
@@ -396,6 +398,19 @@ void CDomivoView::addModelCommands()
             return;
         s->setModelBottomHeight(s->contextModel, interaction::metresToUnits(dialog.height()));
         s->redraw();
+    };
+    // The house part under the last right click.
+    commands_[ID_ADJUST_TEXTURE] = [this] {
+        if (I3DScene* s = scene())
+            HouseNodeCommands::adjustTexture(*s, s->getModelNode(s->contextModel), this);
+    };
+    commands_[ID_REMOVE_TEXTURE] = [this] {
+        if (I3DScene* s = scene())
+            HouseNodeCommands::removeTexture(*s, s->getModelNode(s->contextModel));
+    };
+    commands_[ID_FLOOR_REFLECTIVITY] = [this] {
+        if (I3DScene* s = scene())
+            HouseNodeCommands::setReflectivity(*s, this);
     };
     commands_[ID_CUT_WALL] = [this] {
         I3DScene* s = scene();

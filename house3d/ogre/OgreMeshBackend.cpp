@@ -107,7 +107,13 @@ Ogre::HardwareVertexBufferSharedPtr vertexBuffer(const std::vector<T>& data, siz
 } // namespace
 
 OgreMeshBackend::OgreMeshBackend(OgreEngine& engine, std::string group)
-    : engine_(engine), group_(group.empty() ? Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME : std::move(group))
+    : OgreMeshBackend(engine.rendering(), std::move(group))
+{
+}
+
+OgreMeshBackend::OgreMeshBackend(bool rendering, std::string group)
+    : rendering_(rendering),
+      group_(group.empty() ? Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME : std::move(group))
 {
 }
 
@@ -221,7 +227,7 @@ void OgreMeshBackend::createMaterial(const std::string& name, const MaterialDef&
         if (ps.depthBias)
             p->setDepthBias(ps.constantBias, ps.slopeScaleBias);
         for (const TextureUnitDef& u : ps.units)
-            applyUnit(p, u, group_, engine_.rendering());
+            applyUnit(p, u, group_, rendering_);
     }
     if (def.cullNone)
         m->setCullingMode(Ogre::CULL_NONE);
@@ -255,7 +261,7 @@ int OgreMeshBackend::findUnit(const std::string& material, int pass, const std::
 void OgreMeshBackend::addUnit(const std::string& material, int pass, const TextureUnitDef& unit)
 {
     if (Ogre::Pass* p = passOf(group_, material, pass))
-        applyUnit(p, unit, group_, engine_.rendering());
+        applyUnit(p, unit, group_, rendering_);
 }
 
 void OgreMeshBackend::setUnitTexture(const std::string& material, int pass, int unit, const std::string& texture,
@@ -265,7 +271,7 @@ void OgreMeshBackend::setUnitTexture(const std::string& material, int pass, int 
     if (!p || unit < 0 || unit >= static_cast<int>(p->getNumTextureUnitStates()))
         return;
     Ogre::TextureUnitState* u = p->getTextureUnitState(static_cast<unsigned short>(unit));
-    u->setTextureName(textureOrNeutral(texture, group_, engine_.rendering()), Ogre::TEX_TYPE_2D);
+    u->setTextureName(textureOrNeutral(texture, group_, rendering_), Ogre::TEX_TYPE_2D);
     if (modulate)
         u->setColourOperation(Ogre::LBO_MODULATE);
 }

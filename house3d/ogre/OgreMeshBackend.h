@@ -17,6 +17,8 @@ class OgreMeshBackend : public IHouseMeshBackend {
 public:
     /// `group` empty means OGRE's default resource group.
     explicit OgreMeshBackend(OgreEngine& engine, std::string group = std::string());
+    /// On an engine that another owner started (`rendering`: it has a render system).
+    explicit OgreMeshBackend(bool rendering, std::string group = std::string());
 
     bool hasMesh(const std::string& name) const override;
     void removeMesh(const std::string& name) override;
@@ -35,7 +37,7 @@ public:
     void setDiffuse(const std::string& material, int pass, const Colour& colour) override;
 
 private:
-    OgreEngine& engine_;
+    bool rendering_ = false;
     std::string group_;
 };
 

@@ -41,6 +41,7 @@ PlanPainter::~PlanPainter() = default;
 void PlanPainter::forgetGround()
 {
     ground_.reset();
+    groundDrawn_ = QRect();
 }
 
 void PlanPainter::drawSegment(DeviceContext& dc, const OutlineSegment& s) const
@@ -78,21 +79,69 @@ void PlanPainter::drawGround(DeviceContext& dc)
                         oy + key.height <= ground_->height();
     if (!inside || !(key == groundKey_)) {
         groundMargin_ = std::max(key.width, key.height) / 2;
-        ground_ = std::make_unique<QImage>(key.width + 2 * groundMargin_,
-                                           key.height + 2 * groundMargin_, dc.picture().format());
-        {
-            DeviceContext ground(*ground_);
-            ground.fill(kBlack);
-            doc_.installCadMapping();
-            doc_.groundShift_ = groundMargin_;
-            VorIRI::QPainterCanvas canvas(ground.painter());
-            doc_.underlay_->draw(canvas);
-            doc_.groundShift_ = 0;
-        }
+        const QSize size(key.width + 2 * groundMargin_, key.height + 2 * groundMargin_);
+        // A picture of the same size is drawn over part by part: a fresh one
+        // of this size costs its pages on every zoom step.
+        if (!ground_ || ground_->size() != size || ground_->format() != dc.picture().format())
+            ground_ = std::make_unique<QImage>(size, dc.picture().format());
+        groundDrawn_ = QRect();
         groundKey_ = std::move(key);
         groundPanX_ = doc_.underlayPanX_;
         groundPanY_ = doc_.underlayPanY_;
         ox = oy = groundMargin_;
+    }
+    // Only the part of the picture the window shows is drawn; as the window
+    // pans beyond it, the drawn part grows by a stretch of half the margin
+    // at once. A part drawn again gets the very pixels it had.
+    const QRect window(ox, oy, dc.width(), dc.height());
+    if (!groundDrawn_.contains(window)) {
+        QRect part = window;
+        if (!groundDrawn_.isEmpty()) {
+            const int g = groundMargin_ / 2;
+            QRect reach = window;
+            if (window.left() < groundDrawn_.left())
+                reach.setLeft(window.left() - g);
+            if (window.right() > groundDrawn_.right())
+                reach.setRight(window.right() + g);
+            if (window.top() < groundDrawn_.top())
+                reach.setTop(window.top() - g);
+            if (window.bottom() > groundDrawn_.bottom())
+                reach.setBottom(window.bottom() + g);
+            const QRect grown = (groundDrawn_ | reach) & ground_->rect();
+            // The rows or columns the drawn part lacks, as one rectangle.
+            part = grown;
+            if (grown.left() == groundDrawn_.left() && grown.right() == groundDrawn_.right()) {
+                if (grown.top() == groundDrawn_.top())
+                    part.setTop(groundDrawn_.bottom() + 1);
+                else if (grown.bottom() == groundDrawn_.bottom())
+                    part.setBottom(groundDrawn_.top() - 1);
+            } else if (grown.top() == groundDrawn_.top() && grown.bottom() == groundDrawn_.bottom()) {
+                if (grown.left() == groundDrawn_.left())
+                    part.setLeft(groundDrawn_.right() + 1);
+                else if (grown.right() == groundDrawn_.right())
+                    part.setRight(groundDrawn_.left() - 1);
+            }
+            groundDrawn_ = grown;
+        } else {
+            groundDrawn_ = window;
+        }
+        DeviceContext ground(*ground_);
+        QPainter& g = ground.painter();
+        g.setClipRect(part);
+        g.fillRect(part, QColor(0, 0, 0));
+        // Drawn at the pan the picture belongs to.
+        doc_.installCadMapping();
+        doc_.groundShift_ = groundMargin_;
+        const int panX = doc_.underlayPanX_, panY = doc_.underlayPanY_;
+        doc_.underlayPanX_ = groundPanX_;
+        doc_.underlayPanY_ = groundPanY_;
+        {
+            VorIRI::QPainterCanvas canvas(g);
+            doc_.underlay_->draw(canvas);
+        }
+        doc_.underlayPanX_ = panX;
+        doc_.underlayPanY_ = panY;
+        doc_.groundShift_ = 0;
     }
     QPainter& p = dc.painter();
     p.save();

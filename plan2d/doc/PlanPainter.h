@@ -3,6 +3,8 @@
 #include "plan2d/OutlineSegment.h"
 #include "plan2d/PlanGeometry.h"
 
+#include <QRect>
+
 #include <memory>
 #include <vector>
 
@@ -60,7 +62,8 @@ private:
     bool sidesOf(int wall, OutlineSegment& sideA, OutlineSegment& sideB) const;
     // The black ground with the underlay drawn on it. The underlay is drawn
     // once per zoom, window size and set of shown layers into a picture
-    // larger than the window by a margin on every side; panning only shifts
+    // larger than the window by a margin on every side, the part the window
+    // shows first and the rest as panning reaches it; panning only shifts
     // that picture (by the pan times the zoom, rounded to whole pixels, so an
     // edge may sit one pixel off a fresh drawing) until the window would leave it.
     void drawGround(DeviceContext& dc);
@@ -84,4 +87,5 @@ private:
     int groundPanX_ = 0;   // the underlay's pan the picture was drawn at
     int groundPanY_ = 0;
     int groundMargin_ = 0; // pixels of picture beyond each window edge
+    QRect groundDrawn_;    // the part of the picture drawn so far
 };

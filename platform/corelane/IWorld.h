@@ -2,6 +2,7 @@
 
 #include "platform/corelane/Color.h"
 
+#include <functional>
 #include <string>
 
 namespace Ogre {
@@ -62,6 +63,10 @@ public:
 
     // The engine's scene; null where there is no engine.
     virtual Ogre::SceneManager* getEngineSceneManager() const = 0;
+    // Runs work that touches the engine directly (meshes, materials,
+    // textures) with the engine's GL context current, giving the caller's
+    // context back afterwards.
+    virtual void runInEngineContext(const std::function<void()>& work) { work(); }
 };
 
 } // namespace graphics

@@ -6,6 +6,7 @@
 #include "bake/RayScene.h"
 #include "bake/SubSurface.h"
 #include "bake/Surface.h"
+#include "bake/Triangle.h"
 
 #include "tests/bake/BakeTestEnvironment.h"
 
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -225,4 +227,64 @@ TEST(BakeRun, ObscuranceRatioOfOpenAndCoveredPoints)
     const float ratio = run.baker.calcAmbientObscurancesRatio({c.x, underTop, c.z}, Vector3::UNIT_Y, 4, 3, 3, 0.0f, 0.0f);
     EXPECT_GT(ratio, 0.5f - 1e-3f);
     EXPECT_LT(ratio, 0.6f);
+}
+
+namespace {
+
+// Grey of the floor's light-map texel over a world point (x, z), or -1 when no
+// floor triangle covers it.
+float floorGrey(const bake::SubSurface& floor, float x, float z)
+{
+    for (const bake::Triangle* t : floor.triangles) {
+        const Ogre::Vector2 a(t->a.x, t->a.z), b(t->b.x, t->b.z), c(t->c.x, t->c.z), p(x, z);
+        const float area = (b - a).crossProduct(c - a);
+        if (area == 0)
+            continue;
+        const float wb = (p - a).crossProduct(c - a) / area, wc = (b - a).crossProduct(p - a) / area;
+        const float wa = 1 - wb - wc;
+        if (wa < 0 || wb < 0 || wc < 0)
+            continue;
+        const Ogre::Vector2 uv = wa * t->ta + wb * t->tb + wc * t->tc;
+        const unsigned col = std::min(floor.width - 1, static_cast<unsigned>(uv.x * floor.width));
+        const unsigned row = std::min(static_cast<unsigned>(floor.height) - 1, static_cast<unsigned>(uv.y * floor.height));
+        return floor.colours[static_cast<size_t>(floor.width) * row + col].colour.r;
+    }
+    return -1;
+}
+
+} // namespace
+
+// The whole room, walls with their unlit outer faces included: the lit floor
+// keeps its shading instead of saturating, and the box's footprint is dark.
+TEST(BakeRun, FloorShowsFalloffAndTheBoxShadow)
+{
+    BakeJob run(bake_test::sample().records());
+    run.bake(params(4, 0, 1));
+    const bake::SubSurface* floor = nullptr;
+    for (const bake::Surface* s : run.baker.getSurfaces())
+        for (const bake::SubSurface* sub : s->submeshes)
+            if (sub->lightMapName.find("groundmesh") != std::string::npos)
+                floor = sub;
+    ASSERT_NE(floor, nullptr);
+    ASSERT_FALSE(floor->colours.empty());
+
+    std::vector<float> lit;
+    for (const bake::ColorThunk& c : floor->colours)
+        if (c.colour.r > 0)
+            lit.push_back(c.colour.r);
+    ASSERT_GT(lit.size(), floor->colours.size() / 2);
+    std::sort(lit.begin(), lit.end());
+    const float p10 = lit[lit.size() / 10], p50 = lit[lit.size() / 2], p90 = lit[lit.size() * 9 / 10];
+    EXPECT_LT(p50, 0.95f) << "lit floor saturates";
+    EXPECT_GT(p90 - p10, 0.05f) << "floor without falloff: " << p10 << " .. " << p90;
+
+    // The box stands 1.3 m, 1.0 m off the room's centre; 0.6 m along x is open floor.
+    const float m = 62.5f;
+    const Ogre::Vector3 centre = floor->box.getCenter();
+    const float open = floorGrey(*floor, centre.x + 0.6f * m, centre.z);
+    const float underBox = floorGrey(*floor, centre.x + 1.3f * m, centre.z + 1.0f * m);
+    ASSERT_GE(open, 0);
+    ASSERT_GE(underBox, 0);
+    EXPECT_GT(open, 0.3f);
+    EXPECT_LT(underBox, open * 0.5f);
 }

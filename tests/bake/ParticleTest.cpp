@@ -85,6 +85,26 @@ TEST(BakeParticles, DirectionsStayInsideTheCone)
     }
 }
 
+// A full-sphere light sends as many particles along an axis as along a
+// diagonal: the share within 20 degrees of either is that of a uniform draw.
+TEST(BakeParticles, DirectionsAreUniformOverTheSphere)
+{
+    bake::RandomStream random(11);
+    auto l = light(180);
+    const float cap = std::cos(Ogre::Degree(20).valueRadians());
+    const Vector3 diagonal = Vector3(1, 1, 1).normalisedCopy();
+    const int n = 20000;
+    int axis = 0, corner = 0;
+    for (int i = 0; i < n; ++i) {
+        const Vector3 d = l.getDir(random);
+        axis += std::fabs(d.y) >= cap;
+        corner += std::fabs(d.dotProduct(diagonal)) >= cap;
+    }
+    const double uniform = 1 - cap;
+    EXPECT_NEAR(axis / double(n), uniform, 0.01);
+    EXPECT_NEAR(corner / double(n), uniform, 0.01);
+}
+
 TEST(BakeParticles, LightsAreReplacedByNameAndKeptAcrossClears)
 {
     bake_test::sample();

@@ -228,13 +228,15 @@ TEST_F(SceneInteraction, ZoomStopsShortOfThePivotAndWithinTheBounds)
 TEST_F(SceneInteraction, TopViewFieldOfViewAndReflection)
 {
     const int id = addBox({0, 50, 0});
+    // Before a house set the floor reflection up, its strength stays at 0.5
+    // whatever the view saves and restores.
     scene().setReflectionFactor(0.4f);
     scene().setTopView();
     EXPECT_EQ(scene().viewMode, I3DScene::VIEW_TOP);
     EXPECT_EQ(camera().projection, yake::graphics::ICamera::PROJECTION_ORTHOGRAPHIC);
     EXPECT_EQ(camera().position, Vector3(0, 300, 0));
     EXPECT_FLOAT_EQ(scene().topFov, 160);
-    EXPECT_EQ(scene().getReflectionFactor(), 0);
+    EXPECT_FLOAT_EQ(scene().getReflectionFactor(), 0.5f);
     IInputMsg wheel = message(IInputMsg::WHEEL, 0, 0);
     wheel.wheelDelta = 3;
     dispatch(wheel);
@@ -251,7 +253,7 @@ TEST_F(SceneInteraction, TopViewFieldOfViewAndReflection)
     dispatch(message(IInputMsg::DOUBLE_CLICK, 500, 300));
     EXPECT_FLOAT_EQ(scene().topFov, 40);
     scene().setFreeView();
-    EXPECT_FLOAT_EQ(scene().getReflectionFactor(), 0.4f);
+    EXPECT_FLOAT_EQ(scene().getReflectionFactor(), 0.5f);
     EXPECT_EQ(camera().projection, yake::graphics::ICamera::PROJECTION_PERSPECTIVE);
     EXPECT_EQ(scene().viewMode, I3DScene::VIEW_FREE);
 }

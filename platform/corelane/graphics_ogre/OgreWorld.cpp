@@ -239,6 +239,12 @@ std::string OgreWorld::makeName(const char* kind)
     return std::string("yake/") + kind + "/" + std::to_string(++mCounter);
 }
 
+void OgreWorld::runInEngineContext(const std::function<void()>& work)
+{
+    const ContextScope scope(mWindow, mEngineContext);
+    work();
+}
+
 ICamera* OgreWorld::createCamera()
 {
     const ContextScope scope(mWindow, mEngineContext);

@@ -62,6 +62,7 @@ public:
     bool writeContentsToFile(const std::string& path) override;
     bool loadMaterialScript(const std::string& fileName) override;
     Ogre::SceneManager* getEngineSceneManager() const override { return mScene; }
+    void runInEngineContext(const std::function<void()>& work) override;
 
 private:
     bool startRenderSystem(std::string& error);

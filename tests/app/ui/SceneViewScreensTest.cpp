@@ -127,12 +127,12 @@ TEST(SceneViewScreens, BackgroundThenDroppedSceneThenReplacedAndResized)
             scene.setLoadingStartHook([&] {
                 frame.showLoadingBox();
                 QTest::qWait(200);
-                boxSeen = frame.findChild<CShowLoadingInfo*>() != nullptr;
+                boxSeen = frame.findChild<QDialog*>("CShowLoadingInfo") != nullptr;
                 shoot("scene_2_loading");
             });
             dropFromLibrary(*scenes, view, "sample_room.xml");
             EXPECT_TRUE(boxSeen);
-            EXPECT_EQ(frame.findChild<CShowLoadingInfo*>(), nullptr);
+            EXPECT_EQ(frame.findChild<QDialog*>("CShowLoadingInfo"), nullptr);
             EXPECT_TRUE(scenes->sceneOpen);
             EXPECT_EQ(scenes->sceneName, "sample_room.xml");
             EXPECT_EQ(scene.registeredEntities().size(), 3u);

@@ -12,6 +12,7 @@
 #include "PictureCompare.h"
 #include "platform/win_gui/DeviceContext.h"
 #include "platform/win/MessageBox.h"
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -389,11 +390,15 @@ std::string writeLinesDxf(const std::filesystem::path& path, int lines, double w
 
 // The underlay drawn afresh, straight into a black picture of the window's
 // size, through the mapping the document installed.
-QImage freshUnderlay(I2DSceneDraw& doc, QSize size)
+// With `painterOnly`, a clip over the whole picture keeps every line on the
+// painter's own path (lines are otherwise written straight into the picture).
+QImage freshUnderlay(I2DSceneDraw& doc, QSize size, bool painterOnly = false)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::black);
     DeviceContext dc(image);
+    if (painterOnly)
+        dc.painter().setClipRect(image.rect());
     VorIRI::QPainterCanvas canvas(dc.painter());
     doc.underlay()->draw(canvas);
     return image;
@@ -497,4 +502,36 @@ TEST(I2DSceneDraw, APannedUnderlayLooksLikeAFreshDrawingOfIt)
         }
     }
     EXPECT_EQ(frames, 24);
+}
+
+TEST(I2DSceneDraw, AZoomedUnderlayLooksLikeAFreshDrawingOfIt)
+{
+    ScopedWorkingFolder folder;
+    const std::string path = writeLinesDxf(folder.path() / "lines.dxf", 3000, 12000, 8000);
+    DocFixture f;
+    f.doc.setPan(0, 0);
+    ASSERT_TRUE(f.doc.loadCadUnderlay(path));
+    f.doc.setPan(-20, 35);
+    f.doc.setUnderlayPan(-20, 35);
+    // Wheel steps in and out, as the view zooms: each frame draws the
+    // underlay again over the kept picture.
+    float zoom = 1.f;
+    const int steps[] = {1, 1, 1, -1, -1, -1, -1, -1, 1, 1};
+    for (int step : steps) {
+        zoom = step > 0 ? zoom * 1.2f : zoom * 0.8f;
+        f.doc.setZoom(zoom);
+        f.doc.draw();
+        const QImage zoomed = f.picture.image().copy();
+        DocFixture g;
+        g.doc.setPan(0, 0);
+        ASSERT_TRUE(g.doc.loadCadUnderlay(path));
+        g.doc.setZoom(zoom);
+        g.doc.setPan(f.doc.panX(), f.doc.panY());
+        g.doc.setUnderlayPan(f.doc.underlayPanX(), f.doc.underlayPanY());
+        g.doc.draw();
+        EXPECT_EQ(zoomed, g.picture.image()) << zoom;
+        // The lines written straight into the picture are the painter's own.
+        const QImage direct = freshUnderlay(g.doc, zoomed.size());
+        EXPECT_EQ(direct, freshUnderlay(g.doc, zoomed.size(), true)) << zoom;
+    }
 }

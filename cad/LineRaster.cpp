@@ -1,0 +1,194 @@
+#include "cad/LineRaster.h"
+
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPen>
+#include <QTransform>
+
+#include <cmath>
+#include <algorithm>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace VorIRI {
+
+namespace {
+
+// a / b in 16.16 fixed point, truncated towards zero.
+inline std::int64_t fixedDiv(std::int64_t a, std::int64_t b) { return a * 65536 / b; }
+
+struct Target {
+    std::uint32_t* bits;
+    std::ptrdiff_t stride; // in pixels
+    int left;   // the columns written: left to right - 1
+    int right;
+    int top;    // the rows this pass writes: top to bottom - 1
+    int bottom;
+    std::uint32_t colour;
+
+    void put(int x, int y) const
+    {
+        if (x >= left && y >= top && x < right && y < bottom)
+            bits[y * stride + x] = colour;
+    }
+};
+
+struct Ends {
+    int x1, y1, x2, y2;
+};
+
+// Ends in 26.6 fixed point; the first and the last pixel are drawn
+// (square caps: half a pixel beyond each end).
+void stepLine(const Target& t, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2)
+{
+    const std::int64_t dx = std::llabs(x2 - x1), dy = std::llabs(y2 - y1);
+    if (dx < dy) {
+        if (y1 > y2) {
+            std::swap(y1, y2);
+            std::swap(x1, x2);
+        }
+        const std::int64_t inc = fixedDiv(x2 - x1, y2 - y1);
+        std::int64_t x = x1 * 1024;
+        y1 -= 32;
+        x -= inc >> 1;
+        y2 += 32;
+        std::int64_t y = (y1 + 32) >> 6;
+        const std::int64_t ys = (y2 + 32) >> 6;
+        const std::int64_t round = inc > 0 ? 32 : 0;
+        if (y == ys)
+            return;
+        x += ((y * 64) + round - y1) * inc >> 6;
+        // Rows above this pass's are stepped over at once: the same sums.
+        if (y < t.top) {
+            if (ys <= t.top)
+                return;
+            x += (t.top - y) * inc;
+            y = t.top;
+        }
+        const std::int64_t end = std::min<std::int64_t>(ys, t.bottom);
+        for (; y < end; ++y, x += inc)
+            t.put(static_cast<int>(x >> 16), static_cast<int>(y));
+    } else {
+        if (x1 > x2) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        const std::int64_t inc = fixedDiv(y2 - y1, x2 - x1);
+        std::int64_t y = y1 * 1024;
+        x1 -= 32;
+        y -= inc >> 1;
+        x2 += 32;
+        std::int64_t x = (x1 + 32) >> 6;
+        const std::int64_t xs = (x2 + 32) >> 6;
+        const std::int64_t round = inc > 0 ? 32 : 0;
+        if (x == xs)
+            return;
+        y += ((x * 64) + round - x1) * inc >> 6;
+        do {
+            t.put(static_cast<int>(x), static_cast<int>(y >> 16));
+            y += inc;
+        } while (++x < xs);
+    }
+}
+
+void drawRows(const Target& t, const std::vector<Ends>& lines)
+{
+    for (const Ends& l : lines) {
+        // A line's pixels lie at most a row beyond its ends' rows.
+        if (std::max(l.y1, l.y2) + 1 < t.top || std::min(l.y1, l.y2) - 1 >= t.bottom ||
+            std::max(l.x1, l.x2) + 1 < t.left || std::min(l.x1, l.x2) - 1 >= t.right)
+            continue;
+        stepLine(t, std::int64_t{l.x1} * 64, std::int64_t{l.y1} * 64, std::int64_t{l.x2} * 64,
+                 std::int64_t{l.y2} * 64);
+    }
+}
+
+} // namespace
+
+bool LineRaster::canDraw(QPainter& painter)
+{
+    if (!painter.isActive() || !painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster)
+        return false;
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    const QImage& image = *static_cast<QImage*>(device);
+    const QImage::Format format = image.format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    if (!image.isDetached() || image.devicePixelRatio() != 1.0)
+        return false;
+    // A clip of one rectangle in device pixels only bounds what is written.
+    if (painter.hasClipping() &&
+        (painter.clipRegion().rectCount() != 1 || !painter.deviceTransform().isIdentity() ||
+         painter.worldTransform().type() != QTransform::TxNone))
+        return false;
+    if (painter.renderHints() & QPainter::Antialiasing)
+        return false;
+    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0)
+        return false;
+    const QTransform m = painter.combinedTransform();
+    if (m.type() > QTransform::TxTranslate || m.dx() != std::floor(m.dx()) || m.dy() != std::floor(m.dy()) ||
+        std::fabs(m.dx()) > 1e6 || std::fabs(m.dy()) > 1e6)
+        return false;
+    const QPen& pen = painter.pen();
+    return pen.style() == Qt::SolidLine && pen.isCosmetic() && pen.widthF() <= 1.0 &&
+           pen.capStyle() == Qt::SquareCap && pen.brush().style() == Qt::SolidPattern &&
+           pen.brush().isOpaque() && pen.color().alpha() == 255;
+}
+
+void LineRaster::draw(QPainter& painter, const QVector<QLine>& lines, QVector<QLine>& rest)
+{
+    QImage& image = *static_cast<QImage*>(painter.device());
+    const QTransform m = painter.combinedTransform();
+    const int tx = static_cast<int>(m.dx()), ty = static_cast<int>(m.dy());
+    // Detached (checked): the painter writes into these same bits.
+    Target whole{reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(image.constBits())),
+                       image.bytesPerLine() / 4, 0, image.width(), 0, image.height(),
+                       painter.pen().color().rgba() | 0xff000000u};
+    const int right = image.width() - 1, bottom = image.height() - 1;
+    if (painter.hasClipping()) {
+        const QRect clip = painter.clipRegion().boundingRect() & image.rect();
+        if (clip.isEmpty())
+            return;
+        whole.left = clip.left();
+        whole.right = clip.right() + 1;
+        whole.top = clip.top();
+        whole.bottom = clip.bottom() + 1;
+    }
+    std::vector<Ends> direct;
+    direct.reserve(static_cast<std::size_t>(lines.size()));
+    for (const QLine& l : lines) {
+        const int x1 = l.x1() + tx, y1 = l.y1() + ty, x2 = l.x2() + tx, y2 = l.y2() + ty;
+        if ((x1 == x2 && y1 == y2) || x1 < 0 || x2 < 0 || y1 < 0 || y2 < 0 || x1 > right || x2 > right ||
+            y1 > bottom || y2 > bottom)
+            rest.append(l);
+        else
+            direct.push_back({x1, y1, x2, y2});
+    }
+    // Many lines: bands of rows on their own threads. Each pixel is written
+    // by one band only, with the colour all the lines share.
+    const unsigned cores = std::thread::hardware_concurrency();
+    const int bands = direct.size() < 20000 || cores < 2 ? 1 : static_cast<int>(std::min(4u, cores));
+    if (bands == 1) {
+        drawRows(whole, direct);
+        return;
+    }
+    std::vector<std::thread> threads;
+    for (int b = 1; b < bands; ++b) {
+        Target band = whole;
+        band.top = whole.top + (whole.bottom - whole.top) * b / bands;
+        band.bottom = whole.top + (whole.bottom - whole.top) * (b + 1) / bands;
+        threads.emplace_back([band, &direct] { drawRows(band, direct); });
+    }
+    Target first = whole;
+    first.bottom = whole.top + (whole.bottom - whole.top) / bands;
+    drawRows(first, direct);
+    for (std::thread& t : threads)
+        t.join();
+}
+
+} // namespace VorIRI

@@ -1,0 +1,90 @@
+// The house on the OGRE graphics plug-in with a display (offscreen): one
+// reflection texture and camera however often a house is built or a scene
+// opened, reflection units on textured floors only, and a picture that does
+// not exist leaves its part untextured without harm.
+#include "scene3d/I3DScene.h"
+#include "scene3d/ISceneMag.h"
+
+#include "house3d/CHouse.h"
+#include "plan2d/PlanFile.h"
+#include "plan2d/PlanModel.h"
+#include "plan2d/WallOutline.h"
+#include "platform/corelane/IWorld.h"
+#include "platform/tessel/HouseSceneInfo.h"
+#include "tests/scene3d/SceneTestFolder.h"
+
+#include <Ogre.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+PlanModel twoRooms()
+{
+    PlanModel plan;
+    EXPECT_TRUE(loadPlanFile(plan, std::string(NESTIVA_TEST_DATA) + "/plan2d/two_rooms.txt"));
+    rebuildWallOutlines(plan);
+    return plan;
+}
+
+std::string reflectionUnitTexture(const std::string& floor)
+{
+    Ogre::MaterialPtr m = Ogre::MaterialManager::getSingleton().getByName(floor);
+    if (!m)
+        return "<no material>";
+    Ogre::TextureUnitState* u = m->getTechnique(0)->getPass(0)->getTextureUnitState("rendertexture");
+    return u ? u->getTextureName() : "<no unit>";
+}
+
+} // namespace
+
+TEST(SceneHouseGl, OneReflectionForEveryBuildAndTexturedFloorsOnly)
+{
+    SceneTestFolder::instance()->boxes.clear();
+    // The house materials' programs, as the program's working folder has them.
+    for (const auto& f : std::filesystem::directory_iterator(NESTIVA_SOURCE_DIR "/media/materials"))
+        std::filesystem::copy_file(f.path(), "materials/" + f.path().filename().string(),
+                                   std::filesystem::copy_options::skip_existing);
+    ISceneMag mag;
+    I3DScene& scene = mag.get3DScene();
+    scene.setGraphicsStart(GraphicsStart{"WrapOgre", "", "offscreen", 320, 200});
+    ASSERT_TRUE(mag.init3D(nullptr));
+    Ogre::SceneManager* manager = scene.getWorld()->getEngineSceneManager();
+    ASSERT_TRUE(manager);
+    const std::size_t camerasBefore = manager->getCameras().size();
+
+    scene.buildHouseFromPlan(twoRooms());
+    ASSERT_TRUE(I3DHouseMag::reflectionSetUp());
+    EXPECT_TRUE(Ogre::TextureManager::getSingleton().resourceExists("RttTex"));
+    EXPECT_EQ(manager->getCameras().size(), camerasBefore + 1);
+    Tessel::HouseSceneInfo info;
+    ASSERT_TRUE(scene.getHouse(info));
+    scene.buildHouseFromScene(info);
+    scene.buildHouseFromScene(info);
+    scene.buildHouseFromPlan(twoRooms());
+    EXPECT_EQ(manager->getCameras().size(), camerasBefore + 1) << "one reflection camera";
+
+    I3DHouseMag& house = scene.house();
+    const std::string floor = house.house()->getRooms().at(0)->getFloor().getName();
+    const std::string other = house.house()->getRooms().at(1)->getFloor().getName();
+    EXPECT_NE(reflectionUnitTexture(floor), "RttTex") << "an untextured floor does not reflect";
+    house.setPartTexture(floor, "no_such_picture.jpg");
+    EXPECT_EQ(reflectionUnitTexture(floor), "RttTex");
+    EXPECT_NE(reflectionUnitTexture(other), "RttTex");
+    EXPECT_TRUE(scene.renderFrame()) << "a missing picture draws plain";
+
+    house.setReflectionFactor(0);
+    EXPECT_FALSE(house.reflectionActive());
+    EXPECT_NE(reflectionUnitTexture(floor), "RttTex");
+    house.setReflectionFactor(0.3f);
+    EXPECT_EQ(reflectionUnitTexture(floor), "RttTex");
+    house.setPartTexture(floor, "");
+    EXPECT_NE(reflectionUnitTexture(floor), "RttTex") << "a floor without texture loses its reflection";
+    EXPECT_TRUE(scene.renderFrame());
+}
+
+namespace {
+::testing::Environment* const sceneFolder = ::testing::AddGlobalTestEnvironment(new SceneTestFolder);
+}

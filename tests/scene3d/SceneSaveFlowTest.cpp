@@ -1,0 +1,272 @@
+// The frame's scene commands over the recording graphics world in the
+// fixture working folder: build, save, save as, new scene, the question
+// before a scene is replaced and the save of the close, with each answer
+// and failure.
+#include "scene3d/SceneSaveFlow.h"
+
+#include "house3d/CHouse.h"
+#include "plan2d/doc/I2DScene.h"
+#include "platform/tessel/HouseSceneInfo.h"
+#include "resource_library/ModelObjectProperty.h"
+#include "resource_library/ResourceMag.h"
+#include "scene3d/I3DScene.h"
+#include "scene3d/ISceneMag.h"
+#include "tests/house3d/FakeMeshBackend.h"
+#include "tests/scene3d/SceneTestFolder.h"
+#include "tests/support/RecordingGraphicsSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using recording::RecordingWorld;
+
+namespace {
+
+class WorldMeshBackend : public FakeMeshBackend
+{
+public:
+    explicit WorldMeshBackend(RecordingWorld& world) : world_(world) {}
+    void createMesh(const std::string& n, const HOUSE3D::MeshGeometry& g) override
+    {
+        FakeMeshBackend::createMesh(n, g);
+        world_.addMesh(n, yake::math::Vector3(0, 0, 0), yake::math::Vector3(1, 1, 1));
+    }
+
+private:
+    RecordingWorld& world_;
+};
+
+SceneTestFolder& folder()
+{
+    return *SceneTestFolder::instance();
+}
+
+class SaveFlow : public ::testing::Test
+{
+protected:
+    SaveFlow()
+    {
+        folder().boxes.clear();
+        folder().answers.clear();
+        scene().setGraphicsStart(GraphicsStart{"", "recording", "headless", 1000, 659});
+        EXPECT_TRUE(mag.init3D(nullptr));
+        scene().house().setMeshBackend(&backend);
+        flow.chooseSaveAs = [this](SaveAsChoice& choice) {
+            ++dialogs;
+            if (cancelDialog)
+                return false;
+            choice = {"两室", "样板间", picture};
+            return true;
+        };
+        flow.thumbnail = [](const std::string& path) {
+            return std::filesystem::is_regular_file(path) ? std::vector<char>{'j', 'p', 'g'} : std::vector<char>{};
+        };
+    }
+    ~SaveFlow() override { scene().house().setMeshBackend(nullptr); }
+
+    I3DScene& scene() { return mag.get3DScene(); }
+    I2DSceneDraw& doc() { return mag.get2DScene().document(); }
+    void drawTwoRooms() { ASSERT_TRUE(doc().loadPlanFile(std::string(NESTIVA_TEST_DATA) + "/plan2d/two_rooms.txt")); }
+    std::size_t houseParts()
+    {
+        std::map<std::string, int> models, parts;
+        scene().listModelIds(models, parts);
+        return parts.size();
+    }
+    std::shared_ptr<ModelObjectProperty> description(const std::string& name)
+    {
+        return ResourceMag::Instance()->registry().getResourceProperty(name);
+    }
+
+    std::shared_ptr<RecordingWorld> world = std::make_shared<RecordingWorld>();
+    recording::RecordingGraphicsSystem::Registration registration{"recording", world};
+    WorldMeshBackend backend{*world};
+    ISceneMag mag;
+    SceneSaveFlow flow{mag};
+    std::string picture = "pic/wall.png";
+    bool cancelDialog = false;
+    int dialogs = 0;
+};
+
+} // namespace
+
+TEST_F(SaveFlow, BuildsOnlyWhenThePlanChanged)
+{
+    drawTwoRooms();
+    EXPECT_TRUE(flow.buildHouseIfChanged());
+    EXPECT_EQ(houseParts(), 46u);
+    EXPECT_TRUE(mag.sceneOpen);
+    EXPECT_FALSE(flow.buildHouseIfChanged());
+    EXPECT_EQ(houseParts(), 46u);
+}
+
+TEST_F(SaveFlow, SaveAsStoresPlanAndSceneInTheLibraryAndTheSceneOpensAgain)
+{
+    drawTwoRooms();
+    flow.buildHouseIfChanged();
+    const std::size_t walls = doc().plan().walls().size();
+    ASSERT_TRUE(flow.save()) << "a new scene is saved as";
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(folder().boxes.empty());
+    EXPECT_FALSE(mag.newScene);
+    const std::string planName = mag.planName, sceneName = mag.sceneName;
+    EXPECT_NE(planName.find(".2dhouse"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_regular_file("plan/" + planName));
+    EXPECT_TRUE(std::filesystem::is_regular_file("scene/" + sceneName));
+    auto plan = description(planName);
+    auto sample = description(sceneName);
+    ASSERT_TRUE(plan && sample);
+    EXPECT_EQ(plan->getObjectType(), 10001);
+    EXPECT_EQ(sample->getObjectType(), 11001);
+    EXPECT_EQ(sample->getCaption(), "样板间");
+    EXPECT_EQ(plan->getCaption(), "两室");
+    const std::string thumb = sample->getSmallPicPath();
+    EXPECT_NE(thumb.find("smallpic/"), std::string::npos) << thumb;
+    EXPECT_TRUE(std::filesystem::is_regular_file(thumb)) << thumb;
+    EXPECT_TRUE(std::filesystem::is_regular_file("pic/wall.png")) << "the picture's folder is left alone";
+    Tessel::HouseSceneInfo saved;
+    ASSERT_TRUE(scene().getHouse(saved));
+    EXPECT_EQ(saved.planName, planName) << "the house takes the library plan's name";
+
+    // Saved again: no dialog, the same files.
+    ASSERT_TRUE(flow.save());
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(mag.sceneName, sceneName);
+
+    // Reopened: the same house, plan and walls.
+    mag.sceneOpen = false;
+    scene().clearScene();
+    mag.get2DScene().clearPlan();
+    ASSERT_TRUE(mag.openScene(sceneName));
+    EXPECT_EQ(houseParts(), 46u);
+    Tessel::HouseSceneInfo reopened;
+    ASSERT_TRUE(scene().getHouse(reopened));
+    EXPECT_EQ(reopened, saved);
+    EXPECT_EQ(doc().plan().walls().size(), walls);
+    EXPECT_EQ(mag.planName, planName);
+}
+
+TEST_F(SaveFlow, WithoutAReadablePictureNoPicKey)
+{
+    picture = "pic";
+    drawTwoRooms();
+    flow.buildHouseIfChanged();
+    ASSERT_TRUE(flow.saveAs());
+    auto sample = description(mag.sceneName);
+    ASSERT_TRUE(sample);
+    EXPECT_TRUE(sample->getSmallPicPath().empty() ||
+                sample->getSmallPicPath().back() == '/')
+        << sample->getSmallPicPath();
+}
+
+TEST_F(SaveFlow, AnswersAndRefusals)
+{
+    // An empty plan: only the no-scene message.
+    folder().answers = {win::IDNO};
+    EXPECT_FALSE(flow.save());
+    EXPECT_EQ(folder().boxes, (std::vector<std::string>{std::string("提示: ") + SceneSaveFlow::kNoScene}));
+
+    // A changed plan, answered Yes: nothing is saved and the plan still counts as changed.
+    drawTwoRooms();
+    folder().boxes.clear();
+    folder().answers = {win::IDYES};
+    EXPECT_FALSE(flow.save());
+    EXPECT_EQ(folder().boxes, (std::vector<std::string>{std::string("提示: ") + SceneSaveFlow::kChangedOnSave}));
+    EXPECT_TRUE(doc().dirty());
+    EXPECT_EQ(dialogs, 0);
+
+    // Cancelled dialog: no entry, the plan is built again next time.
+    folder().boxes.clear();
+    folder().answers = {win::IDNO};
+    cancelDialog = true;
+    EXPECT_FALSE(flow.save());
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(doc().dirty());
+    EXPECT_TRUE(mag.newScene);
+
+    // While closing no question about the changed plan.
+    folder().boxes.clear();
+    cancelDialog = false;
+    flow.buildHouseIfChanged();
+    drawTwoRooms();
+    EXPECT_TRUE(flow.saveForClose());
+    EXPECT_TRUE(folder().boxes.empty());
+    EXPECT_FALSE(doc().dirty());
+}
+
+TEST_F(SaveFlow, AFailedPlanWriteKeepsTheSceneAndSays)
+{
+    drawTwoRooms();
+    flow.buildHouseIfChanged();
+    ASSERT_TRUE(flow.saveAs());
+    const std::string sceneName = mag.sceneName;
+    const auto sceneTime = std::filesystem::last_write_time("scene/" + sceneName);
+    mag.get2DScene().setPlanPath("plan"); // a folder: the write fails
+    folder().boxes.clear();
+    EXPECT_FALSE(flow.save());
+    EXPECT_EQ(folder().boxes, (std::vector<std::string>{std::string("提示: ") + ISceneMag::kSceneSaveFailedText}));
+    EXPECT_EQ(std::filesystem::last_write_time("scene/" + sceneName), sceneTime);
+    EXPECT_TRUE(mag.sceneOpen);
+    EXPECT_FALSE(mag.newScene);
+    EXPECT_EQ(mag.sceneName, sceneName);
+}
+
+TEST_F(SaveFlow, NewSceneStopsWhenTheSaveBeforeFails)
+{
+    drawTwoRooms();
+    flow.buildHouseIfChanged();
+    folder().answers = {win::IDYES};
+    cancelDialog = true;
+    EXPECT_FALSE(flow.newScene());
+    EXPECT_EQ(houseParts(), 46u);
+    EXPECT_FALSE(doc().plan().walls().empty());
+    EXPECT_TRUE(mag.sceneOpen);
+
+    folder().answers = {win::IDNO};
+    bool told = false;
+    flow.afterNewScene = [&told] { told = true; };
+    EXPECT_TRUE(flow.newScene());
+    EXPECT_TRUE(told);
+    EXPECT_EQ(houseParts(), 0u);
+    EXPECT_FALSE(scene().hasHouse());
+    EXPECT_TRUE(doc().plan().walls().empty());
+    EXPECT_FALSE(mag.sceneOpen);
+    EXPECT_TRUE(mag.newScene);
+}
+
+TEST_F(SaveFlow, TheQuestionBeforeAReplacedScene)
+{
+    mag.setSaveBeforeReplaceHook([this](const std::string& name) { return flow.saveBeforeReplace(name); });
+    drawTwoRooms();
+    flow.buildHouseIfChanged();
+    folder().answers = {win::IDYES};
+    cancelDialog = true;
+    EXPECT_FALSE(mag.openScene("sample_room.xml")) << "cancelled: the open scene stays";
+    EXPECT_EQ(houseParts(), 46u);
+    EXPECT_TRUE(mag.sceneOpen);
+
+    folder().answers = {win::IDNO};
+    EXPECT_TRUE(flow.saveBeforeReplace(""));
+}
+
+TEST_F(SaveFlow, HouseDisplayCommands)
+{
+    I3DHouseMag& house = scene().house();
+    const struct {
+        int id;
+        bool exterior, interior, roofs;
+    } steps[] = {{32866, true, true, false}, {32870, true, false, false}, {32872, true, false, true},
+                 {32867, false, false, true}, {32869, false, true, true}, {32873, false, true, false}};
+    for (const auto& s : steps) {
+        EXPECT_TRUE(flow.houseDisplayCommand(s.id));
+        EXPECT_EQ(house.keepExteriorWalls(), s.exterior) << s.id;
+        EXPECT_EQ(house.showInteriorWalls(), s.interior) << s.id;
+        EXPECT_EQ(house.keepFloorsAndCeilings(), s.roofs) << s.id;
+    }
+    EXPECT_FALSE(flow.houseDisplayCommand(32868));
+}
+
+namespace {
+::testing::Environment* const sceneFolder = ::testing::AddGlobalTestEnvironment(new SceneTestFolder);
+}
