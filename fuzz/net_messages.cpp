@@ -1,7 +1,11 @@
 // Network messages: a packet is its one-byte id and payload; every message
 // class the program registers decodes any bytes without a crash, and a
 // message that decodes encodes again.
+#include "collab/ISceneNetService.h"
+#include "collab/ITalkNetService.h"
 #include "collab/LogInMessages.h"
+#include "collab/SceneMessages.h"
+#include "collab/TalkMessages.h"
 #include "collab/MessageFactory.h"
 #include "collab/PropertyMessages.h"
 #include "collab/TransferCatalogue.h"
@@ -24,6 +28,9 @@ yake::net::NetEventConnection& connection()
         collab::registerMessage<collab::c2sEvtUserRegMsg>(c, collab::kRegisterRequest);
         collab::registerMessage<collab::s2cEvtUserRegMsg>(c, collab::kRegisterReply);
         collab::registerTransferCatalogue(c);
+        // The scene catalogue as the scene service registers it, and the talk one.
+        collab::ISceneNetService::registerMessages(c);
+        collab::registerTalkMessages(c);
         return true;
     }();
     (void)registered;
@@ -42,6 +49,26 @@ void writeSeeds(const std::string& folder)
     const collab::s2cEvtLogInMsg logInReply(1);
     const collab::c2sEvtUserRegMsg reg(info);
     const collab::s2cEvtUserRegMsg regReply(-2);
+    collab::s2cEvtSceneDataMsg scene;
+    scene.sceneName = "room";
+    scene.models.resize(1);
+    scene.models[0].nodeName = "m1";
+    scene.added.resize(1);
+    scene.added[0].nodeName = "sofa";
+    scene.surfaces.resize(1);
+    scene.surfaces[0].nodeName = "wall";
+    scene.surfaces[0].texture.textureName = "brick.jpg";
+    scene.syncCounts();
+    collab::c2sEvtAddModelMsg add;
+    add.resourceName = "sofa";
+    collab::EvtModelTextureChangeMsg texture;
+    texture.texture.textureName = "brick.jpg";
+    const collab::c2sEvtNetClientAddMsg join("room::pw", "ann");
+    const collab::c2sEvtModelLockAndUnlockMsg lock(1, 2, true);
+    collab::s2cEvtClientListMsg clients;
+    clients.clients = {{2, "ann"}};
+    const collab::c2sEvtTalkMsg talk(1, -1, "hi");
+    const collab::s2cEvtTalkMsg line(1, 2, true, "hi");
     collab::c2sSendFileRequestMsg request;
     request.type = 2;
     request.names = {"room.scene", "chair.mesh"};
@@ -67,7 +94,9 @@ void writeSeeds(const std::string& folder)
     const collab::c2sEvtScenePropertyMsg sceneMsg;
     const collab::s2cResourceExistMsg exists("chair.mesh", 1);
     const yake::net::NetEvent* all[] = {&logIn,   &logInReply, &reg,        &regReply,   &request,  &offer,
-                                        &list,    &modelMsg,   &pictureMsg, &houseMsg,   &sceneMsg, &exists};
+                                        &list,    &modelMsg,   &pictureMsg, &houseMsg,   &sceneMsg, &exists,
+                                        &scene,   &add,        &texture,    &join,       &lock,     &clients,
+                                        &talk,    &line};
     for (const yake::net::NetEvent* e : all) {
         yake::net::IPacketConnection::Bytes bytes;
         if (!yake::net::NetEventConnection::encode(*e, bytes))

@@ -2,7 +2,7 @@
 
 #include "input/EventTable.h"
 #include "input/InputDispatcher.h"
-#include "scene3d/I3DSceneNet.h"
+#include "scene3d/net/I3DSceneNet.h"
 #include "scene3d/interaction/ICursorPort.h"
 #include "resource_library/IMaterialScriptLoader.h"
 #include "scene3d/I3DSceneDraw.h"

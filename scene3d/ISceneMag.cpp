@@ -11,10 +11,18 @@
 #include "resource_library/ModelObjectProperty.h"
 #include "resource_library/ResourceMag.h"
 #include "scene3d/I3DScene.h"
+#include "scene3d/SceneNetPort.h"
+#include "collab/ILogInNetService.h"
+#include "collab/ISceneNetService.h"
+#include "collab/SceneMessages.h"
+#include "scene3d/net/SceneNetEvents.h"
 #include "sceneio/Stagewell.h"
 
-ISceneMag::ISceneMag() : scene2D_(std::make_unique<I2DScene>()), scene3D_(std::make_unique<I3DScene>())
+ISceneMag::ISceneMag()
+    : scene2D_(std::make_unique<I2DScene>()), scene3D_(std::make_unique<I3DScene>()),
+      netPort_(std::make_unique<SceneNetPort>(*scene3D_, *this))
 {
+    scene3D_->net().setScene(netPort_.get());
     InputCollector::instance().setSink(this);
     if (MessageService* bus = MessageService::getInstance())
         bus->deferCall(this, &ISceneMag::registerMessages);
@@ -129,6 +137,12 @@ bool ISceneMag::openScene(const std::string& name)
             return false;
         scene3D_->clearScene();
     }
+    if (collaborating && joined) {
+        // The shared scene is left before another one opens.
+        scene3D_->net().send(collab::c2sEvtNetClientLeaveMsg(scene3D_->net().clientId()));
+        joined = false;
+        scene3D_->net().setActive(false);
+    }
     sceneOpen = false;
     newScene = true;
     sceneName.clear();
@@ -147,6 +161,11 @@ bool ISceneMag::openScene(const std::string& name)
     sceneName = name;
     std::map<std::string, int> models, houseParts;
     scene3D_->listModelIds(models, houseParts);
+    // Shared editing finds the models and house parts by their node names.
+    scene3D_->net().setNameMaps(std::move(models), std::move(houseParts));
+    if (collaborating)
+        scene3D_->net().send(
+            collab::c2sEvtNetClientAddMsg(name + "::" + collaborationPassword, collab::getCurrentUserName()));
     const std::string houseName = scene3D_->getHouseName();
     if (!houseName.empty())
         openPlanFile(houseName);
@@ -197,6 +216,30 @@ bool ISceneMag::saveScene(const std::map<std::string, std::string>& properties, 
 bool ISceneMag::init3D(IViewWindow* view)
 {
     return scene3D_->init(view);
+}
+
+void ISceneMag::setSceneNetService(std::shared_ptr<collab::ISceneNetService> service)
+{
+    netEvents_.disconnect();
+    netService_ = std::move(service);
+    scene3D_->net().setService(netService_.get());
+    if (netService_)
+        netEvents_ = netService_->connectEventHandler(
+            [this](unsigned id, const yake::net::NetEvent& event) { onNetEvent(id, event); });
+}
+
+void ISceneMag::leaveCollaboration()
+{
+    if (joined)
+        scene3D_->net().send(collab::c2sEvtNetClientLeaveMsg(scene3D_->net().clientId()));
+    joined = false;
+    collaborating = false;
+    scene3D_->net().setActive(false);
+}
+
+void ISceneMag::onNetEvent(unsigned id, const yake::net::NetEvent& event)
+{
+    SceneNetEvents::handle(scene3D_->net(), *netPort_, id, event);
 }
 
 void ISceneMag::scaleModel(int id, float factor)

@@ -5,6 +5,8 @@
 #include "bus/Singleton.h"
 
 #include <functional>
+
+#include <boost/signals2/connection.hpp>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +15,9 @@
 class I2DScene;
 class I3DScene;
 class IViewWindow;
+class SceneNetPort;
+namespace yake { namespace net { class NetEvent; } }
+namespace collab { class ISceneNetService; }
 namespace yake { namespace graphics { class ISceneNode; } }
 
 // The scene manager: holder of the plan scene and the 3D scene. Every input
@@ -62,6 +67,15 @@ public:
     void scaleModel(int id, float factor);
     std::vector<yake::graphics::ISceneNode*> getAllSceneNodes();
     int onUpdateBaked(MessagePtr message);
+    // A server scene event, on the UI thread (after the host's hand-over).
+    void onNetEvent(unsigned id, const yake::net::NetEvent& event);
+    // Shared editing's view of the scene (pending placements, library hooks).
+    SceneNetPort& netPort() { return *netPort_; }
+    // The scene-edit service of the running host: its events come to
+    // onNetEvent, the scene's messages go out through it.
+    void setSceneNetService(std::shared_ptr<collab::ISceneNetService> service);
+    // Leaves the shared scene (41) and stops collaborating.
+    void leaveCollaboration();
 
     const std::string& currentPlanName() const { return planName; }
 
@@ -92,6 +106,9 @@ private:
 
     std::unique_ptr<I2DScene> scene2D_;
     std::unique_ptr<I3DScene> scene3D_;
+    std::unique_ptr<SceneNetPort> netPort_;
+    std::shared_ptr<collab::ISceneNetService> netService_;
+    boost::signals2::scoped_connection netEvents_;
     std::function<bool(const std::string&)> saveBeforeReplaceHook_;
     std::function<void()> sceneOpenedHook_;
     std::function<void()> planOpenedHook_;

@@ -6,6 +6,7 @@
 #include "scene3d/UpdateBakedMessage.h"
 #include "scene3d/I3DScene.h"
 #include "scene3d/ISceneMag.h"
+#include "collab/SceneMessages.h"
 #include "scene3d/ImplNameServiceUtil.h"
 #include "scene3d/MissingEntity.h"
 
@@ -469,6 +470,35 @@ TEST_F(SceneContent, OpenSaveOpenKeepsModelsLightMapsAndHouse)
     Tessel::HouseSceneInfo again;
     ASSERT_TRUE(scene().getHouse(again));
     EXPECT_EQ(again, house);
+}
+
+TEST_F(SceneContent, CollaboratingOpenJoinsAndLeavesTheSharedScene)
+{
+    std::vector<std::shared_ptr<collab::c2sEvtNetClientAddMsg>> joins;
+    std::vector<int> ids;
+    scene().net().setSender([&](const yake::net::NetEvent& e) {
+        ids.push_back(e.id());
+        if (auto* join = dynamic_cast<const collab::c2sEvtNetClientAddMsg*>(&e))
+            joins.push_back(std::make_shared<collab::c2sEvtNetClientAddMsg>(*join));
+        return true;
+    });
+    ASSERT_TRUE(mag.openScene("sample_room.xml"));
+    EXPECT_TRUE(ids.empty()) << "alone: nothing is sent";
+    EXPECT_FALSE(scene().net().modelNames().empty());
+
+    mag.collaborating = true;
+    mag.collaborationPassword = "pw";
+    ASSERT_TRUE(mag.openScene("sample_room.xml"));
+    ASSERT_EQ(ids, std::vector<int>{40});
+    EXPECT_EQ(joins.at(0)->joinKey, "sample_room.xml::pw");
+    mag.joined = true;
+    EXPECT_FALSE(mag.openScene("none.xml"));
+    EXPECT_EQ(ids, (std::vector<int>{40, 41})) << "left first; no join for a scene that failed";
+    mag.joined = true;
+    mag.leaveCollaboration();
+    EXPECT_EQ(ids, (std::vector<int>{40, 41, 41}));
+    EXPECT_FALSE(mag.collaborating);
+    EXPECT_FALSE(mag.joined);
 }
 
 TEST_F(SceneContent, SaveIntoTheLibraryWritesBothFoldersWithBareReferences)

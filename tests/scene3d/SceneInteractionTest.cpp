@@ -3,6 +3,8 @@
 // the collision manager, markers, and the model operations.
 #include "scene3d/I3DScene.h"
 #include "scene3d/ISceneMag.h"
+#include "scene3d/SceneNetPort.h"
+#include "collab/SceneMessages.h"
 #include "scene3d/SceneCollisionNode.h"
 
 #include "input/VirtualKeys.h"
@@ -467,7 +469,9 @@ TEST_F(SceneInteraction, AModelHeldElsewhereTurnsButDoesNotMove)
     aimAt({0, 50, 0});
     dispatch(press(0, 500, 300));
     ASSERT_EQ(scene().dragModel, id);
-    scene().net().setHeldElsewhere(id, true);
+    // Another client takes the lock while the model is grabbed.
+    scene().net().setActive(true);
+    scene().net().recordForOther(id).state = ModelNetRecord::HeldElsewhere;
     aimAt({200, 50, 0});
     dispatch(moveMsg(600, 300, {0}, {'H'}));
     dispatch(moveMsg(600, 250, {0}, {'V'}));
@@ -486,6 +490,51 @@ TEST_F(SceneInteraction, AModelHeldElsewhereTurnsButDoesNotMove)
     dispatch(releaseMsg(2, 500, 300));
     EXPECT_EQ(scene().contextModel, -1);
     EXPECT_FALSE(scene().getModelNode(id)->isSelected());
+}
+
+TEST_F(SceneInteraction, ServerSceneEventsReachTheSceneThroughTheManager)
+{
+    const int id = addBox({0, 50, 0});
+    I3DSceneNet& net = scene().net();
+    net.setNameMaps({{"box", id}}, {});
+    collab::s2cEvtSceneDataMsg data;
+    data.header = 3;
+    data.models.resize(1);
+    data.models[0].netId = 70;
+    data.models[0].nodeName = "box";
+    data.models[0].position = {10, 50, 0};
+    data.added.resize(1);
+    data.added[0].netId = 71;
+    data.added[0].nodeName = "box.mesh";
+    data.added[0].position = {-40, 50, 0};
+    data.added[0].scale = {2, 2, 2};
+    data.syncCounts();
+    mag.netPort().setHasResource([](const std::string& name) { return name == "box.mesh"; });
+    mag.onNetEvent(data.id(), data);
+    EXPECT_TRUE(mag.joined);
+    EXPECT_TRUE(net.isActive());
+    EXPECT_EQ(net.clientId(), 3);
+    EXPECT_EQ(position(id), Vector3(10, 50, 0));
+    int placed = 0;
+    ASSERT_TRUE(net.localIdOf(71, placed));
+    EXPECT_EQ(position(placed), Vector3(-40, 50, 0));
+    EXPECT_FLOAT_EQ(scene().getModelScale(placed), 2);
+
+    collab::s2cEvtMoveModelMsg move;
+    move.netId = 71;
+    move.to = {-60, 50, 0};
+    mag.onNetEvent(move.id(), move);
+    EXPECT_EQ(position(placed), Vector3(-60, 50, 0));
+
+    collab::s2cEvtAddModelMsg missing;
+    missing.modelId = 72;
+    missing.resourceName = "lamp.mesh";
+    mag.onNetEvent(missing.id(), missing);
+    EXPECT_EQ(mag.netPort().pending().count(72), 1u) << "fetched, not made";
+
+    // A model held elsewhere cannot be taken by a press.
+    mag.onNetEvent(collab::kLockChanged, collab::s2cEvtModelLockAndUnlockMsg(5, 70, true));
+    EXPECT_EQ(net.tryLock(id), -1);
 }
 
 ::testing::Environment* const sceneFolder = ::testing::AddGlobalTestEnvironment(new SceneTestFolder);

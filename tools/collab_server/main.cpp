@@ -22,6 +22,7 @@
 #include "tools/collab_server/CollabServer.h"
 #include "tools/collab_server/LogInServerService.h"
 #include "tools/collab_server/ResourceStore.h"
+#include "tools/collab_server/SharedSceneService.h"
 #include "tools/collab_server/TransferServerService.h"
 
 namespace {
@@ -127,6 +128,7 @@ int main(int argc, char** argv)
         return events && events->sendFile(name, folderId, peer);
     };
     server.addService(std::make_shared<collab_server::TransferServerService>(resources, options, hooks), "");
+    server.addService(std::make_shared<collab_server::SharedSceneService>(server, *logins), "");
     if (!server.start()) {
         std::cerr << "nestiva_collab_server: " << server.lastError() << '\n';
         return 1;

@@ -1,0 +1,265 @@
+#include "scene3d/net/SceneNetEvents.h"
+
+#include "collab/INetClientHost.h"
+#include "collab/SceneMessages.h"
+#include "scene3d/net/I3DSceneNet.h"
+#include "scene3d/net/INetScene.h"
+
+using namespace collab;
+using yake::math::Quaternion;
+using yake::math::Vector3;
+
+namespace {
+
+const char* const kLog = "EditSceneService";
+
+void log(const std::string& text)
+{
+    logInfo(kLog, text);
+}
+
+Quaternion normalised(Quaternion q)
+{
+    q.normalise();
+    return q;
+}
+
+// The local id of a net id, or a logged refusal.
+bool localOf(const I3DSceneNet& net, int netId, int& local)
+{
+    if (net.localIdOf(netId, local))
+        return true;
+    log("unknown net model id " + std::to_string(netId) + ": ignored");
+    return false;
+}
+
+void addModel(INetScene& scene, const AddModelMsg& m)
+{
+    const Quaternion q = normalised(m.orientation);
+    const Vector3 scale(m.scale);
+    if (scene.hasResource(m.resourceName)) {
+        scene.placeNetModel(m.modelId, m.resourceName, m.position, scale, q);
+        scene.redraw();
+    } else {
+        scene.queueNetModel(m.modelId, m.resourceName, m.position, scale, q);
+    }
+}
+
+void uploadScene(I3DSceneNet& net, INetScene& scene, const s2cEvtClientAddSuccessMsg& m)
+{
+    s2cEvtSceneDataMsg data;
+    data.sceneName = m.sceneName;
+    data.header = m.header;
+    for (const auto& entry : net.modelNames()) {
+        if (!scene.hasModel(entry.second))
+            continue;
+        SceneModelRecord r;
+        r.netId = entry.second;
+        r.nodeName = entry.first;
+        r.position = scene.getModelPosition(entry.second);
+        r.orientation = scene.getModelOrientation(entry.second);
+        r.scale = Vector3(scene.getModelScale(entry.second));
+        data.models.push_back(r);
+    }
+    for (const auto& entry : net.partNames()) {
+        SceneSurfaceRecord s;
+        s.id = entry.second;
+        s.nodeName = entry.first;
+        s.texture = scene.getPartTexture(entry.second);
+        data.surfaces.push_back(s);
+    }
+    data.syncCounts();
+    net.send(data);
+}
+
+void applySceneData(I3DSceneNet& net, INetScene& scene, const s2cEvtSceneDataMsg& m)
+{
+    for (const SceneModelRecord& r : m.models) {
+        auto it = net.modelNames().find(r.nodeName);
+        if (it == net.modelNames().end() || !scene.hasModel(it->second)) {
+            log("unknown model node " + r.nodeName + ": ignored");
+            continue;
+        }
+        const int local = it->second;
+        if (r.locked) {
+            scene.removeModel(local);
+            net.forgetModel(local);
+            continue;
+        }
+        scene.setModelPosition(local, r.position);
+        scene.setModelOrientation(local, normalised(r.orientation));
+        scene.scaleModel(local, r.scale.x / scene.getModelScale(local));
+        net.mapIds(local, r.netId);
+    }
+    for (const SceneModelRecord& r : m.added) {
+        const Quaternion q = normalised(r.orientation);
+        // Added elsewhere from a resource perhaps not here: fetched like 47.
+        if (scene.hasResource(r.nodeName))
+            scene.placeNetModel(r.netId, r.nodeName, r.position, r.scale, q);
+        else
+            scene.queueNetModel(r.netId, r.nodeName, r.position, r.scale, q);
+    }
+    for (const SceneSurfaceRecord& s : m.surfaces) {
+        auto it = net.partNames().find(s.nodeName);
+        if (it == net.partNames().end()) {
+            log("unknown house part " + s.nodeName + ": ignored");
+            continue;
+        }
+        scene.setPartTexture(it->second, s.texture);
+        net.mapIds(it->second, s.id);
+    }
+    net.setClientId(m.header);
+    scene.setJoined(true);
+    net.setActive(true);
+    scene.redraw();
+}
+
+void lockChanged(I3DSceneNet& net, INetScene& scene, const LockMsg& m)
+{
+    log("model lock msg");
+    int local = 0;
+    if (!localOf(net, m.netId, local))
+        return;
+    ModelNetRecord& r = net.recordForOther(local);
+    if (m.lock) {
+        log("model lock");
+        r.state = ModelNetRecord::HeldElsewhere;
+        if (r.moved && scene.hasModel(local))
+            scene.setModelPosition(local, r.lockPosition);
+    } else {
+        log("model unlock A");
+        r.state = ModelNetRecord::Free;
+    }
+}
+
+void lockResult(I3DSceneNet& net, const LockMsg& m)
+{
+    log("model lock result msg");
+    int local = 0;
+    if (!localOf(net, m.netId, local))
+        return;
+    ModelNetRecord* r = net.record(local);
+    if (!r || !r->awaitingResult) {
+        log("lock result without a request: ignored");
+        return;
+    }
+    r->awaitingResult = false;
+    if (!m.lock) {
+        log("model lock fail");
+        net.undoRefusedEdits(local, *r);
+        return;
+    }
+    log("model lock success");
+    if (r->inOperation && !r->unlockPending)
+        r->state = ModelNetRecord::Held; // the drag announces its edits
+    else
+        net.completeGrantedLock(local, *r);
+}
+
+} // namespace
+
+void SceneNetEvents::handle(I3DSceneNet& net, INetScene& scene, unsigned id, const yake::net::NetEvent& event)
+{
+    const auto* message = dynamic_cast<const SceneMessage*>(&event);
+    if (!message || message->id() != id)
+        return;
+    if (!message->sane()) {
+        log("scene message " + std::to_string(id) + " with values out of range: ignored");
+        return;
+    }
+    int local = 0;
+    switch (id) {
+    case kAddedModel:
+        log("add model msg");
+        addModel(scene, static_cast<const AddModelMsg&>(event));
+        break;
+    case kAddModelCon: {
+        log("add model con msg");
+        const auto& m = static_cast<const s2cEvtAddModelConMsg&>(event);
+        if (scene.hasModel(m.localId))
+            net.mapIds(m.localId, m.netId);
+        else
+            log("unknown local model id " + std::to_string(m.localId) + ": ignored");
+        break;
+    }
+    case kRemovedModel: {
+        log("remove model msg");
+        const auto& m = static_cast<const RemoveModelMsg&>(event);
+        if (net.localIdOf(m.netId, local)) {
+            scene.removeModel(local);
+            net.forgetModel(local);
+        } else {
+            scene.markPendingRemoved(m.netId);
+        }
+        break;
+    }
+    case kMovedModel: {
+        log("move model msg");
+        const auto& m = static_cast<const MoveModelMsg&>(event);
+        if (net.localIdOf(m.netId, local)) {
+            scene.setModelPosition(local, m.to);
+            scene.redraw();
+        } else {
+            scene.setPendingPosition(m.netId, m.to);
+        }
+        break;
+    }
+    case kRotatedModel: {
+        log("rotate model msg");
+        const auto& m = static_cast<const RotateModelMsg&>(event);
+        if (net.localIdOf(m.netId, local)) {
+            scene.setModelOrientation(local, normalised(m.orientation));
+            scene.redraw();
+        } else {
+            scene.setPendingOrientation(m.netId, normalised(m.orientation));
+        }
+        break;
+    }
+    case kClientAddSuccess: {
+        log("connect scene successful");
+        const auto& m = static_cast<const s2cEvtClientAddSuccessMsg&>(event);
+        if (m.upload == 0)
+            uploadScene(net, scene, m);
+        break;
+    }
+    case kSceneData:
+        log("SceneData msg");
+        applySceneData(net, scene, static_cast<const s2cEvtSceneDataMsg&>(event));
+        break;
+    case kScaledModel: {
+        log("scale model msg");
+        const auto& m = static_cast<const ScaleModelMsg&>(event);
+        if (localOf(net, m.netId, local)) {
+            scene.scaleModel(local, m.scale / scene.getModelScale(local));
+            scene.redraw();
+        }
+        break;
+    }
+    case kPropertyChanged: {
+        log("change model pro msg");
+        const auto& m = static_cast<const PropertyChangeMsg&>(event);
+        if (localOf(net, m.netId, local)) {
+            scene.setModelCastShadows(local, m.castShadows);
+            scene.setModelStatic(local, m.isStatic);
+            scene.redraw();
+        }
+        break;
+    }
+    case kLockChanged:
+        lockChanged(net, scene, static_cast<const LockMsg&>(event));
+        break;
+    case kLockResult:
+        lockResult(net, static_cast<const LockMsg&>(event));
+        break;
+    case kTextureChange: {
+        const auto& m = static_cast<const EvtModelTextureChangeMsg&>(event);
+        if (net.localIdOf(m.netId, local))
+            scene.setPartTexture(local, m.texture);
+        else
+            log("unknown house part net id " + std::to_string(m.netId) + ": ignored");
+        break;
+    }
+    default:
+        break;
+    }
+}

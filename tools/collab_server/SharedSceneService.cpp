@@ -1,0 +1,75 @@
+#include "tools/collab_server/SharedSceneService.h"
+
+#include "collab/LogInMessages.h"
+#include "collab/MessageFactory.h"
+#include "collab/TalkMessages.h"
+#include "tools/collab_server/CollabServer.h"
+#include "tools/collab_server/LogInServerService.h"
+
+namespace collab_server {
+
+using namespace collab;
+
+SharedSceneService::SharedSceneService(CollabServer& server, LogInServerService& logIn)
+    : server_(server), logIn_(logIn),
+      scenes_([&server](yake::net::PeerId peer, const yake::net::NetEvent& e, yake::net::ChannelId channel) {
+          server.send(peer, e, channel);
+      })
+{
+}
+
+void SharedSceneService::start(yake::net::IServiceHost& host)
+{
+    auto connection = server_.eventConnection();
+    if (!connection)
+        return;
+    // What clients send; the server's own messages need no factory here.
+    registerMessage<c2sEvtNetClientAddMsg>(*connection, kClientAdd);
+    registerMessage<c2sEvtNetClientLeaveMsg>(*connection, kClientLeave);
+    registerMessage<c2sEvtAddModelMsg>(*connection, kAddModel);
+    registerMessage<c2sEvtRemoveModelMsg>(*connection, kRemoveModel);
+    registerMessage<c2sEvtModelMoveMsg>(*connection, kMoveModel);
+    registerMessage<c2sEvtModelScaleMsg>(*connection, kScaleModel);
+    registerMessage<c2sEvtModelRotateMsg>(*connection, kRotateModel);
+    registerMessage<s2cEvtSceneDataMsg>(*connection, kSceneData);
+    registerMessage<c2sEvtModelPropertyChangeMsg>(*connection, kPropertyChange);
+    registerMessage<c2sEvtModelLockAndUnlockMsg>(*connection, kLockRequest);
+    registerMessage<EvtModelTextureChangeMsg>(*connection, kTextureChange);
+    registerMessage<c2sEvtTalkMsg>(*connection, kTalkRequest);
+
+    auto handler = [this](const yake::net::IServiceHost::EventPtr& e, yake::net::ChannelId, yake::net::PeerId peer) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        scenes_.onEvent(peer, *e);
+    };
+    for (auto id : {kClientAdd, kClientLeave, kAddModel, kRemoveModel, kMoveModel, kScaleModel, kRotateModel,
+                    kSceneData, kPropertyChange, kLockRequest, kTextureChange})
+        group_ += host.subscribeToNetEvent(id, kSceneChannel, handler);
+    group_ += host.subscribeToNetEvent(kTalkRequest, kTalkChannel, handler);
+    // Subscribed after the login service: its answer (93) goes out first.
+    group_ += host.subscribeToNetEvent(
+        kLogInRequest, kSceneChannel,
+        [this](const yake::net::IServiceHost::EventPtr&, yake::net::ChannelId, yake::net::PeerId peer) {
+            afterLogIn(peer);
+        });
+    group_ += server_.connectPeerLeft([this](yake::net::PeerId peer) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        scenes_.logOut(peer);
+    });
+}
+
+void SharedSceneService::afterLogIn(yake::net::PeerId peer)
+{
+    const std::string user = logIn_.userOf(peer);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (user.empty())
+        scenes_.logOut(peer);
+    else if (!scenes_.loggedIn(peer))
+        scenes_.logIn(peer, user);
+}
+
+void SharedSceneService::stop()
+{
+    group_.clear();
+}
+
+} // namespace collab_server
