@@ -34,7 +34,7 @@ private:
 } // namespace
 
 SceneInteractionLink::SceneInteractionLink(CMainFrame& frame, ISceneMag& scenes)
-    : frame_(frame), scenes_(scenes), walkTarget_(std::make_unique<SceneWalkTarget>(scenes.get3DScene()))
+    : frame_(frame), frameAlive_(&frame), scenes_(scenes), walkTarget_(std::make_unique<SceneWalkTarget>(scenes.get3DScene()))
 {
     I3DScene& scene = scenes.get3DScene();
     frame.hooks().setViewMode = [&scene](int mode) {
@@ -76,10 +76,12 @@ SceneInteractionLink::~SceneInteractionLink()
         for (int id : {MSG_TOOL_DELETE_FURNITURE, MSG_TOOL_MOVE_FURNITURE, MSG_TOOL_ROTATE_FURNITURE,
                        MSG_TOOL_ADJUST_HEIGHT})
             bus->unregisterHandler(id, this);
-    frame_.hooks().setViewMode = nullptr;
     I3DScene& scene = scenes_.get3DScene();
     scene.setDragModeEndHook(nullptr);
     scene.setRoamWalkHook(nullptr);
+    if (!frameAlive_)
+        return;
+    frame_.hooks().setViewMode = nullptr;
     if (CMuneDlg* bar = frame_.toolBar())
         bar->setBeforeCommandHook(nullptr);
 }

@@ -2,6 +2,8 @@
 
 #include "bus/MessageData.h"
 
+#include <QPointer>
+
 #include <memory>
 
 class CMainFrame;
@@ -33,6 +35,8 @@ public:
 
 private:
     CMainFrame& frame_;
+    // The frame deletes itself on close, possibly before this link goes.
+    QPointer<CMainFrame> frameAlive_;
     ISceneMag& scenes_;
     std::unique_ptr<WalkTarget> walkTarget_;
 };
