@@ -472,10 +472,12 @@ bool CStorageDlg::handOver(QMouseEvent* event)
 
 bool CStorageDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != list_->viewport())
+    const QEvent::Type type = event->type();
+    if (watched != list_->viewport()
+        || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease))
         return QDialog::eventFilter(watched, event);
     auto* mouse = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
+    switch (type) {
     case QEvent::MouseButtonPress:
         if (mouse->button() == Qt::LeftButton)
             pressOnItem_ = list_->itemAt(mouse->position().toPoint()) != nullptr;
