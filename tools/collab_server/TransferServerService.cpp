@@ -1,7 +1,6 @@
 #include "tools/collab_server/TransferServerService.h"
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 
 #include "collab/IFileTransferService.h"
@@ -13,6 +12,7 @@
 #include "platform/corelane/net/BitWriter.h"
 #include "platform/corelane/net/FileService.h"
 #include "platform/corelane/net/IServiceHost.h"
+#include "platform/win/AtomicFile.h"
 #include "resource_library/ResourcePackage.h"
 #include "tools/collab_server/CollabServer.h"
 
@@ -401,15 +401,8 @@ bool TransferServerService::writeList(int& count)
         text += p.name + "\t" + std::to_string(kind) + "\t" + caption + "\n";
         ++count;
     }
-    const std::string path = options_.packageFolder + kListFile;
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out)
-            return false;
-    }
-    return std::rename(temp.c_str(), path.c_str()) == 0;
+    std::string error;
+    return win::writeFileAtomically(options_.packageFolder + kListFile, text, error);
 }
 
 void TransferServerService::onDescriptionRequest(PeerId peer, int step)
