@@ -3,12 +3,18 @@
 #include "bus/MessageService.h"
 #include "bus/WakeWindowMessage.h"
 #include "platform/corelane/IWorld.h"
+#include "resource_library/ResourceMag.h"
 #include "scene3d/IViewWindow.h"
 
 I3DScene::I3DScene() = default;
 
 I3DScene::~I3DScene()
 {
+    if (materialLoaderRegistered_) {
+        ResourceMag* library = ResourceMag::Instance();
+        if (library->materialScriptLoader() == this)
+            library->setMaterialScriptLoader(nullptr);
+    }
     // The main frame's functions go before the rest of the scene.
     roamWalkHook_ = nullptr;
     dragModeEndHook_ = nullptr;
@@ -19,6 +25,11 @@ I3DScene::~I3DScene()
 bool I3DScene::init(IViewWindow* view)
 {
     const bool started = initGraphics(view);
+    // The library's packages bring material scripts: they reach the engine from here on.
+    if (started) {
+        ResourceMag::Instance()->setMaterialScriptLoader(this);
+        materialLoaderRegistered_ = true;
+    }
     if (MessageService* bus = MessageService::getInstance())
         bus->sendMessage(std::make_shared<WakeWindowMessage>(view ? view->wakeObject() : nullptr));
     registerInputHandlers();

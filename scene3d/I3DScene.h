@@ -26,9 +26,10 @@ public:
 
     InputDispatcher& dispatcher() { return dispatcher_; }
 
-    // Starts the graphics side in the view window, tells the bus the window
-    // to wake (1004) and registers the input handlers; false when graphics
-    // did not start.
+    // Starts the graphics side in the view window, becomes the library's
+    // material script loader (until this scene goes), tells the bus the
+    // window to wake (1004) and registers the input handlers; false when
+    // graphics did not start.
     bool init(IViewWindow* view);
     // A model of the resource, placed by the drop that follows; its id
     // becomes placedModelId (-1 when it could not be made).
@@ -199,6 +200,7 @@ private:
     I3DSceneNet net_;
     EventTable events_;
     bool handlersRegistered_ = false;
+    bool materialLoaderRegistered_ = false;
     ICursorPort* cursor_ = nullptr;
     std::function<void()> loadingStartHook_, loadingEndHook_, dragModeEndHook_, roamWalkHook_;
     std::function<void(int, int)> beginWallCut_, dragWallCut_;

@@ -416,7 +416,7 @@ int I3DSceneDraw::createModelFromResource(const std::string& resourceName)
     records_[entity] = ModelRecord{node, resourceName, 0, id};
     entities_.push_back(entity);
     nodeByName_[name] = node;
-    addToCollision(node, 6);
+    pendingCollision_[id] = node;
     idByEntity_[entity] = id;
     entityById_[id] = entity;
     return id;
@@ -486,6 +486,14 @@ void I3DSceneDraw::addToCollision(ISceneNode* node, int shapeType)
     physics_.addEntity(SceneCollisionNode(*node), shapeType);
 }
 
+void I3DSceneDraw::addPendingCollisionObjects()
+{
+    const std::map<int, ISceneNode*> pending = std::move(pendingCollision_);
+    pendingCollision_.clear();
+    for (const auto& entry : pending)
+        addToCollision(entry.second, 6);
+}
+
 ISceneNode* I3DSceneDraw::createAuxiliaryNode(const Vector3& position)
 {
     if (!world_)
@@ -523,7 +531,9 @@ void I3DSceneDraw::removeModel(int id)
     eraseValue(entities_, entity);
     records_.erase(entity);
     nodeByName_.erase(node->getName());
-    if (!house_.isHouseEntity(node)) {
+    if (pendingCollision_.erase(id)) {
+        // Its collision object was never made.
+    } else if (!house_.isHouseEntity(node)) {
         if (!isStandIn(entity))
             physics_.removeEntity(node->getName(), false);
     } else if (house_.getCollisionShapeType(node) != 0) {

@@ -196,7 +196,12 @@ public:
     const std::vector<yake::graphics::IEntity*>& registeredEntities() const { return entities_; }
     bool isStandIn(const yake::graphics::IEntity* entity) const;
     int nextModelId() const { return nextId_; }
-    IPhysicsEngineMag& physics() { return physics_; }
+    // The collision objects, those of models made since the last question included.
+    IPhysicsEngineMag& physics()
+    {
+        addPendingCollisionObjects();
+        return physics_;
+    }
     IViewWindow* viewWindow() const { return view_; }
     // A value of the light settings' section "Setting"; empty when absent.
     std::string lightSetting(const std::string& key) const;
@@ -212,6 +217,10 @@ private:
     void startLights();
     // The node's collision object of that shape type.
     void addToCollision(yake::graphics::ISceneNode* node, int shapeType);
+    // Models made by name stand at the origin until they are placed: their
+    // collision objects enter the world, at their models' poses, when it is
+    // next asked. (All at one spot, the broadphase would pair each with all.)
+    void addPendingCollisionObjects();
     // Destroys the node and the entities it carries (stand-ins included).
     void destroyNodeWithEntities(yake::graphics::ISceneNode* node);
 
@@ -243,6 +252,8 @@ private:
     std::vector<yake::graphics::IEntity*> staticModels_;
     std::vector<std::unique_ptr<MissingEntity>> standIns_;
     IPhysicsEngineMag physics_;
+    // Models (by id, so in the order made) whose collision objects wait to enter the world.
+    std::map<int, yake::graphics::ISceneNode*> pendingCollision_;
     std::unique_ptr<HOUSE3D::IHouseMeshBackend> houseBackend_;
     I3DHouseMag house_;
     // A scene's house description kept while there is no world to build it in.

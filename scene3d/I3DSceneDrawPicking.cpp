@@ -121,6 +121,7 @@ void I3DSceneDraw::dragModelUnderCursor(int id, int x, int y, bool vertical)
 
 void I3DSceneDraw::syncCollisionObjects()
 {
+    addPendingCollisionObjects();
     for (IEntity* entity : entities_) {
         const ModelRecord* record = getModelRecord(entity);
         if (record && record->node && house_.getCollisionShapeType(record->node) != 0 && !isStandIn(entity))

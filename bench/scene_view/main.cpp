@@ -4,12 +4,14 @@
 // and of a second OGRE scene manager holding the same entities under the
 // same camera (frames alternated, each finished on the GPU; the median frame
 // of 60 each), and the time
-// to create the models both ways (best of three; ours makes each model's
-// collision object too, bare has none); then the scene saved into the library and
-// opened again through the scene manager.
+// to create the models both ways (best of three; bare has no collision
+// objects, ours makes each model's when the collision world is next asked,
+// after the timing); then the scene saved into the library and opened again
+// through the scene manager (which makes the collision objects at once).
 //   models N: ours A ms/frame, bare B ms/frame, ratio R; create ours C ms, bare D ms
 //   open N: T ms
 //   save N: T ms
+// Arguments, when given, replace the model counts (for profiling one size).
 #include "platform/corelane/ICamera.h"
 #include "platform/corelane/IWorld.h"
 #include "scene3d/I3DScene.h"
@@ -23,6 +25,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -103,8 +106,20 @@ struct Bare
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    std::vector<int> counts{100, 1000, 5000};
+    if (argc > 1) {
+        counts.clear();
+        for (int i = 1; i < argc; ++i) {
+            const int n = std::atoi(argv[i]);
+            if (n < 1) {
+                std::fprintf(stderr, "usage: bench_scene_view [MODELS...]\n");
+                return 2;
+            }
+            counts.push_back(n);
+        }
+    }
     TempFolder folder;
     for (const char* sub : {"mesh", "res", "texture", "lightmap", "pic", "scene", "resourcexml", "library", "plan"})
         std::filesystem::create_directories(folder.file(sub));
@@ -125,7 +140,7 @@ int main()
     Ogre::Root& root = Ogre::Root::getSingleton();
     makeMesh(world->getEngineSceneManager());
 
-    for (int n : {100, 1000, 5000}) {
+    for (int n : counts) {
         // Ours: the best of three creations (the machine may be busy).
         double createOurs = 1e30;
         for (int run = 0; run < 3; ++run) {

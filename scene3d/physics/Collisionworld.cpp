@@ -65,6 +65,14 @@ bool Collisionworld::removeObject(Icollisionshapeobject& object)
     return true;
 }
 
+void Collisionworld::shapeChanged(Icollisionshapeobject& object)
+{
+    btCollisionObject* bullet = object.getBulletObject();
+    if (mObjects.count(bullet) && bullet->getBroadphaseHandle())
+        mBroadphase->getOverlappingPairCache()->cleanProxyFromPairs(bullet->getBroadphaseHandle(), mDispatcher.get());
+    markBoundsOutdated();
+}
+
 Icollisionshapeobject* Collisionworld::findObject(const btCollisionObject* object) const
 {
     auto it = mObjects.find(object);

@@ -49,6 +49,8 @@ public:
     void rayTest(RayResultCallback& callback);
     // An object moved, turned or was scaled.
     void markBoundsOutdated() { mBoundsOutdated = true; }
+    // The object collides with another shape: what its pairs kept of the old one goes.
+    void shapeChanged(Icollisionshapeobject& object);
 
     btCollisionWorld* getBulletWorld() const { return mWorld.get(); }
 

@@ -51,6 +51,10 @@ Icollisionshapeobject* IPhysicsEngineMag::getObject(const std::string& nodeName)
 Icollisionshape* IPhysicsEngineMag::makeShape(const ICollisionNode& node, int type,
                                               std::unique_ptr<Icollisionshape>& own, Vector3& offset)
 {
+    // Mesh shapes are shared by the models of one mesh and scale (a BVH each would cost time and memory).
+    Vector3 scale = node.getScale();
+    if (!isFinite(scale))
+        scale = Vector3::UNIT_SCALE; // placing logs it
     CollisionEntity entity;
     if (!node.getFirstEntity(entity)) {
         logCollision("node " + node.getName() + " carries no entity");
@@ -76,8 +80,8 @@ Icollisionshape* IPhysicsEngineMag::makeShape(const ICollisionNode& node, int ty
         return own.get();
     case 3: return mConverter.createBoxShape(entity);
     case 4: return mConverter.createSphereShape(entity);
-    case 5: return mConverter.createTriangleMeshShape(entity);
-    case 6: return mConverter.createGImpactShape(entity);
+    case 5:
+    case 6: return mConverter.shareMeshShape(entity, type, scale);
     case 7: return mConverter.createStaticPlaneShape(entity);
     default: return nullptr;
     }
@@ -95,7 +99,19 @@ void IPhysicsEngineMag::destroy(Registered& entry)
 void IPhysicsEngineMag::place(Icollisionshapeobject& object, const ICollisionNode& node, bool always)
 {
     const Vector3 scale = node.getScale();
-    if (always || object.getShapeScale() != scale) {
+    Icollisionshape* shape = object.getShape();
+    if (shape && mConverter.isShared(shape)) {
+        // Its own scale is another shared shape: the others keep theirs.
+        if (object.getShapeScale() != scale) {
+            Icollisionshape* scaled = mConverter.rescaleSharedShape(shape, scale);
+            if (!scaled) {
+                logCollision("node " + node.getName() + ": scale not finite, kept the last");
+            } else if (scaled != shape) {
+                object.setShape(scaled);
+                mWorld.shapeChanged(object);
+            }
+        }
+    } else if (always || object.getShapeScale() != scale) {
         if (!object.setShapeScale(scale.x, scale.y, scale.z))
             logCollision("node " + node.getName() + ": scale not finite, kept the last");
     }

@@ -11,6 +11,7 @@
 #include "scene3d/physics/TriangleMeshshape.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace yake {
 namespace bulletphyics {
@@ -171,11 +172,71 @@ IStaticPlaneshape* MeshToShapeConverter::createStaticPlaneShape(const CollisionE
     return plane;
 }
 
+MeshToShapeConverter::SharedKey MeshToShapeConverter::keyOf(const TriangleMesh* mesh, int type,
+                                                            const math::Vector3& scale)
+{
+    return SharedKey(mesh, type, scale.x, scale.y, scale.z);
+}
+
+Icollisionshape* MeshToShapeConverter::shareShape(const TriangleMesh* mesh, int type, const math::Vector3& scale)
+{
+    const SharedKey key = keyOf(mesh, type, scale);
+    auto found = mShared.find(key);
+    if (found != mShared.end()) {
+        ++mShapes[found->second].users;
+        return found->second;
+    }
+    Icollisionshape* shape = type == 5 ? static_cast<Icollisionshape*>(keep(new TriangleMeshshape(*mesh), mesh))
+                                       : keep(new GImpactConvexDecompositionShape(*mesh), mesh);
+    if (scale != math::Vector3::UNIT_SCALE)
+        shape->setScale(scale.x, scale.y, scale.z);
+    MadeShape& made = mShapes[shape];
+    made.type = type;
+    made.scale = scale;
+    made.shared = true;
+    mShared[key] = shape;
+    return shape;
+}
+
+Icollisionshape* MeshToShapeConverter::shareMeshShape(const CollisionEntity& entity, int type,
+                                                      const math::Vector3& scale)
+{
+    if ((type != 5 && type != 6) || !std::isfinite(scale.x) || !std::isfinite(scale.y) || !std::isfinite(scale.z))
+        return nullptr;
+    const TriangleMesh* mesh = cachedFor(entity);
+    return mesh ? shareShape(mesh, type, scale) : nullptr;
+}
+
+Icollisionshape* MeshToShapeConverter::rescaleSharedShape(Icollisionshape* shape, const math::Vector3& scale)
+{
+    auto it = mShapes.find(shape);
+    if (it == mShapes.end() || !it->second.shared || !std::isfinite(scale.x) || !std::isfinite(scale.y) ||
+        !std::isfinite(scale.z))
+        return nullptr;
+    if (it->second.scale == scale)
+        return shape;
+    // The new one first: the old may be the last reader of a retired mesh.
+    Icollisionshape* scaled = shareShape(it->second.mesh, it->second.type, scale);
+    removeShape(shape);
+    return scaled;
+}
+
+bool MeshToShapeConverter::isShared(const Icollisionshape* shape) const
+{
+    auto it = mShapes.find(shape);
+    return it != mShapes.end() && it->second.shared;
+}
+
 bool MeshToShapeConverter::removeShape(Icollisionshape* shape)
 {
     auto it = mShapes.find(shape);
     if (it == mShapes.end())
         return false;
+    if (it->second.shared) {
+        if (--it->second.users > 0)
+            return true;
+        mShared.erase(keyOf(it->second.mesh, it->second.type, it->second.scale));
+    }
     const TriangleMesh* mesh = it->second.mesh;
     mShapes.erase(it);
     auto live = mLiveShapes.find(mesh);

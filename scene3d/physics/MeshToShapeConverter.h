@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace yake {
 namespace bulletphyics {
@@ -51,7 +52,18 @@ public:
     // has no sound triangle.
     IStaticPlaneshape* createStaticPlaneShape(const CollisionEntity& entity);
 
-    // Deletes a shape made here (true); any other shape is left alone (false).
+    // The mesh shape (type 5 BVH, 6 GIMPACT) of the entity's mesh at that
+    // scale, one for every caller asking for the same mesh, type and scale:
+    // each call counts a user, removeShape counts one leaving. Null for
+    // another type, a scale that is not finite or a mesh without triangles.
+    Icollisionshape* shareMeshShape(const CollisionEntity& entity, int type, const math::Vector3& scale);
+    // For one user of a shared shape: the shared shape of the same mesh and
+    // type at the new scale (the old one left); null when the shape is not shared here.
+    Icollisionshape* rescaleSharedShape(Icollisionshape* shape, const math::Vector3& scale);
+    bool isShared(const Icollisionshape* shape) const;
+
+    // Deletes a shape made here (true), a shared one when its last user
+    // leaves; any other shape is left alone (false).
     bool removeShape(Icollisionshape* shape);
     // Forgets the cached mesh; it is deleted now or with its last shape. False when none is cached.
     bool removeMesh(const std::string& meshName);
@@ -69,10 +81,18 @@ private:
     {
         std::unique_ptr<Icollisionshape> shape;
         const TriangleMesh* mesh = nullptr; // the triangles it reads
+        // Shared shapes: their type, the number of users and their key.
+        int type = 0;
+        math::Vector3 scale = math::Vector3::UNIT_SCALE;
+        std::size_t users = 1;
+        bool shared = false;
     };
+    using SharedKey = std::tuple<const TriangleMesh*, int, float, float, float>;
 
     const TriangleMesh* cachedFor(const CollisionEntity& entity);
     template <class Shape> Shape* keep(Shape* shape, const TriangleMesh* mesh);
+    Icollisionshape* shareShape(const TriangleMesh* mesh, int type, const math::Vector3& scale);
+    static SharedKey keyOf(const TriangleMesh* mesh, int type, const math::Vector3& scale);
 
     MeshReader mReader;
     std::map<std::string, std::unique_ptr<TriangleMesh>> mMeshes;
@@ -80,6 +100,7 @@ private:
     std::map<const TriangleMesh*, std::unique_ptr<TriangleMesh>> mRetired;
     std::map<const TriangleMesh*, std::size_t> mLiveShapes;
     std::map<const Icollisionshape*, MadeShape> mShapes;
+    std::map<SharedKey, Icollisionshape*> mShared;
 };
 
 } // namespace bulletphyics

@@ -11,6 +11,7 @@
 #include "scene3d/MissingEntity.h"
 
 #include "plan2d/doc/I2DScene.h"
+#include "resource_library/ResourceMag.h"
 #include "platform/corelane/ISceneNode.h"
 #include "platform/tessel/SerializeScene.h"
 #include "platform/tessel/SerializeSceneDesc.h"
@@ -188,6 +189,23 @@ TEST_F(SceneContent, BoundsAndBottomHeightsFollowScaleAndPosition)
     EXPECT_FALSE(scene().getModelBottomHeight(99, bottom));
     EXPECT_EQ(bottom, 5);
     EXPECT_EQ(scene().getModelScale(99), -1);
+}
+
+// The library hands the material scripts its packages bring to the scene,
+// and to no scene once it has gone.
+TEST_F(SceneContent, TheSceneIsTheLibrarysMaterialScriptLoaderWhileItLives)
+{
+    ResourceMag* library = ResourceMag::Instance();
+    ASSERT_EQ(library->materialScriptLoader(), &scene());
+    library->materialScriptLoader()->loadMaterialScript("package.material");
+    EXPECT_EQ(world->materialScripts, std::vector<std::string>{"package.material"});
+    {
+        ISceneMag other;
+        other.get3DScene().setGraphicsStart(GraphicsStart{"", "recording", "headless", 1000, 659});
+        ASSERT_TRUE(other.init3D(nullptr));
+        EXPECT_EQ(library->materialScriptLoader(), &other.get3DScene());
+    }
+    EXPECT_EQ(library->materialScriptLoader(), nullptr);
 }
 
 TEST_F(SceneContent, StandInKeepsAMissingMeshForSavingButTakesNoPart)

@@ -6,6 +6,7 @@
 #include "scene3d/SceneNetPort.h"
 #include "collab/SceneMessages.h"
 #include "scene3d/SceneCollisionNode.h"
+#include "scene3d/physics/Icollisionshapeobject.h"
 
 #include "input/VirtualKeys.h"
 #include "platform/corelane/ISceneNode.h"
@@ -13,6 +14,8 @@
 #include "tests/scene3d/physics/PhysicsTestSupport.h"
 #include "tests/support/RecordingGraphicsSystem.h"
 
+#include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -461,6 +464,33 @@ TEST_F(SceneInteraction, PicksSkipUnknownHitsAndKeepSoundOffsets)
     const Vector3 h = scene().horizontalGrabOffset();
     EXPECT_NEAR(h.x, -10, 1e-3);
     EXPECT_NEAR(h.z, 0, 1e-3);
+}
+
+// Models made by name stand at the origin until placed: their collision
+// objects enter the world where the models then are, never all at one spot
+// (the broadphase would have paired each with every other).
+TEST_F(SceneInteraction, CollisionObjectsOfNewModelsStartWhereTheModelsWerePlaced)
+{
+    SceneTestFolder::instance()->boxes.clear();
+    std::vector<int> ids;
+    for (int i = 0; i < 4; ++i)
+        ids.push_back(addBox({i * 300.0f, 50, 0}));
+    scene().scaleModel(ids[1], 2);
+    // Removed before the world was asked: there is nothing of it to take out.
+    scene().removeModel(ids[3]);
+    IPhysicsEngineMag& physics = scene().physics();
+    EXPECT_EQ(physics.getObjectCount(), 3u);
+    EXPECT_TRUE(SceneTestFolder::instance()->boxes.empty());
+    EXPECT_EQ(physics.getCollisionWorld().getBulletWorld()->getPairCache()->getNumOverlappingPairs(), 0);
+    const std::string second = scene().getModelNode(ids[1])->getName();
+    EXPECT_EQ(physics.getObject(second)->getPosition(), Vector3(300, 50, 0));
+    EXPECT_EQ(physics.getObject(second)->getShapeScale(), Vector3(2, 2, 2));
+    aimAt({600, 50, 0});
+    EXPECT_EQ(scene().pickModel(500, 300), ids[2]);
+    // Taken out again with their models.
+    scene().clearScene();
+    EXPECT_EQ(scene().physics().getObjectCount(), 0u);
+    EXPECT_TRUE(SceneTestFolder::instance()->boxes.empty());
 }
 
 TEST_F(SceneInteraction, AModelHeldElsewhereTurnsButDoesNotMove)

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <set>
 
@@ -332,6 +333,37 @@ TEST_F(Manager, PastTheBroadphaseHandlesAddingIsRefused)
 } // namespace
 
 namespace {
+
+// One mesh shape per mesh, type and scale: a model scaled apart takes one of
+// its own, the others keep theirs; the last user frees it.
+TEST_F(Manager, ModelsOfOneMeshAndScaleShareOneShape)
+{
+    for (int type : {5, 6}) {
+        SCOPED_TRACE(type);
+        PlainCollisionNode a = node("a", "cube", {0, 0, 0});
+        PlainCollisionNode b = node("b", "cube", {10, 0, 0});
+        PlainCollisionNode c = node("c", "cube", {20, 0, 0});
+        c.scale = Vector3(3, 3, 3);
+        for (PlainCollisionNode* n : {&a, &b, &c})
+            ASSERT_TRUE(physics.addEntity(*n, type));
+        EXPECT_EQ(physics.getConverter().getShapeCount(), 2u);
+        EXPECT_EQ(physics.getObject("a")->getShape(), physics.getObject("b")->getShape());
+        b.scale = Vector3(3, 3, 3);
+        physics.syncObject(b);
+        EXPECT_EQ(physics.getObject("b")->getShape(), physics.getObject("c")->getShape());
+        EXPECT_EQ(physics.getConverter().getShapeCount(), 2u);
+        EXPECT_EQ(physics.getObject("a")->getShapeScale(), Vector3(1, 1, 1));
+        EXPECT_EQ(rayNames({10, 1.2f, -5}, {0, 0, 1}, 10).front(), "b");
+        EXPECT_TRUE(rayNames({0, 1.2f, -5}, {0, 0, 1}, 10).empty());
+        // A scale that is not finite keeps the last.
+        b.scale = Vector3(std::nanf(""), 1, 1);
+        physics.syncObject(b);
+        EXPECT_EQ(physics.getObject("b")->getShapeScale(), Vector3(3, 3, 3));
+        for (PlainCollisionNode* n : {&a, &b, &c})
+            physics.removeEntity(*n, false);
+        EXPECT_EQ(physics.getConverter().getShapeCount(), 0u);
+    }
+}
 
 // Models of one mesh scale apart, whatever their shape type.
 TEST_F(Manager, ModelsOfOneMeshKeepTheirOwnScale)
