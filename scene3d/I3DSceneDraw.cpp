@@ -522,6 +522,11 @@ void I3DSceneDraw::destroyNodeWithEntities(ISceneNode* node)
 
 void I3DSceneDraw::removeModel(int id)
 {
+    removeModel(id, true);
+}
+
+void I3DSceneDraw::removeModel(int id, bool collisionToo)
+{
     ISceneNode* node = getModelNode(id);
     if (!node)
         return;
@@ -531,8 +536,8 @@ void I3DSceneDraw::removeModel(int id)
     eraseValue(entities_, entity);
     records_.erase(entity);
     nodeByName_.erase(node->getName());
-    if (pendingCollision_.erase(id)) {
-        // Its collision object was never made.
+    if (pendingCollision_.erase(id) || !collisionToo) {
+        // Its collision object was never made, or is gone already.
     } else if (!house_.isHouseEntity(node)) {
         if (!isStandIn(entity))
             physics_.removeEntity(node->getName(), false);
@@ -565,13 +570,28 @@ void I3DSceneDraw::clearScene()
 {
     nameCounters_.clear();
     reservedNames_.clear();
-    removeModels();
     std::vector<ISceneNode*> houseNodes;
     collectHouseNodes(houseNodes);
+    // Every collision object goes at once (one by one, each would cost a
+    // pass over all the others); house parts' meshes are cached under their node names.
+    std::vector<std::string> houseParts;
+    for (ISceneNode* node : houseNodes)
+        if (house_.getCollisionShapeType(node) != 0)
+            houseParts.push_back(node->getName());
+    physics_.removeAllEntities(houseParts);
+    pendingCollision_.clear();
+    std::vector<ISceneNode*> modelNodes;
+    collectModelNodes(modelNodes);
+    for (ISceneNode* node : modelNodes) {
+        const std::vector<IEntity*> attached = node->getAttachedEntities();
+        auto it = attached.empty() ? idByEntity_.end() : idByEntity_.find(attached.front());
+        if (it != idByEntity_.end())
+            removeModel(it->second, false);
+    }
     for (ISceneNode* node : houseNodes)
         for (IEntity* entity : node->getAttachedEntities())
             if (idByEntity_.count(entity))
-                removeModel(idByEntity_[entity]);
+                removeModel(idByEntity_[entity], false);
     records_.clear();
     idByEntity_.clear();
     entityById_.clear();
@@ -588,12 +608,13 @@ void I3DSceneDraw::clearScene()
 
 void I3DSceneDraw::collectModelNodes(std::vector<ISceneNode*>& out)
 {
+    std::unordered_set<ISceneNode*> seen(out.begin(), out.end());
     for (IEntity* entity : entities_) {
         auto it = records_.find(entity);
         if (it == records_.end() || house_.isHouseEntity(it->second.node))
             continue;
         ISceneNode* node = it->second.node;
-        if (std::find(out.begin(), out.end(), node) != out.end())
+        if (!seen.insert(node).second)
             continue;
         if (node->isSelected())
             node->setSelected(false, false);

@@ -6,6 +6,7 @@
 #include "scene3d/physics/AllRayResultCallback.h"
 
 #include <BulletCollision/BroadphaseCollision/btAxisSweep3.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
@@ -15,11 +16,33 @@
 namespace yake {
 namespace bulletphyics {
 
+namespace {
+
+// The axis sweep (with its ray accelerator), which can let go of a handle's
+// accelerator proxy when the whole broadphase goes without sorting anything.
+class AxisSweep : public btAxisSweep3
+{
+public:
+    using btAxisSweep3::btAxisSweep3;
+
+    void releaseRayProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher)
+    {
+        auto* handle = static_cast<Handle*>(proxy);
+        if (handle && m_raycastAccelerator && handle->m_dbvtProxy) {
+            m_raycastAccelerator->destroyProxy(handle->m_dbvtProxy, dispatcher);
+            handle->m_dbvtProxy = nullptr;
+        }
+    }
+};
+
+} // namespace
+
 Collisionworld::Collisionworld(float minX, float minY, float minZ, float maxX, float maxY, float maxZ)
-    : mConfiguration(new btDefaultCollisionConfiguration)
+    : mBounds{minX, minY, minZ, maxX, maxY, maxZ}
+    , mConfiguration(new btDefaultCollisionConfiguration)
     , mDispatcher(new btCollisionDispatcher(mConfiguration.get()))
-    , mBroadphase(new btAxisSweep3(btVector3(minX, minY, minZ), btVector3(maxX, maxY, maxZ),
-                                   static_cast<unsigned short>(kMaxHandles)))
+    , mBroadphase(new AxisSweep(btVector3(minX, minY, minZ), btVector3(maxX, maxY, maxZ),
+                                static_cast<unsigned short>(kMaxHandles)))
     , mWorld(new btCollisionWorld(mDispatcher.get(), mBroadphase.get(), mConfiguration.get()))
 {
     btGImpactCollisionAlgorithm::registerAlgorithm(mDispatcher.get());
@@ -71,6 +94,36 @@ void Collisionworld::shapeChanged(Icollisionshapeobject& object)
     if (mObjects.count(bullet) && bullet->getBroadphaseHandle())
         mBroadphase->getOverlappingPairCache()->cleanProxyFromPairs(bullet->getBroadphaseHandle(), mDispatcher.get());
     markBoundsOutdated();
+}
+
+void Collisionworld::removeAllObjects()
+{
+    mInfos.clear();
+    // Objects that are not ours (none but in tests) go the usual way.
+    if (static_cast<std::size_t>(mWorld->getNumCollisionObjects()) != mObjects.size()) {
+        while (!mObjects.empty())
+            removeObject(*mObjects.begin()->second);
+        return;
+    }
+    // The pairs' algorithms (and their manifolds) back to the dispatcher, in one pass.
+    btOverlappingPairCache* pairs = mBroadphase->getOverlappingPairCache();
+    btBroadphasePairArray& array = pairs->getOverlappingPairArray();
+    for (int i = 0; i < array.size(); ++i)
+        pairs->cleanOverlappingPair(array[i], mDispatcher.get());
+    // Without their handles the objects are not looked for in the broadphase
+    // that goes now; a fresh one takes its place.
+    for (const auto& entry : mObjects) {
+        auto* bullet = const_cast<btCollisionObject*>(entry.first);
+        static_cast<AxisSweep*>(mBroadphase.get())->releaseRayProxy(bullet->getBroadphaseHandle(), mDispatcher.get());
+        bullet->setBroadphaseHandle(nullptr);
+    }
+    mObjects.clear();
+    mWorld.reset();
+    mBroadphase.reset(new AxisSweep(btVector3(mBounds[0], mBounds[1], mBounds[2]),
+                                    btVector3(mBounds[3], mBounds[4], mBounds[5]),
+                                    static_cast<unsigned short>(kMaxHandles)));
+    mWorld.reset(new btCollisionWorld(mDispatcher.get(), mBroadphase.get(), mConfiguration.get()));
+    mBoundsOutdated = false;
 }
 
 Icollisionshapeobject* Collisionworld::findObject(const btCollisionObject* object) const

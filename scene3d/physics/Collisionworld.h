@@ -17,6 +17,7 @@ namespace yake {
 namespace bulletphyics {
 
 class Icollisionshapeobject;
+
 class RayResultCallback;
 
 // The Bullet collision world (detection only) with its broadphase, dispatcher
@@ -35,6 +36,9 @@ public:
     bool addObject(Icollisionshapeobject& object);
     // Unmaps the object and takes its Bullet object out; false when it was not mapped.
     bool removeObject(Icollisionshapeobject& object);
+    // Unmaps every object and takes them all out at once (one by one, each
+    // would cost a pass over every pair and over the broadphase's sorted edges).
+    void removeAllObjects();
     // The wrapper of a Bullet object, or null.
     Icollisionshapeobject* findObject(const btCollisionObject* object) const;
     std::size_t getObjectCount() const { return mObjects.size(); }
@@ -58,6 +62,8 @@ public:
     Collisionworld& operator=(const Collisionworld&) = delete;
 
 private:
+    // The broadphase's box: minimum x, y, z, then maximum x, y, z.
+    float mBounds[6];
     std::unique_ptr<btDefaultCollisionConfiguration> mConfiguration;
     std::unique_ptr<btCollisionDispatcher> mDispatcher;
     std::unique_ptr<btAxisSweep3> mBroadphase;

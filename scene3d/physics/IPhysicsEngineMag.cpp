@@ -205,6 +205,20 @@ void IPhysicsEngineMag::removeEntity(const std::string& nodeName, bool dropCache
         mConverter.removeMesh(nodeName);
 }
 
+void IPhysicsEngineMag::removeAllEntities(const std::vector<std::string>& dropCachedMeshesOf)
+{
+    mWorld.removeAllObjects();
+    for (auto& entry : mObjects)
+        destroy(entry.second);
+    mObjects.clear();
+    mShapeTypes.clear();
+    mRefused.clear();
+    mContacts.clear();
+    mRayHits.clear();
+    for (const std::string& name : dropCachedMeshesOf)
+        mConverter.removeMesh(name);
+}
+
 void IPhysicsEngineMag::syncObject(const ICollisionNode& node)
 {
     auto it = mObjects.find(node.getName());

@@ -49,6 +49,9 @@ public:
     // the node's name goes too (once no shape reads it).
     void removeEntity(const std::string& nodeName, bool dropCachedMesh);
     void removeEntity(const ICollisionNode& node, bool dropCachedMesh) { removeEntity(node.getName(), dropCachedMesh); }
+    // Destroys every object at once (as removeEntity for each, without the
+    // broadphase's cost per object); the meshes cached under the names given go too.
+    void removeAllEntities(const std::vector<std::string>& dropCachedMeshesOf);
     // Brings the node's object to its scale, orientation and position.
     void syncObject(const ICollisionNode& node);
 

@@ -334,6 +334,44 @@ TEST_F(Manager, PastTheBroadphaseHandlesAddingIsRefused)
 
 namespace {
 
+// Everything at once, as a cleared scene asks: touching objects (pairs with
+// their algorithms) included; the world works as new afterwards.
+TEST_F(Manager, RemovingAllLeavesAnEmptyWorkingWorld)
+{
+    library.meshes["part"] = givenBoxMesh(1, 1, 1);
+    PlainCollisionNode a = node("a", "cube", {0, 0, 0});
+    PlainCollisionNode b = node("b", "cube", {0.8f, 0, 0});
+    PlainCollisionNode part = node("part", "part", {5, 0, 0});
+    ASSERT_TRUE(physics.addEntity(a, 6));
+    ASSERT_TRUE(physics.addEntity(b, 1));
+    ASSERT_TRUE(physics.addEntity(part, 6));
+    EXPECT_FALSE(physics.addEntity(node("flat", "empty", {9, 0, 0}), 6));
+    ASSERT_EQ(moved({&a, &b, &part}, b).size(), 1u);
+    physics.removeAllEntities({"part"});
+    EXPECT_EQ(physics.getObjectCount(), 0u);
+    EXPECT_EQ(physics.getCollisionWorld().getBulletWorld()->getNumCollisionObjects(), 0);
+    EXPECT_EQ(physics.getConverter().getShapeCount(), 0u);
+    EXPECT_EQ(physics.getShapeType("a"), 0);
+    EXPECT_FALSE(physics.getConverter().hasMesh("part"));
+    EXPECT_TRUE(physics.getConverter().hasMesh("cube"));
+    EXPECT_TRUE(rayNames({0, 0, -5}, {0, 0, 1}, 10).empty());
+    ASSERT_TRUE(physics.addEntity(a, 6));
+    ASSERT_TRUE(physics.addEntity(b, 6));
+    EXPECT_EQ(moved({&a, &b}, b).size(), 1u);
+    const std::vector<std::string> hits = rayNames({0.4f, 0, -5}, {0, 0, 1}, 10);
+    EXPECT_EQ(std::set<std::string>(hits.begin(), hits.end()), (std::set<std::string>{"a", "b"}));
+
+    // With a Bullet object that is not ours in the world, ours go one by one and it stays.
+    btBoxShape shape(btVector3(0.5f, 0.5f, 0.5f));
+    btCollisionObject stranger;
+    stranger.setCollisionShape(&shape);
+    physics.getCollisionWorld().getBulletWorld()->addCollisionObject(&stranger, 1, 1);
+    physics.removeAllEntities({});
+    EXPECT_EQ(physics.getObjectCount(), 0u);
+    EXPECT_EQ(physics.getCollisionWorld().getBulletWorld()->getNumCollisionObjects(), 1);
+    physics.getCollisionWorld().getBulletWorld()->removeCollisionObject(&stranger);
+}
+
 // One mesh shape per mesh, type and scale: a model scaled apart takes one of
 // its own, the others keep theirs; the last user frees it.
 TEST_F(Manager, ModelsOfOneMeshAndScaleShareOneShape)
