@@ -522,21 +522,23 @@ void I3DSceneDraw::destroyNodeWithEntities(ISceneNode* node)
 
 void I3DSceneDraw::removeModel(int id)
 {
-    removeModel(id, true);
+    removeModel(id, false);
 }
 
-void I3DSceneDraw::removeModel(int id, bool collisionToo)
+void I3DSceneDraw::removeModel(int id, bool wholeScene)
 {
     ISceneNode* node = getModelNode(id);
     if (!node)
         return;
     IEntity* entity = entityById_[id];
     idByEntity_.erase(entity);
-    eraseValue(staticModels_, entity);
-    eraseValue(entities_, entity);
+    if (!wholeScene) {
+        eraseValue(staticModels_, entity);
+        eraseValue(entities_, entity);
+    }
     records_.erase(entity);
     nodeByName_.erase(node->getName());
-    if (pendingCollision_.erase(id) || !collisionToo) {
+    if (pendingCollision_.erase(id) || wholeScene) {
         // Its collision object was never made, or is gone already.
     } else if (!house_.isHouseEntity(node)) {
         if (!isStandIn(entity))
@@ -586,12 +588,12 @@ void I3DSceneDraw::clearScene()
         const std::vector<IEntity*> attached = node->getAttachedEntities();
         auto it = attached.empty() ? idByEntity_.end() : idByEntity_.find(attached.front());
         if (it != idByEntity_.end())
-            removeModel(it->second, false);
+            removeModel(it->second, true);
     }
     for (ISceneNode* node : houseNodes)
         for (IEntity* entity : node->getAttachedEntities())
             if (idByEntity_.count(entity))
-                removeModel(idByEntity_[entity], false);
+                removeModel(idByEntity_[entity], true);
     records_.clear();
     idByEntity_.clear();
     entityById_.clear();

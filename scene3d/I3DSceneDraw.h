@@ -221,8 +221,9 @@ private:
     // collision objects enter the world, at their models' poses, when it is
     // next asked. (All at one spot, the broadphase would pair each with all.)
     void addPendingCollisionObjects();
-    // removeModel; without collision, its object is taken out by the caller.
-    void removeModel(int id, bool collisionToo);
+    // removeModel; for the whole scene, the caller takes out every collision
+    // object and empties the entity lists itself.
+    void removeModel(int id, bool wholeScene);
     // Destroys the node and the entities it carries (stand-ins included).
     void destroyNodeWithEntities(yake::graphics::ISceneNode* node);
 
