@@ -372,7 +372,8 @@ bool IFileTransferService::pack(const std::string& request, const std::vector<st
     if (set == sendFileSets_.end())
         return false;
     std::vector<TransferFileRecord> records;
-    for (const std::string& name : wanted) {
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const std::string& name = wanted[i];
         if (info.type != 2 && wanted.size() > 1 && message_)
             message_("error in IFileTransferService::onProSendUnSceneFileResponseMsg!");
         if (!set->second.count(name)) {
@@ -380,7 +381,9 @@ bool IFileTransferService::pack(const std::string& request, const std::vector<st
             continue;
         }
         const std::string package = packageNameOf(name);
-        if (!library_.writePackage(name, packagePath(package))) {
+        // A scene's own package refers to the resources it uses; they go in their own.
+        const bool sceneEntries = info.type == 2 && (i == 0 || library_.kindOf(name) == 0);
+        if (!library_.writePackage(name, packagePath(package), sceneEntries)) {
             failed(request, "the package of '" + name + "' could not be written");
             return false;
         }

@@ -129,6 +129,7 @@ TEST_F(FileTransferServiceTest, SendProgressIsTheMeanAndFinishesOnceWhenAllArriv
     holder->queueUpload("s1.scene");
     answer71("s1.scene", {"s1.scene", "m1.mesh"});
     EXPECT_EQ(lib->written, (std::vector<std::string>{"s1.scene", "m1.mesh"}));
+    EXPECT_EQ(lib->sceneWritten, (std::vector<std::string>{"s1.scene"})) << "the model travels in its own package";
     EXPECT_EQ(conn.files, (std::vector<std::pair<std::string, int>>{{"s1.nvsx", 14}, {"m1.nvsx", 14}}));
     conn.sentCb({"s1.nvsx", 0.5f});
     conn.sentCb({"m1.nvsx", 1.0f});
