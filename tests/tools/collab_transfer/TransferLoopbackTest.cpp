@@ -1,9 +1,11 @@
-// Two working folders exchange a library model through the loopback server
-// with collab_transfer: the files arrive byte-identical and registered; the
-// server keeps records with their owners; ten clients fetch at once.
+// Working folders exchange a library model and a sample scene through the
+// loopback server with collab_transfer: the files arrive byte-identical and
+// registered; the server keeps records with their owners; two clients upload
+// at once; ten clients fetch at once.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -22,7 +24,11 @@ namespace {
 
 const std::string kServer = std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva_collab_server";
 const std::string kTool = std::string(NESTIVA_BINARY_DIR) + "/bin/collab_transfer";
+const std::string kPackTool = std::string(NESTIVA_BINARY_DIR) + "/bin/nvsx_pack";
 const char* const kModel = "nestiva_sofa1.mesh";
+// A sample scene that places kModel, as an export package.
+const std::string kSceneFixture = std::string(NESTIVA_TEST_DATA) + "/collab/stool_room.nvsx";
+const char* const kScene = "stool_room.xml";
 
 std::string text(const fs::path& p)
 {
@@ -150,6 +156,70 @@ TEST_F(TransferLoopback, AModelGoesUpFromOneFolderAndDownIntoAnother)
     // The package is on the server once; a second upload is not wanted.
     r = tool({folder("a"), "alice", "pw1", "upload", kModel});
     EXPECT_EQ(r.status, 0) << r.out;
+}
+
+TEST_F(TransferLoopback, ASceneGoesUpWithItsModelAndComesDownWhole)
+{
+    // A third folder holds the scene and its model, read from the fixture.
+    makeWorkingFolder(fs::path(work.path()) / "s", false);
+    ASSERT_EQ(std::system((kPackTool + " import '" + kSceneFixture + "' '" + folder("s") + "' >/dev/null 2>&1").c_str()),
+              0);
+    ToolRun r = tool({"--register", folder("s"), "carol", "pw3", "upload", kScene});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(hasLine(r.out, std::string("upload ") + kScene + " done")) << r.out;
+    EXPECT_EQ(text(fs::path(folder("s")) / "package/stool_room.nvsx"), "");
+    EXPECT_EQ(text(fs::path(folder("s")) / "package/nestiva_sofa1.nvsx"), "");
+    // The scene's own package only refers to the model, which has its own.
+    const std::string listing = fs::path(work.path()) / "stored.txt";
+    ASSERT_EQ(std::system((kPackTool + " list '" + data.path() + "/packages/stool_room.nvsx' > '" + listing + "'").c_str()), 0);
+    EXPECT_TRUE(hasLine(text(listing), std::string(kModel) + " -2 0")) << text(listing);
+    EXPECT_EQ(text(listing).find("nestiva_sofa1.material"), std::string::npos) << text(listing);
+
+    r = tool({folder("s"), "carol", "pw3", "list"});
+    EXPECT_TRUE(hasLine(r.out, "resources: 2")) << r.out;
+    EXPECT_TRUE(hasLine(r.out, std::string(kScene) + "\t2\t" + kScene)) << r.out;
+    r = tool({"--register", folder("b"), "bob", "pw2", "property", kModel});
+    EXPECT_TRUE(hasLine(r.out, std::string("property ") + kModel + " code=0 caption=单人沙发")) << r.out;
+    r = tool({folder("s"), "carol", "pw3", "property", kModel});
+    EXPECT_TRUE(hasLine(r.out, std::string("property ") + kModel + " code=1 caption=单人沙发")) << r.out;
+
+    // The scene comes down with the model it places; both registered.
+    r = tool({folder("b"), "bob", "pw2", "download", kScene});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(hasLine(r.out, std::string("download ") + kScene + " done")) << r.out;
+    for (const char* f : {"scene/stool_room.xml", "resourcexml/stool_room_desc.xml", "smallpic/stool_room_thumb.jpeg",
+                          "mesh/nestiva_sofa1.mesh", "res/nestiva_sofa1.material", "texture/nestiva_sofa1_fabric.jpg",
+                          "resourcexml/nestiva_sofa1_desc.xml"}) {
+        EXPECT_FALSE(text(fs::path(folder("s")) / f).empty()) << f;
+        EXPECT_TRUE(text(fs::path(folder("b")) / f) == text(fs::path(folder("s")) / f)) << f;
+    }
+    const std::string registry = text(fs::path(folder("b")) / "library/resourceMag.txt");
+    EXPECT_NE(registry.find(kScene), std::string::npos);
+    EXPECT_NE(registry.find(kModel), std::string::npos);
+    const std::string relation = text(fs::path(folder("b")) / "library/relation.txt");
+    EXPECT_NE(relation.find("<1(11001 stool_room.xml)>"), std::string::npos) << relation;
+    EXPECT_NE(relation.find(kModel), std::string::npos) << relation;
+    EXPECT_EQ(text(fs::path(folder("b")) / "package/stool_room.nvsx"), "") << "read, then cut to zero";
+}
+
+TEST_F(TransferLoopback, TwoClientsUploadAtOnce)
+{
+    makeWorkingFolder(fs::path(work.path()) / "s", false);
+    ASSERT_EQ(std::system((kPackTool + " import '" + kSceneFixture + "' '" + folder("s") + "' >/dev/null 2>&1").c_str()),
+              0);
+    auto first = std::async(std::launch::async,
+                            [this] { return tool({"--register", folder("a"), "alice", "pw1", "upload", "nestiva_bed.mesh"}); });
+    auto second = std::async(std::launch::async,
+                             [this] { return tool({"--register", folder("s"), "carol", "pw3", "upload", kScene}); });
+    ToolRun a = first.get(), s = second.get();
+    EXPECT_EQ(a.status, 0) << a.out;
+    EXPECT_EQ(s.status, 0) << s.out;
+    ToolRun r = tool({folder("a"), "alice", "pw1", "list"});
+    EXPECT_TRUE(hasLine(r.out, "resources: 3")) << r.out;
+    const fs::path staging = fs::path(data.path()) / "packages/.staging";
+    EXPECT_TRUE(!fs::exists(staging) || fs::is_empty(staging)) << "staging folders go with their clients";
+    r = tool({"--register", folder("b"), "bob", "pw2", "exists", "nestiva_bed.mesh"});
+    EXPECT_TRUE(hasLine(r.out, "exists nestiva_bed.mesh 1")) << r.out;
 }
 
 TEST_F(TransferLoopback, TenClientsFetchAtOnce)
