@@ -12,6 +12,7 @@
 #include "collab/ResourceMagTransferLibrary.h"
 #include "collab/ui/CTranslateProgress.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win_gui/DialogRunner.h"
 #include "resource_library/INetSubject.h"
 #include "resource_library/ResourceMag.h"
 #include "resource_library/ui/CChooseResourceDialog.h"
@@ -31,7 +32,7 @@ std::vector<std::string> chooseResources(QWidget* parent, bool download,
     CChooseResourceDialog dialog(*ResourceMag::Instance(), parent);
     dialog.showLibrary = !download;
     dialog.offer(offered);
-    if (dialog.exec() != QDialog::Accepted)
+    if (runDialog(dialog) != QDialog::Accepted)
         return {};
     return dialog.chosenNames();
 }

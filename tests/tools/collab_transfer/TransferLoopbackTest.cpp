@@ -15,68 +15,21 @@
 #include <vector>
 
 #include "tests/support/TempFolder.h"
+#include "tests/tools/collab_transfer/LoopbackFolders.h"
 #include "tests/support/TestServerAddress.h"
 #include "tools/collab_server/ServerProcess.h"
 
 namespace fs = std::filesystem;
+using namespace transferloop;
 
 namespace {
 
 const std::string kServer = std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva_collab_server";
 const std::string kTool = std::string(NESTIVA_BINARY_DIR) + "/bin/collab_transfer";
 const std::string kPackTool = std::string(NESTIVA_BINARY_DIR) + "/bin/nvsx_pack";
-const char* const kModel = "nestiva_sofa1.mesh";
 // A sample scene that places kModel, as an export package.
 const std::string kSceneFixture = std::string(NESTIVA_TEST_DATA) + "/collab/stool_room.nvsx";
 const char* const kScene = "stool_room.xml";
-
-std::string text(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write(const fs::path& p, const std::string& s)
-{
-    std::ofstream(p, std::ios::binary) << s;
-}
-
-// A copy of the shipped working folder that talks to the test server; without
-// `keep` the model and everything named after it are taken out of its library.
-void makeWorkingFolder(const fs::path& to, bool keep)
-{
-    fs::copy(NESTIVA_MEDIA_DIR, to, fs::copy_options::recursive);
-    std::string cfg = text(to / "netConnect.cfg");
-    cfg.replace(cfg.find("IpPort=127.0.0.1"), 16, std::string("IpPort=") + kTestServerIp);
-    write(to / "netConnect.cfg", cfg);
-    if (keep)
-        return;
-    const std::string stem = "nestiva_sofa1";
-    for (auto& e : fs::recursive_directory_iterator(to))
-        if (e.is_regular_file() && e.path().filename().string().find(stem) != std::string::npos)
-            fs::remove(e.path());
-    // Registry: the description lines and names of the model's files go.
-    std::string reg = text(to / "library/resourceMag.txt");
-    std::vector<std::string> descs, names;
-    std::size_t pos = reg.find("\r\n") + 2;
-    while (pos < reg.size()) {
-        std::size_t end = reg.find("\r\n", pos);
-        std::string line = reg.substr(pos, end - pos);
-        pos = end == std::string::npos ? reg.size() : end + 2;
-        if (line.empty() || line.find(stem) != std::string::npos)
-            continue;
-        (std::count(line.begin(), line.end(), ' ') == 3 ? descs : names).push_back(line);
-    }
-    std::string out = std::to_string(descs.size()) + " " + std::to_string(names.size()) + " 0\r\n";
-    for (const auto* list : {&descs, &names})
-        for (const auto& l : *list)
-            out += l + "\r\n";
-    write(to / "library/resourceMag.txt", out);
-    std::string rel = text(to / "library/relation.txt");
-    const std::string node = "<1(1001 nestiva_sofa1.mesh)>";
-    rel.erase(rel.find(node), node.size());
-    write(to / "library/relation.txt", rel);
-}
 
 struct ToolRun {
     int status = -1;
