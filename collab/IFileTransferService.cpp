@@ -471,7 +471,9 @@ void IFileTransferService::onOffer(int kind, const std::string& request, const s
         logInfo(kChannel, "offer 75 ignored: a name is not a plain file name");
         return;
     }
-    TransferRequestInfo info{kind == 0 ? 1 : 2, display != kHidden, display};
+    // A fetch for waiting models travels without a row in the transfer list.
+    const bool waitingFetch = waitingFetches_.count(request) && request != marked_;
+    TransferRequestInfo info{kind == 0 ? 1 : 2, display != kHidden && !waitingFetch, display};
     requestInfo_[request] = info;
     touch(request);
     if (kind == 0)

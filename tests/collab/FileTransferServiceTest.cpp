@@ -308,10 +308,13 @@ TEST_F(FileTransferServiceTest, DependencyBringingNothingNewCompletesTheScene)
 
 TEST_F(FileTransferServiceTest, WaitingModelFetchPlacesOnceAndRaisesNothing)
 {
+    int shown = 0;
+    rows.setShowHandler([&] { ++shown; });
     service().addWaitingFetch("m2.mesh");
     service().requestResource("m2.mesh");
-    offer(0, "m2.mesh", IFileTransferService::kHidden, {"m2.mesh"}, {14});
-    EXPECT_FALSE(rows.columnsMade()); // no list for a fetch
+    offer(0, "m2.mesh", "沙发", {"m2.mesh"}, {14}); // the server's offer is a visible one
+    EXPECT_EQ(shown, 0) << "no list for a fetch";
+    EXPECT_FALSE(rows.columnsMade());
     conn.receivedCb({"m2.nvsx", 1.0f});
     conn.receivedCb({"m2.nvsx", 1.0f});
     EXPECT_EQ(placed, (std::vector<std::string>{"m2.mesh"}));
