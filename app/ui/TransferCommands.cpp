@@ -113,7 +113,14 @@ void installTransfer(CDomivoApp& app)
     app.hooks().onLogInOk = [before](CMainFrame& frame) {
         if (before)
             before(frame);
-        createTransfer(frame);
+        // Made with the panels: by then the folder table of the working folder
+        // is read, so the package folder is known when the service starts.
+        auto previous = frame.hooks().panelsCreated;
+        frame.hooks().panelsCreated = [previous, &frame] {
+            if (previous)
+                previous();
+            createTransfer(frame);
+        };
     };
 }
 

@@ -15,7 +15,7 @@ class FileTransferServiceHolder;
 }
 
 // The transfer list and the resource transfer commands of the collaboration
-// menu, made at login: "上传资源" offers the library's resources, "下载资源"
+// menu, made with the frame's panels after login: "上传资源" offers the library's resources, "下载资源"
 // the server's description list; the chosen names are queued.
 void installTransfer(CDomivoApp& app);
 // The same for one frame (tests call it directly).

@@ -10,6 +10,7 @@
 
 #include "app/ui/CDomivoApp.h"
 #include "app/ui/CMainFrame.h"
+#include "collab/INetClientHost.h"
 #include "collab/TransferRowTable.h"
 #include "collab/ui/CTranslateProgress.h"
 #include "platform/win/MessageBox.h"
@@ -20,12 +21,14 @@
 #include "tests/tools/collab_transfer/LoopbackFolders.h"
 
 #include <QApplication>
+
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cstdio>
 #include <cstdlib>
 
 using on_display::shoot;
@@ -107,10 +110,11 @@ TEST(TransferScreens, UploadTwoResourcesThenDownloadAnotherUsersModel)
     {
         CDomivoApp app(*qApp, {}, std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva");
         ASSERT_EQ(app.InitInstance(), CDomivoApp::kGoOn);
-        ResourceMag* library = ResourceMag::Instance();
-        ASSERT_FALSE(library->registry().hasResource(transferloop::kModel));
         bool walkedThrough = false;
         const int code = on_display::runUntilFrameCloses(app, [&](CMainFrame& frame) {
+            // The library, read once the frame made its panels.
+            ResourceMag* library = ResourceMag::Instance();
+            ASSERT_FALSE(library->registry().hasResource(transferloop::kModel));
             // The collaboration menu, open.
             QMenu* collab = nullptr;
             for (QAction* a : frame.menuBar()->actions())
@@ -122,6 +126,11 @@ TEST(TransferScreens, UploadTwoResourcesThenDownloadAnotherUsersModel)
             EXPECT_FALSE(shoot("transfer_0_menu").isEmpty());
             collab->hide();
 
+            // On loopback both uploads end within the pause before a screenshot:
+            // the server's answers wait until the list with the first upload
+            // running and the second waiting has been taken.
+            collab::INetClientHost& host = collab::getNetClientHost();
+            host.setHandOver(nullptr);
             ASSERT_TRUE(frame.OnCommand(CMainFrame::ID_UPLOAD_RESOURCE));
             EXPECT_EQ(uploadChoosers, 1);
             // The first runs, the second waits.
@@ -130,6 +139,11 @@ TEST(TransferScreens, UploadTwoResourcesThenDownloadAnotherUsersModel)
             EXPECT_EQ(row(second).statusLabel, "等待中....");
             EXPECT_TRUE(CTranslateProgress::getInstance()->isVisible());
             EXPECT_FALSE(shoot("transfer_2_upload_running").isEmpty());
+            EXPECT_EQ(row(second).statusLabel, "等待中....");
+            host.setHandOver([](collab::INetClientHost::Task task) {
+                QMetaObject::invokeMethod(qApp, std::move(task), Qt::QueuedConnection);
+            });
+            host.drainHandedOver();
             EXPECT_TRUE(waitUntil([&] { return row(kBed).progress >= 1.0f && row(kNightstand).progress >= 1.0f; },
                                   30000));
             EXPECT_FALSE(shoot("transfer_3_upload_done").isEmpty());
