@@ -87,6 +87,8 @@ void IFileTransferService::startWith(yake::net::IServiceHost& host,
     connected_ = std::move(isConnected);
     if (connection_) {
         packageFolderId_ = library_.packageFolderId();
+        if (packageFolderId_ <= 0)
+            logInfo(kChannel, "no \"compressResource\" folder in the folder table: no file can travel");
         // Packages are the only files that travel: sent from and received into
         // the package folder.
         connection_->setupFiles({{packageFolderId_, library_.packageFolder()}},
@@ -372,8 +374,7 @@ bool IFileTransferService::pack(const std::string& request, const std::vector<st
     if (set == sendFileSets_.end())
         return false;
     std::vector<TransferFileRecord> records;
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-        const std::string& name = wanted[i];
+    for (const std::string& name : wanted) {
         if (info.type != 2 && wanted.size() > 1 && message_)
             message_("error in IFileTransferService::onProSendUnSceneFileResponseMsg!");
         if (!set->second.count(name)) {
@@ -381,8 +382,10 @@ bool IFileTransferService::pack(const std::string& request, const std::vector<st
             continue;
         }
         const std::string package = packageNameOf(name);
-        // A scene's own package refers to the resources it uses; they go in their own.
-        const bool sceneEntries = info.type == 2 && (i == 0 || library_.kindOf(name) == 0);
+        // A scene's own package refers to the resources it uses; they go in
+        // their own (also when the server wants only them: the first wanted
+        // name is then no scene).
+        const bool sceneEntries = info.type == 2 && (name == request || library_.kindOf(name) == 0);
         if (!library_.writePackage(name, packagePath(package), sceneEntries)) {
             failed(request, "the package of '" + name + "' could not be written");
             return false;

@@ -144,6 +144,15 @@ TEST_F(FileTransferServiceTest, SendProgressIsTheMeanAndFinishesOnceWhenAllArriv
     EXPECT_TRUE(service().transferIdle());
 }
 
+TEST_F(FileTransferServiceTest, SceneWhoseServerWantsOnlyTheModelPacksItWhole)
+{
+    holder->queueUpload("s1.scene");
+    answer71("s1.scene", {"m1.mesh"});
+    EXPECT_EQ(lib->written, (std::vector<std::string>{"m1.mesh"}));
+    EXPECT_TRUE(lib->sceneWritten.empty());
+    EXPECT_EQ(conn.files, (std::vector<std::pair<std::string, int>>{{"m1.nvsx", 14}}));
+}
+
 TEST_F(FileTransferServiceTest, AnswersThatCannotBeUsed)
 {
     holder->queueUpload("p1.jpg");
