@@ -10,6 +10,7 @@
 
 #include "app/ui/CDomivoApp.h"
 #include "app/ui/CMainFrame.h"
+#include "app/ui/LibraryPanelSetup.h"
 #include "collab/INetClientHost.h"
 #include "collab/TransferRowTable.h"
 #include "collab/ui/CTranslateProgress.h"
@@ -17,10 +18,13 @@
 #include "platform/win_gui/DialogRunner.h"
 #include "resource_library/ResourceMag.h"
 #include "resource_library/ui/CChooseResourceDialog.h"
+#include "resource_library/ui/CStorageDlg.h"
+#include "platform/win_gui/CChooseObject.h"
 #include "tests/support/TempFolder.h"
 #include "tests/tools/collab_transfer/LoopbackFolders.h"
 
 #include <QApplication>
+#include <QComboBox>
 
 #include <QListWidget>
 #include <QMenu>
@@ -109,12 +113,17 @@ TEST(TransferScreens, UploadTwoResourcesThenDownloadAnotherUsersModel)
     transferloop::dropModel(CDomivoApp::startFolder());
     {
         CDomivoApp app(*qApp, {}, std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva");
+        installLibraryPanel(app);
         ASSERT_EQ(app.InitInstance(), CDomivoApp::kGoOn);
         bool walkedThrough = false;
         const int code = on_display::runUntilFrameCloses(app, [&](CMainFrame& frame) {
             // The library, read once the frame made its panels.
             ResourceMag* library = ResourceMag::Instance();
             ASSERT_FALSE(library->registry().hasResource(transferloop::kModel));
+            auto* panel = dynamic_cast<CStorageDlg*>(frame.libraryPanel());
+            ASSERT_NE(panel, nullptr);
+            ASSERT_TRUE(waitUntil([&] { return panel->filled() && panel->list()->count() > 0; }, 5000));
+            const int before = panel->list()->count();
             // The collaboration menu, open.
             QMenu* collab = nullptr;
             for (QAction* a : frame.menuBar()->actions())
@@ -156,6 +165,22 @@ TEST(TransferScreens, UploadTwoResourcesThenDownloadAnotherUsersModel)
             int category = 0, sub = 0;
             EXPECT_TRUE(library->findResourceFolder(transferloop::kModel, category, sub));
             EXPECT_FALSE(shoot("transfer_5_download_done").isEmpty());
+            // The library panel lists it among the living-room furniture.
+            CTranslateProgress::getInstance()->hide();
+            QComboBox* categories = panel->categories();
+            const int all = categories->findText("全部商品");
+            categories->setCurrentIndex(all);
+            emit categories->activated(all);
+            EXPECT_TRUE(waitUntil([&] { return panel->list()->count() == before + 1; }, 3000));
+            const int living = categories->findText("客厅家具");
+            categories->setCurrentIndex(living);
+            emit categories->activated(living);
+            QTest::qWait(100);
+            bool listed = false;
+            for (int i = 0; i < panel->list()->count(); ++i)
+                listed = listed || panel->list()->item(i)->text() == "单人沙发";
+            EXPECT_TRUE(listed);
+            EXPECT_FALSE(shoot("transfer_6_library_lists_it").isEmpty());
             walkedThrough = true;
             frame.close();
         });
