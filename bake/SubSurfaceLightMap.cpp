@@ -40,7 +40,7 @@ using namespace subsurface;
 bool SubSurface::beginLightMap(unsigned w)
 {
     say("subsurface generate lightmap....start");
-    say("submesh material name is:" + (source ? source->getMaterialName() : std::string()));
+    say("submesh material name is:" + sourceMaterial);
     if (triangles.empty() || w == 0)
         return false;
     if (height < static_cast<int>(w)) {
@@ -288,7 +288,7 @@ void SubSurface::updateLightMap(float ls, float as)
     // The unit is found again by its texture on every call: materials may have been rebuilt.
     const std::string texName = lightMapName + ".jpg";
     Ogre::MaterialPtr m = Ogre::MaterialManager::getSingleton().getByName(
-        newMaterialName.empty() ? (source ? source->getMaterialName() : std::string()) : newMaterialName);
+        newMaterialName.empty() ? sourceMaterial : newMaterialName);
     if (!m || m->getNumTechniques() == 0)
         return;
     bool found = false;

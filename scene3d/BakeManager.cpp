@@ -226,10 +226,15 @@ void BakeManager::dropStaleEntities()
     if (!draw)
         return;
     const std::vector<IEntity*>& live = draw->registeredEntities();
+    bake::Lumivane* baker = bake::Lumivane::getSingletonPtr();
     for (bake::EntParam& r : *records_) {
         auto* entity = reinterpret_cast<IEntity*>(r.word);
-        if (std::find(live.begin(), live.end(), entity) == live.end())
-            r.entity = nullptr;
+        if (!r.entity || std::find(live.begin(), live.end(), entity) != live.end())
+            continue;
+        // The baker's own copy of the record forgets the engine entity too.
+        if (baker)
+            baker->forgetEntity(r.entity);
+        r.entity = nullptr;
     }
 }
 
@@ -257,9 +262,9 @@ void BakeManager::reindexBakeFolders()
 void BakeManager::onBakeOver()
 {
     reindexBakeFolders();
+    dropStaleEntities();
     if (bake::Lumivane* baker = bake::Lumivane::getSingletonPtr())
         baker->createNewMaterial();
-    dropStaleEntities();
     if (MessageService* bus = MessageService::getInstance())
         bus->sendMessage(std::make_shared<UpdateBakedMessage>(records_));
 }
