@@ -299,7 +299,17 @@ void SubSurface::updateLightMap(float ls, float as)
     if (!found)
         return;
     Ogre::TexturePtr tex = Ogre::TextureManager::getSingleton().getByName(texName);
-    if (!tex || tex->getWidth() != width || tex->getHeight() != static_cast<unsigned>(height))
+    if (!tex)
+        return;
+    try {
+        // A map not drawn yet is read from its file first: its pixels are replaced below.
+        if (!tex->isLoaded())
+            tex->load();
+    } catch (const Ogre::Exception& e) {
+        bakeLog("light map " + texName + " not loaded: " + e.getDescription());
+        return;
+    }
+    if (tex->getWidth() != width || tex->getHeight() != static_cast<unsigned>(height))
         return;
     std::vector<unsigned char> buffer(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     fillBuff(buffer.data(), 3, static_cast<int>(width), height);
@@ -309,9 +319,12 @@ void SubSurface::updateLightMap(float ls, float as)
                                     Ogre::PF_A8R8G8B8, &packed[k]);
     try {
         const Ogre::PixelBox box(width, static_cast<Ogre::uint32>(height), 1, Ogre::PF_A8R8G8B8, packed.data());
-        const Ogre::HardwarePixelBufferSharedPtr& pixels = tex->getBuffer(0, 0);
-        if (pixels)
-            pixels->blitFromMemory(box);
+        // Every mipmap level: a view from afar shows the smaller ones.
+        for (std::uint32_t level = 0; level <= tex->getNumMipmaps(); ++level) {
+            const Ogre::HardwarePixelBufferSharedPtr& pixels = tex->getBuffer(0, level);
+            if (pixels)
+                pixels->blitFromMemory(box);
+        }
     } catch (const Ogre::Exception& e) {
         bakeLog("light map " + texName + " not repainted: " + e.getDescription());
     }

@@ -6,6 +6,7 @@
 #include "folders/folderMag.h"
 #include "platform/corelane/IEntity.h"
 #include "platform/corelane/ISceneNode.h"
+#include "platform/corelane/IWorld.h"
 #include "platform/corelane/logger.h"
 #include "platform/tessel/SerializeRenderDesc.h"
 #include "resource_library/ModelObjectProperty.h"
@@ -162,7 +163,8 @@ void BakeManager::collectEntities()
         draw->collectHouseNodes(houseNodes);
         appendRecords(houseNodes, true);
     }
-    baker->importBakeEnt(*records_);
+    // Rebuilt meshes get hardware buffers: the engine's context must be current.
+    inEngine([&] { baker->importBakeEnt(*records_); });
     createLights();
 }
 
@@ -264,9 +266,30 @@ void BakeManager::onBakeOver()
     reindexBakeFolders();
     dropStaleEntities();
     if (bake::Lumivane* baker = bake::Lumivane::getSingletonPtr())
-        baker->createNewMaterial();
+        inEngine([baker] { baker->createNewMaterial(); });
     if (MessageService* bus = MessageService::getInstance())
         bus->sendMessage(std::make_shared<UpdateBakedMessage>(records_));
+}
+
+void BakeManager::inEngine(const std::function<void()>& work)
+{
+    if (world_)
+        world_->runInEngineContext(work);
+    else
+        work();
+}
+
+void BakeManager::updateLightMap(float lightScale, float ambientScale)
+{
+    // The maps' textures are written in place: the engine's context must be current.
+    if (bake::Lumivane* baker = bake::Lumivane::getSingletonPtr())
+        inEngine([&] { baker->updateLightMap(lightScale, ambientScale); });
+}
+
+void BakeManager::rewriteLightMap()
+{
+    if (bake::Lumivane* baker = bake::Lumivane::getSingletonPtr())
+        baker->rewriteLightMap();
 }
 
 int BakeManager::onDisplayFlag(MessagePtr message)

@@ -263,16 +263,15 @@ void BakeSetting::OnUpdateLightMap()
 {
     if (!readFields() || !frontEnd_)
         return;
-    if (bake::Lumivane* baker = bake::Lumivane::getSingletonPtr()) {
+    if (bake::Lumivane* baker = bake::Lumivane::getSingletonPtr())
         baker->setAmbient(Ogre::ColourValue(params_.ambientRed, params_.ambientGreen, params_.ambientBlue, 1));
-        baker->updateLightMap(params_.globalFactor, params_.obscuranceFactor);
-    }
+    frontEnd_->updateLightMap(params_.globalFactor, params_.obscuranceFactor);
 }
 
 void BakeSetting::OnSaveLightMap()
 {
-    if (bake::Lumivane* baker = bake::Lumivane::getSingletonPtr())
-        baker->rewriteLightMap();
+    if (frontEnd_)
+        frontEnd_->rewriteLightMap();
 }
 
 bool BakeSetting::addLightPoint(int count)
