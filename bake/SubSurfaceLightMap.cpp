@@ -22,6 +22,7 @@
 #include <OgreMaterialManager.h>
 #include <OgreMath.h>
 #include <OgreMesh.h>
+#include <OgreRoot.h>
 #include <OgrePass.h>
 #include <OgreStringConverter.h>
 #include <OgreSubMesh.h>
@@ -297,6 +298,9 @@ void SubSurface::updateLightMap(float ls, float as)
         for (unsigned short u = 0; u < tech->getPass(p)->getNumTextureUnitStates() && !found; ++u)
             found = tech->getPass(p)->getTextureUnitState(u)->getTextureName() == texName;
     if (!found)
+        return;
+    // Without a render system nothing is drawn, so there is nothing to repaint.
+    if (!Ogre::Root::getSingletonPtr() || !Ogre::Root::getSingleton().getRenderSystem())
         return;
     Ogre::TexturePtr tex = Ogre::TextureManager::getSingleton().getByName(texName);
     if (!tex)
