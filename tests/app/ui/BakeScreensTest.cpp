@@ -98,8 +98,8 @@ void dropFromLibrary(ISceneMag& scenes, QWidget* view, const std::string& name)
 // The camera inside the first room, looking at its models and walls.
 void lookIntoTheRoom(I3DScene& scene)
 {
-    scene.getCamera()->setPosition({-20, 150, 90});
-    scene.getCamera()->lookAt({-160, 40, -60});
+    scene.getCamera()->setPosition({15, 165, 95});
+    scene.getCamera()->lookAt({-190, 20, -80});
     scene.updateView(scene.getCamera());
 }
 
@@ -284,8 +284,8 @@ TEST(BakeScreens, HouseLightBakeRetuneSaveReopenAndStop)
             const int table = modelNamed(scene, "table"), chair = modelNamed(scene, "chair");
             ASSERT_GE(table, 0);
             ASSERT_GE(chair, 0);
-            scene.setModelPosition(table, {-120, 60, -40});
-            scene.setModelPosition(chair, {-170, 0, 20});
+            scene.setModelPosition(table, {-150, 0, -40});
+            scene.setModelPosition(chair, {-70, 0, 40});
             const std::string lamp = scene.getModelNode(table)->getName();
             scene.contextModel = table;
             ASSERT_TRUE(view->OnCommand(CDomivoView::ID_MODEL_LIGHT));
