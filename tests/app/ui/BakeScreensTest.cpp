@@ -35,6 +35,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -143,6 +145,32 @@ Baked bakedState(I3DScene& scene)
             ++b.swapped;
     }
     return b;
+}
+
+// The baker's own tool on its sample room: total seconds and texels as it prints them.
+struct ToolBake {
+    double seconds = 0;
+    unsigned long long texels = 0;
+};
+
+ToolBake runLightmapBake(int width, int threads)
+{
+    ToolBake result;
+    const QString out = QDir::temp().filePath(QString("nestiva_lightmap_bake_%1/").arg(QCoreApplication::applicationPid()));
+    QProcess tool;
+    tool.start(QString(NESTIVA_BINARY_DIR) + "/bin/lightmap_bake",
+               {out, "--width", QString::number(width), "--threads", QString::number(threads)});
+    if (!tool.waitForFinished(600000))
+        return result;
+    for (const QString& line : QString::fromUtf8(tool.readAllStandardOutput()).split('\n')) {
+        if (line.startsWith("texels: "))
+            result.texels = line.mid(8).toULongLong();
+        const int total = line.indexOf("total ");
+        if (line.startsWith("seconds: ") && total > 0)
+            result.seconds = line.mid(total + 6).toDouble();
+    }
+    QDir(out).removeRecursively();
+    return result;
 }
 
 constexpr int ID_BUILD = 32772, ID_SAVE_AS = 32783, ID_NEW_SCENE = 32899;
@@ -300,6 +328,7 @@ TEST(BakeScreens, HouseLightBakeRetuneSaveReopenAndStop)
             qint64 gap = 0;
             int paints = 0;
             Difference retune;
+            qint64 startMs = 0;
             inBakeDialog = [&](QDialog& d) {
                 d.findChild<QComboBox*>("1022")->setCurrentIndex(2); // 64
                 // Baked at global factor 1: the maps keep room to brighten.
@@ -308,6 +337,8 @@ TEST(BakeScreens, HouseLightBakeRetuneSaveReopenAndStop)
                 QElapsedTimer t;
                 t.start();
                 d.findChild<QPushButton*>("IDOK")->click();
+                // The records are collected and imported on the UI thread before the bake thread starts.
+                startMs = t.elapsed();
                 // A short bake may end before a percentage is shown.
                 EXPECT_TRUE(on_display::waitUntil([&] { return !status(d).isEmpty(); }, 60000));
                 shoot("bake_2_mid"); // the screenshot's own pause is not the bake's
@@ -357,6 +388,17 @@ TEST(BakeScreens, HouseLightBakeRetuneSaveReopenAndStop)
                       << 100 * retune.changed << "%"
                       << ", progress batches " << bakeDialog->progressBatches() << " ("
                       << bakeDialog->progressBatches() / std::max(seconds, 0.001) << " per second)" << std::endl;
+
+            // The same kind of bake by the baker's own tool, in this run: Width 64, 3 threads.
+            const ToolBake tool = runLightmapBake(64, 3);
+            const auto texels = bake::Lumivane::getSingleton().statistics().texels;
+            std::cout << "bake: start click " << startMs << " ms; program " << seconds << " s for " << texels
+                      << " texels; lightmap_bake --threads 3 " << tool.seconds << " s for " << tool.texels
+                      << " texels; ratio per texel "
+                      << (tool.texels && tool.seconds > 0 && texels
+                              ? (seconds / double(texels)) / (tool.seconds / double(tool.texels))
+                              : -1)
+                      << std::endl;
 
             // Saved, cleared and opened again: the baked meshes and light maps come back.
             messages.clear();
