@@ -438,15 +438,30 @@ TEST(BakeScreens, HouseLightBakeRetuneSaveReopenAndStop)
             };
             frame.OnCommand(CMainFrame::ID_BAKE_SETTING);
             EXPECT_FALSE(endSeen);
+            // The second bake loses the chair on the way (as a peer's deletion would).
+            const int chairNow = modelNamed(scene, "chair");
+            ASSERT_GE(chairNow, 0);
+            const auto chairEntity = reinterpret_cast<std::uintptr_t>(scene.getModelEntity(chairNow));
             inBakeDialog = [&](QDialog& d) {
                 d.findChild<QComboBox*>("1022")->setCurrentIndex(1);
                 d.findChild<QPushButton*>("IDOK")->click();
+                scene.removeModel(chairNow);
                 EXPECT_TRUE(on_display::waitUntil([&] { return status(d) == "100%"; }, 180000));
                 d.findChild<QPushButton*>("IDCANCEL")->click();
                 return int(QDialog::Rejected);
             };
             frame.OnCommand(CMainFrame::ID_BAKE_SETTING);
             EXPECT_TRUE(endSeen);
+            EXPECT_EQ(modelNamed(scene, "chair"), -1);
+            int chairRecords = 0;
+            for (const bake::EntParam& r : *bakeDialog->frontEnd()->records())
+                if (r.word == chairEntity) {
+                    ++chairRecords;
+                    EXPECT_EQ(r.entity, nullptr) << "the deleted chair's entity is left alone";
+                }
+            EXPECT_EQ(chairRecords, 1);
+            // The table, no longer a light once the scene was opened again, baked as a model.
+            EXPECT_EQ(bakedState(scene).swapped, 1);
             MessageService::getInstance()->unregisterHandler(MSG_BAKE_OVER, &endSeen);
 
             walked = true;
