@@ -10,6 +10,7 @@
 #include "platform/corelane/logger.h"
 #include "platform/tessel/SerializeRenderDesc.h"
 #include "resource_library/ModelObjectProperty.h"
+#include "resource_library/ResourceDescription.h"
 #include "resource_library/ResourceMag.h"
 #include "scene3d/I3DScene.h"
 #include "scene3d/ISceneMag.h"
@@ -92,7 +93,8 @@ std::map<std::string, std::string> BakeManager::libraryParams(const std::string&
     std::shared_ptr<ModelObjectProperty> property = mag->registry().getResourceProperty(resource);
     if (!property)
         return params;
-    const std::string file = property->getRenderDescFile();
+    // The description names its file alone: it lives in the library's folders.
+    const std::string file = findDescriptionFile(property->getRenderDescFile());
     if (file.empty())
         return params;
     Tessel::SerializeRenderDesc desc(file);

@@ -28,6 +28,8 @@
 #include "house3d/scene/I3DHouseMag.h"
 #include "platform/corelane/IWorld.h"
 #include "scene3d/ui/SaveSceneFileDlg.h"
+#include "platform/tessel/SerializeMeshDesc.h"
+#include "platform/tessel/SerializeRenderDesc.h"
 #include "scene3d/BakeManager.h"
 #include "scene3d/I3DScene.h"
 #include "scene3d/ISceneMag.h"
@@ -276,6 +278,17 @@ TEST(BakeScreens, HouseLightBakeRetuneSaveReopenAndStop)
                               CDomivoApp::startFolder() + "/" + folder,
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
+    // The chair is filed with a render description that gives its reflection.
+    const std::string descriptions = CDomivoApp::startFolder() + "/resourcexml/";
+    {
+        Tessel::SerializeRenderDesc render(descriptions + "chair_render.xml");
+        render.setProperty("ReflectRatio", "0.35");
+        ASSERT_TRUE(render.save());
+        Tessel::SerializeMeshDesc chair(descriptions + "chair.xml");
+        ASSERT_TRUE(chair.parse());
+        chair.setRenderPropInfo("chair_render", "chair_render.xml");
+        ASSERT_TRUE(chair.save());
+    }
     {
         CDomivoApp app(*qApp, {}, std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva");
         installBakeSetting(app);
@@ -375,6 +388,11 @@ TEST(BakeScreens, HouseLightBakeRetuneSaveReopenAndStop)
             };
             frame.OnCommand(CMainFrame::ID_BAKE_SETTING);
 
+            int reflecting = 0;
+            for (const bake::EntParam& r : *bakeDialog->frontEnd()->records())
+                if (r.name == "chair_bake.mesh" && r.params.count("ReflectRatio") && r.params.at("ReflectRatio") == "0.35")
+                    ++reflecting;
+            EXPECT_EQ(reflecting, 1) << "the chair's render parameters reach the baker";
             const Baked baked = bakedState(scene);
             const int maps = bake::Lumivane::getSingleton().statistics().mapsWritten;
             EXPECT_EQ(baked.swapped, 1) << "the chair; the table is the light";
