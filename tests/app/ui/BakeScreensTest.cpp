@@ -400,6 +400,9 @@ TEST(BakeScreens, HouseLightBakeRetuneSaveReopenAndStop)
             EXPECT_GT(baked.lit, 0);
             EXPECT_GT(maps, baked.lit);
             EXPECT_GT(retune.changed, 0.05) << "global factor 1 and 8 look the same";
+            EXPECT_GT(paints, 10) << "the view stopped painting during the bake";
+            // Progress goes out at most every 50 ms, plus the last counts before the end.
+            EXPECT_LE(bakeDialog->progressBatches(), 20 * seconds + 2);
             std::cout << "bake: maps " << maps << ", models swapped " << baked.swapped << ", house parts lit "
                       << baked.lit << ", seconds " << seconds << ", frame gap " << gap << " ms" << std::endl;
             std::cout << "bake: frames " << paints << ", picture change factor 1 vs 8: mean " << retune.mean << ", pixels changed "
