@@ -276,8 +276,10 @@ TEST(BakeMaterials, AnEntityGoneDuringTheBakeIsNeverReadAgain)
 
     Ogre::SceneManager* scene = gone->_getManager();
     scene->destroyEntity(gone);
+    std::weak_ptr<Ogre::Mesh> goneMesh = Ogre::MeshManager::getSingleton().getByName("test_gone.mesh", "General");
     Ogre::MeshManager::getSingleton().remove("test_gone.mesh", "General");
     ASSERT_FALSE(Ogre::MeshManager::getSingleton().getByName("test_gone.mesh", "General"));
+    ASSERT_TRUE(goneMesh.expired()) << "the mesh lives on: its submeshes would not show a read";
 
     std::map<std::string, std::string> params = {{"Width", "16"}, {"MaxD", "20"}, {"CircleDiv", "3"},
                                                   {"ArcDiv", "3"}, {"IGK", "4"}, {"AOK", "0.1"}, {"CorrSize", "3"}};
