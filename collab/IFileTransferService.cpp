@@ -87,6 +87,8 @@ void IFileTransferService::startWith(yake::net::IServiceHost& host,
     connected_ = std::move(isConnected);
     if (connection_) {
         packageFolderId_ = library_.packageFolderId();
+        if (packageFolderId_ <= 0)
+            logInfo(kChannel, "no \"compressResource\" folder in the folder table: no file can travel");
         // Packages are the only files that travel: sent from and received into
         // the package folder.
         connection_->setupFiles({{packageFolderId_, library_.packageFolder()}},
@@ -380,7 +382,11 @@ bool IFileTransferService::pack(const std::string& request, const std::vector<st
             continue;
         }
         const std::string package = packageNameOf(name);
-        if (!library_.writePackage(name, packagePath(package))) {
+        // A scene's own package refers to the resources it uses; they go in
+        // their own (also when the server wants only them: the first wanted
+        // name is then no scene).
+        const bool sceneEntries = info.type == 2 && (name == request || library_.kindOf(name) == 0);
+        if (!library_.writePackage(name, packagePath(package), sceneEntries)) {
             failed(request, "the package of '" + name + "' could not be written");
             return false;
         }
@@ -468,7 +474,9 @@ void IFileTransferService::onOffer(int kind, const std::string& request, const s
         logInfo(kChannel, "offer 75 ignored: a name is not a plain file name");
         return;
     }
-    TransferRequestInfo info{kind == 0 ? 1 : 2, display != kHidden, display};
+    // A fetch for waiting models travels without a row in the transfer list.
+    const bool waitingFetch = waitingFetches_.count(request) && request != marked_;
+    TransferRequestInfo info{kind == 0 ? 1 : 2, display != kHidden && !waitingFetch, display};
     requestInfo_[request] = info;
     touch(request);
     if (kind == 0)

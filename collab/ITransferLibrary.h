@@ -31,8 +31,10 @@ public:
     /// The folder id of "compressResource" and its folder text (ending with a separator).
     virtual int packageFolderId() = 0;
     virtual std::string packageFolder() = 0;
-    /// Writes the export package of `name` to `path`; false (nothing left) on failure.
-    virtual bool writePackage(const std::string& name, const std::string& path) = 0;
+    /// Writes the package of `name` to `path`; false (nothing left) on failure.
+    /// With `sceneEntries` the resources it uses are only referred to (they
+    /// travel in packages of their own), else the export package carries them.
+    virtual bool writePackage(const std::string& name, const std::string& path, bool sceneEntries) = 0;
     /// Reads the package at `path` into the library and registers what it held.
     virtual bool readPackage(const std::string& path) = 0;
 };

@@ -68,10 +68,10 @@ std::string ResourceMagTransferLibrary::packageFolder()
     return text;
 }
 
-bool ResourceMagTransferLibrary::writePackage(const std::string& name, const std::string& path)
+bool ResourceMagTransferLibrary::writePackage(const std::string& name, const std::string& path, bool sceneEntries)
 {
-    visitedResourceSet().clear();
-    const ResourceFileList entries = collectResourceFiles(mag(), visitedResourceSet(), {name});
+    const ResourceFileList entries = sceneEntries ? collectSceneFiles(mag(), visitedResourceSet(), name)
+                                                  : collectResourceFiles(mag(), visitedResourceSet(), {name});
     if (!writeResourcePackage(entries, PictureExtensionSet::getInstance(), path, nullptr)) {
         logInfo("IFileTransferService", "package of '" + name + "' not written: " + lastPackageError());
         return false;

@@ -21,7 +21,7 @@ public:
     void refile(const std::string& name) override;
     int packageFolderId() override;
     std::string packageFolder() override;
-    bool writePackage(const std::string& name, const std::string& path) override;
+    bool writePackage(const std::string& name, const std::string& path, bool sceneEntries) override;
     bool readPackage(const std::string& path) override;
 
 private:

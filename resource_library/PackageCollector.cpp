@@ -55,3 +55,17 @@ ResourceFileList collectResourceFiles(ResourceMag& mag, VisitedResourceSet& visi
             collectFilesOfResource(mag, visited, name, out);
     return out;
 }
+
+ResourceFileList collectSceneFiles(ResourceMag& mag, VisitedResourceSet& visited, const std::string& name)
+{
+    visited.clear();
+    ResourceFileList out{{name, ResourceFileEntry::kGroupMarker}};
+    const ResourceFileList files = mag.getResourceFileList(name);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (i < 2 || !mag.registry().getResourceProperty(files[i].name))
+            out.push_back(files[i]);
+        else if (visited.insert(files[i].name).second)
+            out.push_back({files[i].name, ResourceFileEntry::kReference});
+    }
+    return out;
+}

@@ -8,7 +8,7 @@ std::string PackageIndex::encode(const std::vector<Entry>& entries)
     std::string out = std::to_string(entries.size()) + "\r\n";
     for (const auto& e : entries)
         out += e.file.name + "\r\n" + std::to_string(e.file.folderId) + " " +
-               std::to_string(e.file.isMarker() ? 0 : e.length) + "\r\n";
+               std::to_string(e.file.hasBody() ? e.length : 0) + "\r\n";
     return out;
 }
 
@@ -27,8 +27,23 @@ bool PackageIndex::checkGroups(const ResourceFileList& entries, std::string& err
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (!entries[i].isMarker())
             continue;
-        if (i + 2 >= entries.size() || entries[i + 1].isMarker() || entries[i + 2].isMarker()) {
+        if (i + 2 >= entries.size() || !entries[i + 1].hasBody() || !entries[i + 2].hasBody()) {
             error = "entry " + std::to_string(i) + ": group marker without name and description";
+            return false;
+        }
+    }
+    return checkReferences(entries, error);
+}
+
+bool PackageIndex::checkReferences(const ResourceFileList& entries, std::string& error)
+{
+    // Where the current group's references may begin (none before a marker).
+    std::size_t referencesFrom = entries.size() + 1;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].isMarker())
+            referencesFrom = i + 3;
+        else if (entries[i].isReference() && i < referencesFrom) {
+            error = "entry " + std::to_string(i) + ": reference outside a group's files";
             return false;
         }
     }
@@ -107,8 +122,8 @@ bool PackageIndex::parse(const std::string& text, std::vector<Entry>& entries, s
         const std::size_t blank = numbers.find(' ');
         long long id = 0, length = 0;
         if (blank == std::string::npos || !parseNumber(numbers.substr(0, blank), id) ||
-            !parseNumber(numbers.substr(blank + 1), length) || id < -1 || id > INT32_MAX || length < 0 ||
-            length > INT32_MAX) {
+            !parseNumber(numbers.substr(blank + 1), length) || id > INT32_MAX || length < 0 ||
+            length > INT32_MAX || id < ResourceFileEntry::kReference) {
             error = "index: entry " + std::to_string(i) + ": bad folder id or length";
             return false;
         }
@@ -118,8 +133,9 @@ bool PackageIndex::parse(const std::string& text, std::vector<Entry>& entries, s
             error = "index: entry " + std::to_string(i) + ": not a plain file name";
             return false;
         }
-        if (e.file.isMarker() && e.length != 0) {
-            error = "index: entry " + std::to_string(i) + ": group marker with a body";
+        if (!e.file.hasBody() && e.length != 0) {
+            error = "index: entry " + std::to_string(i) + (e.file.isMarker() ? ": group marker" : ": reference") +
+                    " with a body";
             return false;
         }
         entries.push_back(std::move(e));

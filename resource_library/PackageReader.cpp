@@ -140,7 +140,7 @@ bool readIndex(std::FILE* in, std::uint64_t fileSize, std::vector<PackageIndex::
         return st.broken(error);
     std::uint64_t sum = PackageHeader::kSize;
     for (const auto& e : index) {
-        if (checkFolders && !e.file.isMarker() && !isPackageTarget(e.file, error))
+        if (checkFolders && e.file.hasBody() && !isPackageTarget(e.file, error))
             return st.broken(error);
         sum += e.length;
     }
@@ -228,6 +228,8 @@ bool moveIntoLibrary(ResourceMag& mag, const std::vector<PackageIndex::Entry>& i
             knownGroup = i + 1 < index.size() && mag.isFiledAndKnown(index[i + 1].file.name);
             continue;
         }
+        if (!e.hasBody())
+            continue;  // a reference: the resource travels on its own
         Move m{staging.file(i), targetOf(e), std::string()};
         if (exists(m.target)) {
             if (knownGroup)
@@ -286,7 +288,7 @@ bool readPackage(ResourceMag& mag, const std::string& packagePath, IProgressRate
         if (progress)
             progress->step();
         const ResourceFileEntry& e = index[i].file;
-        if (e.isMarker())
+        if (!e.hasBody())
             continue;
         const std::string temp = staging.create(i, targetOf(e));
         if (temp.empty())

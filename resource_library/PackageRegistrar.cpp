@@ -5,7 +5,8 @@
 #include "resource_library/PictureExtensionSet.h"
 #include "resource_library/ResourceMag.h"
 
-// Each group: the resource name follows its marker, then its description.
+// Each group: the resource name follows its marker, then its description;
+// references (-2) to resources the group uses are passed over.
 // Both library files are saved once, after all groups.
 bool registerPackageResources(ResourceMag& mag, const ResourceFileList& entries)
 {
@@ -16,7 +17,7 @@ bool registerPackageResources(ResourceMag& mag, const ResourceFileList& entries)
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (!entries[i].isMarker())
             continue;
-        if (i + 2 >= entries.size() || entries[i + 1].isMarker() || entries[i + 2].isMarker()) {
+        if (i + 2 >= entries.size() || !entries[i + 1].hasBody() || !entries[i + 2].hasBody()) {
             ok = false;
             continue;
         }
@@ -28,6 +29,8 @@ bool registerPackageResources(ResourceMag& mag, const ResourceFileList& entries)
         ok = object && mag.addResourceToFolder(name, object->getObjectType()) && ok;
         mag.notifyChange();
         for (std::size_t j = i + 3; j < entries.size() && !entries[j].isMarker(); ++j) {
+            if (!entries[j].hasBody())
+                continue;  // a resource the group uses, registered by its own package
             const std::string& file = entries[j].name;
             if (PictureExtensionSet::extensionOf(file) == "material" && !registry.hasResource(file) &&
                 mag.materialScriptLoader())

@@ -70,9 +70,14 @@ bool writePackage(const ResourceFileList& entries, const PictureExtensionSet& pi
                   IProgressRateBase* progress)
 {
     std::string error;
-    for (const auto& e : entries)
-        if (!e.isMarker() && !isPackageTarget(e, error))
-            return fail(error);
+    for (const auto& e : entries) {
+        if (e.hasBody() ? !isPackageTarget(e, error) : !PackageIndex::isPlainFileName(e.name))
+            return fail(error.empty() ? "entry '" + e.name + "': not a plain file name" : error);
+        if (!e.hasBody() && !e.isMarker() && !e.isReference())
+            return fail("entry '" + e.name + "': folder id " + std::to_string(e.folderId));
+    }
+    if (!PackageIndex::checkReferences(entries, error))
+        return fail(error);
 
     unsigned char head[PackageHeader::kSize];
     PackageHeader header;
@@ -86,7 +91,7 @@ bool writePackage(const ResourceFileList& entries, const PictureExtensionSet& pi
         if (progress)
             progress->step();
         PackageIndex::Entry entry{e, 0};
-        if (!e.isMarker()) {
+        if (e.hasBody()) {
             const std::string path = LibraryFolders::folder(e.folderId) + e.name;
             if (!writeBody(out, path, pictures.isRaw(path), entry.length, buf))
                 return false;

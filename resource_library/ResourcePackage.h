@@ -38,6 +38,12 @@ void collectFilesOfResource(ResourceMag& mag, VisitedResourceSet& visited, const
 ResourceFileList collectResourceFiles(ResourceMag& mag, VisitedResourceSet& visited,
                                       const std::vector<std::string>& names);
 
+// The entry list of a scene's package that travels without the resources it
+// uses: the scene's marker, its first two entries and its other files, each
+// used resource once as a reference (-2, no body); those resources travel in
+// packages of their own.
+ResourceFileList collectSceneFiles(ResourceMag& mag, VisitedResourceSet& visited, const std::string& name);
+
 // Writes the package. False, with no package left behind, when an entry
 // breaks the package rules or a file cannot be read.
 bool writeResourcePackage(const ResourceFileList& entries, const PictureExtensionSet& pictures,

@@ -110,6 +110,26 @@ void SceneNetPort::queueNetModel(int netId, const std::string& name, const Vecto
         fetch_(name);
 }
 
+void SceneNetPort::placeWaiting(const std::string& name)
+{
+    bool placed = false;
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (it->second.name != name) {
+            ++it;
+            continue;
+        }
+        const Pending p = it->second;
+        const int netId = it->first;
+        it = pending_.erase(it);
+        if (p.removed)
+            continue;
+        placeNetModel(netId, p.name, p.position, p.scale, p.orientation);
+        placed = true;
+    }
+    if (placed)
+        scene_.redraw();
+}
+
 bool SceneNetPort::markPendingRemoved(int netId)
 {
     auto it = pending_.find(netId);

@@ -31,6 +31,9 @@ public:
     // Asks the server for a missing resource; unset: nothing is fetched.
     void setFetch(std::function<void(const std::string&)> f) { fetch_ = std::move(f); }
     const std::map<int, Pending>& pending() const { return pending_; }
+    // A fetched resource arrived: its waiting models are placed (those removed
+    // meanwhile only dropped), they leave the pending table, one frame is drawn.
+    void placeWaiting(const std::string& name);
 
     bool hasModel(int id) const override;
     yake::math::Vector3 getModelPosition(int id) const override;

@@ -139,6 +139,7 @@ CDomivoApp::CDomivoApp(QApplication& qt, std::vector<std::string> arguments, std
             shadow_->attach(scenes_->get3DScene());
     };
     hooks_.destroySceneManager = [this] {
+        unlinkTransferFromScene();
         interaction_.reset();
         if (shadow_)
             shadow_->detach();

@@ -4,9 +4,6 @@
 #include <memory>
 
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QListWidget>
-#include <QVBoxLayout>
 
 #include "app/ui/CDomivoApp.h"
 #include "app/ui/CListCtrlEx.h"
@@ -15,42 +12,34 @@
 #include "collab/ResourceMagTransferLibrary.h"
 #include "collab/ui/CTranslateProgress.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win_gui/DialogRunner.h"
 #include "resource_library/INetSubject.h"
 #include "resource_library/ResourceMag.h"
+#include "resource_library/ui/CChooseResourceDialog.h"
 #include "scene3d/ISceneMag.h"
+#include "scene3d/SceneNetPort.h"
 
 namespace {
 
 collab::FileTransferServiceHolder* holder_ = nullptr;
+SceneNetPort* scenePort_ = nullptr; // the open scene manager's, while there is one
 
-// A list of the items by caption, several may be chosen.
-std::vector<std::string> chooseFromList(QWidget* parent, const std::string& title,
-                                        const std::vector<std::pair<std::string, std::string>>& items)
+// The library's resource chooser: for uploads over the library's folder tree,
+// for downloads over the server's resources (no tree).
+std::vector<std::string> chooseResources(QWidget* parent, bool download,
+                                         const std::vector<std::pair<std::string, std::string>>& offered)
 {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(QString::fromStdString(title));
-    auto* list = new QListWidget(&dialog);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    for (const auto& item : items) {
-        auto* row = new QListWidgetItem(QString::fromStdString(item.second.empty() ? item.first : item.second), list);
-        row->setData(Qt::UserRole, QString::fromStdString(item.first));
-    }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(list);
-    layout->addWidget(buttons);
-    std::vector<std::string> chosen;
-    if (dialog.exec() == QDialog::Accepted)
-        for (auto* row : list->selectedItems())
-            chosen.push_back(row->data(Qt::UserRole).toString().toStdString());
-    return chosen;
+    CChooseResourceDialog dialog(*ResourceMag::Instance(), parent);
+    dialog.showLibrary = !download;
+    dialog.offer(offered);
+    if (runDialog(dialog) != QDialog::Accepted)
+        return {};
+    return dialog.chosenNames();
 }
 
 TransferChooser& chooser()
 {
-    static TransferChooser c = chooseFromList;
+    static TransferChooser c = chooseResources;
     return c;
 }
 
@@ -69,7 +58,7 @@ public:
                 continue;
             items.emplace_back(line.substr(0, tab), tab2 == std::string::npos ? std::string() : line.substr(tab2 + 1));
         }
-        for (const auto& name : chooser()(&frame_, "下载资源", items))
+        for (const auto& name : chooser()(&frame_, true, items))
             holder_->queueDownload(name);
     }
 
@@ -86,7 +75,7 @@ collab::FileTransferServiceHolder* transferHolder()
 
 void setTransferChooser(TransferChooser c)
 {
-    chooser() = c ? std::move(c) : TransferChooser(chooseFromList);
+    chooser() = c ? std::move(c) : TransferChooser(chooseResources);
 }
 
 void createTransfer(CMainFrame& frame)
@@ -101,15 +90,15 @@ void createTransfer(CMainFrame& frame)
     static collab::ResourceMagTransferLibrary library;
     holder_ = &collab::FileTransferServiceHolder::getInstance(&library, list);
     holder_->setUserMessage([](const std::string& text) { win::messageBox(text); });
+    holder_->service().setPlacer([](const std::string& name) {
+        if (scenePort_)
+            scenePort_->placeWaiting(name);
+    });
     list->setTickHook([] { holder_->service().checkTimeouts(collab::IFileTransferService::Clock::now()); });
 
     frame.hooks().queueDownload = [](const std::string& name) { holder_->queueDownload(name); };
     frame.setCommandHandler(CMainFrame::ID_UPLOAD_RESOURCE, [&frame] {
-        std::vector<std::pair<std::string, std::string>> items;
-        ResourceMag* mag = ResourceMag::Instance();
-        for (const auto& entry : mag->registry().descFiles())
-            items.emplace_back(entry.first, mag->resourceCaption(entry.first));
-        for (const auto& name : chooser()(&frame, "上传资源", items))
+        for (const auto& name : chooser()(&frame, false, {}))
             holder_->queueUpload(name);
     });
     static std::unique_ptr<DownloadChooser> subject;
@@ -124,16 +113,35 @@ void installTransfer(CDomivoApp& app)
     app.hooks().onLogInOk = [before](CMainFrame& frame) {
         if (before)
             before(frame);
-        createTransfer(frame);
+        // Made with the panels: by then the folder table of the working folder
+        // is read, so the package folder is known when the service starts.
+        auto previous = frame.hooks().panelsCreated;
+        frame.hooks().panelsCreated = [previous, &frame] {
+            if (previous)
+                previous();
+            createTransfer(frame);
+        };
     };
 }
 
 void linkTransferToScene(ISceneMag& scenes)
 {
-    scenes.setFetchResourceHook([](const std::string& name) {
+    auto fetch = [](const std::string& name) {
         if (!holder_)
             return;
         holder_->service().addWaitingFetch(name);
         holder_->service().requestResource(name);
-    });
+    };
+    scenes.setFetchResourceHook(fetch);
+    // A collaborator's model whose resource is missing here waits, is fetched,
+    // and is placed once the resource has arrived.
+    scenePort_ = &scenes.netPort();
+    scenePort_->setHasResource(
+        [](const std::string& name) { return ResourceMag::Instance()->registry().hasResource(name); });
+    scenePort_->setFetch(fetch);
+}
+
+void unlinkTransferFromScene()
+{
+    scenePort_ = nullptr;
 }

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/WorkingFolderCopy.h"
 #include "tools/collab_server/ServerProcess.h"
 
 namespace fs = std::filesystem;
@@ -34,51 +35,12 @@ namespace {
 const std::string kTool = std::string(NESTIVA_BINARY_DIR) + "/bin/collab_transfer";
 const char* const kPicture = "nestiva_floor_oak.jpg";
 
-std::string text(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write(const fs::path& p, const std::string& s)
-{
-    std::ofstream(p, std::ios::binary) << s;
-}
-
 // A working folder on the server `ip`; with `drop` the picture is taken out.
 void makeFolder(const fs::path& to, const std::string& ip, bool drop)
 {
-    fs::copy(NESTIVA_MEDIA_DIR, to, fs::copy_options::recursive);
-    std::string cfg = text(to / "netConnect.cfg");
-    cfg.replace(cfg.find("IpPort=127.0.0.1"), 16, "IpPort=" + ip);
-    write(to / "netConnect.cfg", cfg);
-    if (!drop)
-        return;
-    const std::string stem = "nestiva_floor_oak";
-    for (auto& e : fs::recursive_directory_iterator(to))
-        if (e.is_regular_file() && e.path().filename().string().find(stem) != std::string::npos)
-            fs::remove(e.path());
-    std::string reg = text(to / "library/resourceMag.txt");
-    std::vector<std::string> descs, names;
-    std::size_t pos = reg.find("\r\n") + 2;
-    while (pos < reg.size()) {
-        std::size_t end = reg.find("\r\n", pos);
-        std::string line = reg.substr(pos, end - pos);
-        pos = end == std::string::npos ? reg.size() : end + 2;
-        if (line.empty() || line.find(stem) != std::string::npos)
-            continue;
-        (std::count(line.begin(), line.end(), ' ') == 3 ? descs : names).push_back(line);
-    }
-    std::string out = std::to_string(descs.size()) + " " + std::to_string(names.size()) + " 0\r\n";
-    for (const auto* list : {&descs, &names})
-        for (const auto& l : *list)
-            out += l + "\r\n";
-    write(to / "library/resourceMag.txt", out);
-    std::string rel = text(to / "library/relation.txt");
-    const std::string node = "<1(7 nestiva_floor_oak.jpg)>";
-    if (rel.find(node) != std::string::npos)
-        rel.erase(rel.find(node), node.size());
-    write(to / "library/relation.txt", rel);
+    workfolder::copyWorkingFolder(to, ip);
+    if (drop)
+        workfolder::dropResource(to, "nestiva_floor_oak", "<1(7 nestiva_floor_oak.jpg)>");
 }
 
 // Seconds the tool took; -1 when it failed.
@@ -180,7 +142,7 @@ int main(int argc, char** argv)
     const double packageMb = static_cast<double>(fs::file_size(package)) / (1024.0 * 1024.0);
     server.stop();
     const double tcp = tcpCopy(ip, package, (root / "copy.nvsx").string());
-    const bool same = text(root / "a/pic" / kPicture) == text(root / "b/pic" / kPicture);
+    const bool same = workfolder::text(root / "a/pic" / kPicture) == workfolder::text(root / "b/pic" / kPicture);
     fs::remove_all(root);
     if (up < 0 || down < 0 || tcp < 0 || !same) {
         std::fprintf(stderr, "transfer_speed: a transfer failed (up %.2f s, down %.2f s, tcp %.2f s, same %d)\n", up,

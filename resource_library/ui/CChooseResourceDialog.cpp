@@ -16,15 +16,26 @@
 
 namespace {
 
+// An offered resource has no library node: its name rides with the item.
+constexpr int kNameRole = Qt::UserRole + 1;
+
 RelationTreeNode* nodeOfItem(const QListWidgetItem* item)
 {
     return item ? static_cast<RelationTreeNode*>(item->data(Qt::UserRole).value<void*>()) : nullptr;
 }
 
-QListWidgetItem* makeItem(const QString& label, RelationTreeNode* node)
+std::string nameOfItem(const QListWidgetItem* item)
+{
+    if (const RelationTreeNode* node = nodeOfItem(item))
+        return node->node().name;
+    return item ? item->data(kNameRole).toString().toStdString() : std::string();
+}
+
+QListWidgetItem* makeItem(const QString& label, RelationTreeNode* node, const QString& name = QString())
 {
     auto* item = new QListWidgetItem(label);
     item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(node)));
+    item->setData(kNameRole, name);
     return item;
 }
 
@@ -77,6 +88,18 @@ void CChooseResourceDialog::firstPaint()
     painted_ = true;
 }
 
+void CChooseResourceDialog::offer(const std::vector<std::pair<std::string, std::string>>& resources)
+{
+    if (showLibrary)
+        return;
+    resources_->clear();
+    for (const auto& r : resources) {
+        const std::string& label = r.second.empty() ? r.first : r.second;
+        resources_->addItem(
+            makeItem(QString::fromStdString(label), nullptr, QString::fromStdString(r.first)));
+    }
+}
+
 void CChooseResourceDialog::paintEvent(QPaintEvent* event)
 {
     firstPaint();
@@ -98,7 +121,7 @@ void CChooseResourceDialog::onResourceClicked()
     QListWidgetItem* item = resources_->currentItem();
     if (!item)
         return;
-    chosen_->insertItem(0, makeItem(item->text(), nodeOfItem(item)));
+    chosen_->insertItem(0, makeItem(item->text(), nodeOfItem(item), item->data(kNameRole).toString()));
 }
 
 void CChooseResourceDialog::onChosenClicked()
@@ -111,9 +134,9 @@ void CChooseResourceDialog::accept()
     chosenNames_.clear();
     std::set<std::string> seen;
     for (int i = 0; i < chosen_->count(); ++i) {
-        const RelationTreeNode* node = nodeOfItem(chosen_->item(i));
-        if (node && seen.insert(node->node().name).second)
-            chosenNames_.push_back(node->node().name);
+        const std::string name = nameOfItem(chosen_->item(i));
+        if (!name.empty() && seen.insert(name).second)
+            chosenNames_.push_back(name);
     }
     if (chosenNames_.empty())
         reject();

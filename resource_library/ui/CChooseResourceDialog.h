@@ -20,6 +20,9 @@ public:
 
     // Cleared before opening for a chooser without the library tree.
     bool showLibrary = true;
+    // Without the library tree: these resources (name, caption; the name is
+    // shown when the caption is empty) stand in list 1002 to choose from.
+    void offer(const std::vector<std::pair<std::string, std::string>>& resources);
     const std::vector<std::string>& chosenNames() const { return chosenNames_; }
 
     QTreeWidget* tree() const { return tree_; }

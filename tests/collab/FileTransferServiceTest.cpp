@@ -129,6 +129,7 @@ TEST_F(FileTransferServiceTest, SendProgressIsTheMeanAndFinishesOnceWhenAllArriv
     holder->queueUpload("s1.scene");
     answer71("s1.scene", {"s1.scene", "m1.mesh"});
     EXPECT_EQ(lib->written, (std::vector<std::string>{"s1.scene", "m1.mesh"}));
+    EXPECT_EQ(lib->sceneWritten, (std::vector<std::string>{"s1.scene"})) << "the model travels in its own package";
     EXPECT_EQ(conn.files, (std::vector<std::pair<std::string, int>>{{"s1.nvsx", 14}, {"m1.nvsx", 14}}));
     conn.sentCb({"s1.nvsx", 0.5f});
     conn.sentCb({"m1.nvsx", 1.0f});
@@ -141,6 +142,15 @@ TEST_F(FileTransferServiceTest, SendProgressIsTheMeanAndFinishesOnceWhenAllArriv
     conn.sentCb({"s1.nvsx", 1.0f}); // late repeat
     EXPECT_EQ(finished, 1);
     EXPECT_TRUE(service().transferIdle());
+}
+
+TEST_F(FileTransferServiceTest, SceneWhoseServerWantsOnlyTheModelPacksItWhole)
+{
+    holder->queueUpload("s1.scene");
+    answer71("s1.scene", {"m1.mesh"});
+    EXPECT_EQ(lib->written, (std::vector<std::string>{"m1.mesh"}));
+    EXPECT_TRUE(lib->sceneWritten.empty());
+    EXPECT_EQ(conn.files, (std::vector<std::pair<std::string, int>>{{"m1.nvsx", 14}}));
 }
 
 TEST_F(FileTransferServiceTest, AnswersThatCannotBeUsed)
@@ -307,10 +317,13 @@ TEST_F(FileTransferServiceTest, DependencyBringingNothingNewCompletesTheScene)
 
 TEST_F(FileTransferServiceTest, WaitingModelFetchPlacesOnceAndRaisesNothing)
 {
+    int shown = 0;
+    rows.setShowHandler([&] { ++shown; });
     service().addWaitingFetch("m2.mesh");
     service().requestResource("m2.mesh");
-    offer(0, "m2.mesh", IFileTransferService::kHidden, {"m2.mesh"}, {14});
-    EXPECT_FALSE(rows.columnsMade()); // no list for a fetch
+    offer(0, "m2.mesh", "沙发", {"m2.mesh"}, {14}); // the server's offer is a visible one
+    EXPECT_EQ(shown, 0) << "no list for a fetch";
+    EXPECT_FALSE(rows.columnsMade());
     conn.receivedCb({"m2.nvsx", 1.0f});
     conn.receivedCb({"m2.nvsx", 1.0f});
     EXPECT_EQ(placed, (std::vector<std::string>{"m2.mesh"}));

@@ -138,9 +138,11 @@ public:
     void refile(const std::string& n) override { refiled.push_back(n); }
     int packageFolderId() override { return 14; }
     std::string packageFolder() override { return folder_; }
-    bool writePackage(const std::string& n, const std::string& path) override
+    bool writePackage(const std::string& n, const std::string& path, bool sceneEntries) override
     {
         written.push_back(n);
+        if (sceneEntries)
+            sceneWritten.push_back(n);
         if (failWrite.count(n))
             return false;
         std::ofstream(path, std::ios::binary) << "package of " << n;
@@ -153,7 +155,7 @@ public:
     }
 
     std::map<std::string, Resource> res;
-    std::vector<std::string> refiled, written, read;
+    std::vector<std::string> refiled, written, sceneWritten, read;
     std::set<std::string> failWrite, failRead;
 
 private:

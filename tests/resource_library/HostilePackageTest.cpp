@@ -49,6 +49,13 @@ TEST_F(HostilePackageTest, EveryBrokenPackageIsRefusedWithNothingWritten)
     PackageBytes byte4 = with({});
     byte4.magic = std::string("nvsx\1\0\0\0", 8);
     const std::string good = with({}).bytes();
+    PackageBytes refFirst = with({});
+    refFirst.entries.insert(refFirst.entries.begin(), RawEntry{"m.mesh", -2, ""});
+    PackageBytes refAsDesc;
+    refAsDesc.entries = {{"p.jpg", -1, ""}, {"p.jpg", Pic, "pixels"}, {"m.mesh", -2, ""}};
+    PackageBytes refAsName;
+    refAsName.entries = {{"p.jpg", -1, ""}, {"m.mesh", -2, ""}, {"p.desc", Desc, compressed("<d/>")}};
+    const std::string sceneCut = with({{"m.mesh", -2, ""}, {"p.png", SmallPic, "thumb"}}).bytes();
 
     struct Case {
         const char* what;
@@ -63,7 +70,13 @@ TEST_F(HostilePackageTest, EveryBrokenPackageIsRefusedWithNothingWritten)
         {"name of 300 bytes", with({{std::string(300, 'n'), Mesh, body}}).bytes()},
         {"unknown folder id", with({{"x", 99, body}}).bytes()},
         {"folder id 0", with({{"x", 0, body}}).bytes()},
-        {"negative folder id", with({{"x", -2, ""}}).bytes()},
+        {"folder id -3", with({{"x", -3, ""}}).bytes()},
+        {"reference with a body", with({{"m.mesh", -2, "zz"}}).bytes()},
+        {"reference with a path", with({{"../m.mesh", -2, ""}}).bytes()},
+        {"reference before any group", refFirst.bytes()},
+        {"reference as the description", refAsDesc.bytes()},
+        {"reference as the resource", refAsName.bytes()},
+        {"truncated scene package", sceneCut.substr(0, sceneCut.size() - 3)},
         {"registry folder", with({{"resourceMag.txt", RegistryFolder, body}}).bytes()},
         {"registry file in the description folder", with({{"resourceMag.txt", Desc, body}}).bytes()},
         {"relation folder", with({{"relation.txt", RelationFolder, body}}).bytes()},

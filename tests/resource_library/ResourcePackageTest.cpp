@@ -72,6 +72,48 @@ TEST_F(ResourcePackageTest, SceneGroupComesAfterTheModelsItUses)
     EXPECT_EQ(list, expected);
 }
 
+TEST_F(ResourcePackageTest, ScenePackageRefersToItsModelsAndRegistersOnlyTheScene)
+{
+    auto source = openLibrary();
+    ASSERT_TRUE(source->registry().registerLocal(addModel("a.mesh", 3, {{"ma", {"ta.jpg"}}}), "a.mesh"));
+    ASSERT_TRUE(source->registry().registerLocal(addModel("b.mesh", 3, {{"mb", {}}}), "b.mesh"));
+    ASSERT_TRUE(source->registry().registerLocal(addScene("s.scene", {"a.mesh", "b.mesh", "a.mesh"}), "s.scene"));
+    const ResourceFileList list = collectSceneFiles(*source, visitedResourceSet(), "s.scene");
+    const ResourceFileList expected = {{"s.scene", -1}, {"s.scene", Folder::Scene}, {"s.scene.desc.xml", Desc},
+                                       {"s.scene.jpg", SmallPic}, {"a.mesh", -2}, {"b.mesh", -2}};
+    ASSERT_EQ(list, expected);
+    const std::string pkg = root_ + "/s.nvsx";
+    ASSERT_TRUE(writeResourcePackage(list, PictureExtensionSet::getInstance(), pkg, nullptr)) << lastPackageError();
+    EXPECT_NE(indexOf(pkg).find("\r\na.mesh\r\n-2 0\r\nb.mesh\r\n-2 0\r\n"), std::string::npos) << indexOf(pkg);
+    std::vector<PackageIndex::Entry> index;
+    ASSERT_TRUE(readResourcePackageIndex(pkg, index)) << lastPackageError();
+    EXPECT_EQ(index.size(), expected.size());
+
+    // Into a library without the models: the scene is registered, the
+    // references are passed over (the models travel on their own).
+    makeWorkingFolder("<0(3 Models)><0(2 Scenes)>");
+    auto target = openLibrary();
+    CountingListener listener;
+    target->setChangeListener(&listener);
+    ResourceFileList read;
+    ASSERT_TRUE(readResourcePackage(*target, pkg, nullptr, PictureExtensionSet::getInstance(), read))
+        << lastPackageError();
+    EXPECT_EQ(read, expected);
+    ASSERT_TRUE(registerPackageResources(*target, read));
+    EXPECT_EQ(listener.calls, 1);
+    EXPECT_TRUE(target->registry().getResourceProperty("s.scene"));
+    EXPECT_FALSE(target->registry().hasResource("a.mesh"));
+    EXPECT_FALSE(target->registry().importedNames().count("a.mesh"));
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/meshes/a.mesh"));
+    EXPECT_EQ(readFile("thumbs/s.scene.jpg"), "scene thumb");
+
+    // A reference outside a group's files is not written.
+    EXPECT_FALSE(writeResourcePackage({{"a.mesh", -2}, {"s.scene", -1}, {"s.scene", Folder::Scene},
+                                       {"s.scene.desc.xml", Desc}},
+                                      PictureExtensionSet::getInstance(), pkg + "2", nullptr));
+    EXPECT_FALSE(std::filesystem::exists(pkg + "2"));
+}
+
 TEST_F(ResourcePackageTest, LowerCasePictureIsStoredRawUpperCaseCompressed)
 {
     writeFile("textures/raw.png", "PNGDATA-raw");

@@ -532,6 +532,29 @@ TEST_F(SceneInteraction, ServerSceneEventsReachTheSceneThroughTheManager)
     mag.onNetEvent(missing.id(), missing);
     EXPECT_EQ(mag.netPort().pending().count(72), 1u) << "fetched, not made";
 
+    // Two more wait for box.mesh, one of them removed meanwhile: when it
+    // arrives only the other is placed, where it was last put.
+    std::vector<std::string> fetched;
+    mag.netPort().setFetch([&](const std::string& name) { fetched.push_back(name); });
+    mag.netPort().setHasResource([](const std::string&) { return false; });
+    for (int netId : {73, 74}) {
+        collab::s2cEvtAddModelMsg waiting;
+        waiting.modelId = netId;
+        waiting.resourceName = "box.mesh";
+        waiting.position = {30.0f * netId - 2000, 50, 0};
+        mag.onNetEvent(waiting.id(), waiting);
+    }
+    EXPECT_EQ(fetched, (std::vector<std::string>{"box.mesh", "box.mesh"}));
+    ASSERT_TRUE(mag.netPort().markPendingRemoved(74));
+    ASSERT_TRUE(mag.netPort().setPendingPosition(73, {5, 50, 5}));
+    mag.netPort().placeWaiting("lamp.mesh.other");
+    EXPECT_EQ(mag.netPort().pending().size(), 3u);
+    mag.netPort().placeWaiting("box.mesh");
+    EXPECT_EQ(mag.netPort().pending().size(), 1u) << "only lamp.mesh still waits";
+    ASSERT_TRUE(net.localIdOf(73, placed));
+    EXPECT_EQ(position(placed), Vector3(5, 50, 5));
+    EXPECT_FALSE(net.localIdOf(74, placed));
+
     // A model held elsewhere cannot be taken by a press.
     mag.onNetEvent(collab::kLockChanged, collab::s2cEvtModelLockAndUnlockMsg(5, 70, true));
     EXPECT_EQ(net.tryLock(id), -1);

@@ -1,7 +1,12 @@
 #include "tools/collab_server/TransferServerService.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+
+#include <unistd.h>
 
 #include "collab/IFileTransferService.h"
 #include "collab/INetClientHost.h"
@@ -119,6 +124,13 @@ void setCode(yake::net::NetEvent& e, std::int32_t code)
 TransferServerService::TransferServerService(ResourceStore& store, Options options, Hooks hooks)
     : store_(store), options_(std::move(options)), hooks_(std::move(hooks))
 {
+    if (options_.stagingFolder.empty())
+        options_.stagingFolder = options_.packageFolder + ".staging/";
+}
+
+std::string TransferServerService::stagingOf(PeerId peer) const
+{
+    return options_.stagingFolder + std::to_string(peer) + "/";
 }
 
 void TransferServerService::start(yake::net::IServiceHost& host)
@@ -132,6 +144,11 @@ void TransferServerService::start(yake::net::IServiceHost& host)
                                5);
         connection->setFileAcceptHook([this](std::uint32_t peer, const std::string& name, int folderId,
                                              std::uint64_t size) { return acceptFile(peer, name, folderId, size); });
+        connection->setFileReceiveFolderHook(
+            [this](std::uint32_t peer, int folderId) { return receiveFolder(peer, folderId); });
+        // What a former run left half received.
+        std::error_code ec;
+        std::filesystem::remove_all(options_.stagingFolder, ec);
         group_ += server->connectPeerLeft([this](PeerId peer) { onPeerLeft(peer); });
     }
     for (int id : {+collab::kSendFileRequest, +collab::kSendFileCommand, +collab::kUploadFileRequest,
@@ -152,6 +169,24 @@ void TransferServerService::onPeerLeft(PeerId peer)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     clients_.erase(peer);
+    std::error_code ec;
+    std::filesystem::remove_all(stagingOf(peer), ec);
+}
+
+std::string TransferServerService::receiveFolder(PeerId peer, int folderId)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto c = clients_.find(peer);
+    if (folderId != options_.packageFolderId || c == clients_.end() || c->second.expected.empty())
+        return std::string();
+    const std::string folder = stagingOf(peer);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": no staging folder: " + ec.message());
+        return std::string();
+    }
+    return folder;
 }
 
 void TransferServerService::onEvent(const yake::net::NetEvent& e, PeerId peer)
@@ -312,7 +347,7 @@ void TransferServerService::onReceived(PeerId peer, const std::string& name, flo
         c->second.expected.erase(name);
         c->second.receiving.erase(name);
     }
-    const std::string path = options_.packageFolder + name;
+    const std::string path = stagingOf(peer) + name;
     std::vector<PackageIndex::Entry> index;
     bool ok = readResourcePackageIndex(path, index);
     bool hasGroup = false;
@@ -322,6 +357,17 @@ void TransferServerService::onReceived(PeerId peer, const std::string& name, flo
         collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": package '" + name + "' failed its check (" +
                                       (ok ? "no group of '" + e.resource + "'" : lastPackageError()) + "): deleted");
         std::remove(path.c_str());
+        return;
+    }
+    // Into the store only when no package of that name is there: a link fails
+    // on an existing name, so a stored package is never replaced.
+    const std::string stored = options_.packageFolder + name;
+    const bool moved = ::link(path.c_str(), stored.c_str()) == 0;
+    const int error = errno;
+    std::remove(path.c_str());
+    if (!moved) {
+        collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": package '" + name + "' not stored: " +
+                                      (error == EEXIST ? std::string("already stored") : std::strerror(error)));
         return;
     }
     int kind = e.kind;

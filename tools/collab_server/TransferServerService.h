@@ -24,6 +24,9 @@ class TransferServerService : public yake::net::IService {
 public:
     struct Options {
         std::string packageFolder;          // ends with '/'
+        /// Where each client's incoming files wait for their check, a folder
+        /// per client (ends with '/'; "" for ".staging/" in the package folder).
+        std::string stagingFolder;
         int packageFolderId = 14;           // the clients' "compressResource"
         std::uint64_t maxPackageBytes = 1ull << 30;
         std::size_t maxFilesAtOnce = 16;    // per client
@@ -46,7 +49,11 @@ public:
     void onEvent(const yake::net::NetEvent& event, yake::net::PeerId peer);
     /// Whether a client's incoming file is taken (before a byte is written).
     bool acceptFile(yake::net::PeerId peer, const std::string& name, int folderId, std::uint64_t size);
-    /// Progress of a received file; at 1.0 the package is checked and stored.
+    /// The folder a client's accepted file is received into: its own staging
+    /// folder (made here); "" (the file is refused) when it expects nothing.
+    std::string receiveFolder(yake::net::PeerId peer, int folderId);
+    /// Progress of a received file; at 1.0 the package is checked in the
+    /// client's staging folder and moved into the store (never replacing).
     void onReceived(yake::net::PeerId peer, const std::string& name, float fraction);
     void onPeerLeft(yake::net::PeerId peer);
 
@@ -73,6 +80,7 @@ private:
     bool packageStored(const std::string& resource);
     std::string captionOf(const std::string& resource, int& kind);
     bool writeList(int& count);
+    std::string stagingOf(yake::net::PeerId peer) const;
 
     ResourceStore& store_;
     Options options_;

@@ -21,5 +21,9 @@ using FileProgressCallback = std::function<void(const FileSRCallbackPara&)>;
 using FileAcceptHook = std::function<bool(std::uint32_t peer, const std::string& name, int folderId,
                                           std::uint64_t size)>;
 
+/// The folder an accepted incoming file is received into, for its peer and folder
+/// id ("" refuses the file); the receiver moves it on from there.
+using FileFolderHook = std::function<std::string(std::uint32_t peer, int folderId)>;
+
 } // namespace net
 } // namespace yake

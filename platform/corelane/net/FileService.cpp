@@ -64,6 +64,12 @@ void FileService::setAcceptHook(FileAcceptHook hook)
     accept_ = std::move(hook);
 }
 
+void FileService::setReceiveFolderHook(FileFolderHook hook)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    receiveFolder_ = std::move(hook);
+}
+
 bool FileService::isPlainFileName(const std::string& name)
 {
     if (name.empty() || name.size() > 255 || name[0] == '.')
@@ -201,6 +207,11 @@ void FileService::onPacket(PeerId peer, const IPacketConnection::Bytes& bytes)
             }
             if (accept_ && !accept_(peer, name, folderId, size)) {
                 netLog("incoming file '" + name + "' refused by its receiver");
+                reply(peer, kAbort, id, 0);
+                return;
+            }
+            if (receiveFolder_ && (folder = receiveFolder_(peer, folderId)).empty()) {
+                netLog("incoming file '" + name + "' refused: no folder to receive it into");
                 reply(peer, kAbort, id, 0);
                 return;
             }

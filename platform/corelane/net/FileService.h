@@ -29,6 +29,8 @@ public:
                int window);
     /// Asked (on the network thread) before an incoming file is written.
     void setAcceptHook(FileAcceptHook hook);
+    /// Asked (on the network thread) after the accept hook: where the file goes.
+    void setReceiveFolderHook(FileFolderHook hook);
     /// Starts sending `fileName` from the folder of `folderId` to `peer`; false when
     /// the name or folder is refused or the file cannot be read.
     bool sendFile(const std::string& fileName, int folderId, PeerId peer);
@@ -73,6 +75,7 @@ private:
     std::map<int, std::string> folders_;
     FileProgressCallback sent_, received_;
     FileAcceptHook accept_;
+    FileFolderHook receiveFolder_;
     int window_ = 5;
     std::uint32_t nextId_ = 1;
     std::map<std::uint32_t, std::unique_ptr<Outgoing>> outgoing_;

@@ -50,6 +50,9 @@ public:
     /// The hook that accepts or refuses an incoming file (none: every file of a
     /// known folder is taken).
     virtual void setFileAcceptHook(FileAcceptHook hook) { (void)hook; }
+    /// The hook that names the folder an accepted file is received into ("" refuses
+    /// it; no hook: the folder of its id).
+    virtual void setFileReceiveFolderHook(FileFolderHook hook) { (void)hook; }
 
     /// Pairing of a client's two connections: the server gives each event
     /// connection a random token on request, which the client's file connection

@@ -59,6 +59,7 @@ void NetEventConnection::start()
             fileService_->setup(pendingFolders_, toEventPeers(pendingSent_), toEventPeers(pendingReceived_),
                                 pendingWindow_);
             fileService_->setAcceptHook(toEventPeers(pendingAccept_));
+            fileService_->setReceiveFolderHook(toEventPeers(pendingReceiveFolder_));
             fs = fileService_.get();
         }
     }
@@ -354,6 +355,18 @@ FileAcceptHook NetEventConnection::toEventPeers(FileAcceptHook hook)
     };
 }
 
+FileFolderHook NetEventConnection::toEventPeers(FileFolderHook hook)
+{
+    if (!hook)
+        return hook;
+    return [this, hook](std::uint32_t peer, int folderId) {
+        PeerId eventPeer = peer;
+        if (pairing_ == Pairing::Server && !eventPeerOf(peer, eventPeer))
+            return std::string();
+        return hook(eventPeer, folderId);
+    };
+}
+
 void NetEventConnection::stop()
 {
     std::shared_ptr<IPacketConnection> events, files;
@@ -508,6 +521,15 @@ void NetEventConnection::setFileAcceptHook(FileAcceptHook hook)
         fileService_->setAcceptHook(toEventPeers(std::move(hook)));
     else
         pendingAccept_ = std::move(hook);
+}
+
+void NetEventConnection::setFileReceiveFolderHook(FileFolderHook hook)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (fileService_)
+        fileService_->setReceiveFolderHook(toEventPeers(std::move(hook)));
+    else
+        pendingReceiveFolder_ = std::move(hook);
 }
 
 bool NetEventConnection::sendFile(const std::string& fileName, int folderId, PeerId peer)

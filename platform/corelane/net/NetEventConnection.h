@@ -33,6 +33,7 @@ public:
                     int window) override;
     bool sendFile(const std::string& fileName, int folderId, PeerId peer) override;
     void setFileAcceptHook(FileAcceptHook hook) override;
+    void setFileReceiveFolderHook(FileFolderHook hook) override;
     void setPairing(Pairing pairing) override;
     void sweepUnpaired() override;
 
@@ -65,6 +66,7 @@ private:
     void sendPairIfReady();
     FileProgressCallback toEventPeers(FileProgressCallback cb);
     FileAcceptHook toEventPeers(FileAcceptHook hook);
+    FileFolderHook toEventPeers(FileFolderHook hook);
 
     mutable std::mutex mutex_;
     std::map<NetEvent::id_type, Factory> factories_;
@@ -77,6 +79,7 @@ private:
     FileProgressCallback pendingSent_, pendingReceived_;
     int pendingWindow_ = 5;
     FileAcceptHook pendingAccept_;
+    FileFolderHook pendingReceiveFolder_;
     bool started_ = false;
 
     std::shared_ptr<IPacketConnection> eventsConnection() const;

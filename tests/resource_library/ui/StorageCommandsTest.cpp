@@ -205,6 +205,19 @@ TEST_F(LibraryCommands, ResourceChooserListsOwnResourcesAndChoosesEachOnce)
     download.showLibrary = false;
     download.firstPaint();
     EXPECT_EQ(download.tree()->topLevelItemCount(), 0);
+    // The server's resources, by caption (a name without one shows itself).
+    download.offer({{"remote_chair.mesh", "远程椅子"}, {"bare.jpg", ""}});
+    ASSERT_EQ(download.resources()->count(), 2);
+    EXPECT_EQ(download.resources()->item(0)->text(), "远程椅子");
+    EXPECT_EQ(download.resources()->item(1)->text(), "bare.jpg");
+    click(download.resources(), 1);
+    click(download.resources(), 0);
+    click(download.resources(), 1);
+    download.accept();
+    EXPECT_EQ(download.result(), QDialog::Accepted);
+    EXPECT_EQ(download.chosenNames(), (std::vector<std::string>{"bare.jpg", "remote_chair.mesh"}));
+    chooser.offer({{"x.mesh", "x"}});
+    EXPECT_EQ(chooser.resources()->count(), sofas) << "the library chooser offers only the library";
 }
 
 TEST_F(LibraryCommands, AddDialogChecksTheFolderAndTheCategory)

@@ -2,6 +2,7 @@
 // what it answers, what it stores, what it refuses from a hostile client.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "platform/corelane/net/BitWriter.h"
 #include "resource_library/PackageHeader.h"
 #include "resource_library/PackageIndex.h"
+#include "resource_library/ResourcePackage.h"
 #include "tests/support/TempFolder.h"
 #include "tools/collab_server/ResourceStore.h"
 #include "tools/collab_server/TransferServerService.h"
@@ -109,7 +111,7 @@ protected:
         offer70(peer, type, {name}, {4});
         std::string package = name.substr(0, name.rfind('.')) + ".nvsx";
         ASSERT_TRUE(service->acceptFile(peer, package, 14, 100));
-        writeTinyPackage(folder.path() + "/" + package, name);
+        writeTinyPackage(service->receiveFolder(peer, 14) + package, name);
         service->onReceived(peer, package, 1.0f);
     }
     int exists(const std::string& name)
@@ -184,11 +186,16 @@ TEST_F(TransferServerServiceTest, IncomingFilesAreRefusedUnlessExpected)
     for (const auto& c : cases)
         EXPECT_EQ(service->acceptFile(c.peer, c.name, c.folder, c.size), c.ok) << c.name << " from " << c.peer;
     // A file that is no package of what was announced is deleted, not stored.
-    std::ofstream(folder.path() + "/m1.nvsx") << "not a package";
+    const std::string staging = service->receiveFolder(1, 14);
+    EXPECT_EQ(staging, folder.path() + "/.staging/1/");
+    EXPECT_EQ(service->receiveFolder(2, 14), "") << "a client that expects nothing receives nothing";
+    EXPECT_EQ(service->receiveFolder(1, 4), "");
+    std::ofstream(staging + "m1.nvsx") << "not a package";
     service->onReceived(1, "m1.nvsx", 1.0f);
+    EXPECT_FALSE(std::ifstream(staging + "m1.nvsx").good());
     EXPECT_FALSE(std::ifstream(folder.path() + "/m1.nvsx").good());
     EXPECT_EQ(exists("m1.mesh"), 0);
-    writeTinyPackage(folder.path() + "/s1.nvsx", "other.scene");
+    writeTinyPackage(staging + "s1.nvsx", "other.scene");
     service->onReceived(1, "s1.nvsx", 1.0f);
     EXPECT_EQ(exists("s1.scene"), 0);
 }
@@ -199,6 +206,48 @@ TEST_F(TransferServerServiceTest, StoredPackagesAreNeverReplaced)
     EXPECT_EQ(exists("m1.mesh"), 1);
     offer70(2, 3, {"m1.mesh"}, {4});
     EXPECT_FALSE(service->acceptFile(2, "m1.nvsx", 14, 10));
+}
+
+TEST_F(TransferServerServiceTest, TwoClientsUploadingAtOnceEachStageApart)
+{
+    offer70(1, 3, {"m1.mesh"}, {4});
+    offer70(2, 3, {"m2.mesh"}, {4});
+    ASSERT_TRUE(service->acceptFile(1, "m1.nvsx", 14, 100));
+    ASSERT_TRUE(service->acceptFile(2, "m2.nvsx", 14, 100));
+    const std::string a = service->receiveFolder(1, 14), b = service->receiveFolder(2, 14);
+    ASSERT_NE(a, b);
+    // Both half received at once: nothing in the store yet.
+    std::ofstream(a + "m1.nvsx") << "half";
+    std::ofstream(b + "m2.nvsx") << "half";
+    EXPECT_FALSE(std::ifstream(folder.path() + "/m1.nvsx").good());
+    EXPECT_EQ(exists("m1.mesh") + exists("m2.mesh"), 0);
+    writeTinyPackage(b + "m2.nvsx", "m2.mesh");
+    writeTinyPackage(a + "m1.nvsx", "m1.mesh");
+    service->onReceived(2, "m2.nvsx", 1.0f);
+    service->onReceived(1, "m1.nvsx", 1.0f);
+    EXPECT_EQ(exists("m1.mesh"), 1);
+    EXPECT_EQ(exists("m2.mesh"), 1);
+    EXPECT_FALSE(std::ifstream(a + "m1.nvsx").good());
+    std::vector<PackageIndex::Entry> index;
+    ASSERT_TRUE(readResourcePackageIndex(folder.path() + "/m2.nvsx", index));
+    EXPECT_EQ(index[0].file.name, "m2.mesh");
+
+    // A package stored meanwhile under that name is never replaced.
+    offer70(1, 3, {"m3.mesh"}, {4});
+    ASSERT_TRUE(service->acceptFile(1, "m3.nvsx", 14, 100));
+    writeTinyPackage(service->receiveFolder(1, 14) + "m3.nvsx", "m3.mesh");
+    std::ofstream(folder.path() + "/m3.nvsx") << "stored before";
+    service->onReceived(1, "m3.nvsx", 1.0f);
+    EXPECT_EQ(exists("m3.mesh"), 0);
+    std::ifstream in(folder.path() + "/m3.nvsx");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "stored before");
+
+    // A client that leaves takes its staging folder with it.
+    offer70(2, 3, {"m4.mesh"}, {4});
+    ASSERT_TRUE(service->acceptFile(2, "m4.nvsx", 14, 100));
+    std::ofstream(service->receiveFolder(2, 14) + "m4.nvsx") << "half";
+    service->onPeerLeft(2);
+    EXPECT_FALSE(std::filesystem::exists(b));
 }
 
 TEST_F(TransferServerServiceTest, RecordsBelongToTheirAccount)
@@ -221,7 +270,7 @@ TEST_F(TransferServerServiceTest, OffersAndWhatTheyLetAClientFetch)
     upload(1, "m1.mesh");
     offer70(1, 2, {"s1.scene", "m1.mesh"}, {5, -1});
     ASSERT_TRUE(service->acceptFile(1, "s1.nvsx", 14, 10));
-    writeTinyPackage(folder.path() + "/s1.nvsx", "s1.scene");
+    writeTinyPackage(service->receiveFolder(1, 14) + "s1.nvsx", "s1.scene");
     service->onReceived(1, "s1.nvsx", 1.0f);
 
     service->onEvent(collab::c2sUploadFileRequestMsg("unknown.mesh"), 2);

@@ -1,9 +1,11 @@
-// Two working folders exchange a library model through the loopback server
-// with collab_transfer: the files arrive byte-identical and registered; the
-// server keeps records with their owners; ten clients fetch at once.
+// Working folders exchange a library model and a sample scene through the
+// loopback server with collab_transfer: the files arrive byte-identical and
+// registered; the server keeps records with their owners; two clients upload
+// at once; ten clients fetch at once.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -13,64 +15,21 @@
 #include <vector>
 
 #include "tests/support/TempFolder.h"
+#include "tests/tools/collab_transfer/LoopbackFolders.h"
 #include "tests/support/TestServerAddress.h"
 #include "tools/collab_server/ServerProcess.h"
 
 namespace fs = std::filesystem;
+using namespace transferloop;
 
 namespace {
 
 const std::string kServer = std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva_collab_server";
 const std::string kTool = std::string(NESTIVA_BINARY_DIR) + "/bin/collab_transfer";
-const char* const kModel = "nestiva_sofa1.mesh";
-
-std::string text(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write(const fs::path& p, const std::string& s)
-{
-    std::ofstream(p, std::ios::binary) << s;
-}
-
-// A copy of the shipped working folder that talks to the test server; without
-// `keep` the model and everything named after it are taken out of its library.
-void makeWorkingFolder(const fs::path& to, bool keep)
-{
-    fs::copy(NESTIVA_MEDIA_DIR, to, fs::copy_options::recursive);
-    std::string cfg = text(to / "netConnect.cfg");
-    cfg.replace(cfg.find("IpPort=127.0.0.1"), 16, std::string("IpPort=") + kTestServerIp);
-    write(to / "netConnect.cfg", cfg);
-    if (keep)
-        return;
-    const std::string stem = "nestiva_sofa1";
-    for (auto& e : fs::recursive_directory_iterator(to))
-        if (e.is_regular_file() && e.path().filename().string().find(stem) != std::string::npos)
-            fs::remove(e.path());
-    // Registry: the description lines and names of the model's files go.
-    std::string reg = text(to / "library/resourceMag.txt");
-    std::vector<std::string> descs, names;
-    std::size_t pos = reg.find("\r\n") + 2;
-    while (pos < reg.size()) {
-        std::size_t end = reg.find("\r\n", pos);
-        std::string line = reg.substr(pos, end - pos);
-        pos = end == std::string::npos ? reg.size() : end + 2;
-        if (line.empty() || line.find(stem) != std::string::npos)
-            continue;
-        (std::count(line.begin(), line.end(), ' ') == 3 ? descs : names).push_back(line);
-    }
-    std::string out = std::to_string(descs.size()) + " " + std::to_string(names.size()) + " 0\r\n";
-    for (const auto* list : {&descs, &names})
-        for (const auto& l : *list)
-            out += l + "\r\n";
-    write(to / "library/resourceMag.txt", out);
-    std::string rel = text(to / "library/relation.txt");
-    const std::string node = "<1(1001 nestiva_sofa1.mesh)>";
-    rel.erase(rel.find(node), node.size());
-    write(to / "library/relation.txt", rel);
-}
+const std::string kPackTool = std::string(NESTIVA_BINARY_DIR) + "/bin/nvsx_pack";
+// A sample scene that places kModel, as an export package.
+const std::string kSceneFixture = std::string(NESTIVA_TEST_DATA) + "/collab/stool_room.nvsx";
+const char* const kScene = "stool_room.xml";
 
 struct ToolRun {
     int status = -1;
@@ -150,6 +109,70 @@ TEST_F(TransferLoopback, AModelGoesUpFromOneFolderAndDownIntoAnother)
     // The package is on the server once; a second upload is not wanted.
     r = tool({folder("a"), "alice", "pw1", "upload", kModel});
     EXPECT_EQ(r.status, 0) << r.out;
+}
+
+TEST_F(TransferLoopback, ASceneGoesUpWithItsModelAndComesDownWhole)
+{
+    // A third folder holds the scene and its model, read from the fixture.
+    makeWorkingFolder(fs::path(work.path()) / "s", false);
+    ASSERT_EQ(std::system((kPackTool + " import '" + kSceneFixture + "' '" + folder("s") + "' >/dev/null 2>&1").c_str()),
+              0);
+    ToolRun r = tool({"--register", folder("s"), "carol", "pw3", "upload", kScene});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(hasLine(r.out, std::string("upload ") + kScene + " done")) << r.out;
+    EXPECT_EQ(text(fs::path(folder("s")) / "package/stool_room.nvsx"), "");
+    EXPECT_EQ(text(fs::path(folder("s")) / "package/nestiva_sofa1.nvsx"), "");
+    // The scene's own package only refers to the model, which has its own.
+    const std::string listing = fs::path(work.path()) / "stored.txt";
+    ASSERT_EQ(std::system((kPackTool + " list '" + data.path() + "/packages/stool_room.nvsx' > '" + listing + "'").c_str()), 0);
+    EXPECT_TRUE(hasLine(text(listing), std::string(kModel) + " -2 0")) << text(listing);
+    EXPECT_EQ(text(listing).find("nestiva_sofa1.material"), std::string::npos) << text(listing);
+
+    r = tool({folder("s"), "carol", "pw3", "list"});
+    EXPECT_TRUE(hasLine(r.out, "resources: 2")) << r.out;
+    EXPECT_TRUE(hasLine(r.out, std::string(kScene) + "\t2\t" + kScene)) << r.out;
+    r = tool({"--register", folder("b"), "bob", "pw2", "property", kModel});
+    EXPECT_TRUE(hasLine(r.out, std::string("property ") + kModel + " code=0 caption=单人沙发")) << r.out;
+    r = tool({folder("s"), "carol", "pw3", "property", kModel});
+    EXPECT_TRUE(hasLine(r.out, std::string("property ") + kModel + " code=1 caption=单人沙发")) << r.out;
+
+    // The scene comes down with the model it places; both registered.
+    r = tool({folder("b"), "bob", "pw2", "download", kScene});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(hasLine(r.out, std::string("download ") + kScene + " done")) << r.out;
+    for (const char* f : {"scene/stool_room.xml", "resourcexml/stool_room_desc.xml", "smallpic/stool_room_thumb.jpeg",
+                          "mesh/nestiva_sofa1.mesh", "res/nestiva_sofa1.material", "texture/nestiva_sofa1_fabric.jpg",
+                          "resourcexml/nestiva_sofa1_desc.xml"}) {
+        EXPECT_FALSE(text(fs::path(folder("s")) / f).empty()) << f;
+        EXPECT_TRUE(text(fs::path(folder("b")) / f) == text(fs::path(folder("s")) / f)) << f;
+    }
+    const std::string registry = text(fs::path(folder("b")) / "library/resourceMag.txt");
+    EXPECT_NE(registry.find(kScene), std::string::npos);
+    EXPECT_NE(registry.find(kModel), std::string::npos);
+    const std::string relation = text(fs::path(folder("b")) / "library/relation.txt");
+    EXPECT_NE(relation.find("<1(11001 stool_room.xml)>"), std::string::npos) << relation;
+    EXPECT_NE(relation.find(kModel), std::string::npos) << relation;
+    EXPECT_EQ(text(fs::path(folder("b")) / "package/stool_room.nvsx"), "") << "read, then cut to zero";
+}
+
+TEST_F(TransferLoopback, TwoClientsUploadAtOnce)
+{
+    makeWorkingFolder(fs::path(work.path()) / "s", false);
+    ASSERT_EQ(std::system((kPackTool + " import '" + kSceneFixture + "' '" + folder("s") + "' >/dev/null 2>&1").c_str()),
+              0);
+    auto first = std::async(std::launch::async,
+                            [this] { return tool({"--register", folder("a"), "alice", "pw1", "upload", "nestiva_bed.mesh"}); });
+    auto second = std::async(std::launch::async,
+                             [this] { return tool({"--register", folder("s"), "carol", "pw3", "upload", kScene}); });
+    ToolRun a = first.get(), s = second.get();
+    EXPECT_EQ(a.status, 0) << a.out;
+    EXPECT_EQ(s.status, 0) << s.out;
+    ToolRun r = tool({folder("a"), "alice", "pw1", "list"});
+    EXPECT_TRUE(hasLine(r.out, "resources: 3")) << r.out;
+    const fs::path staging = fs::path(data.path()) / "packages/.staging";
+    EXPECT_TRUE(!fs::exists(staging) || fs::is_empty(staging)) << "staging folders go with their clients";
+    r = tool({"--register", folder("b"), "bob", "pw2", "exists", "nestiva_bed.mesh"});
+    EXPECT_TRUE(hasLine(r.out, "exists nestiva_bed.mesh 1")) << r.out;
 }
 
 TEST_F(TransferLoopback, TenClientsFetchAtOnce)
