@@ -494,6 +494,20 @@ void Lumivane::createNewMaterial()
     flushLog();
 }
 
+void Lumivane::forgetEntity(const Ogre::Entity* entity)
+{
+    if (!entity)
+        return;
+    join();
+    for (Surface* s : surfaces_)
+        for (SubSurface* sub : s->submeshes)
+            if (sub->record && sub->record->entity == entity)
+                sub->source = nullptr;
+    for (EntParam& r : records_)
+        if (r.entity == entity)
+            r.entity = nullptr;
+}
+
 void Lumivane::updateLightMap(float lightScale, float ambientScale)
 {
     flushLog();

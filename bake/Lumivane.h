@@ -94,6 +94,9 @@ public:
     /// Stops a running threaded bake within a second: no further map, no callback.
     void closeBake();
     void createNewMaterial();
+    /// Forgets an entity that went after its import (a model deleted during a
+    /// bake): its submeshes get no material and its record no entity.
+    void forgetEntity(const Ogre::Entity* entity);
     void updateLightMap(float lightScale, float ambientScale);
     void rewriteLightMap();
 

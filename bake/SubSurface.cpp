@@ -53,7 +53,7 @@ bool isSkippedMaterial(const std::string& name)
 } // namespace
 
 SubSurface::SubSurface(int index_, Ogre::SubMesh* source_, EntParam& rec)
-    : source(source_), position(rec.position), orientation(rec.orientation), record(&rec), scale(rec.scale),
+    : source(source_), sourceMaterial(source_ ? source_->getMaterialName() : std::string()), position(rec.position), orientation(rec.orientation), record(&rec), scale(rec.scale),
       index(index_)
 {
     box.setNull();

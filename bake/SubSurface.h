@@ -89,7 +89,8 @@ public:
     void destroyHemisphere();
     std::string lightMapPath() const;
 
-    Ogre::SubMesh* source;
+    Ogre::SubMesh* source; // read while importing only; null once its entity is forgotten
+    std::string sourceMaterial; // the source's material, kept: the bake and later calls never read the source
     Ogre::AxisAlignedBox box;
     std::vector<Rectangle*> charts;
     std::string lightMapName;

@@ -22,6 +22,7 @@
 #include <OgreMaterialManager.h>
 #include <OgreMath.h>
 #include <OgreMesh.h>
+#include <OgreRoot.h>
 #include <OgrePass.h>
 #include <OgreStringConverter.h>
 #include <OgreSubMesh.h>
@@ -40,7 +41,7 @@ using namespace subsurface;
 bool SubSurface::beginLightMap(unsigned w)
 {
     say("subsurface generate lightmap....start");
-    say("submesh material name is:" + (source ? source->getMaterialName() : std::string()));
+    say("submesh material name is:" + sourceMaterial);
     if (triangles.empty() || w == 0)
         return false;
     if (height < static_cast<int>(w)) {
@@ -288,7 +289,7 @@ void SubSurface::updateLightMap(float ls, float as)
     // The unit is found again by its texture on every call: materials may have been rebuilt.
     const std::string texName = lightMapName + ".jpg";
     Ogre::MaterialPtr m = Ogre::MaterialManager::getSingleton().getByName(
-        newMaterialName.empty() ? (source ? source->getMaterialName() : std::string()) : newMaterialName);
+        newMaterialName.empty() ? sourceMaterial : newMaterialName);
     if (!m || m->getNumTechniques() == 0)
         return;
     bool found = false;
@@ -298,8 +299,21 @@ void SubSurface::updateLightMap(float ls, float as)
             found = tech->getPass(p)->getTextureUnitState(u)->getTextureName() == texName;
     if (!found)
         return;
+    // Without a render system nothing is drawn, so there is nothing to repaint.
+    if (!Ogre::Root::getSingletonPtr() || !Ogre::Root::getSingleton().getRenderSystem())
+        return;
     Ogre::TexturePtr tex = Ogre::TextureManager::getSingleton().getByName(texName);
-    if (!tex || tex->getWidth() != width || tex->getHeight() != static_cast<unsigned>(height))
+    if (!tex)
+        return;
+    try {
+        // A map not drawn yet is read from its file first: its pixels are replaced below.
+        if (!tex->isLoaded())
+            tex->load();
+    } catch (const Ogre::Exception& e) {
+        bakeLog("light map " + texName + " not loaded: " + e.getDescription());
+        return;
+    }
+    if (tex->getWidth() != width || tex->getHeight() != static_cast<unsigned>(height))
         return;
     std::vector<unsigned char> buffer(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     fillBuff(buffer.data(), 3, static_cast<int>(width), height);
@@ -309,9 +323,12 @@ void SubSurface::updateLightMap(float ls, float as)
                                     Ogre::PF_A8R8G8B8, &packed[k]);
     try {
         const Ogre::PixelBox box(width, static_cast<Ogre::uint32>(height), 1, Ogre::PF_A8R8G8B8, packed.data());
-        const Ogre::HardwarePixelBufferSharedPtr& pixels = tex->getBuffer(0, 0);
-        if (pixels)
-            pixels->blitFromMemory(box);
+        // Every mipmap level: a view from afar shows the smaller ones.
+        for (std::uint32_t level = 0; level <= tex->getNumMipmaps(); ++level) {
+            const Ogre::HardwarePixelBufferSharedPtr& pixels = tex->getBuffer(0, level);
+            if (pixels)
+                pixels->blitFromMemory(box);
+        }
     } catch (const Ogre::Exception& e) {
         bakeLog("light map " + texName + " not repainted: " + e.getDescription());
     }

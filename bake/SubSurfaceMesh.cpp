@@ -217,9 +217,9 @@ void SubSurface::createNewMaterial()
             if (tm && tm->resourceExists(old))
                 tm->remove(old);
         if (record->ownMap) {
-            Ogre::MaterialPtr m = mm.getByName(newMaterialName.empty() ? source->getMaterialName() : newMaterialName);
+            Ogre::MaterialPtr m = mm.getByName(newMaterialName.empty() ? sourceMaterial : newMaterialName);
             if (!m)
-                m = mm.getByName(source->getMaterialName());
+                m = mm.getByName(sourceMaterial);
             if (!m || m->getNumTechniques() == 0 || m->getTechnique(0)->getNumPasses() == 0)
                 return;
             Ogre::Technique* t = m->getTechnique(0);
@@ -230,7 +230,7 @@ void SubSurface::createNewMaterial()
             lightMapUnit->setTextureName(texName);
             return;
         }
-        Ogre::MaterialPtr m = mm.getByName(source->getMaterialName());
+        Ogre::MaterialPtr m = mm.getByName(sourceMaterial);
         if (!m)
             return;
         Ogre::MaterialPtr target = mm.getByName(newMaterialName);

@@ -6,9 +6,11 @@
 #include "folders/folderMag.h"
 #include "platform/corelane/IEntity.h"
 #include "platform/corelane/ISceneNode.h"
+#include "platform/corelane/IWorld.h"
 #include "platform/corelane/logger.h"
 #include "platform/tessel/SerializeRenderDesc.h"
 #include "resource_library/ModelObjectProperty.h"
+#include "resource_library/ResourceDescription.h"
 #include "resource_library/ResourceMag.h"
 #include "scene3d/I3DScene.h"
 #include "scene3d/ISceneMag.h"
@@ -91,7 +93,8 @@ std::map<std::string, std::string> BakeManager::libraryParams(const std::string&
     std::shared_ptr<ModelObjectProperty> property = mag->registry().getResourceProperty(resource);
     if (!property)
         return params;
-    const std::string file = property->getRenderDescFile();
+    // The description names its file alone: it lives in the library's folders.
+    const std::string file = findDescriptionFile(property->getRenderDescFile());
     if (file.empty())
         return params;
     Tessel::SerializeRenderDesc desc(file);
@@ -162,7 +165,8 @@ void BakeManager::collectEntities()
         draw->collectHouseNodes(houseNodes);
         appendRecords(houseNodes, true);
     }
-    baker->importBakeEnt(*records_);
+    // Rebuilt meshes get hardware buffers: the engine's context must be current.
+    inEngine([&] { baker->importBakeEnt(*records_); });
     createLights();
 }
 
@@ -226,10 +230,15 @@ void BakeManager::dropStaleEntities()
     if (!draw)
         return;
     const std::vector<IEntity*>& live = draw->registeredEntities();
+    bake::Lumivane* baker = bake::Lumivane::getSingletonPtr();
     for (bake::EntParam& r : *records_) {
         auto* entity = reinterpret_cast<IEntity*>(r.word);
-        if (std::find(live.begin(), live.end(), entity) == live.end())
-            r.entity = nullptr;
+        if (!r.entity || std::find(live.begin(), live.end(), entity) != live.end())
+            continue;
+        // The baker's own copy of the record forgets the engine entity too.
+        if (baker)
+            baker->forgetEntity(r.entity);
+        r.entity = nullptr;
     }
 }
 
@@ -257,11 +266,32 @@ void BakeManager::reindexBakeFolders()
 void BakeManager::onBakeOver()
 {
     reindexBakeFolders();
-    if (bake::Lumivane* baker = bake::Lumivane::getSingletonPtr())
-        baker->createNewMaterial();
     dropStaleEntities();
+    if (bake::Lumivane* baker = bake::Lumivane::getSingletonPtr())
+        inEngine([baker] { baker->createNewMaterial(); });
     if (MessageService* bus = MessageService::getInstance())
         bus->sendMessage(std::make_shared<UpdateBakedMessage>(records_));
+}
+
+void BakeManager::inEngine(const std::function<void()>& work)
+{
+    if (world_)
+        world_->runInEngineContext(work);
+    else
+        work();
+}
+
+void BakeManager::updateLightMap(float lightScale, float ambientScale)
+{
+    // The maps' textures are written in place: the engine's context must be current.
+    if (bake::Lumivane* baker = bake::Lumivane::getSingletonPtr())
+        inEngine([&] { baker->updateLightMap(lightScale, ambientScale); });
+}
+
+void BakeManager::rewriteLightMap()
+{
+    if (bake::Lumivane* baker = bake::Lumivane::getSingletonPtr())
+        baker->rewriteLightMap();
 }
 
 int BakeManager::onDisplayFlag(MessagePtr message)

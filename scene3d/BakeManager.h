@@ -49,6 +49,9 @@ public:
 
     // Materials made, then the scene shows the baked results (1002).
     void onBakeOver();
+    // Retunes the shown light maps ("更新") and writes them again ("保存").
+    void updateLightMap(float lightScale, float ambientScale);
+    void rewriteLightMap();
     int onDisplayFlag(MessagePtr message);
     void registerMessages();
 
@@ -71,6 +74,9 @@ public:
     static std::map<std::string, std::string> libraryParams(const std::string& resource);
 
 private:
+    // Runs engine work with the engine's GL context current.
+    void inEngine(const std::function<void()>& work);
+
     std::map<std::string, LightParam*> lights_;
     std::shared_ptr<yake::graphics::IWorld> world_;
     std::shared_ptr<Records> records_;

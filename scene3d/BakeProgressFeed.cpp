@@ -11,16 +11,30 @@ void BakeProgressFeed::start(int serial)
     lastSend_ = std::chrono::steady_clock::now();
 }
 
+namespace {
+
+// Workers count once per texel: the clock and the send lock are looked at
+// only on every 64th count of a thread (the counts themselves always add up).
+bool timeToLook()
+{
+    thread_local unsigned calls = 0;
+    return (++calls & 63u) == 0;
+}
+
+} // namespace
+
 void BakeProgressFeed::addAdded(int n)
 {
     added_ += n;
-    maybeSend();
+    if (timeToLook())
+        maybeSend();
 }
 
 void BakeProgressFeed::addDone(int n)
 {
     done_ += n;
-    maybeSend();
+    if (timeToLook())
+        maybeSend();
 }
 
 void BakeProgressFeed::maybeSend()

@@ -133,10 +133,12 @@ int I3DSceneDraw::onUpdateBaked(MessagePtr message)
         if (record.keepMesh != 1 || !record.entity)
             continue;
         auto* entity = reinterpret_cast<IEntity*>(record.word);
-        if (!records_.count(entity))
+        auto known = records_.find(entity);
+        if (known == records_.end())
             continue;
         I3DHouseMag::BakedPart part;
-        part.entityName = entity->getName();
+        // House parts are known by their node's name (the engine names the entity itself).
+        part.entityName = known->second.node->getName();
         part.hasSubMeshRecord = !record.subMeshes.empty();
         if (part.hasSubMeshRecord)
             part.lightMap = record.subMeshes.front().lightMapName;

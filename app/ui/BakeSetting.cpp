@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,9 +26,14 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <cstdio>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -263,26 +269,53 @@ void BakeSetting::OnUpdateLightMap()
 {
     if (!readFields() || !frontEnd_)
         return;
-    if (bake::Lumivane* baker = bake::Lumivane::getSingletonPtr()) {
+    if (bake::Lumivane* baker = bake::Lumivane::getSingletonPtr())
         baker->setAmbient(Ogre::ColourValue(params_.ambientRed, params_.ambientGreen, params_.ambientBlue, 1));
-        baker->updateLightMap(params_.globalFactor, params_.obscuranceFactor);
-    }
+    frontEnd_->updateLightMap(params_.globalFactor, params_.obscuranceFactor);
 }
 
 void BakeSetting::OnSaveLightMap()
 {
-    if (bake::Lumivane* baker = bake::Lumivane::getSingletonPtr())
-        baker->rewriteLightMap();
+    if (frontEnd_)
+        frontEnd_->rewriteLightMap();
+}
+
+namespace {
+
+// The bake's threads give way to the UI thread, so the 3D view keeps
+// painting while every core bakes: each lowers its own priority once.
+void yieldToTheUi()
+{
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    // A bake without threads of its own runs on the UI thread, which stays as it is.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+}
+
+} // namespace
+
+bool BakeSetting::outPutMessage(const std::string&)
+{
+    // The first word of a bake thread: the emission that follows gives way too.
+    yieldToTheUi();
+    return true;
 }
 
 bool BakeSetting::addLightPoint(int count)
 {
+    yieldToTheUi();
     feed_.addAdded(count);
     return true;
 }
 
 bool BakeSetting::processLightPoint(int count)
 {
+    yieldToTheUi();
     feed_.addDone(count);
     return true;
 }

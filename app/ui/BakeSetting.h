@@ -50,7 +50,7 @@ public:
     int onLightSettings(MessagePtr message);
     void registerMessages();
 
-    bool outPutMessage(const std::string&) override { return true; }
+    bool outPutMessage(const std::string& text) override;
     bool outDebugInfo(const std::string&) override { return true; }
     bool addTris(int) override { return true; }
     bool reconstructTris(int) override { return true; }

@@ -14,6 +14,7 @@
 #include <OgreMaterialManager.h>
 #include <OgreMesh.h>
 #include <OgreMeshManager.h>
+#include <OgreSceneManager.h>
 #include <OgrePass.h>
 #include <OgreSubEntity.h>
 #include <OgreSubMesh.h>
@@ -253,4 +254,44 @@ TEST(BakeMaterials, ReBakesSpareTheSourceMaterial)
     EXPECT_EQ(Ogre::MaterialManager::getSingleton().getByName(clone)->getTechnique(0)->getPass(0)->getTextureUnitState(0)->getTextureName(),
               "ownmap0.jpg");
     EXPECT_EQ(unitCount("sample/box"), 0) << "the shared source material is never touched";
+}
+
+TEST(BakeMaterials, AnEntityGoneDuringTheBakeIsNeverReadAgain)
+{
+    // The model is deleted after its import, its mesh unloaded with it: the
+    // bake, the forgetting, the materials and the retuning read nothing of it
+    // (a sanitizer build shows any read of the freed submesh).
+    bake_test::sample();
+    bake::makeBlockMesh("test_gone.mesh", {{{-20, 0, -20}, {20, 40, 20}}}, "sample/box");
+    bake::makeBlockMesh("test_stays.mesh", {{{40, 0, -20}, {80, 40, 20}}}, "sample/box");
+    Ogre::Entity* gone = bake_test::entityOf("test_gone.mesh");
+    Ogre::Entity* stays = bake_test::entityOf("test_stays.mesh");
+    Baker b;
+    const bake::EntParam goneRecord = record(gone, "test_gone_bake.mesh", "gonemap");
+    const bake::EntParam staysRecord = record(stays, "test_stays_bake.mesh", "staysmap");
+    b.baker.setRayKernel(bake_test::kernel());
+    b.baker.importBakeEnt({goneRecord, staysRecord});
+    b.baker.createLightSource("lamp", 1, Vector3(0, 100, 0), Vector3::NEGATIVE_UNIT_Z, Ogre::ColourValue::White, 2000,
+                              Ogre::Degree(180), 4, 1000);
+
+    Ogre::SceneManager* scene = gone->_getManager();
+    scene->destroyEntity(gone);
+    std::weak_ptr<Ogre::Mesh> goneMesh = Ogre::MeshManager::getSingleton().getByName("test_gone.mesh", "General");
+    Ogre::MeshManager::getSingleton().remove("test_gone.mesh", "General");
+    ASSERT_FALSE(Ogre::MeshManager::getSingleton().getByName("test_gone.mesh", "General"));
+    ASSERT_TRUE(goneMesh.expired()) << "the mesh lives on: its submeshes would not show a read";
+
+    std::map<std::string, std::string> params = {{"Width", "16"}, {"MaxD", "20"}, {"CircleDiv", "3"},
+                                                  {"ArcDiv", "3"}, {"IGK", "4"}, {"AOK", "0.1"}, {"CorrSize", "3"}};
+    b.baker.process(&params, true);
+    b.baker.join();
+    b.baker.forgetEntity(gone);
+    for (const bake::Surface* s : b.baker.getSurfaces())
+        for (const bake::SubSurface* sub : s->submeshes)
+            EXPECT_EQ(sub->source == nullptr, sub->record->name == "test_gone_bake.mesh") << sub->record->name;
+    b.baker.createNewMaterial();
+    b.baker.updateLightMap(2, 0.5f);
+    b.baker.rewriteLightMap();
+    EXPECT_EQ(unitCount(goneRecord.subMeshes[0].newMaterialName), -1) << "no material for the model that went";
+    EXPECT_EQ(unitCount(staysRecord.subMeshes[0].newMaterialName), 1);
 }

@@ -3,6 +3,8 @@
 // metres, the wall cut, and a scene saved and opened again with its house.
 #include "scene3d/I3DScene.h"
 #include "scene3d/ISceneMag.h"
+#include "scene3d/UpdateBakedMessage.h"
+#include "bake/EntParam.h"
 
 #include "house3d/CBackGroundWallMesh.h"
 #include "house3d/CHouse.h"
@@ -222,4 +224,38 @@ TEST_F(SceneHouse, AHouseFromADescriptionRegistersAsFromThePlan)
 
 namespace {
 ::testing::Environment* const sceneFolder = ::testing::AddGlobalTestEnvironment(new SceneTestFolder);
+}
+
+TEST_F(SceneHouse, EveryBakedHousePartTakesItsLightMap)
+{
+    // The bake hands back one record per house part (its mesh kept); the
+    // engine names entities apart from their parts.
+    scene().buildHouseFromPlan(twoRooms());
+    std::vector<yake::graphics::ISceneNode*> nodes;
+    scene().collectHouseNodes(nodes);
+    ASSERT_EQ(nodes.size(), 46u);
+    auto records = std::make_shared<UpdateBakedMessage::Records>();
+    std::map<std::string, std::string> expected;
+    for (yake::graphics::ISceneNode* node : nodes)
+        for (yake::graphics::IEntity* entity : node->getAttachedEntities()) {
+            ASSERT_NE(entity->getName(), node->getName());
+            bake::EntParam r;
+            r.word = reinterpret_cast<std::uintptr_t>(entity);
+            r.entity = reinterpret_cast<Ogre::Entity*>(&r); // any non-null engine entity
+            r.keepMesh = 1;
+            r.name = node->getName();
+            const std::string map = "lm" + std::to_string(records->size());
+            r.subMeshes = {{0, "m", "m", map}};
+            expected[node->getName()] = map + ".jpg";
+            records->push_back(r);
+        }
+    // A record whose entity went during the bake lights nothing.
+    records->back().entity = nullptr;
+    const std::string skipped = records->back().name;
+    scene().onUpdateBaked(std::make_shared<UpdateBakedMessage>(records));
+    for (const auto& [name, map] : expected) {
+        const auto* part = scene().house().table().find(name);
+        ASSERT_TRUE(part) << name;
+        EXPECT_EQ(part->mesh->getLightMapName(), name == skipped ? std::string() : map) << name;
+    }
 }

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <OgreMaterialManager.h>
+#include <OgrePass.h>
+#include <OgreTechnique.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -173,3 +177,43 @@ TEST_F(SceneOgre, AMeshCopiedInAfterStartIsFound)
 } // namespace
 
 ::testing::Environment* const sceneFolder = ::testing::AddGlobalTestEnvironment(new SceneTestFolder);
+
+namespace {
+
+// A material of two passes, each with one texture unit.
+void twoPassMaterial(const std::string& name, const std::string& lastUnitTexture)
+{
+    Ogre::MaterialPtr m = Ogre::MaterialManager::getSingleton().create(name, Ogre::RGN_DEFAULT);
+    Ogre::Technique* t = m->getTechnique(0);
+    t->getPass(0)->createTextureUnitState("wood.png", 0);
+    t->createPass()->createTextureUnitState(lastUnitTexture, 1);
+}
+
+} // namespace
+
+TEST_F(SceneOgre, ABakedTwoPassMaterialKeepsItsLightMapOnTheLastPass)
+{
+    ASSERT_TRUE(mag.init3D(nullptr));
+    yake::graphics::IEntity* table = scene().getModelEntity(scene().addModelByName("table.mesh"));
+    ASSERT_NE(table, nullptr);
+    // The baker's material: the light map is the last pass's last unit.
+    twoPassMaterial("bake-twopass-0-Wood", "twopass_lm.jpg");
+    table->setSubEntityMaterialName(0, "bake-twopass-0-Wood");
+    EXPECT_EQ(table->getSubEntityLightMap(0).textureName, "twopass_lm.jpg");
+    EXPECT_EQ(table->getSubEntityLightMap(0).texCoordSet, 1);
+    // Any other material keeps reading pass 0.
+    twoPassMaterial("plain-twopass", "other.jpg");
+    table->setSubEntityMaterialName(0, "plain-twopass");
+    EXPECT_EQ(table->getSubEntityLightMap(0).textureName, "wood.png");
+
+    // Restored from a scene without its material script: the copy of the
+    // sub-entity's two-pass material takes the light map on its last pass.
+    yake::graphics::LightMapMaterial material;
+    material.name = "bake-restored-0-x";
+    table->setSubEntityLightMap(0, 1, "restored_lm.jpg", material);
+    EXPECT_EQ(table->getSubEntityMaterialName(0), "bake-restored-0-x");
+    EXPECT_EQ(table->getSubEntityLightMap(0).textureName, "restored_lm.jpg");
+    Ogre::MaterialPtr restored = Ogre::MaterialManager::getSingleton().getByName("bake-restored-0-x");
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->getTechnique(0)->getPass(0)->getNumTextureUnitStates(), 1u);
+}

@@ -16,6 +16,15 @@ Ogre::SubEntity* subEntity(Ogre::Entity* entity, std::size_t i)
     return i < entity->getNumSubEntities() ? entity->getSubEntity(static_cast<unsigned>(i)) : nullptr;
 }
 
+// The pass that holds a material's light-map unit: the baker puts it on the
+// last pass of the "bake-" materials it makes, other materials carry it on pass 0.
+Ogre::Pass* lightMapPass(Ogre::Material& material)
+{
+    Ogre::Technique* technique = material.getTechnique(0);
+    const bool baked = material.getName().rfind("bake-", 0) == 0;
+    return technique->getPass(baked ? static_cast<unsigned short>(technique->getNumPasses() - 1) : 0);
+}
+
 } // namespace
 
 std::string OgreEntity::getName() const
@@ -51,7 +60,7 @@ LightMapInfo OgreEntity::getSubEntityLightMap(std::size_t i) const
     Ogre::Technique* technique = material->getTechnique(0);
     if (technique->getNumPasses() == 0)
         return info;
-    Ogre::Pass* pass = technique->getPass(0);
+    Ogre::Pass* pass = lightMapPass(*material);
     if (pass->getNumTextureUnitStates() == 0)
         return info;
     Ogre::TextureUnitState* unit = pass->getTextureUnitState(pass->getNumTextureUnitStates() - 1);
@@ -75,7 +84,7 @@ void OgreEntity::setSubEntityLightMap(std::size_t i, int texCoordSet, const std:
             // sub-entity's own material plus the light map modulating it.
             Ogre::MaterialPtr base = sub->getMaterial();
             baked = base ? base->clone(name) : materials.create(name, Ogre::RGN_DEFAULT);
-            Ogre::Pass* pass = baked->getTechnique(0)->getPass(0);
+            Ogre::Pass* pass = lightMapPass(*baked);
             Ogre::TextureUnitState* unit = pass->createTextureUnitState(textureName, texCoordSet);
             unit->setColourOperation(Ogre::LBO_MODULATE);
         }

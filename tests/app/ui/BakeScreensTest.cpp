@@ -1,9 +1,11 @@
 // Baking in the running program as a new user would: on an X display against
-// the loopback server, the sample scene dropped, one model made a light
-// through its context command, 房屋 → "Bake Setting", Width 64, "开始"; the
-// 3D view keeps painting while the bar moves; at the end the models show
-// their baked meshes; "更新" retunes the picture; "退出" mid-bake stops it.
-// Screenshots go to <build>/screenshots/.
+// the loopback server, a plan of two rooms with a door and a window built into
+// the house, two models placed from the library, one made a light through its
+// context command, 房屋 → "Bake Setting", Width 64, "开始"; the 3D view keeps
+// painting while the bar moves; at the end the models show their baked meshes
+// and the house parts their light maps; "更新" retunes the picture; "保存"
+// rewrites the maps; the scene is saved, cleared and opened again with its
+// light maps; "退出" mid-bake stops it. Screenshots go to <build>/screenshots/.
 #include <gtest/gtest.h>
 
 #include "ProgramOnDisplay.h"
@@ -20,6 +22,14 @@
 #include "platform/corelane/ISceneNode.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win_gui/DialogRunner.h"
+#include "plan2d/doc/I2DScene.h"
+#include "platform/corelane/ICamera.h"
+#include "house3d/CMesh.h"
+#include "house3d/scene/I3DHouseMag.h"
+#include "platform/corelane/IWorld.h"
+#include "scene3d/ui/SaveSceneFileDlg.h"
+#include "platform/tessel/SerializeMeshDesc.h"
+#include "platform/tessel/SerializeRenderDesc.h"
 #include "scene3d/BakeManager.h"
 #include "scene3d/I3DScene.h"
 #include "scene3d/ISceneMag.h"
@@ -27,6 +37,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -37,6 +49,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <set>
 
 using on_display::shoot;
 
@@ -49,17 +62,32 @@ QImage viewShot(QWidget* view)
     return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), view->width(), view->height()).toImage();
 }
 
-double meanDifference(const QImage& a, const QImage& b)
+// The mean difference of two pictures per channel, and the share of pixels
+// that differ by more than 2 in some channel.
+struct Difference {
+    double mean = -1;
+    double changed = 0;
+};
+
+Difference difference(const QImage& a, const QImage& b)
 {
+    Difference d;
     if (a.size() != b.size() || a.isNull())
-        return -1;
+        return d;
     double sum = 0;
+    long changed = 0;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
+            const int dr = std::abs(p.red() - q.red()), dg = std::abs(p.green() - q.green()),
+                      db = std::abs(p.blue() - q.blue());
+            sum += dr + dg + db;
+            changed += std::max({dr, dg, db}) > 2 ? 1 : 0;
         }
-    return sum / (3.0 * a.width() * a.height());
+    const double pixels = double(a.width()) * a.height();
+    d.mean = sum / (3.0 * pixels);
+    d.changed = changed / pixels;
+    return d;
 }
 
 void dropFromLibrary(ISceneMag& scenes, QWidget* view, const std::string& name)
@@ -70,6 +98,84 @@ void dropFromLibrary(ISceneMag& scenes, QWidget* view, const std::string& name)
     QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view, &move);
 }
+
+// The camera inside the first room, looking at its models and walls.
+void lookIntoTheRoom(I3DScene& scene)
+{
+    scene.getCamera()->setPosition({15, 165, 95});
+    scene.getCamera()->lookAt({-190, 20, -80});
+    scene.updateView(scene.getCamera());
+}
+
+// The model whose node name starts with `prefix`; -1 when none.
+int modelNamed(I3DScene& scene, const std::string& prefix)
+{
+    std::map<std::string, int> models, parts;
+    scene.listModelIds(models, parts);
+    for (const auto& kv : models)
+        if (kv.first.rfind(prefix, 0) == 0)
+            return kv.second;
+    return -1;
+}
+
+// What the scene shows of the bake: per model its mesh and light map (node
+// names are numbered afresh on opening), per house part its light map.
+struct Baked {
+    std::multiset<std::string> models;
+    std::map<std::string, std::string> houseParts;
+    int swapped = 0;
+    int lit = 0;
+};
+
+Baked bakedState(I3DScene& scene)
+{
+    Baked b;
+    for (yake::graphics::IEntity* e : scene.registeredEntities()) {
+        yake::graphics::ISceneNode* node = scene.getModelRecord(e)->node;
+        const std::string map = e->getNumSubEntities() ? e->getSubEntityLightMap(0).textureName : std::string();
+        if (scene.isHouseEntity(node)) {
+            const auto* part = scene.house().table().find(node->getName());
+            const std::string houseMap = part ? part->mesh->getLightMapName() : std::string();
+            b.houseParts[node->getName()] = houseMap;
+            if (!houseMap.empty() && map == houseMap)
+                ++b.lit;
+            continue;
+        }
+        b.models.insert(e->getMeshName() + " " + map);
+        if (e->isBaked() && e->getMeshName().find("_bake.mesh") != std::string::npos &&
+            e->getSubEntityMaterialName(0).rfind("bake-", 0) == 0 && map.find(".jpg") != std::string::npos)
+            ++b.swapped;
+    }
+    return b;
+}
+
+// The baker's own tool on its sample room: total seconds and texels as it prints them.
+struct ToolBake {
+    double seconds = 0;
+    unsigned long long texels = 0;
+};
+
+ToolBake runLightmapBake(int width, int threads)
+{
+    ToolBake result;
+    const QString out = QDir::temp().filePath(QString("nestiva_lightmap_bake_%1/").arg(QCoreApplication::applicationPid()));
+    QProcess tool;
+    tool.start(QString(NESTIVA_BINARY_DIR) + "/bin/lightmap_bake",
+               {out, "--width", QString::number(width), "--threads", QString::number(threads)});
+    if (!tool.waitForFinished(600000))
+        return result;
+    for (const QString& line : QString::fromUtf8(tool.readAllStandardOutput()).split('\n')) {
+        if (line.startsWith("texels: "))
+            result.texels = line.mid(8).toULongLong();
+        const int total = line.indexOf("total ");
+        if (line.startsWith("seconds: ") && total > 0)
+            result.seconds = line.mid(total + 6).toDouble();
+    }
+    QDir(out).removeRecursively();
+    return result;
+}
+
+constexpr int ID_BUILD = 32772, ID_SAVE_AS = 32783, ID_NEW_SCENE = 32899;
 
 // Times the gaps between the view's paints while it is asked to paint often.
 class PaintClock : public QObject
@@ -108,9 +214,28 @@ private:
 
 QString status(QDialog& d) { return static_cast<BakeSetting&>(d).statusText(); }
 
+// The part of the view right of the dialog, as shown.
+QImage besideDialog(QWidget* view, QDialog& d)
+{
+    const int left = std::max(0, d.frameGeometry().right() - view->mapToGlobal(QPoint(0, 0)).x() + 10);
+    const QImage shot = viewShot(view);
+    return shot.copy(left, 0, shot.width() - left, shot.height());
+}
+
+// Modification times of the light-map files.
+std::map<std::string, std::filesystem::file_time_type> lightMapFiles()
+{
+    std::map<std::string, std::filesystem::file_time_type> files;
+    const std::string folder = bake::Lumivane::getSingleton().getLightMapPath();
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".jpg")
+            files[entry.path().filename().string()] = entry.last_write_time();
+    return files;
+}
+
 } // namespace
 
-TEST(BakeScreens, LightBakeRetuneAndStop)
+TEST(BakeScreens, HouseLightBakeRetuneSaveReopenAndStop)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display (run under xvfb-run)";
     on_display::LoopbackServer server;
@@ -138,6 +263,12 @@ TEST(BakeScreens, LightBakeRetuneAndStop)
             dialog.hide();
             return r;
         }
+        if (auto* save = dynamic_cast<SaveSceneFileDlg*>(&dialog)) {
+            save->findChild<QLineEdit*>("1005")->setText("烘焙");
+            save->findChild<QLineEdit*>("1006")->setText("烘焙的房间");
+            save->readEdits();
+            return int(QDialog::Accepted);
+        }
         return on_display::answerAccountDialog(dialog, ++step, "baker");
     });
 
@@ -147,6 +278,17 @@ TEST(BakeScreens, LightBakeRetuneAndStop)
                               CDomivoApp::startFolder() + "/" + folder,
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
+    // The chair is filed with a render description that gives its reflection.
+    const std::string descriptions = CDomivoApp::startFolder() + "/resourcexml/";
+    {
+        Tessel::SerializeRenderDesc render(descriptions + "chair_render.xml");
+        render.setProperty("ReflectRatio", "0.35");
+        ASSERT_TRUE(render.save());
+        Tessel::SerializeMeshDesc chair(descriptions + "chair.xml");
+        ASSERT_TRUE(chair.parse());
+        chair.setRenderPropInfo("chair_render", "chair_render.xml");
+        ASSERT_TRUE(chair.save());
+    }
     {
         CDomivoApp app(*qApp, {}, std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva");
         installBakeSetting(app);
@@ -164,41 +306,52 @@ TEST(BakeScreens, LightBakeRetuneAndStop)
             auto* view = dynamic_cast<CDomivoView*>(frame.childFrame(CMainFrame::View3DChild)->view());
             ASSERT_NE(view, nullptr);
             ASSERT_TRUE(on_display::waitUntil([&] { return scene.graphicsStarted(); }, 10000));
-            view->update();
-            QTest::qWait(300);
+            on_display::waitUntil([&] { return scene.getWorld()->getWidth() > 600; }, 5000);
             auto* bakeDialog = static_cast<BakeSetting*>(frame.findChild<QDialog*>("250"));
             ASSERT_NE(bakeDialog, nullptr);
             ASSERT_NE(bakeDialog->frontEnd(), nullptr) << "no front end after the world was announced";
 
-            dropFromLibrary(*scenes, view, "sample_room.xml");
-            ASSERT_TRUE(scenes->sceneOpen);
-            std::map<std::string, int> models, parts;
-            scene.listModelIds(models, parts);
-            ASSERT_EQ(models.size(), 3u);
-            std::string lamp;
-            for (const auto& kv : models)
-                if (kv.first.rfind("table", 0) == 0)
-                    lamp = kv.first;
-            ASSERT_FALSE(lamp.empty());
+            // The house: two rooms, a door between them and a window.
+            I2DScene& plan = scenes->get2DScene();
+            ASSERT_TRUE(plan.loadPlanFile(NESTIVA_TEST_DATA "/plan2d/two_rooms.txt"));
+            plan.endDrawing();
+            frame.OnCommand(ID_BUILD);
+            ASSERT_TRUE(scene.hasHouse());
+            frame.activateChild(CMainFrame::View3DChild);
 
-            // The table becomes a light through the model menu's command.
-            scene.contextModel = models[lamp];
+            // Two models from the library in the first room; the table becomes a light.
+            dropFromLibrary(*scenes, view, "table.mesh");
+            dropFromLibrary(*scenes, view, "chair.mesh");
+            const int table = modelNamed(scene, "table"), chair = modelNamed(scene, "chair");
+            ASSERT_GE(table, 0);
+            ASSERT_GE(chair, 0);
+            scene.setModelPosition(table, {-150, 0, -40});
+            scene.setModelPosition(chair, {-70, 0, 40});
+            const std::string lamp = scene.getModelNode(table)->getName();
+            scene.contextModel = table;
             ASSERT_TRUE(view->OnCommand(CDomivoView::ID_MODEL_LIGHT));
             EXPECT_NE(bakeDialog->frontEnd()->getLightParam(lamp), nullptr);
             scene.contextModel = -1;
+            lookIntoTheRoom(scene);
             view->update();
             viewShot(view);
             shoot("bake_1_before");
 
             double seconds = 0;
             qint64 gap = 0;
-            QImage factor1, factor8;
+            int paints = 0;
+            Difference retune;
+            qint64 startMs = 0;
             inBakeDialog = [&](QDialog& d) {
                 d.findChild<QComboBox*>("1022")->setCurrentIndex(2); // 64
+                // Baked at global factor 1: the maps keep room to brighten.
+                d.findChild<QLineEdit*>("1047")->setText("1");
                 PaintClock clock(view);
                 QElapsedTimer t;
                 t.start();
                 d.findChild<QPushButton*>("IDOK")->click();
+                // The records are collected and imported on the UI thread before the bake thread starts.
+                startMs = t.elapsed();
                 // A short bake may end before a percentage is shown.
                 EXPECT_TRUE(on_display::waitUntil([&] { return !status(d).isEmpty(); }, 60000));
                 shoot("bake_2_mid"); // the screenshot's own pause is not the bake's
@@ -206,47 +359,88 @@ TEST(BakeScreens, LightBakeRetuneAndStop)
                 EXPECT_TRUE(on_display::waitUntil([&] { return status(d) == "100%"; }, 180000)) << status(d).toStdString();
                 seconds = t.elapsed() / 1000.0;
                 gap = clock.longest;
+                paints = clock.paints;
                 EXPECT_TRUE(d.findChild<QPushButton*>("1053")->isEnabled());
                 EXPECT_TRUE(d.findChild<QPushButton*>("1060")->isEnabled());
                 d.findChild<QLineEdit*>("1047")->setText("1");
                 d.findChild<QPushButton*>("1053")->click();
                 view->update();
-                // The view right of the dialog.
-                const int left = d.frameGeometry().right() - view->mapToGlobal(QPoint(0, 0)).x() + 10;
-                factor1 = viewShot(view);
-                factor1 = factor1.copy(left, 0, factor1.width() - left, factor1.height());
+                const QImage factor1 = besideDialog(view, d);
                 d.findChild<QLineEdit*>("1047")->setText("8");
                 d.findChild<QPushButton*>("1053")->click();
                 view->update();
-                factor8 = viewShot(view);
-                factor8 = factor8.copy(left, 0, factor8.width() - left, factor8.height());
+                const QImage factor8 = besideDialog(view, d);
+                retune = difference(factor1, factor8);
                 shoot("bake_3_after");
+                // "保存" writes every light map again.
+                const auto before = lightMapFiles();
+                QTest::qWait(1100);
+                d.findChild<QPushButton*>("1060")->click();
+                const auto after = lightMapFiles();
+                EXPECT_FALSE(after.empty());
+                for (const auto& [name, time] : before) {
+                    if (after.count(name) && name.find("chair_lm") == std::string::npos) {
+                        EXPECT_GT(after.at(name), time) << name;
+                    }
+                }
                 d.findChild<QPushButton*>("IDCANCEL")->click();
                 return int(QDialog::Rejected);
             };
             frame.OnCommand(CMainFrame::ID_BAKE_SETTING);
 
-            int swapped = 0;
-            for (yake::graphics::IEntity* e : scene.registeredEntities())
-                if (!scene.isHouseEntity(scene.getModelRecord(e)->node) && e->isBaked() &&
-                    e->getMeshName().find("_bake.mesh") != std::string::npos &&
-                    e->getSubEntityMaterialName(0).rfind("bake-", 0) == 0)
-                    ++swapped;
-            int lit = 0;
-            for (yake::graphics::IEntity* e : scene.registeredEntities())
-                if (scene.isHouseEntity(scene.getModelRecord(e)->node) && !e->getSubEntityLightMap(0).textureName.empty())
-                    ++lit;
+            int reflecting = 0;
+            for (const bake::EntParam& r : *bakeDialog->frontEnd()->records())
+                if (r.name == "chair_bake.mesh" && r.params.count("ReflectRatio") && r.params.at("ReflectRatio") == "0.35")
+                    ++reflecting;
+            EXPECT_EQ(reflecting, 1) << "the chair's render parameters reach the baker";
+            const Baked baked = bakedState(scene);
             const int maps = bake::Lumivane::getSingleton().statistics().mapsWritten;
-            EXPECT_GE(swapped, 1);
-            EXPECT_GT(maps, 0);
-            const double retune = meanDifference(factor1, factor8);
-            // Reported, not asserted: on the fixture's plain-coloured models the
-            // retuned maps do not yet show (see the note of this test's run).
-            std::cout << "bake: maps " << maps << ", models swapped " << swapped << ", house parts lit " << lit
-                      << ", seconds " << seconds << ", frame gap " << gap << " ms" << std::endl;
-            std::cout << "bake: picture change factor 1 vs 8 "
-                      << retune << ", progress batches " << bakeDialog->progressBatches()
+            EXPECT_EQ(baked.swapped, 1) << "the chair; the table is the light";
+            EXPECT_EQ(baked.lit, static_cast<int>(baked.houseParts.size())) << "every house part lit";
+            EXPECT_GT(baked.lit, 0);
+            EXPECT_GT(maps, baked.lit);
+            EXPECT_GT(retune.changed, 0.05) << "global factor 1 and 8 look the same";
+            EXPECT_GT(paints, 10) << "the view stopped painting during the bake";
+            // Progress goes out at most every 50 ms, plus the last counts before the end.
+            EXPECT_LE(bakeDialog->progressBatches(), 20 * seconds + 2);
+            std::cout << "bake: maps " << maps << ", models swapped " << baked.swapped << ", house parts lit "
+                      << baked.lit << ", seconds " << seconds << ", frame gap " << gap << " ms" << std::endl;
+            std::cout << "bake: frames " << paints << ", picture change factor 1 vs 8: mean " << retune.mean << ", pixels changed "
+                      << 100 * retune.changed << "%"
+                      << ", progress batches " << bakeDialog->progressBatches() << " ("
+                      << bakeDialog->progressBatches() / std::max(seconds, 0.001) << " per second)" << std::endl;
+
+            // The same kind of bake by the baker's own tool, in this run: Width 64, 3 threads.
+            const ToolBake tool = runLightmapBake(64, 3);
+            const auto texels = bake::Lumivane::getSingleton().statistics().texels;
+            std::cout << "bake: start click " << startMs << " ms; program " << seconds << " s for " << texels
+                      << " texels; lightmap_bake --threads 3 " << tool.seconds << " s for " << tool.texels
+                      << " texels; ratio per texel "
+                      << (tool.texels && tool.seconds > 0 && texels
+                              ? (seconds / double(texels)) / (tool.seconds / double(tool.texels))
+                              : -1)
                       << std::endl;
+
+            // Saved, cleared and opened again: the baked meshes and light maps come back.
+            messages.clear();
+            frame.OnCommand(ID_SAVE_AS);
+            EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages.front());
+            const std::string sceneFile = scenes->sceneName;
+            ASSERT_FALSE(sceneFile.empty());
+            frame.OnCommand(ID_NEW_SCENE);
+            EXPECT_FALSE(scene.hasHouse());
+            EXPECT_TRUE(bakedState(scene).models.empty());
+            ASSERT_TRUE(scenes->openScene(sceneFile));
+            frame.activateChild(CMainFrame::View3DChild);
+            const Baked reopened = bakedState(scene);
+            EXPECT_EQ(reopened.models, baked.models);
+            EXPECT_EQ(reopened.houseParts, baked.houseParts);
+            EXPECT_EQ(reopened.lit, baked.lit);
+            EXPECT_EQ(reopened.swapped, baked.swapped);
+            lookIntoTheRoom(scene);
+            view->update();
+            viewShot(view);
+            shoot("bake_4_reopened");
 
             // "退出" mid-bake: stopped within a second, no end, a second bake succeeds.
             bool endSeen = false;
@@ -265,19 +459,31 @@ TEST(BakeScreens, LightBakeRetuneAndStop)
             };
             frame.OnCommand(CMainFrame::ID_BAKE_SETTING);
             EXPECT_FALSE(endSeen);
+            // The second bake loses the chair on the way (as a peer's deletion would).
+            const int chairNow = modelNamed(scene, "chair");
+            ASSERT_GE(chairNow, 0);
+            const auto chairEntity = reinterpret_cast<std::uintptr_t>(scene.getModelEntity(chairNow));
             inBakeDialog = [&](QDialog& d) {
                 d.findChild<QComboBox*>("1022")->setCurrentIndex(1);
                 d.findChild<QPushButton*>("IDOK")->click();
+                scene.removeModel(chairNow);
                 EXPECT_TRUE(on_display::waitUntil([&] { return status(d) == "100%"; }, 180000));
                 d.findChild<QPushButton*>("IDCANCEL")->click();
                 return int(QDialog::Rejected);
             };
             frame.OnCommand(CMainFrame::ID_BAKE_SETTING);
             EXPECT_TRUE(endSeen);
+            EXPECT_EQ(modelNamed(scene, "chair"), -1);
+            int chairRecords = 0;
+            for (const bake::EntParam& r : *bakeDialog->frontEnd()->records())
+                if (r.word == chairEntity) {
+                    ++chairRecords;
+                    EXPECT_EQ(r.entity, nullptr) << "the deleted chair's entity is left alone";
+                }
+            EXPECT_EQ(chairRecords, 1);
+            // The table, no longer a light once the scene was opened again, baked as a model.
+            EXPECT_EQ(bakedState(scene).swapped, 1);
             MessageService::getInstance()->unregisterHandler(MSG_BAKE_OVER, &endSeen);
-            view->update();
-            viewShot(view);
-            shoot("bake_4_second");
 
             walked = true;
             messages.clear();
