@@ -57,6 +57,9 @@ public:
                    std::function<bool()> connected);
 
     bool connected() const;
+    /// The folder id files travel through, taken from the folder table at
+    /// start; -1 when the table had no "compressResource" folder then.
+    int packageFolderId() const { return packageFolderId_; }
 
     void sendFiles(const std::string& displayText, const std::vector<std::string>& names,
                    const std::vector<int>& folderIds);

@@ -9,9 +9,13 @@
 #include "resource_library/ui/CProgressShowDlg.h"
 #include "resource_library/ui/CStorageDlg.h"
 #include "app/ui/OpenPackageCommand.h"
+#include "app/ui/TransferCommands.h"
+#include "resource_library/ui/FileTransferStorageNet.h"
 
 #include <QApplication>
 #include <QDir>
+
+#include <memory>
 
 namespace {
 
@@ -36,6 +40,9 @@ CStorageDlg* createLibraryPanel(CMainFrame& frame)
     ResourceMag* library = ResourceMag::Instance();
     auto* panel = new CStorageDlg(*library, ConfigManager::getInstance(), &frame);
     panel->setViewFinder(viewAt);
+    // 上传资源 and 属性 go through the file-transfer service, made with the
+    // frame's panels after this; until then the panel is offline.
+    panel->adoptNetwork(std::make_unique<FileTransferStorageNet>([] { return transferHolder(); }));
     getProgressShowDlg();
     installOpenPackageCommand(frame, *library);
     frame.setSidePanels(panel, frame.talkPanel());

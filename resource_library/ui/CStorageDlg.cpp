@@ -12,6 +12,7 @@
 #include "resource_library/RelationTreeNode.h"
 #include "resource_library/ResourceMag.h"
 #include "resource_library/add/LibraryThumbnail.h"
+#include "resource_library/ui/IStorageNet.h"
 #include "scene3d/ISceneMag.h"
 
 #include <QApplication>

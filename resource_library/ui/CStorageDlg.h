@@ -13,6 +13,7 @@
 #include <QImage>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -109,6 +110,8 @@ public:
     // The file-transfer service (none: offline); the reply handlers are
     // connected to it once.
     void setNetwork(IStorageNet* net) { net_ = net; }
+    // The same, owned by the panel (its reply handlers go with it).
+    void adoptNetwork(std::unique_ptr<IStorageNet> net);
     // Replies of the service.
     void onPropertyReply(const PropertyValues& record, int status);
     void onResourceExists(const std::string& name);
@@ -202,6 +205,7 @@ private:
     // The record of a resource the library knows, built from a form.
     PropertyValues valuesFrom(const PropertyForm& form, const std::string& name, int kind);
     IStorageNet* net_ = nullptr;
+    std::unique_ptr<IStorageNet> ownedNet_;
     IStorageNet* propertyRepliesOf_ = nullptr;
     IStorageNet* existRepliesOf_ = nullptr;
     bool rememberLocation_ = false;

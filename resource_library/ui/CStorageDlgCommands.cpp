@@ -209,6 +209,15 @@ bool CStorageDlg::runNetCommand(int id)
     return true;
 }
 
+void CStorageDlg::adoptNetwork(std::unique_ptr<IStorageNet> net)
+{
+    // A new object may take the old one's address: its handlers are not connected yet.
+    propertyRepliesOf_ = nullptr;
+    existRepliesOf_ = nullptr;
+    net_ = net.get();
+    ownedNet_ = std::move(net);
+}
+
 bool CStorageDlg::connectionReady() const
 {
     if (!collab::getCurrentUserName().empty() && net_ && net_->connected())
@@ -285,8 +294,8 @@ void CStorageDlg::onPropertyReply(const PropertyValues& record, int status)
         form->setText(key, text);
     if (runDialog(*form) != QDialog::Accepted)
         return;
-    if (net_)
-        net_->sendProperty(valuesFrom(*form, record.resourceName, record.kind), false);
+    if (!net_ || !net_->sendProperty(valuesFrom(*form, record.resourceName, record.kind), false))
+        win::messageBox(kOffline);
 }
 
 void CStorageDlg::OnUploadResource()
@@ -334,6 +343,6 @@ void CStorageDlg::onResourceMissing(const std::string& name)
         rememberedLevel2_ = form->text("location2");
         rememberedLevel3_ = form->text("location3");
     }
-    if (net_)
-        net_->sendProperty(valuesFrom(*form, name, object->getKind()), true);
+    if (!net_ || !net_->sendProperty(valuesFrom(*form, name, object->getKind()), true))
+        win::messageBox(kOffline);
 }

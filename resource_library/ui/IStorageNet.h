@@ -15,7 +15,8 @@ public:
     virtual void sendPropertyQuery(const std::string& name) = 0;
     virtual void sendExistQuery(const std::string& name) = 0;
     // Sends the record of values.kind; with upload, then queues the upload.
-    virtual void sendProperty(const PropertyValues& values, bool upload) = 0;
+    // False when the record did not go out (nothing is queued then).
+    virtual bool sendProperty(const PropertyValues& values, bool upload) = 0;
     virtual void connectPropertyReplies(std::function<void(const PropertyValues&, int status)> handler) = 0;
     virtual void connectExistReplies(std::function<void(const std::string&)> exists,
                                      std::function<void(const std::string&)> missing) = 0;

@@ -5,7 +5,12 @@
 // the new model first with its thumbnail and listed by library_dump, a drag
 // of it onto the plan view changing nothing, a second model added and
 // deleted, a sample model exported, and a package of another library loaded
-// through 加载导出资源. Screenshots: <build>/screenshots/commands_*.png.
+// through 加载导出资源; logged in, a model, a picture, the house plan and a
+// saved sample scene uploaded through 上传资源 with their property forms
+// and edited through 属性 over the loopback server; and a second run of
+// the program in the same working folder showing the first model in its
+// category, not the deleted one. Screenshots:
+// <build>/screenshots/commands_*.png.
 #include <gtest/gtest.h>
 
 #include "tests/app/ui/ProgramOnDisplay.h"
@@ -14,6 +19,7 @@
 #include "platform/win_gui/CChooseObject.h"
 #include "app/ui/CDomivoApp.h"
 #include "app/ui/CMainFrame.h"
+#include "app/WorkingFolder.h"
 #include "app/ui/CMuneDlg.h"
 #include "platform/win_gui/CButtonST.h"
 #include "app/ui/CMyBitmapButton.h"
@@ -26,6 +32,13 @@
 #include "resource_library/ui/CModelTypeChooseDlg.h"
 #include "resource_library/ui/CStorageDlg.h"
 #include "app/ui/LibraryPanelSetup.h"
+#include "app/ui/TransferCommands.h"
+#include "collab/FileTransferServiceHolder.h"
+#include "collab/TransferRowTable.h"
+#include "collab/ui/CTranslateProgress.h"
+#include "resource_library/LibraryFolders.h"
+#include "resource_library/ui/PropertyForm.h"
+#include "scene3d/ui/SaveSceneFileDlg.h"
 #include "scene3d/ISceneMag.h"
 #include "tests/support/TempFolder.h"
 
@@ -37,9 +50,12 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <unistd.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -107,6 +123,17 @@ int showAndShoot(QDialog& d, const QString& shot)
     return 0;
 }
 
+constexpr int ID_BUILD = 32772, ID_SAVE_AS = 32783;
+
+float rowProgress(const std::string& name)
+{
+    collab::TransferRowTable::TransferRow r;
+    return CTranslateProgress::getInstance()->table().row(name, r) ? r.progress : -1.0f;
+}
+
+// The working folder of a first run, for the second run started from it.
+const char* const kFirstRunFolder = "NESTIVA_FIRST_RUN_FOLDER";
+
 } // namespace
 
 TEST(LibraryCommandScreens, AddDeleteExportAndLoadInTheProgram)
@@ -141,6 +168,13 @@ TEST(LibraryCommandScreens, AddDeleteExportAndLoadInTheProgram)
     bool loggedIn = false;
     // The add dialog's answers for the walk's next add.
     std::string addCaption;
+    // The property forms met (template id, mode), the text typed into each
+    // new form and what the edit forms showed of it.
+    std::vector<std::string> forms, shownTyped;
+    std::map<std::string, int> typedControl{{"339", 1006}, {"338", 1006}, {"340", 1011}, {"341", 1006}};
+    std::map<std::string, std::string> typedText{
+        {"339", "测试牌子"}, {"338", "墙纸牌子"}, {"340", "测试小区"}, {"341", "测试设计师"}};
+    bool changeBrand = true;
     const std::string exported = scratch.file("exported.nvsx");
     setDialogRunner([&](QDialog& dialog) -> int {
         if (!loggedIn)
@@ -169,6 +203,37 @@ TEST(LibraryCommandScreens, AddDeleteExportAndLoadInTheProgram)
             showAndShoot(dialog, "commands_6_export_settings");
             settings->hide();
             return QDialog::Accepted;
+        }
+        if (auto* save = dynamic_cast<SaveSceneFileDlg*>(&dialog)) {
+            save->findChild<QLineEdit*>("1005")->setText("测试户型");
+            save->findChild<QLineEdit*>("1006")->setText("测试样板间");
+            save->findChild<QLineEdit*>("1007")->setText(
+                QString::fromStdString(CDomivoApp::startFolder() + "/texture/nestiva_desk_wood.jpg"));
+            save->readEdits();
+            return QDialog::Accepted;
+        }
+        if (auto* form = dynamic_cast<PropertyForm*>(&dialog)) {
+            // New mode: a text typed into the form's first free edit; edit
+            // mode: what the server holds is shown (and the model's brand
+            // changed once).
+            const std::string id = form->objectName().toStdString();
+            forms.push_back(id + (form->editMode ? " edit" : " new"));
+            form->show();
+            QTest::qWait(250);
+            auto* typed = qobject_cast<QLineEdit*>(form->control(typedControl[id]));
+            if (!form->editMode && typed)
+                typed->setText(QString::fromStdString(typedText[id]));
+            if (form->editMode && typed)
+                shownTyped.push_back(typed->text().toStdString());
+            QTest::qWait(100);
+            EXPECT_FALSE(shoot(QString::fromStdString("commands_form_" + id + (form->editMode ? "_edit" : "_new"))).isEmpty());
+            if (form->editMode && id == "339" && typed && changeBrand) {
+                changeBrand = false;
+                typed->setText("改过的牌子");
+            }
+            form->accept();
+            form->hide();
+            return form->result();
         }
         return QDialog::Rejected;
     });
@@ -260,9 +325,59 @@ TEST(LibraryCommandScreens, AddDeleteExportAndLoadInTheProgram)
             EXPECT_FALSE(shoot("commands_8_item_menu").isEmpty());
             itemMenu->close();
             delete itemMenu;
+
+            // The transfer was made once the folder table was read: files
+            // travel through the package folder.
+            ASSERT_NE(transferHolder(), nullptr);
+            EXPECT_GT(transferHolder()->service().packageFolderId(), 0);
+            EXPECT_EQ(transferHolder()->service().packageFolderId(), LibraryFolders::resourceType("compressResource"));
+
+            // A sample scene of the sample flat, saved into the library.
+            ISceneMag* sceneMag = ISceneMag::getInstance();
+            ASSERT_TRUE(sceneMag->openPlanFile("nestiva_flat.2dhouse"));
+            frame.OnCommand(ID_BUILD);
+            QTest::qWait(200);
+            messages.clear();
+            frame.OnCommand(ID_SAVE_AS);
+            EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages.front());
+            const std::string sceneName = sceneMag->sceneName;
+            ASSERT_FALSE(sceneName.empty());
+
+            // 上传资源 and 属性 for each kind: the form new, the upload
+            // through the transfer list, then the record the server holds.
+            auto uploadThenEdit = [&](const std::string& name, const std::string& id) {
+                const std::size_t seen = forms.size();
+                panel->setTargetName(name);
+                ASSERT_TRUE(panel->runCommand(CStorageDlg::ID_UPLOAD_RESOURCE));
+                ASSERT_TRUE(waitUntil([&] { return forms.size() == seen + 1; }, 10000)) << name;
+                EXPECT_EQ(forms.back(), id + " new");
+                EXPECT_TRUE(waitUntil([&] { return rowProgress(name) >= 1.0f; }, 30000)) << name;
+                panel->runCommand(CStorageDlg::ID_PROPERTIES);
+                ASSERT_TRUE(waitUntil([&] { return forms.size() == seen + 2; }, 10000)) << name;
+                EXPECT_EQ(forms.back(), id + " edit");
+                EXPECT_EQ(shownTyped.back(), typedText[id]) << name;
+            };
+            uploadThenEdit(firstName, "339");
+            uploadThenEdit("nestiva_wall_linen.jpg", "338");
+            uploadThenEdit("nestiva_flat.2dhouse", "340");
+            uploadThenEdit(sceneName, "341");
+            CTranslateProgress::getInstance()->show();
+            QTest::qWait(300);
+            EXPECT_FALSE(shoot("commands_11_uploads_done").isEmpty());
+            CTranslateProgress::getInstance()->hide();
+            // The model's edited brand came back from the server.
+            panel->setTargetName(firstName);
+            panel->runCommand(CStorageDlg::ID_PROPERTIES);
+            ASSERT_TRUE(waitUntil([&] { return shownTyped.size() == 5; }, 10000));
+            EXPECT_EQ(shownTyped.back(), "改过的牌子");
+            // Uploading it again: the server holds it.
+            messages.clear();
+            panel->runCommand(CStorageDlg::ID_UPLOAD_RESOURCE);
+            EXPECT_TRUE(waitUntil([&] { return !messages.empty(); }, 10000));
+            EXPECT_EQ(messages, std::vector<std::string>{CStorageDlg::kExistsOnServer});
             walked = true;
             frame.close();
-        });
+        }, 180000);
         EXPECT_EQ(code, 0);
         EXPECT_TRUE(walked);
         app.ExitInstance();
@@ -282,4 +397,63 @@ TEST(LibraryCommandScreens, AddDeleteExportAndLoadInTheProgram)
     EXPECT_NE(dump.find("测试凳子\tthumb"), std::string::npos);
     EXPECT_EQ(dump.find(secondName), std::string::npos) << "the deleted one is not in the tree";
     EXPECT_NE(dump.find(otherName), std::string::npos);
+
+    // A second run in the same working folder, in a process of its own
+    // (the library is process-wide), against the same server.
+    std::string second;
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const int secondRun = run(std::string(kFirstRunFolder) + "='" + QDir::currentPath().toStdString() + "' '" + self +
+                                  "' --gtest_also_run_disabled_tests"
+                                  " --gtest_filter=LibraryCommandScreens.DISABLED_SecondRunShowsTheFirstModelInItsPlace 2>&1",
+                              &second);
+    EXPECT_EQ(secondRun, 0) << second;
+}
+
+// Started by the test above with the working folder of its run (disabled on
+// its own): the library panel of a second start lists the first added
+// model among the living-room furniture, and not the deleted one.
+TEST(LibraryCommandScreens, DISABLED_SecondRunShowsTheFirstModelInItsPlace)
+{
+    const char* first = std::getenv(kFirstRunFolder);
+    ASSERT_NE(first, nullptr) << "started by AddDeleteExportAndLoadInTheProgram";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+    const fs::path own = WorkingFolder::defaultFolder();
+    for (const auto& entry : fs::directory_iterator(first))
+        if (entry.path().filename() != "netConnect.cfg")
+            fs::copy(entry.path(), own / entry.path().filename(),
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    win::setMessageBoxFunction([](const std::string&, const std::string&, int) { return win::IDOK; });
+    int step = 0;
+    setDialogRunner([&](QDialog& dialog) { return on_display::answerAccountDialog(dialog, ++step, "lin2"); });
+    CDomivoApp::staticConstruction(NESTIVA_MEDIA_DIR);
+    {
+        CDomivoApp app(*qApp, {}, std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva");
+        installLibraryPanel(app);
+        ASSERT_EQ(app.InitInstance(), CDomivoApp::kGoOn);
+        bool walked = false;
+        const int code = on_display::runUntilFrameCloses(app, [&](CMainFrame& frame) {
+            auto* panel = dynamic_cast<CStorageDlg*>(frame.libraryPanel());
+            ASSERT_NE(panel, nullptr);
+            ASSERT_TRUE(waitUntil([&] { return panel->filled() && panel->list()->count() > 0; }, 5000));
+            QComboBox* categories = panel->categories();
+            const int living = categories->findText("客厅家具");
+            ASSERT_GE(living, 0);
+            categories->setCurrentIndex(living);
+            emit categories->activated(living);
+            QTest::qWait(300);
+            std::vector<std::string> listed;
+            for (int i = 0; i < panel->list()->count(); ++i)
+                listed.push_back(panel->list()->item(i)->text().toStdString());
+            EXPECT_NE(std::find(listed.begin(), listed.end(), "测试凳子"), listed.end());
+            EXPECT_EQ(std::find(listed.begin(), listed.end(), "第二个凳子"), listed.end());
+            EXPECT_FALSE(shoot("commands_12_second_run").isEmpty());
+            walked = true;
+            frame.close();
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(walked);
+        app.ExitInstance();
+    }
+    setDialogRunner(nullptr);
+    win::setMessageBoxFunction(nullptr);
 }
