@@ -175,6 +175,7 @@ TEST(LibraryCommandScreens, AddDeleteExportAndLoadInTheProgram)
     std::map<std::string, std::string> typedText{
         {"339", "测试牌子"}, {"338", "墙纸牌子"}, {"340", "测试小区"}, {"341", "测试设计师"}};
     bool changeBrand = true;
+    std::map<std::string, int> shots;
     const std::string exported = scratch.file("exported.nvsx");
     setDialogRunner([&](QDialog& dialog) -> int {
         if (!loggedIn)
@@ -226,7 +227,10 @@ TEST(LibraryCommandScreens, AddDeleteExportAndLoadInTheProgram)
             if (form->editMode && typed)
                 shownTyped.push_back(typed->text().toStdString());
             QTest::qWait(100);
-            EXPECT_FALSE(shoot(QString::fromStdString("commands_form_" + id + (form->editMode ? "_edit" : "_new"))).isEmpty());
+            // A form met again keeps its first picture.
+            const std::string shot = "commands_form_" + id + (form->editMode ? "_edit" : "_new");
+            const int again = shots[shot]++;
+            EXPECT_FALSE(shoot(QString::fromStdString(again ? shot + "_" + std::to_string(again + 1) : shot)).isEmpty());
             if (form->editMode && id == "339" && typed && changeBrand) {
                 changeBrand = false;
                 typed->setText("改过的牌子");
