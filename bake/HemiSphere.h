@@ -41,6 +41,11 @@ public:
     float getLightEffect() const { return 0; }
 
     float getSumEnergy() const { return sum; }
+    const Ogre::Vector3& getCentre() const { return centre; }
+    const Ogre::Vector3& getNormal() const { return normal; }
+    float getRadius() const { return radius; }
+    bool hasAABB() const { return hasBox; }
+    const Ogre::AxisAlignedBox& getAABB() const { return box; }
     void setSumColor(float v) { sum = v; }
     float getAmbientRatio() const { return ratio; }
     void setAmbientRatio(float v) { ratio = v; }

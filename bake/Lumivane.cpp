@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 
 template <> bake::Lumivane* Ogre::Singleton<bake::Lumivane>::msSingleton = nullptr;
@@ -68,6 +69,13 @@ bool buildable(const EntParam& record)
 // Obscurance rays cast by this thread since its texel work began; added to
 // the bake's total once per worker, not once per texel on a shared counter.
 thread_local unsigned long long threadObscuranceRays = 0;
+
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -245,23 +253,29 @@ void Lumivane::runBake(bool inThread)
     try {
         rayScene();
         auto start = std::chrono::steady_clock::now();
+        double cpu = cpuSeconds();
         shineEnv();
         stats_.emissionSeconds = secondsSince(start);
+        stats_.emissionCpuSeconds = cpuSeconds() - cpu;
         if (inThread) {
             threadCount_ = Ogre::StringConverter::parseInt(param(params_, "ThreadCount"));
             lumScale_ = Ogre::StringConverter::parseReal(param(params_, "IGK"));
         }
         start = std::chrono::steady_clock::now();
+        cpu = cpuSeconds();
         genLightMap(Ogre::StringConverter::parseUnsignedInt(param(params_, "Width")),
                     Ogre::StringConverter::parseReal(param(params_, "MaxD")),
                     Ogre::StringConverter::parseInt(param(params_, "CircleDiv")),
                     Ogre::StringConverter::parseInt(param(params_, "ArcDiv")));
         stats_.texelSeconds = secondsSince(start);
+        stats_.texelCpuSeconds = cpuSeconds() - cpu;
         start = std::chrono::steady_clock::now();
+        cpu = cpuSeconds();
         writeLightMap(Ogre::StringConverter::parseReal(param(params_, "IGK")),
                       Ogre::StringConverter::parseReal(param(params_, "AOK")),
                       Ogre::StringConverter::parseInt(param(params_, "CorrSize")));
         stats_.writeSeconds = secondsSince(start);
+        stats_.writeCpuSeconds = cpuSeconds() - cpu;
     } catch (const std::exception& e) {
         queueLog(std::string("bake stopped by an error: ") + e.what());
         failed = true;
@@ -471,18 +485,55 @@ void Lumivane::calcPixelAvgEnergy()
     avgEnergy_ = static_cast<float>(std::exp(sum / count));
 }
 
+// The maps are independent of each other: the workers of the texel pass
+// write them, taking submeshes from a shared counter. Each map's bytes depend
+// only on its own texels.
 void Lumivane::writeLightMap(float igk, float aok, int corrSize)
 {
+    std::vector<SubSurface*> subs;
     for (Surface* s : surfaces_)
-        for (SubSurface* sub : s->submeshes) {
-            if (stop_)
-                return;
-            const bool had = !sub->texels.empty();
-            if (!sub->writeLightMap(igk, aok, corrSize))
-                ++stats_.mapsFailed;
-            else if (had)
-                ++stats_.mapsWritten;
+        for (SubSurface* sub : s->submeshes)
+            subs.push_back(sub);
+    // 0 not tried, 1 written, 2 failed, 3 nothing to write
+    std::vector<unsigned char> outcome(subs.size(), 0);
+    std::atomic<size_t> next{0};
+    std::exception_ptr error;
+    std::mutex errorMutex;
+    auto work = [&] {
+        try {
+            for (;;) {
+                if (stop_)
+                    return;
+                const size_t i = next.fetch_add(1);
+                if (i >= subs.size())
+                    return;
+                const bool had = !subs[i]->texels.empty();
+                outcome[i] = !subs[i]->writeLightMap(igk, aok, corrSize) ? 2 : (had ? 1 : 3);
+            }
+        } catch (const std::exception& e) {
+            queueLog(std::string("light-map writer stopped by an error: ") + e.what());
+            std::lock_guard<std::mutex> lock(errorMutex);
+            if (!error)
+                error = std::current_exception();
+            stop_ = true;
         }
+    };
+    const int started = std::min<int>(std::max(1, threadCount_), static_cast<int>(std::max<size_t>(1, subs.size())));
+    if (started <= 1) {
+        work();
+    } else {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < started; ++t)
+            threads.emplace_back(work);
+        for (std::thread& t : threads)
+            t.join();
+    }
+    for (unsigned char o : outcome) {
+        stats_.mapsWritten += o == 1;
+        stats_.mapsFailed += o == 2;
+    }
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void Lumivane::createNewMaterial()
@@ -567,6 +618,7 @@ LightMap* Lumivane::createLightMap(const std::string& path, unsigned int width, 
                                    const Ogre::ColourValue& colour)
 {
     auto* map = new LightMap(path, width, static_cast<int>(height), colour);
+    std::lock_guard<std::mutex> lock(mapsMutex_);
     auto it = lightMaps_.find(path);
     if (it != lightMaps_.end()) {
         delete it->second;
@@ -579,12 +631,14 @@ LightMap* Lumivane::createLightMap(const std::string& path, unsigned int width, 
 
 LightMap* Lumivane::getLightMap(const std::string& path) const
 {
+    std::lock_guard<std::mutex> lock(mapsMutex_);
     auto it = lightMaps_.find(path);
     return it == lightMaps_.end() ? nullptr : it->second;
 }
 
 void Lumivane::destroyLightMap(const std::string& path)
 {
+    std::lock_guard<std::mutex> lock(mapsMutex_);
     auto it = lightMaps_.find(path);
     if (it == lightMaps_.end())
         return;

@@ -44,6 +44,10 @@ public:
         double emissionSeconds = 0;
         double texelSeconds = 0;
         double writeSeconds = 0;
+        // Processor seconds of the whole process (every thread) in the same steps.
+        double emissionCpuSeconds = 0;
+        double texelCpuSeconds = 0;
+        double writeCpuSeconds = 0;
         unsigned long long flights = 0;
         unsigned long long obscuranceRays = 0;
         unsigned long long texels = 0;
@@ -170,6 +174,7 @@ private:
     std::atomic<bool> stop_{false};    // any stop: closing or a failure
     std::atomic<bool> closing_{false}; // closeBake: no further map, no callback
     std::mutex logMutex_;
+    mutable std::mutex mapsMutex_; // the registry, filled by the writers of a bake
     std::deque<std::string> log_;
     RayScene::Kernel kernel_ = RayScene::Kernel::Embree;
     std::unique_ptr<RayScene> scene_;

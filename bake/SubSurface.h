@@ -116,6 +116,16 @@ public:
     int surfaceIndex = 0; // position of its surface in the baker, for repeatable jitter
 
 private:
+    /// Per triangle, its light-map corners' box (x 1000, as the texel tests
+    /// see them) and whether a texel square outside it by a margin can be
+    /// passed over: both texel tests answer no there. Made by beginLightMap.
+    struct TexelReach {
+        float minX, minY, maxX, maxY;
+        bool skippable;
+    };
+    std::vector<TexelReach> reach_;
+    void measureReach();
+
     bool ownsTriangles_ = false;
     bool written_ = false;
     bool dropped_ = false; // left out whole: a layout that cannot be built

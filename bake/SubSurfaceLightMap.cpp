@@ -51,7 +51,54 @@ bool SubSurface::beginLightMap(unsigned w)
         height = static_cast<int>(w);
     }
     texels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), TexelSample());
+    if (octree)
+        octree->freeze();
+    measureReach();
     return true;
+}
+
+namespace {
+
+// Texel squares farther than this (x 1000 light-map units) from a triangle's
+// corner box are passed over.
+constexpr float kReachMargin = 2.0f;
+
+} // namespace
+
+// The inside test counts points within a tolerance of an edge's line as on it
+// (a cross product within 1e-3, plus the rounding of the product), so it can
+// answer yes a little outside the triangle: near a vertex by up to about
+// (tolerance distance of both edges) / sin(angle). Only triangles whose reach
+// stays well inside the margin, and below their smallest height, are passed
+// over; thin or degenerate ones are always tested. The overlap test needs a
+// texel edge or corner within the box and never answers yes outside it.
+void SubSurface::measureReach()
+{
+    reach_.assign(triangles.size(), TexelReach{0, 0, 0, 0, false});
+    for (size_t k = 0; k < triangles.size(); ++k) {
+        const Triangle& t = *triangles[k];
+        const Ogre::Vector2 a = t.ta * 1000.0f, b = t.tb * 1000.0f, c = t.tc * 1000.0f;
+        TexelReach& r = reach_[k];
+        r.minX = std::min(a.x, std::min(b.x, c.x));
+        r.maxX = std::max(a.x, std::max(b.x, c.x));
+        r.minY = std::min(a.y, std::min(b.y, c.y));
+        r.maxY = std::max(a.y, std::max(b.y, c.y));
+        if (!std::isfinite(r.minX) || !std::isfinite(r.maxX) || !std::isfinite(r.minY) || !std::isfinite(r.maxY))
+            continue;
+        const double ab = (b - a).length(), bc = (c - b).length(), ca = (a - c).length();
+        const double shortest = std::min(ab, std::min(bc, ca)), longest = std::max(ab, std::max(bc, ca));
+        const double area2 = std::fabs(static_cast<double>((b - a).crossProduct(c - a)));
+        if (shortest <= 0 || area2 <= 0)
+            continue;
+        const double extent = std::max({std::fabs(r.minX), std::fabs(r.maxX), std::fabs(r.minY), std::fabs(r.maxY)});
+        const double span = 2 * extent + 2000;
+        const double tolerance = (1e-3 + 4e-7 * longest * span) / shortest;
+        // sin of the smallest angle: twice the area over the two longest edges.
+        const double sinSmallest = area2 / (longest * (ab + bc + ca - longest - shortest));
+        const double smallestHeight = area2 / longest;
+        const double vertexReach = 2 * tolerance / std::max(sinSmallest, 1e-12);
+        r.skippable = vertexReach < 0.5 * kReachMargin && vertexReach < 0.5 * smallestHeight;
+    }
 }
 
 // Texts sent per texel, made once rather than once per texel.
@@ -61,7 +108,17 @@ static const std::string kOverlapText = "corrbhaspoint= " + Ogre::StringConverte
 bool SubSurface::findTexelPoint(const Ogre::Vector2& t, Ogre::Vector3& point, const Triangle** taken) const
 {
     Lumivane* b = baker();
-    for (const Triangle* tri : triangles) {
+    const bool reach = reach_.size() == triangles.size();
+    const Ogre::Vector2 P = t * 1000.0f;
+    const float s = width ? 1000.0f / static_cast<float>(width) : 0.0f;
+    for (size_t k = 0; k < triangles.size(); ++k) {
+        const Triangle* tri = triangles[k];
+        if (reach) {
+            const TexelReach& r = reach_[k];
+            if (r.skippable && (P.x > r.maxX + kReachMargin || P.x + s < r.minX - kReachMargin ||
+                                P.y > r.maxY + kReachMargin || P.y + s < r.minY - kReachMargin))
+                continue;
+        }
         if (tri->containTexcoord(t) && tri->getPointAtTexcoord(t, point)) {
             if (b)
                 b->outDebugInfo(kInsideText);

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
@@ -37,8 +38,25 @@ double since(std::chrono::steady_clock::time_point t)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
+// Processor seconds of this process, every thread.
+double cpuNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double loadNow()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// Wall and processor seconds: the machine is shared, so the processor seconds
+// tell how much work a step was when the wall clock includes waiting for cores.
 struct BakeTimes {
     double import = 0, total = 0;
+    double importCpu = 0, totalCpu = 0;
 };
 
 // One whole bake of the sample's records: import, lights, process.
@@ -46,21 +64,33 @@ BakeTimes bakeOnce(bake::BakeSample& sample, bake::Lumivane& baker, int threads)
 {
     BakeTimes t;
     const auto start = std::chrono::steady_clock::now();
+    const double cpu = cpuNow();
     baker.clearModelsAndLights();
     baker.importBakeEnt(sample.records());
     t.import = since(start);
+    t.importCpu = cpuNow() - cpu;
     sample.createLights(baker);
     auto params = bake::BakeSample::bakeParams(kWidth, threads, 0);
     baker.process(&params, true);
     baker.join();
     baker.flushLog();
     t.total = since(start);
+    t.totalCpu = cpuNow() - cpu;
     return t;
 }
 
-// Rays per second of one thread over the scene, from random points inside the house.
-double bareRate(const bake::RayScene& scene, const Ogre::AxisAlignedBox& box, int rays)
+double threadCpuNow()
 {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Rays per second of one thread over the scene, from random points inside the
+// house, by the wall clock and by the thread's processor seconds (`cpuRate`).
+double bareRate(const bake::RayScene& scene, const Ogre::AxisAlignedBox& box, int rays, double& cpuRate)
+{
+    const double cpu = threadCpuNow();
     bake::RandomStream random(11);
     const Ogre::Vector3 lo = box.getMinimum(), size = box.getSize();
     const auto start = std::chrono::steady_clock::now();
@@ -74,7 +104,9 @@ double bareRate(const bake::RayScene& scene, const Ogre::AxisAlignedBox& box, in
         d.normalise();
         sink = sink + scene.nearestBeyondZero(Ogre::Ray(o, d), 1e9f);
     }
-    return rays / since(start);
+    const double wall = since(start);
+    cpuRate = rays / std::max(1e-9, threadCpuNow() - cpu);
+    return rays / wall;
 }
 
 // The peer's bake seconds, or a negative value with the reason.
@@ -115,14 +147,19 @@ void runHouse(int rooms, int cores, const std::string& folder, int rssPipe)
     bake::BakeSample sample(*engine);
     bake::Lumivane baker(Ogre::ColourValue(0.5f, 0.5f, 0.5f, 1), 15.0f, folder + "mesh/", folder + "lightmap/");
     const auto buildStart = std::chrono::steady_clock::now();
+    const double buildCpuStart = cpuNow();
     sample.build(rooms);
     const double buildSeconds = since(buildStart);
+    const double buildCpu = cpuNow() - buildCpuStart;
 
     const BakeTimes main = bakeOnce(sample, baker, cores);
     const bake::Lumivane::Statistics st = baker.statistics();
     std::printf("rooms %d: import %.2f emission %.2f texels %.2f write %.2f total %.2f\n", rooms,
                 buildSeconds + main.import, st.emissionSeconds, st.texelSeconds, st.writeSeconds,
                 buildSeconds + main.total);
+    std::printf("rooms %d cpu: import %.2f emission %.2f texels %.2f write %.2f total %.2f (load %.2f)\n", rooms,
+                buildCpu + main.importCpu, st.emissionCpuSeconds, st.texelCpuSeconds, st.writeCpuSeconds,
+                buildCpu + main.totalCpu, loadNow());
     std::fflush(stdout);
 
     Ogre::AxisAlignedBox box;
@@ -130,25 +167,34 @@ void runHouse(int rooms, int cores, const std::string& folder, int rssPipe)
         box.merge(l.position);
     box.setExtents(box.getMinimum() - Ogre::Vector3(300, 150, 240), box.getMaximum() + Ogre::Vector3(300, 10, 240));
     // Per core: the texel pass on one thread, rays over its seconds.
-    double one = 0;
-    double ourRate = 0;
+    double one = 0, oneCpu = 0;
+    double ourRate = 0, ourCpuRate = 0;
     std::string threadLines;
     for (int t : {1, 2, 4, 8}) {
         const BakeTimes run = bakeOnce(sample, baker, t);
         if (t == 1) {
             one = run.total;
+            oneCpu = run.totalCpu;
             ourRate = baker.statistics().obscuranceRays / std::max(1e-9, baker.statistics().texelSeconds);
+            ourCpuRate = baker.statistics().obscuranceRays / std::max(1e-9, baker.statistics().texelCpuSeconds);
         }
-        char line[128];
+        char line[256];
         std::snprintf(line, sizeof line, "threads %d: %.2f s, speed-up %.2f\n", t, run.total, one / run.total);
         threadLines += line;
+        // Speed-up of the work alone: one thread's processor seconds over this wall time.
+        std::snprintf(line, sizeof line, "threads %d cpu: %.2f s, 1-thread cpu / wall %.2f (load %.2f)\n", t,
+                      run.totalCpu, oneCpu / run.total, loadNow());
+        threadLines += line;
     }
-    const double embreeRate = bareRate(baker.rayScene(), box, 1000000);
+    double embreeCpuRate = 0, referenceCpuRate = 0;
+    const double embreeRate = bareRate(baker.rayScene(), box, 1000000, embreeCpuRate);
     const bake::RayScene reference(baker.getSurfaces(), bake::RayScene::Kernel::Reference);
-    const double referenceRate = bareRate(reference, box, rooms > 1 ? 5000 : 50000);
+    const double referenceRate = bareRate(reference, box, rooms > 1 ? 5000 : 50000, referenceCpuRate);
     std::printf("rays %llu, per core: baker %.2f M/s, embree %.2f M/s, reference %.3f M/s, baker/embree %.2f\n",
                 st.flights + st.obscuranceRays, ourRate / 1e6, embreeRate / 1e6, referenceRate / 1e6,
                 ourRate / embreeRate);
+    std::printf("rays per processor second: baker %.2f M/s, embree %.2f M/s, reference %.3f M/s, baker/embree %.2f\n",
+                ourCpuRate / 1e6, embreeCpuRate / 1e6, referenceCpuRate / 1e6, ourCpuRate / embreeCpuRate);
     std::printf("%s", threadLines.c_str());
     std::fflush(stdout);
 
@@ -159,9 +205,17 @@ void runHouse(int rooms, int cores, const std::string& folder, int rssPipe)
         std::printf("peer rooms %d: unavailable (%s)\n", rooms, error.c_str());
     } else {
         std::string reason;
+        rusage before{}, after{};
+        getrusage(RUSAGE_CHILDREN, &before);
         const double cycles = runCycles(obj, cores, reason);
-        if (cycles > 0)
+        getrusage(RUSAGE_CHILDREN, &after);
+        const auto secs = [](const timeval& v) { return static_cast<double>(v.tv_sec) + v.tv_usec * 1e-6; };
+        const double peerCpu = secs(after.ru_utime) - secs(before.ru_utime) + secs(after.ru_stime) - secs(before.ru_stime);
+        if (cycles > 0) {
             std::printf("peer rooms %d: cycles %.2f s, ours/cycles %.3f\n", rooms, cycles, main.total / cycles);
+            std::printf("peer rooms %d cpu: ours %.2f s, blender process %.2f s (load %.2f)\n", rooms,
+                        main.totalCpu, peerCpu, loadNow());
+        }
         else if (reason == "timed out")
             std::printf("peer rooms %d: cycles > %d s (timed out), ours/cycles < %.3f\n", rooms, kPeerLimit,
                         main.total / kPeerLimit);

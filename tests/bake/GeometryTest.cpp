@@ -106,6 +106,67 @@ TEST(BakeTriangle, TexelOverlappingAnEdgeFindsAPointAndFarTexelsDoNot)
     EXPECT_EQ(bake::lineSecIntersect({{0, 0}, {2, 0}}, {{0, 1}, {2, 1}}), 0);
 }
 
+// The texel pass passes over triangles whose light-map box lies away from
+// the texel; thin, tiny and degenerate triangles, which the inside test's
+// tolerance lets reach farther, are always tried. Every texel must take the
+// same triangle and point as when every triangle is tried.
+TEST(BakeTriangle, PassingOverFarTrianglesTakesTheSameTexelPoints)
+{
+    bake::EntParam record;
+    bake::SubSurface sub(0, nullptr, record);
+    std::vector<std::unique_ptr<Triangle>> own;
+    unsigned seed = 12345;
+    auto unit = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    auto add = [&](Vector2 a, Vector2 b, Vector2 c) {
+        own.emplace_back(new Triangle(Vector3(unit(), unit(), unit()) * 100, Vector3(unit(), unit(), unit()) * 100,
+                                      Vector3(unit(), unit(), unit()) * 100, 0, 1, 2, a, b, c));
+        sub.triangles.push_back(own.back().get());
+    };
+    // On texel corners: the inside test takes the corners along the line's
+    // extension, far outside the triangle's box.
+    add({4 / 64.0f, 4 / 64.0f}, {5 / 64.0f, 5 / 64.0f}, {6 / 64.0f, 6 / 64.0f});
+    add({4 / 64.0f, 60 / 64.0f}, {6 / 64.0f, 60 / 64.0f}, {8 / 64.0f, 60 / 64.0f});
+    add({4 / 64.0f, 0}, {40 / 64.0f, 0}, {22 / 64.0f, 1e-8f}); // a sliver, nearly a line
+    for (int i = 0; i < 40; ++i) {
+        const Vector2 a(unit(), unit());
+        add(a, a + Vector2(unit(), unit()) * 0.3f, a + Vector2(unit(), -unit()) * 0.3f); // ordinary
+        add(a, a + Vector2(0.4f, 0.001f * unit()), a + Vector2(0.2f, 0.0005f));          // thin sliver
+        add(a, a + Vector2(0.002f, 0), a + Vector2(0, 0.002f));                          // tiny
+        add(a, a + Vector2(0.1f, 0.1f), a + Vector2(0.2f, 0.2f));                        // degenerate
+    }
+    add({-0.5f, -0.5f}, {3, -0.5f}, {-0.5f, 3}); // reaching past the map
+    const unsigned w = 64;
+    sub.width = w;
+    sub.height = static_cast<int>(w);
+    struct Taken {
+        const Triangle* tri;
+        Vector3 point;
+    };
+    std::vector<Taken> all(w * w, Taken{nullptr, Vector3::ZERO});
+    for (unsigned i = 0; i < w; ++i)
+        for (unsigned j = 0; j < w; ++j) {
+            Taken& t = all[i * w + j];
+            sub.findTexelPoint(Vector2(float(j) / w, float(i) / w), t.point, &t.tri);
+        }
+    ASSERT_TRUE(sub.beginLightMap(w));
+    int found = 0;
+    for (unsigned i = 0; i < w; ++i)
+        for (unsigned j = 0; j < w; ++j) {
+            Taken t{nullptr, Vector3::ZERO};
+            sub.findTexelPoint(Vector2(float(j) / w, float(i) / w), t.point, &t.tri);
+            ASSERT_EQ(t.tri, all[i * w + j].tri) << "texel " << j << ", " << i;
+            if (t.tri) {
+                ++found;
+                ASSERT_EQ(t.point, all[i * w + j].point);
+            }
+        }
+    EXPECT_GT(found, int(w * w / 2));
+    sub.triangles.clear();
+}
+
 TEST(BakeCharts, QuadIsOneChartCubeIsSix)
 {
     auto quad = chart({tri({0, 0, 0}, {0, 0, 1}, {1, 0, 1}, 0, 1, 2), tri({0, 0, 0}, {1, 0, 1}, {1, 0, 0}, 0, 2, 3)});

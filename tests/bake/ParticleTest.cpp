@@ -152,3 +152,46 @@ TEST(BakeGathering, HemisphereTakesNearDepositsArrivingIntoTheFront)
     tree.gather(h);
     EXPECT_FLOAT_EQ(h.getSumEnergy(), 2 * 0.27f * 2);
 }
+
+// The texel pass lays the tree out flat (empty subtrees left out) and scans
+// deposits four at a time: every sum must equal the plain walk's to the bit.
+TEST(BakeGathering, FlatTreeGivesThePlainWalksSumsExactly)
+{
+    auto source = light(180);
+    bake::EnergyParticle particle(&source, Vector3::NEGATIVE_UNIT_Y, Vector3::ZERO, 1, 4);
+    // A floor-like box (flat in y, enlarged as surfaces do) with deposits on and near it.
+    bake::GeneOctree tree(Ogre::AxisAlignedBox(-150, -1.5f, -120, 150, 1, 120), 0);
+    tree.build(15);
+    bake::RandomStream random(7);
+    std::vector<std::unique_ptr<bake::EnergyParticleGene>> genes;
+    for (int i = 0; i < 20000; ++i) {
+        const Vector3 at(random.symmetric() * 160, random.symmetric() * 1.2f, random.symmetric() * 130);
+        Vector3 dir(random.symmetric(), random.symmetric() - 0.5f, random.symmetric());
+        genes.emplace_back(new bake::EnergyParticleGene(&particle, at, dir, 0.1f + random.unit()));
+        tree.insert(genes.back().get());
+    }
+    std::vector<float> plain;
+    std::vector<Vector3> centres;
+    for (int i = 0; i < 2000; ++i) {
+        centres.emplace_back(random.symmetric() * 170, 0.75f, random.symmetric() * 140);
+        bake::HemiSphere h(centres.back(), Vector3::NEGATIVE_UNIT_Y, 15);
+        tree.gather(h);
+        plain.push_back(h.getSumEnergy());
+    }
+    tree.freeze();
+    int lit = 0;
+    for (size_t i = 0; i < centres.size(); ++i) {
+        bake::HemiSphere h(centres[i], Vector3::NEGATIVE_UNIT_Y, 15);
+        tree.gather(h);
+        ASSERT_EQ(h.getSumEnergy(), plain[i]) << "hemisphere " << i;
+        lit += plain[i] > 0;
+    }
+    EXPECT_GT(lit, 1000);
+    // A deposit added after the layout is still found.
+    const Vector3 last(0.5f, 0, 0.5f);
+    genes.emplace_back(new bake::EnergyParticleGene(&particle, last, Vector3::NEGATIVE_UNIT_Y, 1000));
+    ASSERT_TRUE(tree.insert(genes.back().get()));
+    bake::HemiSphere h(last + Vector3(0, 0.75f, 0), Vector3::NEGATIVE_UNIT_Y, 15);
+    tree.gather(h);
+    EXPECT_GT(h.getSumEnergy(), 1000 * 0.27f);
+}
