@@ -114,7 +114,7 @@ void applySceneData(I3DSceneNet& net, INetScene& scene, const s2cEvtSceneDataMsg
     scene.redraw();
 }
 
-void lockChanged(I3DSceneNet& net, INetScene& scene, const LockMsg& m)
+void lockChanged(I3DSceneNet& net, const LockMsg& m)
 {
     log("model lock msg");
     int local = 0;
@@ -124,8 +124,10 @@ void lockChanged(I3DSceneNet& net, INetScene& scene, const LockMsg& m)
     if (m.lock) {
         log("model lock");
         r.state = ModelNetRecord::HeldElsewhere;
-        if (r.moved && scene.hasModel(local))
-            scene.setModelPosition(local, r.lockPosition);
+        // Moves and turns made here while the own request waits go back now:
+        // the winner's edits follow and must not be undone by the refusal.
+        if (r.awaitingResult)
+            net.undoLocalEdits(local, r);
     } else {
         log("model unlock A");
         r.state = ModelNetRecord::Free;
@@ -151,7 +153,7 @@ void lockResult(I3DSceneNet& net, const LockMsg& m)
     }
     log("model lock success");
     if (r->inOperation && !r->unlockPending)
-        r->state = ModelNetRecord::Held; // the drag announces its edits
+        net.holdGrantedLock(local, *r); // the drag announces its move and turn
     else
         net.completeGrantedLock(local, *r);
 }
@@ -246,7 +248,7 @@ void SceneNetEvents::handle(I3DSceneNet& net, INetScene& scene, unsigned id, con
         break;
     }
     case kLockChanged:
-        lockChanged(net, scene, static_cast<const LockMsg&>(event));
+        lockChanged(net, static_cast<const LockMsg&>(event));
         break;
     case kLockResult:
         lockResult(net, static_cast<const LockMsg&>(event));
