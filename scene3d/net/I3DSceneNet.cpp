@@ -143,8 +143,15 @@ int I3DSceneNet::finishDrag(int id)
     ModelNetRecord* r = record(id);
     if (!r)
         return 1;
-    if (r->state == ModelNetRecord::Refused || r->state == ModelNetRecord::HeldElsewhere)
+    if (r->state == ModelNetRecord::Refused || r->state == ModelNetRecord::HeldElsewhere) {
+        if (r->awaitingResult) {
+            // Taken by another before the answer: should the answer still be
+            // a grant (the other let go first), it is given back at once.
+            r->inOperation = false;
+            r->unlockPending = true;
+        }
         return -1;
+    }
     if (scene_)
         r->currentPosition = scene_->getModelPosition(id);
     if (active_) {

@@ -130,7 +130,8 @@ void lockChanged(I3DSceneNet& net, const LockMsg& m)
             net.undoLocalEdits(local, r);
     } else {
         log("model unlock A");
-        r.state = ModelNetRecord::Free;
+        // With the own request still out the model stays ours to wait for.
+        r.state = r.awaitingResult ? ModelNetRecord::Requested : ModelNetRecord::Free;
     }
 }
 

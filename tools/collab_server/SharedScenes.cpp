@@ -362,6 +362,13 @@ void SharedScenes::sceneEvent(PeerId peer, Client& client, Scene& scene, const y
         }
         surface->second.texture = m.texture;
         toOthers(scene, peer, m);
+        // Texture changes take no lock: another client's change relayed to
+        // the sender may have reached it after its own, so it gets its own
+        // (now the scene's) back whenever the last change was another's.
+        std::int32_t& by = scene.texturedBy[m.netId];
+        if (by != 0 && by != id)
+            send_(peer, m, kSceneChannel);
+        by = id;
         return;
     }
     default:

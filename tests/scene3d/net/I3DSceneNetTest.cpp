@@ -282,3 +282,39 @@ TEST_F(SceneNet, ScaleWaitingWhenADragTakesTheGrantGoesOutAtOnce)
     net.finishDrag(1);
     EXPECT_EQ(sentIds(), (std::vector<int>{57, 45, 57}));
 }
+
+TEST_F(SceneNet, AnotherLocksAndLetsGoWhileOurRequestIsOut)
+{
+    // The other's lock and unlock both come before our answer: the drag
+    // goes on waiting, and the grant announces it and unlocks.
+    model(1, 10, {1, 0, 0});
+    net.tryLock(1);
+    const Quaternion turn = Quaternion::fromAngleAxis(0.3f, {0, 1, 0});
+    scene.rotateModel(1, turn);
+    net.sendRotate(1, false, turn);
+    lockedElsewhere(10, true);
+    lockedElsewhere(10, false);
+    EXPECT_EQ(net.record(1)->state, ModelNetRecord::Requested);
+    EXPECT_NEAR(scene.models[1].orientation.y, 0, 1e-6) << "taken back at the other's lock";
+    scene.rotateModel(1, turn);
+    net.sendRotate(1, false, turn);
+    EXPECT_EQ(net.finishDrag(1), 1);
+    EXPECT_EQ(sentIds(), (std::vector<int>{57}));
+    lockResult(10, true);
+    EXPECT_EQ(sentIds(), (std::vector<int>{57, 46, 57}));
+    EXPECT_NEAR(sentAt<RotateModelMsg>(1).orientation.y, turn.y, 1e-6);
+    EXPECT_EQ(net.record(1)->state, ModelNetRecord::Free);
+}
+
+TEST_F(SceneNet, DragEndedWhileHeldElsewhereGivesALateGrantBack)
+{
+    model(1, 10, {1, 0, 0});
+    net.tryLock(1);
+    lockedElsewhere(10, true);
+    EXPECT_EQ(net.finishDrag(1), -1);
+    lockedElsewhere(10, false);
+    lockResult(10, true);
+    EXPECT_EQ(sentIds(), (std::vector<int>{57, 57}));
+    EXPECT_FALSE(sentAt<LockMsg>(1).lock) << "no lock left held";
+    EXPECT_EQ(net.record(1)->state, ModelNetRecord::Free);
+}
