@@ -229,9 +229,19 @@ SharedScenes::Model* SharedScenes::held(PeerId peer, Client& client, Scene& scen
 
 void SharedScenes::toOthers(const Scene& scene, PeerId except, const yake::net::NetEvent& event)
 {
+    if (!sendMany_) {
+        for (PeerId p : scene.members)
+            if (p != except)
+                send_(p, event, kSceneChannel);
+        return;
+    }
+    std::vector<PeerId> others;
+    others.reserve(scene.members.size());
     for (PeerId p : scene.members)
         if (p != except)
-            send_(p, event, kSceneChannel);
+            others.push_back(p);
+    if (!others.empty())
+        sendMany_(others, event, kSceneChannel);
 }
 
 void SharedScenes::sceneEvent(PeerId peer, Client& client, Scene& scene, const yake::net::NetEvent& event)
