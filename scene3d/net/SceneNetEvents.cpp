@@ -232,9 +232,12 @@ void SceneNetEvents::handle(I3DSceneNet& net, INetScene& scene, unsigned id, con
     case kScaledModel: {
         log("scale model msg");
         const auto& m = static_cast<const ScaleModelMsg&>(event);
-        if (localOf(net, m.netId, local)) {
+        if (net.localIdOf(m.netId, local)) {
             scene.scaleModel(local, m.scale / scene.getModelScale(local));
             scene.redraw();
+        } else if (!scene.setPendingScale(m.netId, m.scale)) {
+            // A model still waiting for its resource keeps the scale for later.
+            log("unknown net model id " + std::to_string(m.netId) + ": ignored");
         }
         break;
     }

@@ -120,6 +120,15 @@ bool SoakScene::setPendingPosition(int netId, const Vector3& p)
     return true;
 }
 
+bool SoakScene::setPendingScale(int netId, float scale)
+{
+    auto it = pending.find(netId);
+    if (it == pending.end())
+        return false;
+    it->second.scale = Vector3(scale);
+    return true;
+}
+
 bool SoakScene::setPendingOrientation(int netId, const Quaternion& q)
 {
     auto it = pending.find(netId);
@@ -134,8 +143,10 @@ void SoakScene::arrive()
     std::map<int, Pending> waiting;
     waiting.swap(pending);
     for (const auto& p : waiting)
-        if (!p.second.removed)
+        if (!p.second.removed) {
             placeNetModel(p.first, p.second.name, p.second.position, p.second.scale, p.second.orientation);
+            fetched.insert(p.first);
+        }
 }
 
 } // namespace collab_soak

@@ -38,6 +38,7 @@ public:
     std::map<int, collab::SurfaceTexture> parts;
     std::set<std::string> library;
     std::map<int, Pending> pending; // by net id, until the resource "arrives"
+    std::set<int> fetched; // net ids placed after their resource arrived
     bool joined = false;
     int nextLocalId = 1000;
 
@@ -66,6 +67,7 @@ public:
     bool markPendingRemoved(int netId) override;
     bool setPendingPosition(int netId, const yake::math::Vector3& p) override;
     bool setPendingOrientation(int netId, const yake::math::Quaternion& q) override;
+    bool setPendingScale(int netId, float scale) override;
     void setJoined(bool j) override { joined = j; }
 
 private:
