@@ -130,8 +130,14 @@ void lockChanged(I3DSceneNet& net, const LockMsg& m)
             net.undoLocalEdits(local, r);
     } else {
         log("model unlock A");
-        // With the own request still out the model stays ours to wait for.
-        r.state = r.awaitingResult ? ModelNetRecord::Requested : ModelNetRecord::Free;
+        // With the own request still out the model stays ours to wait for;
+        // after a refusal it stays refused, so that a drag the refusal ended
+        // does not go on (unannounced) once the winner lets go. A new lock
+        // request starts afresh.
+        if (r.awaitingResult)
+            r.state = ModelNetRecord::Requested;
+        else if (r.state != ModelNetRecord::Refused)
+            r.state = ModelNetRecord::Free;
     }
 }
 
@@ -201,6 +207,10 @@ void SceneNetEvents::handle(I3DSceneNet& net, INetScene& scene, unsigned id, con
         const auto& m = static_cast<const MoveModelMsg&>(event);
         if (net.localIdOf(m.netId, local)) {
             scene.setModelPosition(local, m.to);
+            // A drag of ours that waits for the lock goes back here, not to
+            // where the model was before this move.
+            if (ModelNetRecord* r = net.record(local))
+                r->lockPosition = m.to;
             scene.redraw();
         } else {
             scene.setPendingPosition(m.netId, m.to);

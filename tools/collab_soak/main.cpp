@@ -5,7 +5,7 @@
 // private. Then every view, and that of a late joiner, must agree, no lock
 // may be left held and every chat line must have arrived exactly once.
 //   collab_soak [--clients N] [--seconds S] [--address IP] [--server PATH]
-//               [--seed N] [--interval-ms MS] [--fetch-ms MS]
+//               [--seed N] [--interval-ms MS] [--fetch-ms MS] [--trace FILE]
 // Prints one line
 //   clients: N edits: E granted: G refused: R chat: S sent, D delivered, lost: L, diverged: V, server exit: X, server peak RSS: M MB
 // and exits 0 only when L, V and X are 0. Odd users lack one model resource:
@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -42,7 +43,7 @@ using yake::math::Vector3;
 
 const char* const kUsage =
     "usage: collab_soak [--clients N] [--seconds S] [--address IP] [--server PATH] [--seed N] [--interval-ms MS]\n"
-    "                   [--fetch-ms MS]\n";
+    "                   [--fetch-ms MS] [--trace FILE]\n";
 const int kSceneModels = 20;
 const int kSceneParts = 8;
 const int kMaxModels = 80;
@@ -56,6 +57,31 @@ std::string serverBesideMe(const char* argv0)
     std::string self = argv0;
     auto slash = self.rfind('/');
     return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/nestiva_collab_server";
+}
+
+// --trace FILE: every user's lock steps and scene events, for a divergence.
+std::ofstream* gTrace = nullptr;
+
+std::string recordText(SoakClient& c, int local)
+{
+    int net = 0;
+    c.net.netIdOf(local, net);
+    std::string s = "local " + std::to_string(local) + " net " + std::to_string(net);
+    if (const ModelNetRecord* r = c.net.record(local))
+        s += " state " + std::to_string(r->state) + (r->awaitingResult ? " awaiting" : "") + (r->moved ? " moved" : "") +
+             (r->rotated ? " rotated" : "") + (r->inOperation ? " in-operation" : "") +
+             (r->unlockPending ? " unlock-pending" : "");
+    if (c.scene.hasModel(local)) {
+        const Vector3 p = c.scene.getModelPosition(local);
+        s += " at " + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z);
+    }
+    return s;
+}
+
+void trace(SoakClient& c, const std::string& what, int local)
+{
+    if (gTrace)
+        *gTrace << c.name() << ' ' << what << ": " << recordText(c, local) << '\n';
 }
 
 struct Counters {
@@ -88,6 +114,7 @@ struct View {
         float scale = 1;
         bool shadow = true, isStatic = false;
         bool fetched = false; // placed late: a property change meanwhile has no place to wait
+        std::string record;   // the lock record, for the report
     };
     std::map<int, Model> models;
     std::map<int, collab::SurfaceTexture> surfaces;
@@ -114,6 +141,10 @@ View viewOf(SoakClient& c)
         vm.shadow = m.second.shadow;
         vm.isStatic = m.second.isStatic;
         vm.fetched = c.scene.fetched.count(net) != 0;
+        if (const ModelNetRecord* r = c.net.record(m.first))
+            vm.record = "state " + std::to_string(r->state) + (r->awaitingResult ? " awaiting" : "") +
+                        (r->moved ? " moved" : "") + (r->inOperation ? " in-operation" : "") +
+                        (r->unlockPending ? " unlock-pending" : "");
         v.models[net] = vm;
         if (const ModelNetRecord* r = c.net.record(m.first))
             if (r->state == ModelNetRecord::Held || r->state == ModelNetRecord::Requested ||
@@ -158,6 +189,8 @@ std::string describe(const View::Model& m)
     s << m.name << " at (" << m.position.x << ", " << m.position.y << ", " << m.position.z << ") q(" << m.orientation.w
       << ", " << m.orientation.x << ", " << m.orientation.y << ", " << m.orientation.z << ") scale " << m.scale
       << " shadow " << m.shadow << " static " << m.isStatic;
+    if (!m.record.empty())
+        s << " [" << m.record << "]";
     return s.str();
 }
 
@@ -221,7 +254,8 @@ void step(Agent& a)
     const int id = a.drag.id;
     // The interaction stops moving a model it may no longer edit.
     if (!c.scene.hasModel(id) || c.net.checkEditable(id) == -1) {
-        c.net.finishDrag(id);
+        const int r = c.net.finishDrag(id);
+        trace(c, "drag stopped, finish " + std::to_string(r), id);
         a.drag.id = -1;
         return;
     }
@@ -237,8 +271,10 @@ void step(Agent& a)
         c.scene.setModelPosition(id, p);
         c.net.sendMove(id, false);
     }
+    trace(c, a.drag.turn ? "turn step" : "move step", id);
     if (--a.drag.steps <= 0) {
-        c.net.finishDrag(id);
+        const int r = c.net.finishDrag(id);
+        trace(c, "drag end, finish " + std::to_string(r), id);
         a.drag.id = -1;
     } else {
         a.drag.next = Clock::now() + std::chrono::milliseconds(5 + a.random() % 25);
@@ -254,7 +290,11 @@ void act(Agent& a, Counters& n, int parts)
     const int roll = static_cast<int>(a.random() % 100);
     const int id = ids.empty() ? -1 : ids[a.random() % ids.size()];
     if (roll < 30) {
-        if (id < 0 || net.tryLock(id) == -1)
+        if (id < 0)
+            return;
+        const int taken = net.tryLock(id);
+        trace(c, "drag start, tryLock " + std::to_string(taken), id);
+        if (taken == -1)
             return;
         ++n.edits;
         a.drag.id = id;
@@ -270,6 +310,7 @@ void act(Agent& a, Counters& n, int parts)
             factor = 1 / factor;
         ++n.edits;
         net.sendScale(id, factor);
+        trace(c, "scale", id);
     } else if (roll < 47) {
         if (id < 0 || ids.size() < 15)
             return;
@@ -277,6 +318,7 @@ void act(Agent& a, Counters& n, int parts)
         net.requestLock(id);
         net.sendRemove(id);
         net.releaseLock(id);
+        trace(c, "delete", id);
     } else if (roll < 60) {
         if (static_cast<int>(scene.models.size()) >= kMaxModels)
             return;
@@ -309,6 +351,7 @@ void act(Agent& a, Counters& n, int parts)
         net.requestLock(id);
         net.sendProperties(id, a.random() % 2 == 0, a.random() % 2 == 0);
         net.releaseLock(id);
+        trace(c, "properties", id);
     } else {
         const auto& contacts = c.contacts();
         if (contacts.empty())
@@ -377,6 +420,8 @@ int main(int argc, char** argv)
             address = argv[++i];
         else if (a == "--server" && hasValue)
             program = argv[++i];
+        else if (a == "--trace" && hasValue)
+            gTrace = new std::ofstream(argv[++i]);
         else {
             std::cerr << kUsage;
             return 2;
@@ -410,11 +455,31 @@ int main(int argc, char** argv)
         for (std::size_t r = 0; r < kResources.size(); ++r)
             if (r + 1 < kResources.size() || index % 2 == 0)
                 c->scene.library.insert(kResources[r]);
-        c->beforeScene = [&n](unsigned id, const yake::net::NetEvent& e) {
+        SoakClient* raw = c.get();
+        c->beforeScene = [&n, raw](unsigned id, const yake::net::NetEvent& e) {
             if (id == collab::kLockResult)
                 ++(static_cast<const collab::LockMsg&>(e).lock ? n.granted : n.refused);
+            if (!gTrace)
+                return;
+            int netId = -1;
+            std::string what = "event " + std::to_string(id);
+            if (const auto* m = dynamic_cast<const collab::LockMsg*>(&e)) {
+                netId = m->netId;
+                what += std::string(m->lock ? " on" : " off") + " from " + std::to_string(m->clientId);
+            } else if (const auto* mv = dynamic_cast<const collab::MoveModelMsg*>(&e)) {
+                netId = mv->netId;
+                what += " to " + std::to_string(mv->to.x) + "," + std::to_string(mv->to.y) + "," + std::to_string(mv->to.z);
+            } else if (const auto* ro = dynamic_cast<const collab::RotateModelMsg*>(&e)) {
+                netId = ro->netId;
+            } else if (const auto* sc = dynamic_cast<const collab::ScaleModelMsg*>(&e)) {
+                netId = sc->netId;
+            } else if (const auto* rm = dynamic_cast<const collab::RemoveModelMsg*>(&e)) {
+                netId = rm->netId;
+            }
+            int local = -1;
+            if (netId >= 0 && raw->net.localIdOf(netId, local))
+                trace(*raw, what, local);
         };
-        SoakClient* raw = c.get();
         c->onLine = [&n, raw](const collab::s2cEvtTalkMsg& m) {
             ++n.delivered;
             ++n.received[{raw->talkId(), m.text.substr(0, m.text.find(' '))}];

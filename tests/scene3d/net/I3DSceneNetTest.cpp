@@ -318,3 +318,40 @@ TEST_F(SceneNet, DragEndedWhileHeldElsewhereGivesALateGrantBack)
     EXPECT_FALSE(sentAt<LockMsg>(1).lock) << "no lock left held";
     EXPECT_EQ(net.record(1)->state, ModelNetRecord::Free);
 }
+
+TEST_F(SceneNet, TakenBackToTheLastMoveOfAnotherNotToTheRequestsStart)
+{
+    // Our request waits while one client locks, moves and lets go, and a
+    // third then takes the lock: our drag goes back to the first one's move.
+    model(1, 10, {1, 0, 0});
+    net.tryLock(1);
+    lockedElsewhere(10, true);
+    s2cEvtMoveModelMsg moved;
+    moved.clientId = 7;
+    moved.netId = 10;
+    moved.to = {8, 0, 0};
+    deliver(moved);
+    lockedElsewhere(10, false);
+    scene.models[1].position = {9, 0, 0};
+    net.sendMove(1, false);
+    lockedElsewhere(10, true);
+    EXPECT_EQ(scene.models[1].position, Vector3(8, 0, 0));
+    lockResult(10, false);
+    EXPECT_EQ(scene.models[1].position, Vector3(8, 0, 0));
+}
+
+TEST_F(SceneNet, ARefusedDragStaysEndedWhenTheWinnerLetsGo)
+{
+    // Lock, refusal and unlock may all come between two mouse steps: the
+    // drag must still see that it lost, or its further steps go unannounced.
+    model(1, 10, {1, 0, 0});
+    net.tryLock(1);
+    lockedElsewhere(10, true);
+    lockResult(10, false);
+    lockedElsewhere(10, false);
+    EXPECT_EQ(net.checkEditable(1), -1);
+    EXPECT_EQ(net.finishDrag(1), -1);
+    EXPECT_FALSE(net.isLocked(1));
+    EXPECT_EQ(net.tryLock(1), 1) << "a new drag asks again";
+    EXPECT_EQ(sentIds(), (std::vector<int>{57, 57}));
+}
