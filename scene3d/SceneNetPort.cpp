@@ -148,6 +148,15 @@ bool SceneNetPort::setPendingPosition(int netId, const Vector3& p)
     return true;
 }
 
+bool SceneNetPort::setPendingScale(int netId, float scale)
+{
+    auto it = pending_.find(netId);
+    if (it == pending_.end())
+        return false;
+    it->second.scale = Vector3(scale);
+    return true;
+}
+
 bool SceneNetPort::setPendingOrientation(int netId, const Quaternion& q)
 {
     auto it = pending_.find(netId);

@@ -57,6 +57,7 @@ public:
     bool markPendingRemoved(int netId) override;
     bool setPendingPosition(int netId, const yake::math::Vector3& p) override;
     bool setPendingOrientation(int netId, const yake::math::Quaternion& q) override;
+    bool setPendingScale(int netId, float scale) override;
     void setJoined(bool joined) override;
 
 private:

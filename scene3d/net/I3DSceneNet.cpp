@@ -103,7 +103,10 @@ int I3DSceneNet::tryLock(int id)
     if (r && r->state == ModelNetRecord::HeldElsewhere)
         return -1;
     if (r && r->state == ModelNetRecord::Requested) {
+        // A new drag while the answer is out: the grant leaves the lock with
+        // it, and its end releases the lock.
         r->inOperation = true;
+        r->unlockPending = false;
         return 0;
     }
     requestLock(id);
@@ -140,8 +143,15 @@ int I3DSceneNet::finishDrag(int id)
     ModelNetRecord* r = record(id);
     if (!r)
         return 1;
-    if (r->state == ModelNetRecord::Refused || r->state == ModelNetRecord::HeldElsewhere)
+    if (r->state == ModelNetRecord::Refused || r->state == ModelNetRecord::HeldElsewhere) {
+        if (r->awaitingResult) {
+            // Taken by another before the answer: should the answer still be
+            // a grant (the other let go first), it is given back at once.
+            r->inOperation = false;
+            r->unlockPending = true;
+        }
         return -1;
+    }
     if (scene_)
         r->currentPosition = scene_->getModelPosition(id);
     if (active_) {
@@ -183,6 +193,7 @@ void I3DSceneNet::sendMove(int id, bool announce)
         msg.from = r->lockPosition;
         msg.to = r->currentPosition;
         send(msg);
+        r->moved = false; // announced: nothing left to put back
     } else if (r->moved && r->state == ModelNetRecord::Requested) {
         r->inOperation = false;
     }
@@ -207,6 +218,8 @@ void I3DSceneNet::sendRotate(int id, bool announce, const yake::math::Quaternion
         msg.netId = net;
         msg.orientation = scene_->getModelOrientation(id);
         send(msg);
+        r->rotated = false;
+        r->rotation = yake::math::Quaternion::IDENTITY;
     } else if (r->rotated && r->state == ModelNetRecord::Requested) {
         r->inOperation = false;
     }
@@ -296,20 +309,20 @@ void I3DSceneNet::sendModelTextureChange(int part, const std::string& textureNam
     send(msg);
 }
 
-void I3DSceneNet::completeGrantedLock(int id, ModelNetRecord& r)
+bool I3DSceneNet::announceWaitingEdits(int id, ModelNetRecord& r, bool withPose)
 {
     int net = 0;
-    r.state = ModelNetRecord::Free;
     if (!scene_ || !netIdOf(id, net))
-        return;
+        return false;
     if (r.deletePending) {
         // The server frees a removed model's lock: no unlock follows.
+        r.deletePending = false;
         scene_->removeModel(id);
         send(c2sEvtRemoveModelMsg(clientId_, net));
         forgetModel(id);
-        return;
+        return false;
     }
-    if (r.moved) {
+    if (withPose && r.moved) {
         c2sEvtModelMoveMsg msg;
         msg.clientId = clientId_;
         msg.netId = net;
@@ -317,7 +330,7 @@ void I3DSceneNet::completeGrantedLock(int id, ModelNetRecord& r)
         msg.to = r.currentPosition;
         send(msg);
     }
-    if (r.rotated) {
+    if (withPose && r.rotated) {
         c2sEvtModelRotateMsg msg;
         msg.clientId = clientId_;
         msg.netId = net;
@@ -342,20 +355,51 @@ void I3DSceneNet::completeGrantedLock(int id, ModelNetRecord& r)
         msg.scale = scene_->getModelScale(id);
         send(msg);
     }
-    r.moved = r.rotated = r.shadowPending = r.staticPending = r.scalePending = r.unlockPending = false;
+    if (withPose) {
+        r.moved = r.rotated = false;
+        r.rotation = yake::math::Quaternion::IDENTITY;
+    }
+    r.shadowPending = r.staticPending = r.scalePending = false;
+    return true;
+}
+
+void I3DSceneNet::completeGrantedLock(int id, ModelNetRecord& r)
+{
+    int net = 0;
+    r.state = ModelNetRecord::Free;
+    if (!netIdOf(id, net) || !announceWaitingEdits(id, r, true))
+        return;
+    r.unlockPending = false;
     send(c2sEvtModelLockAndUnlockMsg(clientId_, net, false));
+}
+
+void I3DSceneNet::holdGrantedLock(int id, ModelNetRecord& r)
+{
+    // The drag announces its own move and turn when it ends; what waited
+    // besides goes now, or it would be lost with the drag's unlock.
+    r.state = ModelNetRecord::Held;
+    announceWaitingEdits(id, r, false);
+}
+
+void I3DSceneNet::undoLocalEdits(int id, ModelNetRecord& r)
+{
+    if (scene_ && scene_->hasModel(id)) {
+        if (r.moved)
+            scene_->setModelPosition(id, r.lockPosition);
+        if (r.rotated)
+            scene_->rotateModel(id, yake::math::Quaternion(r.rotation.w, -r.rotation.x, -r.rotation.y,
+                                                           -r.rotation.z));
+    }
+    r.moved = r.rotated = false;
+    r.rotation = yake::math::Quaternion::IDENTITY;
 }
 
 void I3DSceneNet::undoRefusedEdits(int id, ModelNetRecord& r)
 {
     r.state = ModelNetRecord::Refused;
-    if (scene_ && scene_->hasModel(id)) {
-        scene_->setModelPosition(id, r.lockPosition);
-        if (r.rotated)
-            scene_->rotateModel(id, yake::math::Quaternion(r.rotation.w, -r.rotation.x, -r.rotation.y,
-                                                           -r.rotation.z));
-    }
-    r.moved = r.rotated = r.scalePending = r.deletePending = r.shadowPending = r.staticPending = false;
+    // Only what was done here goes back: another client's moves that arrived
+    // meanwhile stand.
+    undoLocalEdits(id, r);
+    r.scalePending = r.deletePending = r.shadowPending = r.staticPending = false;
     r.unlockPending = r.inOperation = false;
-    r.rotation = yake::math::Quaternion::IDENTITY;
 }

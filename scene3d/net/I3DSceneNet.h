@@ -71,12 +71,21 @@ public:
 
     /// Carries out the waiting edits after a granted lock, then the unlock.
     void completeGrantedLock(int id, ModelNetRecord& r);
+    /// A lock granted during a drag: held; the waiting edits other than the
+    /// drag's own go out now.
+    void holdGrantedLock(int id, ModelNetRecord& r);
     /// Puts a refused model back where and how it was at lock time.
     void undoRefusedEdits(int id, ModelNetRecord& r);
+    /// Takes back the moves and turns made here that were not announced.
+    void undoLocalEdits(int id, ModelNetRecord& r);
 
     bool send(const yake::net::NetEvent& event) const;
 
 private:
+    /// Sends what waited for the lock (with the pose or without); false when
+    /// the model is gone (a waiting delete) or has no net id.
+    bool announceWaitingEdits(int id, ModelNetRecord& r, bool withPose);
+
     INetScene* scene_ = nullptr;
     collab::ISceneNetService* service_ = nullptr;
     std::function<bool(const yake::net::NetEvent&)> sender_;

@@ -47,5 +47,7 @@ public:
     virtual bool markPendingRemoved(int netId) = 0;
     virtual bool setPendingPosition(int netId, const yake::math::Vector3& p) = 0;
     virtual bool setPendingOrientation(int netId, const yake::math::Quaternion& q) = 0;
+    /// The uniform scale the waiting model is placed with.
+    virtual bool setPendingScale(int netId, float scale) = 0;
     virtual void setJoined(bool joined) = 0;
 };

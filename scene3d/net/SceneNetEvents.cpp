@@ -114,7 +114,7 @@ void applySceneData(I3DSceneNet& net, INetScene& scene, const s2cEvtSceneDataMsg
     scene.redraw();
 }
 
-void lockChanged(I3DSceneNet& net, INetScene& scene, const LockMsg& m)
+void lockChanged(I3DSceneNet& net, const LockMsg& m)
 {
     log("model lock msg");
     int local = 0;
@@ -124,11 +124,20 @@ void lockChanged(I3DSceneNet& net, INetScene& scene, const LockMsg& m)
     if (m.lock) {
         log("model lock");
         r.state = ModelNetRecord::HeldElsewhere;
-        if (r.moved && scene.hasModel(local))
-            scene.setModelPosition(local, r.lockPosition);
+        // Moves and turns made here while the own request waits go back now:
+        // the winner's edits follow and must not be undone by the refusal.
+        if (r.awaitingResult)
+            net.undoLocalEdits(local, r);
     } else {
         log("model unlock A");
-        r.state = ModelNetRecord::Free;
+        // With the own request still out the model stays ours to wait for;
+        // after a refusal it stays refused, so that a drag the refusal ended
+        // does not go on (unannounced) once the winner lets go. A new lock
+        // request starts afresh.
+        if (r.awaitingResult)
+            r.state = ModelNetRecord::Requested;
+        else if (r.state != ModelNetRecord::Refused)
+            r.state = ModelNetRecord::Free;
     }
 }
 
@@ -151,7 +160,7 @@ void lockResult(I3DSceneNet& net, const LockMsg& m)
     }
     log("model lock success");
     if (r->inOperation && !r->unlockPending)
-        r->state = ModelNetRecord::Held; // the drag announces its edits
+        net.holdGrantedLock(local, *r); // the drag announces its move and turn
     else
         net.completeGrantedLock(local, *r);
 }
@@ -198,6 +207,10 @@ void SceneNetEvents::handle(I3DSceneNet& net, INetScene& scene, unsigned id, con
         const auto& m = static_cast<const MoveModelMsg&>(event);
         if (net.localIdOf(m.netId, local)) {
             scene.setModelPosition(local, m.to);
+            // A drag of ours that waits for the lock goes back here, not to
+            // where the model was before this move.
+            if (ModelNetRecord* r = net.record(local))
+                r->lockPosition = m.to;
             scene.redraw();
         } else {
             scene.setPendingPosition(m.netId, m.to);
@@ -229,9 +242,12 @@ void SceneNetEvents::handle(I3DSceneNet& net, INetScene& scene, unsigned id, con
     case kScaledModel: {
         log("scale model msg");
         const auto& m = static_cast<const ScaleModelMsg&>(event);
-        if (localOf(net, m.netId, local)) {
+        if (net.localIdOf(m.netId, local)) {
             scene.scaleModel(local, m.scale / scene.getModelScale(local));
             scene.redraw();
+        } else if (!scene.setPendingScale(m.netId, m.scale)) {
+            // A model still waiting for its resource keeps the scale for later.
+            log("unknown net model id " + std::to_string(m.netId) + ": ignored");
         }
         break;
     }
@@ -246,7 +262,7 @@ void SceneNetEvents::handle(I3DSceneNet& net, INetScene& scene, unsigned id, con
         break;
     }
     case kLockChanged:
-        lockChanged(net, scene, static_cast<const LockMsg&>(event));
+        lockChanged(net, static_cast<const LockMsg&>(event));
         break;
     case kLockResult:
         lockResult(net, static_cast<const LockMsg&>(event));

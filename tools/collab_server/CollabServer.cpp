@@ -3,6 +3,7 @@
 #include "collab/INetClientHost.h"
 #include "platform/corelane/net/Exception.h"
 #include "platform/corelane/net/Net.h"
+#include "platform/corelane/net/NetEventConnection.h"
 
 namespace collab_server {
 
@@ -49,6 +50,11 @@ public:
     void send(PeerId peer, yake::net::ChannelId channel, Bytes data, bool reliable) override
     {
         inner_->send(peer, channel, std::move(data), reliable);
+    }
+    void sendToPeers(const std::vector<PeerId>& peers, yake::net::ChannelId channel, const Bytes& data,
+                     bool reliable) override
+    {
+        inner_->sendToPeers(peers, channel, data, reliable);
     }
     bool waitUntilSent(int timeoutMs) override { return inner_->waitUntilSent(timeoutMs); }
     void disconnect(PeerId peer) override { inner_->disconnect(peer); }
@@ -202,6 +208,18 @@ bool CollabServer::send(yake::net::PeerId peer, const yake::net::NetEvent& event
 {
     auto events = events_;
     return events && events->sendEvent(event, yake::net::SendOptions().setChannel(channel).setPeerId(peer));
+}
+
+bool CollabServer::sendToPeers(const std::vector<yake::net::PeerId>& peers, const yake::net::NetEvent& event,
+                               yake::net::ChannelId channel)
+{
+    // Encoded once, one packet shared by all.
+    auto packets = eventPackets_;
+    yake::net::IPacketConnection::Bytes bytes;
+    if (!packets || !events_ || !yake::net::NetEventConnection::encode(event, bytes))
+        return false;
+    packets->sendToPeers(peers, channel, bytes, true);
+    return true;
 }
 
 boost::signals2::connection CollabServer::connectPeerLeft(std::function<void(yake::net::PeerId)> handler)

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <boost/signals2/signal.hpp>
 
@@ -44,6 +45,9 @@ public:
     std::shared_ptr<yake::net::INetEventConnection> eventConnection() const { return events_; }
     /// Sends one event to one peer on channel 3 (talk uses 2).
     bool send(yake::net::PeerId peer, const yake::net::NetEvent& event, yake::net::ChannelId channel = 3);
+    /// The same event to several peers, encoded once.
+    bool sendToPeers(const std::vector<yake::net::PeerId>& peers, const yake::net::NetEvent& event,
+                     yake::net::ChannelId channel = 3);
     /// Handlers for a client that went away (disconnect or time-out).
     boost::signals2::connection connectPeerLeft(std::function<void(yake::net::PeerId)> handler);
 

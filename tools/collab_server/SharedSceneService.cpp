@@ -12,9 +12,10 @@ using namespace collab;
 
 SharedSceneService::SharedSceneService(CollabServer& server, LogInServerService& logIn)
     : server_(server), logIn_(logIn),
-      scenes_([&server](yake::net::PeerId peer, const yake::net::NetEvent& e, yake::net::ChannelId channel) {
-          server.send(peer, e, channel);
-      })
+      scenes_([&server](yake::net::PeerId peer, const yake::net::NetEvent& e,
+                        yake::net::ChannelId channel) { server.send(peer, e, channel); },
+              [&server](const std::vector<yake::net::PeerId>& peers, const yake::net::NetEvent& e,
+                        yake::net::ChannelId channel) { server.sendToPeers(peers, e, channel); })
 {
 }
 

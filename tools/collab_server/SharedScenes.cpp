@@ -229,9 +229,19 @@ SharedScenes::Model* SharedScenes::held(PeerId peer, Client& client, Scene& scen
 
 void SharedScenes::toOthers(const Scene& scene, PeerId except, const yake::net::NetEvent& event)
 {
+    if (!sendMany_) {
+        for (PeerId p : scene.members)
+            if (p != except)
+                send_(p, event, kSceneChannel);
+        return;
+    }
+    std::vector<PeerId> others;
+    others.reserve(scene.members.size());
     for (PeerId p : scene.members)
         if (p != except)
-            send_(p, event, kSceneChannel);
+            others.push_back(p);
+    if (!others.empty())
+        sendMany_(others, event, kSceneChannel);
 }
 
 void SharedScenes::sceneEvent(PeerId peer, Client& client, Scene& scene, const yake::net::NetEvent& event)
@@ -362,6 +372,13 @@ void SharedScenes::sceneEvent(PeerId peer, Client& client, Scene& scene, const y
         }
         surface->second.texture = m.texture;
         toOthers(scene, peer, m);
+        // Texture changes take no lock: another client's change relayed to
+        // the sender may have reached it after its own, so it gets its own
+        // (now the scene's) back whenever the last change was another's.
+        std::int32_t& by = scene.texturedBy[m.netId];
+        if (by != 0 && by != id)
+            send_(peer, m, kSceneChannel);
+        by = id;
         return;
     }
     default:

@@ -21,12 +21,17 @@ class SharedScenes {
 public:
     using PeerId = yake::net::PeerId;
     using Send = std::function<void(PeerId, const yake::net::NetEvent&, yake::net::ChannelId)>;
+    /// The same event to several peers (relays); unset: one Send each.
+    using SendMany = std::function<void(const std::vector<PeerId>&, const yake::net::NetEvent&, yake::net::ChannelId)>;
 
     static constexpr std::size_t kMaxJoinKey = 1024;
     static constexpr std::size_t kMaxModels = 100000;
     static constexpr std::size_t kMaxName = 299;
 
-    explicit SharedScenes(Send send) : send_(std::move(send)) {}
+    explicit SharedScenes(Send send, SendMany sendMany = nullptr)
+        : send_(std::move(send)), sendMany_(std::move(sendMany))
+    {
+    }
 
     /// A login gets the next client id, the list of the others (83); they get 82.
     void logIn(PeerId peer, const std::string& user);
@@ -60,6 +65,8 @@ private:
         std::int32_t nextId = 1;
         std::map<std::int32_t, Model> models;
         std::map<std::int32_t, collab::SceneSurfaceRecord> surfaces;
+        // Client id of each surface's last texture change (none: the upload).
+        std::map<std::int32_t, std::int32_t> texturedBy;
     };
     struct Client {
         std::int32_t id = 0;
@@ -82,6 +89,7 @@ private:
     void freeLocks(const Client& client, Scene& scene, PeerId except);
 
     Send send_;
+    SendMany sendMany_;
     std::int32_t nextClientId_ = 1;
     std::map<PeerId, Client> clients_;
     std::map<std::string, Scene> scenes_;

@@ -117,9 +117,32 @@ public:
         ENetPacket* packet = enet_packet_create(data.data(), data.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
         if (!packet)
             return;
-        for (auto& p : peers_)
-            if (peer == kAllPeers || peer == p.first)
+        if (peer == kAllPeers) {
+            for (auto& p : peers_)
                 enet_peer_send(p.second, channel, packet);
+        } else {
+            auto it = peers_.find(peer);
+            if (it != peers_.end())
+                enet_peer_send(it->second, channel, packet);
+        }
+        if (packet->referenceCount == 0)
+            enet_packet_destroy(packet);
+    }
+
+    // One packet, shared by every peer it goes to.
+    void sendPacketTo(const std::vector<PeerId>& peers, ChannelId channel, const IPacketConnection::Bytes& data,
+                      bool reliable)
+    {
+        if (!host_)
+            return;
+        ENetPacket* packet = enet_packet_create(data.data(), data.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+        if (!packet)
+            return;
+        for (PeerId peer : peers) {
+            auto it = peers_.find(peer);
+            if (it != peers_.end())
+                enet_peer_send(it->second, channel, packet);
+        }
         if (packet->referenceCount == 0)
             enet_packet_destroy(packet);
     }
@@ -264,6 +287,20 @@ void EnetConnection<Interface>::send(PeerId peer, ChannelId channel, IPacketConn
     auto shared = std::make_shared<IPacketConnection::Bytes>(std::move(data));
     auto ep = endpoint_;
     NetThread::instance().post([ep, peer, channel, shared, reliable] { ep->sendPacket(peer, channel, *shared, reliable); });
+}
+
+template <class Interface>
+void EnetConnection<Interface>::sendToPeers(const std::vector<PeerId>& peers, ChannelId channel,
+                                            const IPacketConnection::Bytes& data, bool reliable)
+{
+    if (data.size() > kMaxPacketBytes) {
+        netLog("packet of " + std::to_string(data.size()) + " bytes refused: larger than the limit");
+        return;
+    }
+    auto shared = std::make_shared<const std::pair<std::vector<PeerId>, IPacketConnection::Bytes>>(peers, data);
+    auto ep = endpoint_;
+    NetThread::instance().post(
+        [ep, channel, shared, reliable] { ep->sendPacketTo(shared->first, channel, shared->second, reliable); });
 }
 
 template <class Interface>

@@ -20,6 +20,8 @@ public:
     void setPacketHandler(IPacketConnection::PacketHandler handler) override;
     void setPeerHandlers(IPacketConnection::PeerHandler joined, IPacketConnection::PeerHandler left) override;
     void send(PeerId peer, ChannelId channel, IPacketConnection::Bytes data, bool reliable) override;
+    void sendToPeers(const std::vector<PeerId>& peers, ChannelId channel, const IPacketConnection::Bytes& data,
+                     bool reliable) override;
     bool waitUntilSent(int timeoutMs) override;
     void disconnect(PeerId peer) override;
     void stop() override;

@@ -29,6 +29,12 @@ public:
     virtual void setPeerHandlers(PeerHandler joined, PeerHandler left) = 0;
     /// Queues one packet for `peer` (kAllPeers: every connected peer).
     virtual void send(PeerId peer, ChannelId channel, Bytes data, bool reliable) = 0;
+    /// Queues the same packet for each of `peers` (a relay to many).
+    virtual void sendToPeers(const std::vector<PeerId>& peers, ChannelId channel, const Bytes& data, bool reliable)
+    {
+        for (PeerId p : peers)
+            send(p, channel, data, reliable);
+    }
     /// Waits until every queued packet has left and every reliable one is
     /// acknowledged, or `timeoutMs` has passed; true when all went out.
     virtual bool waitUntilSent(int timeoutMs) = 0;

@@ -75,12 +75,16 @@ void NetThread::shutdown()
 
 void NetThread::post(std::function<void()> command)
 {
+    bool wake;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        // A queue that already waits has woken the thread; the thread itself
+        // looks at the queue before it sleeps.
+        wake = commands_.empty() && !onThread();
         commands_.push_back(std::move(command));
     }
     char c = 1;
-    if (wakeWrite_ >= 0)
+    if (wake && wakeWrite_ >= 0)
         (void)!write(wakeWrite_, &c, 1);
 }
 

@@ -77,6 +77,11 @@ public:
         auto it = pending.find(netId);
         return it != pending.end() && (it->second.position = p, true);
     }
+    bool setPendingScale(int netId, float s) override
+    {
+        auto it = pending.find(netId);
+        return it != pending.end() && (it->second.scale = yake::math::Vector3(s), true);
+    }
     bool setPendingOrientation(int netId, const yake::math::Quaternion& q) override
     {
         auto it = pending.find(netId);

@@ -197,3 +197,161 @@ TEST_F(SceneNet, RefusalAfterTheWinnersLockStillPutsBack)
     lockedElsewhere(10, false);
     EXPECT_EQ(net.tryLock(1), 1);
 }
+
+TEST_F(SceneNet, AnnouncedDragIsNotTakenBackByALaterLock)
+{
+    // Once a drag's move and turn went out, another client's lock later on
+    // must leave the model where everybody has it.
+    model(1, 10, {1, 0, 0});
+    net.tryLock(1);
+    lockResult(10, true);
+    ASSERT_EQ(net.record(1)->state, ModelNetRecord::Held);
+    scene.models[1].position = {4, 0, 0};
+    net.sendMove(1, false);
+    const Quaternion turn = Quaternion::fromAngleAxis(0.5f, {0, 1, 0});
+    scene.rotateModel(1, turn);
+    net.sendRotate(1, false, turn);
+    net.finishDrag(1);
+    EXPECT_EQ(sentIds(), (std::vector<int>{57, 44, 46, 57}));
+    lockedElsewhere(10, true);
+    EXPECT_EQ(scene.models[1].position, Vector3(4, 0, 0));
+    EXPECT_NEAR(scene.models[1].orientation.y, turn.y, 1e-6);
+}
+
+TEST_F(SceneNet, WinnersMoveBetweenItsLockAndOurRefusalStands)
+{
+    // The server tells of the winner's lock, relays its move, then refuses us:
+    // only our own drag is taken back, the winner's move stays.
+    model(1, 10, {1, 0, 0});
+    net.tryLock(1);
+    scene.models[1].position = {6, 0, 0};
+    net.sendMove(1, false);
+    const Quaternion turn = Quaternion::fromAngleAxis(0.4f, {0, 1, 0});
+    scene.rotateModel(1, turn);
+    net.sendRotate(1, false, turn);
+    lockedElsewhere(10, true);
+    EXPECT_EQ(scene.models[1].position, Vector3(1, 0, 0));
+    EXPECT_NEAR(scene.models[1].orientation.y, 0, 1e-6);
+    s2cEvtMoveModelMsg moved;
+    moved.clientId = 7;
+    moved.netId = 10;
+    moved.to = {8, 0, 0};
+    deliver(moved);
+    s2cEvtModelRotateMsg turned;
+    turned.clientId = 7;
+    turned.netId = 10;
+    turned.orientation = Quaternion::fromAngleAxis(1.0f, {0, 1, 0});
+    deliver(turned);
+    net.finishDrag(1);
+    lockResult(10, false);
+    EXPECT_EQ(scene.models[1].position, Vector3(8, 0, 0));
+    EXPECT_NEAR(scene.models[1].orientation.y, turned.orientation.y, 1e-6);
+    EXPECT_EQ(sentIds(), (std::vector<int>{57}));
+}
+
+TEST_F(SceneNet, SecondDragWhileTheRequestIsOutKeepsTheLockUntilItEnds)
+{
+    // A drag ended before the answer, and a second one began: the grant goes
+    // to the second drag, whose end announces the last position and unlocks.
+    model(1, 10, {1, 0, 0});
+    net.tryLock(1);
+    scene.models[1].position = {2, 0, 0};
+    net.sendMove(1, false);
+    net.finishDrag(1);
+    EXPECT_EQ(net.tryLock(1), 0);
+    scene.models[1].position = {5, 0, 0};
+    net.sendMove(1, false);
+    lockResult(10, true);
+    EXPECT_EQ(sentIds(), (std::vector<int>{57}));
+    EXPECT_EQ(net.record(1)->state, ModelNetRecord::Held);
+    net.finishDrag(1);
+    EXPECT_EQ(sentIds(), (std::vector<int>{57, 44, 57}));
+    EXPECT_EQ(sentAt<MoveModelMsg>(1).to, Vector3(5, 0, 0));
+    EXPECT_EQ(net.record(1)->state, ModelNetRecord::Free);
+}
+
+TEST_F(SceneNet, ScaleWaitingWhenADragTakesTheGrantGoesOutAtOnce)
+{
+    model(1, 10, {1, 0, 0});
+    net.sendScale(1, 2);
+    EXPECT_EQ(net.tryLock(1), 0) << "a drag while the scale's request is out";
+    lockResult(10, true);
+    EXPECT_EQ(sentIds(), (std::vector<int>{57, 45}));
+    EXPECT_FLOAT_EQ(sentAt<ScaleModelMsg>(1).scale, 2);
+    EXPECT_FLOAT_EQ(scene.models[1].scale, 2);
+    net.finishDrag(1);
+    EXPECT_EQ(sentIds(), (std::vector<int>{57, 45, 57}));
+}
+
+TEST_F(SceneNet, AnotherLocksAndLetsGoWhileOurRequestIsOut)
+{
+    // The other's lock and unlock both come before our answer: the drag
+    // goes on waiting, and the grant announces it and unlocks.
+    model(1, 10, {1, 0, 0});
+    net.tryLock(1);
+    const Quaternion turn = Quaternion::fromAngleAxis(0.3f, {0, 1, 0});
+    scene.rotateModel(1, turn);
+    net.sendRotate(1, false, turn);
+    lockedElsewhere(10, true);
+    lockedElsewhere(10, false);
+    EXPECT_EQ(net.record(1)->state, ModelNetRecord::Requested);
+    EXPECT_NEAR(scene.models[1].orientation.y, 0, 1e-6) << "taken back at the other's lock";
+    scene.rotateModel(1, turn);
+    net.sendRotate(1, false, turn);
+    EXPECT_EQ(net.finishDrag(1), 1);
+    EXPECT_EQ(sentIds(), (std::vector<int>{57}));
+    lockResult(10, true);
+    EXPECT_EQ(sentIds(), (std::vector<int>{57, 46, 57}));
+    EXPECT_NEAR(sentAt<RotateModelMsg>(1).orientation.y, turn.y, 1e-6);
+    EXPECT_EQ(net.record(1)->state, ModelNetRecord::Free);
+}
+
+TEST_F(SceneNet, DragEndedWhileHeldElsewhereGivesALateGrantBack)
+{
+    model(1, 10, {1, 0, 0});
+    net.tryLock(1);
+    lockedElsewhere(10, true);
+    EXPECT_EQ(net.finishDrag(1), -1);
+    lockedElsewhere(10, false);
+    lockResult(10, true);
+    EXPECT_EQ(sentIds(), (std::vector<int>{57, 57}));
+    EXPECT_FALSE(sentAt<LockMsg>(1).lock) << "no lock left held";
+    EXPECT_EQ(net.record(1)->state, ModelNetRecord::Free);
+}
+
+TEST_F(SceneNet, TakenBackToTheLastMoveOfAnotherNotToTheRequestsStart)
+{
+    // Our request waits while one client locks, moves and lets go, and a
+    // third then takes the lock: our drag goes back to the first one's move.
+    model(1, 10, {1, 0, 0});
+    net.tryLock(1);
+    lockedElsewhere(10, true);
+    s2cEvtMoveModelMsg moved;
+    moved.clientId = 7;
+    moved.netId = 10;
+    moved.to = {8, 0, 0};
+    deliver(moved);
+    lockedElsewhere(10, false);
+    scene.models[1].position = {9, 0, 0};
+    net.sendMove(1, false);
+    lockedElsewhere(10, true);
+    EXPECT_EQ(scene.models[1].position, Vector3(8, 0, 0));
+    lockResult(10, false);
+    EXPECT_EQ(scene.models[1].position, Vector3(8, 0, 0));
+}
+
+TEST_F(SceneNet, ARefusedDragStaysEndedWhenTheWinnerLetsGo)
+{
+    // Lock, refusal and unlock may all come between two mouse steps: the
+    // drag must still see that it lost, or its further steps go unannounced.
+    model(1, 10, {1, 0, 0});
+    net.tryLock(1);
+    lockedElsewhere(10, true);
+    lockResult(10, false);
+    lockedElsewhere(10, false);
+    EXPECT_EQ(net.checkEditable(1), -1);
+    EXPECT_EQ(net.finishDrag(1), -1);
+    EXPECT_FALSE(net.isLocked(1));
+    EXPECT_EQ(net.tryLock(1), 1) << "a new drag asks again";
+    EXPECT_EQ(sentIds(), (std::vector<int>{57, 57}));
+}

@@ -51,6 +51,11 @@ TEST_F(SceneEvents, AddPlacesOrQueuesAndLaterEditsReachTheQueue)
     turn.orientation = {0, 0, 2, 0}; // normalised on arrival
     deliver(turn);
     EXPECT_EQ(scene.pending[31].orientation, Quaternion(0, 0, 1, 0));
+    s2cEvtModelScaleMsg scale;
+    scale.netId = 31;
+    scale.scale = 3;
+    deliver(scale);
+    EXPECT_EQ(scene.pending[31].scale, Vector3(3, 3, 3)) << "placed at the scale the others have";
     deliver(s2cEvtRemoveModelMsg(7, 31));
     EXPECT_TRUE(scene.pending[31].removed);
     EXPECT_EQ(scene.redraws, 1);

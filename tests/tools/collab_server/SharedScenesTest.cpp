@@ -185,6 +185,31 @@ TEST_F(Server, LocksAndEditsRelayNeverEcho)
     EXPECT_TRUE(last<LockMsg>(2, 59).lock);
 }
 
+TEST_F(Server, TextureChangeGoesBackToItsSenderAfterAnothersChange)
+{
+    // Texture changes take no lock: a sender whose own change may have been
+    // overtaken by another's relay gets the scene's texture back.
+    sharedRoom(3);
+    auto change = [](int client, const std::string& name) {
+        EvtModelTextureChangeMsg m;
+        m.clientId = client;
+        m.netId = 2;
+        m.texture.textureName = name;
+        return m;
+    };
+    scenes.onEvent(1, change(1, "oak.jpg"));
+    EXPECT_TRUE(idsTo(1).empty()) << "the first change is not echoed";
+    EXPECT_EQ(idsTo(2), (std::vector<int>{90}));
+    scenes.onEvent(2, change(2, "tile.png"));
+    EXPECT_EQ(last<EvtModelTextureChangeMsg>(1, 90).texture.textureName, "tile.png");
+    EXPECT_EQ(last<EvtModelTextureChangeMsg>(2, 90).texture.textureName, "tile.png") << "echoed";
+    EXPECT_EQ(idsTo(3).size(), 2u);
+    out.clear();
+    scenes.onEvent(2, change(2, "brick.png"));
+    EXPECT_TRUE(idsTo(2).empty()) << "its own last change: no echo";
+    EXPECT_EQ(idsTo(1), (std::vector<int>{90}));
+}
+
 TEST_F(Server, HostileMessagesAndTheirOutcome)
 {
     sharedRoom(2);

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/corelane/net/Net.h"
+#include "platform/corelane/net/NetEventConnection.h"
 #include "tests/support/TestServerAddress.h"
 #include "tests/support/TempFolder.h"
 
@@ -180,6 +181,29 @@ TEST_F(ConnectionLoopback, EventsFromManyThreadsArriveInOrderPerThread)
     EXPECT_TRUE(server->sendEvent(CountEvent(0, 42), SendOptions().setChannel(2).setPeerId(lastPeer)));
     ASSERT_TRUE(waitFor([&] { return back.size() == 1; }));
     EXPECT_EQ(back[0], 42);
+}
+
+TEST_F(ConnectionLoopback, OnePacketForSeveralPeersReachesEachKnownPeerOnce)
+{
+    ASSERT_TRUE(client->sendEvent(CountEvent(0, 1), SendOptions().setChannel(3)));
+    ASSERT_TRUE(waitFor([this] { return received.size() == 1; }));
+    std::vector<int> back;
+    client->setEventHandler([&](const INetEventConnection::EventPtr& e, ChannelId, PeerId) {
+        std::lock_guard<std::mutex> lock(mutex);
+        back.push_back(static_cast<CountEvent&>(*e).seq);
+        changed.notify_all();
+    });
+    IPacketConnection::Bytes bytes;
+    ASSERT_TRUE(NetEventConnection::encode(CountEvent(0, 7), bytes));
+    // A peer that is not connected is skipped; the known one gets it once,
+    // in order with what was sent to it singly before and after.
+    EXPECT_TRUE(server->sendEvent(CountEvent(0, 6), SendOptions().setPeerId(lastPeer)));
+    serverEvents->sendToPeers({lastPeer + 100, lastPeer}, 3, bytes, true);
+    EXPECT_TRUE(server->sendEvent(CountEvent(0, 8), SendOptions().setPeerId(lastPeer)));
+    ASSERT_TRUE(waitFor([&] { return back.size() >= 3; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(back, (std::vector<int>{6, 7, 8}));
 }
 
 TEST_F(ConnectionLoopback, FilesArriveWholeUnderTheirNameInKnownFoldersOnly)
