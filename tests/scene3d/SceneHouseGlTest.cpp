@@ -39,15 +39,20 @@ std::string reflectionUnitTexture(const std::string& floor)
     return u ? u->getTextureName() : "<no unit>";
 }
 
+// The house materials' programs, as the program's working folder has them.
+void useHouseMaterials()
+{
+    for (const auto& f : std::filesystem::directory_iterator(NESTIVA_SOURCE_DIR "/media/materials"))
+        std::filesystem::copy_file(f.path(), "materials/" + f.path().filename().string(),
+                                   std::filesystem::copy_options::skip_existing);
+}
+
 } // namespace
 
 TEST(SceneHouseGl, OneReflectionForEveryBuildAndTexturedFloorsOnly)
 {
     SceneTestFolder::instance()->boxes.clear();
-    // The house materials' programs, as the program's working folder has them.
-    for (const auto& f : std::filesystem::directory_iterator(NESTIVA_SOURCE_DIR "/media/materials"))
-        std::filesystem::copy_file(f.path(), "materials/" + f.path().filename().string(),
-                                   std::filesystem::copy_options::skip_existing);
+    useHouseMaterials();
     ISceneMag mag;
     I3DScene& scene = mag.get3DScene();
     scene.setGraphicsStart(GraphicsStart{"WrapOgre", "", "offscreen", 320, 200});
@@ -91,12 +96,14 @@ TEST(SceneHouseGl, OneReflectionForEveryBuildAndTexturedFloorsOnly)
 // nothing, with the reason.
 TEST(SceneHouseGl, PictureSizesComeFromTheEngineOrThePictureFolder)
 {
+    useHouseMaterials();
     ISceneMag mag;
     I3DScene& scene = mag.get3DScene();
     scene.setGraphicsStart(GraphicsStart{"WrapOgre", "", "offscreen", 320, 200});
     ASSERT_TRUE(mag.init3D(nullptr));
     scene.buildHouseFromPlan(twoRooms());
     I3DHouseMag& house = scene.house();
+    ASSERT_TRUE(house.house());
     // Arrived after the engine indexed its folders.
     std::filesystem::copy_file("pic/tall.png", "pic/arrived.png", std::filesystem::copy_options::overwrite_existing);
     { std::ofstream("pic/broken.png") << "not a picture"; }

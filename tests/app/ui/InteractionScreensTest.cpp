@@ -17,6 +17,7 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMuneDlg.h"
 #include "bus/MessageIds.h"
+#include "house3d/CBackGroundWallMesh.h"
 #include "house3d/CHouse.h"
 #include "house3d/CWallMesh.h"
 #include "input/HeldKeys.h"
@@ -367,15 +368,16 @@ TEST(InteractionScreens, SelectDragRaiseTurnViewsWalkAndCut)
             pointer.press(at);
             ASSERT_EQ(scene.dragModel, table);
             pointer.key(Qt::Key_V, true);
-            pointer.moveTo(at, at + QPoint(0, -60));
+            pointer.moveTo(at, at + QPoint(0, -200));
             p = positionOf(scene, table);
-            EXPECT_GT(p.y, tableAt.y + 10) << "raised";
+            EXPECT_GT(p.y, tableAt.y + 40) << "raised";
+            std::cout << "raised to " << p.y << std::endl;
             EXPECT_NEAR(p.x, tableAt.x, 0.01);
             EXPECT_TRUE(shadow->isShown());
             repaint3D(view);
             shoot("interaction_7_raised_shadow");
             pointer.key(Qt::Key_V, false);
-            pointer.release(at + QPoint(0, -60));
+            pointer.release(at + QPoint(0, -200));
             EXPECT_FALSE(shadow->isShown()) << "hidden at the end of the press";
 
             // 8. R held: the table turns about the vertical axis.
@@ -525,7 +527,7 @@ TEST(InteractionScreens, SelectDragRaiseTurnViewsWalkAndCut)
             scene.renderFrame();
             answer = CDomivoView::ID_CUT_WALL;
             const float z0 = std::max(lo.z + 15, centre.z - 90), z1 = std::min(hi.z - 15, centre.z + 90);
-            const Vector3 a(wallX, 145, z0 + 10), b(wallX, 30, z0 + 60);
+            const Vector3 a(wallX, 145, z0 + 10), b(wallX, 30, z0 + 50);
             pointer.press(toView(scene, a), Qt::RightButton);
             pointer.release(toView(scene, a), Qt::RightButton);
             EXPECT_EQ(shownMenu, CDomivoView::MENU_HOUSE);
@@ -538,10 +540,27 @@ TEST(InteractionScreens, SelectDragRaiseTurnViewsWalkAndCut)
             pointer.release(toView(scene, b));
             EXPECT_EQ(scene.viewMode, I3DScene::VIEW_FREE);
             EXPECT_EQ(partition->getPanels().size(), panelsBefore + 1) << "the panel is cut";
-            (void)z1;
             repaint3D(view);
             shoot("interaction_17_cut");
             view->setMenuShower({});
+
+            // 16. Wallpaper from the library onto the partition beside the door, and onto the panel.
+            const Vector3 onWall(wallX, 100, z1 - 10);
+            dropFromLibrary(*scenes, pointer, "nestiva_wall_stripes.jpg", toView(scene, onWall));
+            EXPECT_EQ(scene.pendingDropKind, ISceneMag::KIND_PICTURE);
+            pointer.release(toView(scene, onWall));
+            EXPECT_EQ(scene.pendingDropKind, -1);
+            EXPECT_EQ(partition->getTextureName(), "nestiva_wall_stripes.jpg");
+            EXPECT_NEAR(partition->getTextureWidth(), 62.5f, 0.01f) << "1 m wide";
+            ASSERT_FALSE(partition->getPanels().empty());
+            const auto& panel = *partition->getPanels().rbegin()->second;
+            const Vector3 onPanel(wallX, 90, z0 + 30);
+            dropFromLibrary(*scenes, pointer, "nestiva_wall_checks.jpg", toView(scene, onPanel));
+            pointer.release(toView(scene, onPanel));
+            EXPECT_EQ(panel.getTextureName(), "nestiva_wall_checks.jpg");
+            EXPECT_EQ(partition->getTextureName(), "nestiva_wall_stripes.jpg");
+            repaint3D(view);
+            shoot("interaction_18_wallpaper");
         }, 180000);
         EXPECT_EQ(code, 0);
     }

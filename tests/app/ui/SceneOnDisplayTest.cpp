@@ -18,6 +18,8 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -67,6 +69,14 @@ TEST_F(SceneOnDisplay, SelectDragMenuAndWalkWithQtEvents)
     QApplication::processEvents();
     ASSERT_TRUE(scene().graphicsStarted());
 
+    // Another window's GL context (the web view has its own) is current while
+    // the models come and are first picked: their collision shapes still read
+    // the meshes from the engine.
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext other;
+    ASSERT_TRUE(other.create());
+    ASSERT_TRUE(other.makeCurrent(&surface));
     const int sofa = scene().createModelFromResource("nestiva_sofa3.mesh");
     const int table = scene().createModelFromResource("nestiva_coffeetable.mesh");
     ASSERT_GE(sofa, 0);
@@ -85,6 +95,7 @@ TEST_F(SceneOnDisplay, SelectDragMenuAndWalkWithQtEvents)
     EXPECT_EQ(scene().selectedModel, table);
     EXPECT_EQ(QWidget::mouseGrabber(), view.get());
     EXPECT_TRUE(scene().getModelNode(table)->isSelected());
+    other.doneCurrent();
     shot("2_selected");
 
     // H held: the table follows the cursor over the floor, its height kept.
