@@ -41,6 +41,18 @@ public:
     virtual void setUnitTexture(const std::string& material, int pass, int unit,
                                 const std::string& texture, bool modulate) = 0;
     virtual void setDiffuse(const std::string& material, int pass, const Colour& colour) = 0;
+    /// The size in pixels of the texture `name`: the one the engine holds,
+    /// else the picture of that name in `folder` loaded as that texture.
+    /// False, with the reason, when neither is there or the picture cannot
+    /// be read.
+    virtual bool pictureSize(const std::string& name, const std::string& folder, int& width, int& height,
+                             std::string& why)
+    {
+        (void)folder;
+        width = height = 0;
+        why = "no engine holds the texture " + name;
+        return false;
+    }
 };
 
 } // namespace HOUSE3D

@@ -122,17 +122,6 @@ public:
         dragWallCut_ = std::move(drag);
         finishWallCut_ = std::move(finish);
     }
-    // The picture drop's steps on a house part, given by the house in the
-    // scene: the texture, and the picture's height / width (false when its
-    // size cannot be read).
-    void setPictureHooks(std::function<void(int, const std::string&)> setTexture,
-                         std::function<bool(const std::string&, float&)> pictureRatio,
-                         std::function<void(int, float, float, float, float, float)> setTransform)
-    {
-        setPartTexture_ = std::move(setTexture);
-        pictureRatio_ = std::move(pictureRatio);
-        setPartTextureTransform_ = std::move(setTransform);
-    }
     void loadingStarted() { if (loadingStartHook_) loadingStartHook_(); }
     void loadingEnded() { if (loadingEndHook_) loadingEndHook_(); }
 
@@ -185,6 +174,8 @@ private:
     // camera when it is the pivot model.
     void editDrag(int x, int y, bool raise);
     void startMouseLook(int x, int y);
+    // The pending picture onto the house part under the cursor.
+    void applyDroppedPicture(int x, int y);
     void roamToggleStep(int x, int y);
     void leavingView(int next);
     // The camera for a view-mode switch with the scene bounds; null (nothing
@@ -205,7 +196,4 @@ private:
     std::function<void()> loadingStartHook_, loadingEndHook_, dragModeEndHook_, roamWalkHook_;
     std::function<void(int, int)> beginWallCut_, dragWallCut_;
     std::function<void()> finishWallCut_;
-    std::function<void(int, const std::string&)> setPartTexture_;
-    std::function<bool(const std::string&, float&)> pictureRatio_;
-    std::function<void(int, float, float, float, float, float)> setPartTextureTransform_;
 };

@@ -485,7 +485,13 @@ bool I3DSceneDraw::registerEntity(ISceneNode* node, IEntity* entity)
 
 void I3DSceneDraw::addToCollision(ISceneNode* node, int shapeType)
 {
-    physics_.addEntity(SceneCollisionNode(*node), shapeType);
+    // The shape reads the mesh's buffers from the engine: in its GL context,
+    // whatever other window (the web view's, say) made its own current.
+    auto add = [&] { physics_.addEntity(SceneCollisionNode(*node), shapeType); };
+    if (world_)
+        world_->runInEngineContext(add);
+    else
+        add();
 }
 
 void I3DSceneDraw::addPendingCollisionObjects()

@@ -145,7 +145,8 @@ public:
     void showCollisionMarkers(const std::vector<yake::math::Vector3>& points, bool show);
     const std::vector<yake::graphics::ISceneNode*>& collisionMarkers() const { return markers_; }
     // The contacts of the last afterModelMoved that named the moved node.
-    int lastContactCount() const { return lastContacts_; }
+    int lastContactCount() const { return static_cast<int>(lastContacts_.size()); }
+    const std::vector<CollisionContact>& lastContacts() const { return lastContacts_; }
     // The blob shadow: placed under a moved node, hidden at the end of a press.
     void setShadowHooks(std::function<void(yake::graphics::ISceneNode*)> update, std::function<void()> hide)
     {
@@ -212,6 +213,8 @@ private:
     void swapToBakedMesh(bake::EntParam& record);
     void readLightSettings();
     int pick(int x, int y, bool includeStatic);
+    // The collision world's shape type of a node name (0: no object), for the house's judgement of hits.
+    HOUSE3D::HousePartTable::ShapeTypeOf collisionShapeTypes();
     // The camera ray through the client point; false without a camera.
     bool cameraRay(int x, int y, yake::math::Vector3& origin, yake::math::Vector3& direction) const;
     void startLights();
@@ -262,7 +265,7 @@ private:
     // A scene's house description kept while there is no world to build it in.
     std::unique_ptr<Tessel::HouseSceneInfo> keptHouse_;
     std::vector<yake::graphics::ISceneNode*> markers_;
-    int lastContacts_ = 0;
+    std::vector<CollisionContact> lastContacts_;
     std::function<void(yake::graphics::ISceneNode*)> shadowUpdate_;
     std::function<void()> shadowHide_;
 };

@@ -67,12 +67,18 @@ int I3DSceneDraw::pick(int x, int y, bool includeStatic)
         d = includeStatic ? camera_->getDirection() : Vector3(0, -1, 0);
     syncCollisionObjects();
     physics_.rayTest(yake::bulletphyics::Ray{o, d}, 1000000);
-    std::vector<ISceneNode*> nodes;
-    for (const RayHit& hit : physics_.getRayHits()) {
+    // Wall faces collide as planes: hits off a face go, hits in a face's
+    // background-wall panel name the panel.
+    std::vector<RayHit> hits = physics_.getRayHits();
+    house_.resolveBackgroundWallHits(hits, collisionShapeTypes());
+    std::vector<ISceneNode*> hitNodes;
+    for (const RayHit& hit : hits) {
         auto it = nodeByName_.find(hit.entityName);
         if (it != nodeByName_.end()) // a name of no registered node is skipped
-            nodes.push_back(it->second);
+            hitNodes.push_back(it->second);
     }
+    std::vector<ISceneNode*> nodes;
+    house_.filterVisiblePicks(hitNodes, nodes);
     if (!includeStatic)
         nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
                                    [&](ISceneNode* n) { return isModelStatic(firstEntity(n)); }),
@@ -134,9 +140,14 @@ void I3DSceneDraw::syncCollisionObjects()
     }
 }
 
+HOUSE3D::HousePartTable::ShapeTypeOf I3DSceneDraw::collisionShapeTypes()
+{
+    return [this](const std::string& name) { return physics_.hasObject(name) ? physics_.getShapeType(name) : 0; };
+}
+
 void I3DSceneDraw::afterModelMoved(ISceneNode* node)
 {
-    lastContacts_ = 0;
+    lastContacts_.clear();
     for (ISceneNode* marker : markers_)
         marker->setVisible(false);
     if (!node)
@@ -146,11 +157,13 @@ void I3DSceneDraw::afterModelMoved(ISceneNode* node)
     physics_.setActivation(name, 2);
     physics_.collide();
     physics_.setActivation(name, 1);
-    const std::vector<CollisionContact> contacts = physics_.getContacts();
+    // Contacts with a wall face's plane off the face are no contacts.
+    std::vector<CollisionContact> contacts = physics_.getContacts();
+    house_.filterWallContacts(contacts, collisionShapeTypes());
     for (const CollisionContact& contact : contacts) {
         if (contact.entityNameA != name && contact.entityNameB != name)
             continue;
-        ++lastContacts_;
+        lastContacts_.push_back(contact);
         showCollisionMarkers(contact.points, true);
     }
     if (shadowUpdate_)

@@ -4,6 +4,7 @@
 #include "scene3d/I3DSceneEvents.h"
 
 #include "bus/MessageService.h"
+#include "folders/folderMag.h"
 #include "input/VirtualKeys.h"
 #include "platform/corelane/ICamera.h"
 #include "platform/corelane/IEntity.h"
@@ -47,20 +48,7 @@ void I3DScene::onLeftUp(IInputMsg& m)
 {
     release();
     if (pendingDropKind == 4) {
-        const int part = pickEntity(m.x, m.y);
-        if (part >= 0 && isHousePart(part) && setPartTexture_) {
-            float ratio = 0;
-            if (pictureRatio_ && pictureRatio_(pendingPicture, ratio)) {
-                setPartTexture_(part, pendingPicture);
-                if (setPartTextureTransform_)
-                    setPartTextureTransform_(part, 1, ratio, 0, 0, 0);
-                net_.sendModelTextureChange(part, pendingPicture, 1, ratio, 0, 0, 0);
-            } else {
-                yake::logging::logger::instance().log(yake::logging::level_error, "Scene",
-                                                      "the picture " + pendingPicture +
-                                                          " was not applied: its size cannot be read");
-            }
-        }
+        applyDroppedPicture(m.x, m.y);
         dropInProgress = false;
         pendingDropKind = -1;
     }
@@ -80,6 +68,26 @@ void I3DScene::onLeftUp(IInputMsg& m)
         net_.finishDrag(selectedModel);
     else
         selectedModel = -1;
+}
+
+void I3DScene::applyDroppedPicture(int x, int y)
+{
+    const int part = pickEntity(x, y);
+    yake::graphics::ISceneNode* node = part >= 0 && isHousePart(part) ? getModelNode(part) : nullptr;
+    if (!node)
+        return; // dropped on a model or on nothing: discarded
+    float ratio = 0;
+    std::string why;
+    // A picture the engine does not hold comes from the library's picture folder.
+    if (!house().pictureRatio(pendingPicture, folderMag::Instance().getFolder("pic"), ratio, why)) {
+        yake::logging::logger::instance().log(yake::logging::level_error, "Scene",
+                                              "the picture " + pendingPicture + " was not applied: " + why);
+        return;
+    }
+    // 1 m wide, keeping the picture's proportions.
+    house().setPartTexture(node->getName(), pendingPicture);
+    setPartTextureTransform(node, 1, ratio, 0, 0, 0);
+    net_.sendModelTextureChange(part, pendingPicture, 1, ratio, 0, 0, 0);
 }
 
 void I3DScene::onLeftDrag(IInputMsg& m)

@@ -1,7 +1,9 @@
 #include "house3d/ogre/OgreMeshBackend.h"
 
 #include "house3d/ogre/OgreEngine.h"
+#include "platform/win/RegularFile.h"
 
+#include <OgreDataStream.h>
 #include <OgreHardwareBufferManager.h>
 #include <OgreImage.h>
 #include <OgreMaterialManager.h>
@@ -282,6 +284,55 @@ void OgreMeshBackend::setDiffuse(const std::string& material, int pass, const Co
 {
     if (Ogre::Pass* p = passOf(group_, material, pass))
         p->setDiffuse(toOgre(colour));
+}
+
+bool OgreMeshBackend::pictureSize(const std::string& name, const std::string& folder, int& width, int& height,
+                                  std::string& why)
+{
+    width = height = 0;
+    if (name.empty()) {
+        why = "no picture name";
+        return false;
+    }
+    Ogre::TextureManager& tm = Ogre::TextureManager::getSingleton();
+    Ogre::TexturePtr texture;
+    try {
+        texture = tm.getByName(name, group_);
+        if (texture)
+            texture->load();
+        else if (Ogre::ResourceGroupManager::getSingleton().resourceExists(group_, name))
+            texture = tm.load(name, group_);
+    } catch (const Ogre::Exception&) {
+        texture.reset(); // named, but its file is not where the engine looks
+    }
+    if (!texture || !texture->isLoaded() || texture->getWidth() == 0) {
+        // Not among the engine's textures: the library's picture folder.
+        std::string bytes;
+        if (!win::readWholeFile(folder + name, bytes, why, std::uintmax_t(256) << 20)) {
+            why = "the texture " + name + " is not loaded and " + why;
+            return false;
+        }
+        const std::size_t dot = name.rfind('.');
+        const std::string type = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+        try {
+            Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(&bytes[0], bytes.size(), false, true));
+            Ogre::Image image;
+            image.load(stream, type);
+            if (texture)
+                tm.remove(texture);
+            texture = tm.loadImage(name, group_, image);
+        } catch (const Ogre::Exception& e) {
+            why = folder + name + ": not a picture (" + e.getDescription() + ")";
+            return false;
+        }
+    }
+    width = static_cast<int>(texture->getWidth());
+    height = static_cast<int>(texture->getHeight());
+    if (width <= 0 || height <= 0) {
+        why = "the texture " + name + " has no size";
+        return false;
+    }
+    return true;
 }
 
 } // namespace HOUSE3D

@@ -35,6 +35,8 @@ public:
     void setUnitTexture(const std::string& material, int pass, int unit, const std::string& texture,
                         bool modulate) override;
     void setDiffuse(const std::string& material, int pass, const Colour& colour) override;
+    bool pictureSize(const std::string& name, const std::string& folder, int& width, int& height,
+                     std::string& why) override;
 
 private:
     bool rendering_ = false;

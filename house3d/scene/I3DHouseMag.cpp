@@ -3,6 +3,7 @@
 #include "house3d/CBackGroundWallMesh.h"
 #include "house3d/CHouse.h"
 #include "house3d/CWallMesh.h"
+#include "house3d/IHouseMeshBackend.h"
 #include "house3d/WallCut.h"
 #include "plan2d/PlanModel.h"
 #include "platform/corelane/ICamera.h"
@@ -690,6 +691,23 @@ void I3DHouseMag::createHouse(const Tessel::HouseSceneInfo& info, yake::graphics
 void I3DHouseMag::setPartTexture(const std::string& name, const std::string& texture)
 {
     inEngine([&] { setPartTextureNow(name, texture); });
+}
+
+bool I3DHouseMag::pictureRatio(const std::string& picture, const std::string& pictureFolder, float& ratio,
+                               std::string& why)
+{
+    ratio = 0;
+    if (!backend_) {
+        why = "no engine for the picture " + picture;
+        return false;
+    }
+    int width = 0, height = 0;
+    bool read = false;
+    inEngine([&] { read = backend_->pictureSize(picture, pictureFolder, width, height, why); });
+    if (!read || width <= 0 || height <= 0)
+        return false;
+    ratio = static_cast<float>(height) / static_cast<float>(width);
+    return true;
 }
 
 void I3DHouseMag::setReflectionFactor(float factor)

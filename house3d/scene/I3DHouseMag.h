@@ -91,6 +91,10 @@ public:
     }
 
     void setPartTexture(const std::string& name, const std::string& texture);
+    // A picture's height / width as a texture: the engine's texture, else the
+    // picture of that name in `pictureFolder`. False, with the reason, when
+    // neither can be read.
+    bool pictureRatio(const std::string& picture, const std::string& pictureFolder, float& ratio, std::string& why);
     void setPartTextureTransform(const std::string& name, float width, float height, float rotation, float u,
                                  float v);
     void getPartTextureTransform(const std::string& name, float& width, float& height, float& rotation, float& u,

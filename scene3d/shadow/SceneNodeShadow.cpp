@@ -104,32 +104,39 @@ void SceneNodeShadow::update(yake::graphics::ISceneNode* node)
         return;
     }
     const yake::math::Vector3 boxMin(lo.x, lo.y, lo.z), boxMax(hi.x, hi.y, hi.z);
-    try {
-        if (!quad_) {
-            auto world = scene_->getWorld();
-            Ogre::SceneManager* manager = world ? world->getEngineSceneManager() : nullptr;
-            if (!manager)
-                return;
-            shadowNode_ = scene_->createAuxiliaryNode(yake::math::Vector3(0, 0, 0));
-            if (!shadowNode_ || !shadowNode_->getEngineNode())
-                return;
-            if (manager->hasManualObject("SceneNodeShadowObj"))
-                manager->destroyManualObject("SceneNodeShadowObj");
-            quad_ = manager->createManualObject("SceneNodeShadowObj");
-            readConfiguration();
-            quad_->begin(material_, Ogre::RenderOperation::OT_TRIANGLE_LIST);
-            addQuad(*quad_, boxMin, boxMax);
-            quad_->end();
-            shadowNode_->getEngineNode()->attachObject(quad_);
-        } else {
-            quad_->beginUpdate(0);
-            addQuad(*quad_, boxMin, boxMax);
-            quad_->end();
-        }
-    } catch (const Ogre::Exception& e) {
-        logShadow("blob shadow: " + e.getDescription());
+    auto world = scene_->getWorld();
+    Ogre::SceneManager* manager = world ? world->getEngineSceneManager() : nullptr;
+    if (!manager)
         return;
-    }
+    bool placed = false;
+    // The quad's buffers are the engine's: written in its GL context, whatever
+    // other window's context is current.
+    world->runInEngineContext([&] {
+        try {
+            if (!quad_) {
+                shadowNode_ = scene_->createAuxiliaryNode(yake::math::Vector3(0, 0, 0));
+                if (!shadowNode_ || !shadowNode_->getEngineNode())
+                    return;
+                if (manager->hasManualObject("SceneNodeShadowObj"))
+                    manager->destroyManualObject("SceneNodeShadowObj");
+                quad_ = manager->createManualObject("SceneNodeShadowObj");
+                readConfiguration();
+                quad_->begin(material_, Ogre::RenderOperation::OT_TRIANGLE_LIST);
+                addQuad(*quad_, boxMin, boxMax);
+                quad_->end();
+                shadowNode_->getEngineNode()->attachObject(quad_);
+            } else {
+                quad_->beginUpdate(0);
+                addQuad(*quad_, boxMin, boxMax);
+                quad_->end();
+            }
+            placed = true;
+        } catch (const Ogre::Exception& e) {
+            logShadow("blob shadow: " + e.getDescription());
+        }
+    });
+    if (!placed)
+        return;
     corners_[0] = boxMin.x;
     corners_[1] = boxMin.z;
     corners_[2] = boxMax.x;

@@ -3,6 +3,7 @@
 #include "house3d/IHouseMeshBackend.h"
 
 #include <map>
+#include <utility>
 #include <string>
 
 // A mesh backend that keeps what the surfaces hand over, for headless tests.
@@ -52,6 +53,18 @@ public:
     {
         materials.at(m).passes.at(pass).diffuse = c;
     }
+
+    // Pictures the engine holds, by name, with their sizes in pixels.
+    bool pictureSize(const std::string& n, const std::string&, int& w, int& h, std::string& why) override
+    {
+        const auto it = pictures.find(n);
+        w = it == pictures.end() ? 0 : it->second.first;
+        h = it == pictures.end() ? 0 : it->second.second;
+        if (it == pictures.end())
+            why = "no picture " + n;
+        return it != pictures.end();
+    }
+    std::map<std::string, std::pair<int, int>> pictures;
 
     const HOUSE3D::PassDef& pass(const std::string& m, int p) const { return materials.at(m).passes.at(p); }
 };

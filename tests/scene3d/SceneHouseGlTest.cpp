@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -38,15 +39,20 @@ std::string reflectionUnitTexture(const std::string& floor)
     return u ? u->getTextureName() : "<no unit>";
 }
 
+// The house materials' programs, as the program's working folder has them.
+void useHouseMaterials()
+{
+    for (const auto& f : std::filesystem::directory_iterator(NESTIVA_SOURCE_DIR "/media/materials"))
+        std::filesystem::copy_file(f.path(), "materials/" + f.path().filename().string(),
+                                   std::filesystem::copy_options::skip_existing);
+}
+
 } // namespace
 
 TEST(SceneHouseGl, OneReflectionForEveryBuildAndTexturedFloorsOnly)
 {
     SceneTestFolder::instance()->boxes.clear();
-    // The house materials' programs, as the program's working folder has them.
-    for (const auto& f : std::filesystem::directory_iterator(NESTIVA_SOURCE_DIR "/media/materials"))
-        std::filesystem::copy_file(f.path(), "materials/" + f.path().filename().string(),
-                                   std::filesystem::copy_options::skip_existing);
+    useHouseMaterials();
     ISceneMag mag;
     I3DScene& scene = mag.get3DScene();
     scene.setGraphicsStart(GraphicsStart{"WrapOgre", "", "offscreen", 320, 200});
@@ -82,6 +88,53 @@ TEST(SceneHouseGl, OneReflectionForEveryBuildAndTexturedFloorsOnly)
     EXPECT_EQ(reflectionUnitTexture(floor), "RttTex");
     house.setPartTexture(floor, "");
     EXPECT_NE(reflectionUnitTexture(floor), "RttTex") << "a floor without texture loses its reflection";
+    EXPECT_TRUE(scene.renderFrame());
+}
+
+// A dropped picture's proportions: the engine's texture, else the picture
+// file of the library's folder (one that came after the start, say), else
+// nothing, with the reason.
+TEST(SceneHouseGl, PictureSizesComeFromTheEngineOrThePictureFolder)
+{
+    useHouseMaterials();
+    ISceneMag mag;
+    I3DScene& scene = mag.get3DScene();
+    scene.setGraphicsStart(GraphicsStart{"WrapOgre", "", "offscreen", 320, 200});
+    ASSERT_TRUE(mag.init3D(nullptr));
+    scene.buildHouseFromPlan(twoRooms());
+    I3DHouseMag& house = scene.house();
+    ASSERT_TRUE(house.house());
+    // Arrived after the engine indexed its folders.
+    std::filesystem::copy_file("pic/tall.png", "pic/arrived.png", std::filesystem::copy_options::overwrite_existing);
+    { std::ofstream("pic/broken.png") << "not a picture"; }
+    std::filesystem::create_directories("pic/folder.png");
+    struct Case {
+        const char* picture;
+        bool read;
+        float ratio;
+        const char* reason;
+    } cases[] = {
+        {"tall.png", true, 2.0f, ""},
+        {"arrived.png", true, 2.0f, ""},
+        {"wall.png", true, 1.0f, ""},
+        {"gone.png", false, 0, "gone.png"},
+        {"broken.png", false, 0, "not a picture"},
+        {"folder.png", false, 0, "folder"},
+    };
+    for (const Case& c : cases) {
+        float ratio = -1;
+        std::string why;
+        EXPECT_EQ(house.pictureRatio(c.picture, "pic/", ratio, why), c.read) << c.picture << ": " << why;
+        if (c.read)
+            EXPECT_FLOAT_EQ(ratio, c.ratio) << c.picture;
+        else
+            EXPECT_NE(why.find(c.reason), std::string::npos) << c.picture << ": " << why;
+    }
+    // The picture read from the folder is the engine's texture from now on.
+    EXPECT_TRUE(Ogre::TextureManager::getSingleton().resourceExists(
+        "arrived.png", Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME));
+    const std::string floor = house.house()->getRooms().at(0)->getFloor().getName();
+    house.setPartTexture(floor, "arrived.png");
     EXPECT_TRUE(scene.renderFrame());
 }
 

@@ -1,6 +1,8 @@
 // scene_drive WORKFOLDER PLAN.txt SCRIPT OUTDIR
-// Opens the plan PLAN.txt of WORKFOLDER, runs the 3D view's interaction on an
-// offscreen 1000x659 view (needs an X display; no server) and plays SCRIPT,
+// Opens the plan PLAN.txt of WORKFOLDER, builds its house into the 3D scene
+// (the view then looks at the house from the free view's place), runs the 3D
+// view's interaction on an offscreen 1000x659 view (needs an X display; no
+// server) and plays SCRIPT,
 // one step a line ('#' starts a comment):
 //   drop RESOURCE X Y             a library resource dropped, placed and released at X Y
 //   press|move|release L|R X Y [KEY...]   mouse with keys held (R H V F G CTRL W A S D UP ...)
@@ -16,6 +18,8 @@
 #include "input/HeldKeys.h"
 #include "input/InputCollector.h"
 #include "input/VirtualKeys.h"
+#include "plan2d/PlanModel.h"
+#include "plan2d/doc/I2DScene.h"
 #include "platform/corelane/ICamera.h"
 #include "platform/corelane/ISceneNode.h"
 #include "platform/corelane/IWorld.h"
@@ -299,6 +303,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "scene_drive: %s: the plan cannot be read\n", argv[2]);
         return 1;
     }
+    // The house of the plan, looked at from where the free view puts the camera.
+    PlanModel plan;
+    if (scenes.get2DScene().document().planForHouse(plan))
+        scenes.get3DScene().buildHouseFromPlan(plan);
+    scenes.get3DScene().setFreeView();
     Driver driver(scenes, outDir);
     std::istringstream lines(text);
     std::string line;

@@ -16,8 +16,14 @@
 #include "scene3d/ScenePort.h"
 #include "scene3d/shadow/SceneNodeShadow.h"
 
+#include <OgreHardwareVertexBuffer.h>
+#include <OgreManualObject.h>
+#include <OgreSceneManager.h>
+
 #include <QApplication>
 #include <QMouseEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -67,6 +73,14 @@ TEST_F(SceneOnDisplay, SelectDragMenuAndWalkWithQtEvents)
     QApplication::processEvents();
     ASSERT_TRUE(scene().graphicsStarted());
 
+    // Another window's GL context (the web view has its own) is current while
+    // the models come and are first picked: their collision shapes still read
+    // the meshes from the engine.
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext other;
+    ASSERT_TRUE(other.create());
+    ASSERT_TRUE(other.makeCurrent(&surface));
     const int sofa = scene().createModelFromResource("nestiva_sofa3.mesh");
     const int table = scene().createModelFromResource("nestiva_coffeetable.mesh");
     ASSERT_GE(sofa, 0);
@@ -85,6 +99,7 @@ TEST_F(SceneOnDisplay, SelectDragMenuAndWalkWithQtEvents)
     EXPECT_EQ(scene().selectedModel, table);
     EXPECT_EQ(QWidget::mouseGrabber(), view.get());
     EXPECT_TRUE(scene().getModelNode(table)->isSelected());
+    other.doneCurrent();
     shot("2_selected");
 
     // H held: the table follows the cursor over the floor, its height kept.
@@ -98,6 +113,29 @@ TEST_F(SceneOnDisplay, SelectDragMenuAndWalkWithQtEvents)
     scene().getModelPosition(table, p);
     EXPECT_LT(p.x, 100);
     EXPECT_FLOAT_EQ(p.y, 1);
+    // V held, the other context current again: raised, the blob shadow's
+    // quad is written into the engine's own buffers.
+    ASSERT_TRUE(other.makeCurrent(&surface));
+    HeldKeys::instance().press('V');
+    QTest::keyPress(view.get(), Qt::Key_V);
+    mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPoint(300, 200));
+    HeldKeys::instance().release('V');
+    QTest::keyRelease(view.get(), Qt::Key_V);
+    other.doneCurrent();
+    scene().getModelPosition(table, p);
+    EXPECT_GT(p.y, 20);
+    ASSERT_TRUE(shadow.isShown());
+    float quadHeight = -1;
+    scene().getWorld()->runInEngineContext([&] {
+        Ogre::ManualObject* quad = scene().getWorld()->getEngineSceneManager()->getManualObject("SceneNodeShadowObj");
+        const Ogre::VertexData* data = quad->getSection(0)->getRenderOperation()->vertexData;
+        const Ogre::VertexElement* position = data->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION);
+        Ogre::HardwareVertexBufferSharedPtr buffer = data->vertexBufferBinding->getBuffer(position->getSource());
+        std::vector<float> floats(buffer->getSizeInBytes() / sizeof(float));
+        buffer->readData(0, buffer->getSizeInBytes(), floats.data());
+        quadHeight = floats.at(position->getOffset() / sizeof(float) + 1);
+    });
+    EXPECT_FLOAT_EQ(quadHeight, 0.1f) << "the quad lies on the floor where the engine draws it";
     shot("3_dragged");
     mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(300, 329));
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);

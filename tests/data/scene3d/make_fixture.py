@@ -89,6 +89,8 @@ open('resourcexml/room_plan.xml', 'w').write(tessel('2DFileDesc',
 open('resourcexml/wall_pic.xml', 'w').write(tessel('PicDesc',
     '  <picInfo name="wall.png" file="wall.png"/>\n  <properties/>\n'))
 png('pic/wall.png', 8, 8, (220, 210, 190))
+# Twice as high as wide: dropped on a wall it covers 1 m by 2 m.
+png('pic/tall.png', 256, 512, (150, 170, 200))
 open('plan/room_plan.txt', 'w').write(
     '1 2 3\n1 0 0\n0 0.000000 0.000000 250.000000 0.000000 20.000000 175.000000\n')
 
