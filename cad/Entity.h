@@ -30,7 +30,8 @@ public:
     virtual void adjustPosition(int, int) = 0;
     // Window geometry with an explicit origin and scale (units per pixel).
     virtual void adjustPosition(int, int height, double originX, double originY, double scale) = 0;
-    virtual void setActualScale(double scale) { mActualScale = scale; }
+    // Not virtual: a zoom step hands it to every entity of a large drawing.
+    void setActualScale(double scale) { mActualScale = scale; }
 
     const std::string& getName() const { return mName; }
     int getType() const { return mType; }

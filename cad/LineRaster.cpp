@@ -86,10 +86,24 @@ void stepLine(const Target& t, std::int64_t x1, std::int64_t y1, std::int64_t x2
         if (x == xs)
             return;
         y += ((x * 64) + round - x1) * inc >> 6;
-        do {
-            t.put(static_cast<int>(x), static_cast<int>(y >> 16));
-            y += inc;
-        } while (++x < xs);
+        // Step k puts row (y + k * inc) >> 16: the steps whose rows lie in
+        // this pass's band are found at once, the same sums as stepping.
+        const std::int64_t steps = xs - x;
+        const std::int64_t top = std::int64_t{t.top} * 65536, bottom = std::int64_t{t.bottom} * 65536;
+        std::int64_t first = 0, last = steps;
+        if (inc > 0) {
+            first = y >= top ? 0 : (top - y + inc - 1) / inc;
+            last = y >= bottom ? 0 : (bottom - y + inc - 1) / inc;
+        } else if (inc < 0) {
+            const std::int64_t d = -inc;
+            first = y < bottom ? 0 : (y - bottom + d) / d;
+            last = y < top ? 0 : (y - top + d) / d;
+        } else if (y < top || y >= bottom) {
+            return;
+        }
+        last = std::min(last, steps);
+        for (std::int64_t k = first; k < last; ++k)
+            t.put(static_cast<int>(x + k), static_cast<int>((y + k * inc) >> 16));
     }
 }
 
@@ -159,7 +173,10 @@ void LineRaster::draw(QPainter& painter, const QVector<QLine>& lines, QVector<QL
         whole.top = clip.top();
         whole.bottom = clip.bottom() + 1;
     }
-    std::vector<Ends> direct;
+    // Kept between calls: a large drawing's lines fill it on every frame.
+    thread_local std::vector<Ends> kept;
+    std::vector<Ends>& direct = kept;
+    direct.clear();
     direct.reserve(static_cast<std::size_t>(lines.size()));
     for (const QLine& l : lines) {
         const int x1 = l.x1() + tx, y1 = l.y1() + ty, x2 = l.x2() + tx, y2 = l.y2() + ty;

@@ -33,8 +33,21 @@ QPolygon polygon(const std::vector<CanvasPoint>& points)
 
 } // namespace
 
+namespace {
+
+// The gathered lines' storage, kept between canvases of one thread: a large
+// drawing gathers a hundred thousand lines on every frame.
+QVector<QLine>& spareLines()
+{
+    thread_local QVector<QLine> spare;
+    return spare;
+}
+
+} // namespace
+
 QPainterCanvas::QPainterCanvas(QPainter& painter) : mPainter(painter)
 {
+    mLines.swap(spareLines());
     mPainter.save();
     mPainter.setBrush(Qt::NoBrush);
 }
@@ -43,6 +56,8 @@ QPainterCanvas::~QPainterCanvas()
 {
     flush();
     mPainter.restore();
+    mLines.clear();
+    mLines.swap(spareLines());
 }
 
 void QPainterCanvas::flush()

@@ -1,5 +1,6 @@
 #include "cad/View.h"
 
+#include "cad/Block.h"
 #include "cad/Dxf.h"
 #include "cad/Entity.h"
 #include "cad/Layer.h"
@@ -24,6 +25,7 @@ bool View::initView(int width, int height, double originX, double originY)
 {
     mDxf.reset();
     mLog.reset();
+    mHasActualScale = false;
     mLog = std::make_unique<Log>("dxf.log");
     mWindowOrigin = Vector2(originX, originY);
     mWidth = width;
@@ -46,11 +48,18 @@ void View::draw(Canvas& canvas)
 {
     if (!mDxf)
         return;
+    // Each entity is re-projected and drawn in one pass: a large drawing is
+    // walked once per frame rather than twice.
     for (Layer* layer : mDxf->getLayers()) {
         if (!layer->isVisible())
             continue;
-        layer->adjustPosition(0, 0);
-        layer->draw(canvas);
+        for (Block* block : layer->getBlocks())
+            for (Entity* entity : block->getEntities()) {
+                if (mHasActualScale)
+                    entity->setActualScale(mActualScale);
+                entity->adjustPosition(0, 0);
+                entity->draw(canvas);
+            }
     }
 }
 
@@ -72,8 +81,8 @@ void View::setActualScale(double scale)
 {
     if (!mDxf)
         return;
-    for (Layer* layer : mDxf->getLayers())
-        layer->setActualScale(scale);
+    mHasActualScale = true;
+    mActualScale = scale;
 }
 
 void View::move(int dx, int dy)

@@ -31,7 +31,8 @@ public:
     void show(bool visible);
     const std::vector<Layer*>& getLayers() const;
     Dxf* getDxf() const { return mDxf.get(); }
-    // Window pixels per metre, handed to every entity.
+    // Window pixels per metre, handed to every entity as it is next drawn
+    // (a zoom step then walks a large drawing once, in draw, not twice).
     void setActualScale(double scale);
     double getWidth() const { return mWidth; }
     double getHeight() const { return mHeight; }
@@ -57,6 +58,8 @@ private:
     Vector2 mAnchorWorld;
     Vector2 mWorldOrigin;
     bool mAnchored = false;
+    bool mHasActualScale = false;
+    double mActualScale = 1.0;
     Vector2 mWindowOrigin;
     std::unique_ptr<Log> mLog;
 };
