@@ -334,11 +334,13 @@ int readerReadEntity(HGLOBAL reader, tag_ENTITYREAD* record)
     auto* r = static_cast<tag_READER*>(GlobalLock(reader));
     if (!r)
         return 0;
-    struct Unlock {
-        HGLOBAL h;
-        ~Unlock() { GlobalUnlock(h); }
-    } unlock{reader};
+    const int read = detail::readEntity(r, record);
+    GlobalUnlock(reader);
+    return read;
+}
 
+int detail::readEntity(tag_READER* r, tag_ENTITYREAD* record)
+{
     if (!(r->section == SEC_ENTITIES || (r->section == SEC_BLOCKS && r->inBlock)))
         return 0;
     r->mark = r->position;
