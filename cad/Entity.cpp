@@ -10,6 +10,7 @@
 namespace VorIRI {
 
 View* Entity::mView = nullptr;
+std::uint64_t Entity::mChanges = 0;
 boost::function<void(double&, double&)> Entity::mWorldToWindowFun;
 
 int truncateToInt(double value)

@@ -10,6 +10,7 @@
 
 #include <boost/function.hpp>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,19 @@ public:
     int getType() const { return mType; }
     Block* getParent() const { return mBlock; }
     int getColourIndex() const { return mColourIndex; }
-    void setColourIndex(int index) { mColourIndex = index; }
+    void setColourIndex(int index)
+    {
+        mColourIndex = index;
+        ++mChanges;
+    }
     const std::string& getLineType() const { return mLineType; }
     void setLineType(const std::string& lineType) { mLineType = lineType; }
-    bool active(bool on) { mHighlighted = on; return true; }
+    bool active(bool on)
+    {
+        mHighlighted = on;
+        ++mChanges;
+        return true;
+    }
     bool isActive() const { return mHighlighted; }
     double getActualScale() const { return mActualScale; }
     const std::vector<TransParam>& getTransParams() const { return mStack; }
@@ -49,6 +59,10 @@ public:
     static void setView(View* view);
 
     static View* mView;
+    // Counts every change to what a drawing holds or how an entity looks
+    // (entities, blocks or layers added or removed, colours, highlights), so
+    // a view can tell whether what it gathered for drawing still stands.
+    static std::uint64_t mChanges;
     static boost::function<void(double&, double&)> mWorldToWindowFun;
 
 protected:

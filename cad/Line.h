@@ -14,6 +14,11 @@ public:
     void adjustPosition(int, int) override;
     void adjustPosition(int, int height, double originX, double originY, double scale) override;
 
+    // The pen draw() uses.
+    Rgb drawColour() const;
+    // Drawn straight from its window geometry (not through an INSERT).
+    bool isPlain() const { return !inInsert(); }
+
     const Vector2& getStartPoint() const { return mStart; }
     const Vector2& getEndPoint() const { return mEnd; }
     const Vector2& getWindowStart() const { return mWindowStart; }

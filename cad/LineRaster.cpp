@@ -9,6 +9,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -67,9 +68,13 @@ void stepLine(const Target& t, std::int64_t x1, std::int64_t y1, std::int64_t x2
             x += (t.top - y) * inc;
             y = t.top;
         }
+        // Every row from here to the end is within this pass's rows.
         const std::int64_t end = std::min<std::int64_t>(ys, t.bottom);
-        for (; y < end; ++y, x += inc)
-            t.put(static_cast<int>(x >> 16), static_cast<int>(y));
+        for (; y < end; ++y, x += inc) {
+            const std::int64_t column = x >> 16;
+            if (column >= t.left && column < t.right)
+                t.bits[y * t.stride + column] = t.colour;
+        }
     } else {
         if (x1 > x2) {
             std::swap(x1, x2);
@@ -101,9 +106,12 @@ void stepLine(const Target& t, std::int64_t x1, std::int64_t y1, std::int64_t x2
         } else if (y < top || y >= bottom) {
             return;
         }
-        last = std::min(last, steps);
+        // The steps whose columns lie within the pass's columns too: every
+        // pixel left is written.
+        last = std::min({last, steps, t.right - x});
+        first = std::max(first, t.left - x);
         for (std::int64_t k = first; k < last; ++k)
-            t.put(static_cast<int>(x + k), static_cast<int>((y + k * inc) >> 16));
+            t.bits[((y + k * inc) >> 16) * t.stride + x + k] = t.colour;
     }
 }
 
@@ -116,6 +124,61 @@ void drawRows(const Target& t, const std::vector<Ends>& lines)
             continue;
         stepLine(t, std::int64_t{l.x1} * 64, std::int64_t{l.y1} * 64, std::int64_t{l.x2} * 64,
                  std::int64_t{l.y2} * 64);
+    }
+}
+
+// Rows are drawn a strip at a time, each strip's lines gathered first: the
+// strip's rows stay in the cache while its lines are stepped, where one line
+// after another through the whole picture fetches a row of memory per pixel.
+constexpr int kStripRows = 32;
+
+struct Strips {
+    std::vector<int> start; // the lines of strip s: items[start[s] .. start[s + 1])
+    std::vector<Ends> items;
+    std::vector<int> fill;
+};
+
+void gatherStrips(const Target& whole, const std::vector<Ends>& lines, Strips& s)
+{
+    const int count = (whole.bottom - whole.top + kStripRows - 1) / kStripRows;
+    s.start.assign(static_cast<std::size_t>(count) + 1, 0);
+    // The strips a line's pixels may reach (at most a row beyond its ends).
+    auto reach = [&](const Ends& l, int& first, int& last) {
+        const int lo = std::max(std::min(l.y1, l.y2) - 1, whole.top);
+        const int hi = std::min(std::max(l.y1, l.y2) + 1, whole.bottom - 1);
+        if (lo > hi || std::max(l.x1, l.x2) + 1 < whole.left || std::min(l.x1, l.x2) - 1 >= whole.right)
+            return false;
+        first = (lo - whole.top) / kStripRows;
+        last = (hi - whole.top) / kStripRows;
+        return true;
+    };
+    int first = 0, last = 0;
+    for (const Ends& l : lines)
+        if (reach(l, first, last))
+            for (int b = first; b <= last; ++b)
+                ++s.start[static_cast<std::size_t>(b) + 1];
+    for (int b = 0; b < count; ++b)
+        s.start[static_cast<std::size_t>(b) + 1] += s.start[static_cast<std::size_t>(b)];
+    s.items.resize(static_cast<std::size_t>(s.start.back()));
+    s.fill.assign(s.start.begin(), s.start.end() - 1);
+    for (const Ends& l : lines)
+        if (reach(l, first, last))
+            for (int b = first; b <= last; ++b)
+                s.items[static_cast<std::size_t>(s.fill[static_cast<std::size_t>(b)]++)] = l;
+}
+
+// Strips [from, to) of the picture.
+void drawStrips(const Target& whole, const Strips& s, int from, int to)
+{
+    for (int b = from; b < to; ++b) {
+        Target t = whole;
+        t.top = whole.top + b * kStripRows;
+        t.bottom = std::min(t.top + kStripRows, whole.bottom);
+        for (int k = s.start[static_cast<std::size_t>(b)]; k < s.start[static_cast<std::size_t>(b) + 1]; ++k) {
+            const Ends& l = s.items[static_cast<std::size_t>(k)];
+            stepLine(t, std::int64_t{l.x1} * 64, std::int64_t{l.y1} * 64, std::int64_t{l.x2} * 64,
+                     std::int64_t{l.y2} * 64);
+        }
     }
 }
 
@@ -186,24 +249,28 @@ void LineRaster::draw(QPainter& painter, const QVector<QLine>& lines, QVector<QL
         else
             direct.push_back({x1, y1, x2, y2});
     }
-    // Many lines: bands of rows on their own threads. Each pixel is written
-    // by one band only, with the colour all the lines share.
-    const unsigned cores = std::thread::hardware_concurrency();
-    const int bands = direct.size() < 20000 || cores < 2 ? 1 : static_cast<int>(std::min(4u, cores));
-    if (bands == 1) {
+    if (direct.size() < 2000 || whole.bottom <= whole.top) {
         drawRows(whole, direct);
         return;
     }
+    thread_local Strips keptStrips;
+    Strips& strips = keptStrips;
+    gatherStrips(whole, direct, strips);
+    const int count = static_cast<int>(strips.start.size()) - 1;
+    // Many lines: runs of strips on their own threads, while the machine has
+    // cores to spare (on a busy one, waiting for the threads to be run costs
+    // more than they save). Each pixel is written by one strip only, with
+    // the colour all the lines share.
+    const unsigned cores = std::thread::hardware_concurrency();
+    double load = 0;
+    const bool spare = cores >= 2 && getloadavg(&load, 1) == 1 && load < cores / 2.0;
+    const int bands = direct.size() < 20000 || !spare ? 1 : std::min(count, static_cast<int>(std::min(4u, cores)));
     std::vector<std::thread> threads;
-    for (int b = 1; b < bands; ++b) {
-        Target band = whole;
-        band.top = whole.top + (whole.bottom - whole.top) * b / bands;
-        band.bottom = whole.top + (whole.bottom - whole.top) * (b + 1) / bands;
-        threads.emplace_back([band, &direct] { drawRows(band, direct); });
-    }
-    Target first = whole;
-    first.bottom = whole.top + (whole.bottom - whole.top) / bands;
-    drawRows(first, direct);
+    for (int b = 1; b < bands; ++b)
+        threads.emplace_back([&whole, &strips, b, bands, count] {
+            drawStrips(whole, strips, count * b / bands, count * (b + 1) / bands);
+        });
+    drawStrips(whole, strips, 0, count / std::max(bands, 1));
     for (std::thread& t : threads)
         t.join();
 }

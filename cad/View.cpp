@@ -4,6 +4,7 @@
 #include "cad/Dxf.h"
 #include "cad/Entity.h"
 #include "cad/Layer.h"
+#include "cad/Line.h"
 #include "cad/Log.h"
 
 #include <algorithm>
@@ -44,22 +45,60 @@ bool View::initView(int width, int height, double originX, double originY)
     return true;
 }
 
+void View::gatherDrawList()
+{
+    mDrawList.clear();
+    for (Layer* layer : mDxf->getLayers()) {
+        std::vector<DrawItem>& items = mDrawList.emplace_back();
+        for (Block* block : layer->getBlocks())
+            for (Entity* entity : block->getEntities()) {
+                DrawItem item;
+                const auto* line = dynamic_cast<const Line*>(entity);
+                if (line && line->isPlain()) {
+                    item.start = line->getStartPoint();
+                    item.end = line->getEndPoint();
+                    item.pen = line->drawColour();
+                } else {
+                    item.entity = entity;
+                }
+                items.push_back(item);
+            }
+    }
+    mDrawListDxf = mDxf.get();
+    mDrawListChanges = Entity::mChanges;
+}
+
 void View::draw(Canvas& canvas)
 {
     if (!mDxf)
         return;
-    // Each entity is re-projected and drawn in one pass: a large drawing is
-    // walked once per frame rather than twice.
-    for (Layer* layer : mDxf->getLayers()) {
-        if (!layer->isVisible())
+    if (mDrawListDxf != mDxf.get() || mDrawListChanges != Entity::mChanges ||
+        mDrawList.size() != mDxf->getLayers().size())
+        gatherDrawList();
+    // Each entity is re-projected and drawn in one pass. A plain line is
+    // mapped and drawn here as Line::adjustPosition and Line::draw would
+    // (its own window geometry is left as it was).
+    const auto& map = Entity::mWorldToWindowFun;
+    const std::vector<Layer*>& layers = mDxf->getLayers();
+    for (std::size_t l = 0; l < layers.size(); ++l) {
+        if (!layers[l]->isVisible())
             continue;
-        for (Block* block : layer->getBlocks())
-            for (Entity* entity : block->getEntities()) {
-                if (mHasActualScale)
-                    entity->setActualScale(mActualScale);
-                entity->adjustPosition(0, 0);
-                entity->draw(canvas);
+        for (const DrawItem& item : mDrawList[l]) {
+            if (!item.entity) {
+                Vector2 a = item.start, b = item.end;
+                if (map) {
+                    map(a.x, a.y);
+                    map(b.x, b.y);
+                }
+                canvas.setPen(item.pen, 1.0);
+                canvas.drawLine(truncateToInt(a.x), truncateToInt(a.y), truncateToInt(b.x), truncateToInt(b.y));
+                continue;
             }
+            if (mHasActualScale)
+                item.entity->setActualScale(mActualScale);
+            item.entity->adjustPosition(0, 0);
+            item.entity->draw(canvas);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "cad/Canvas.h"
 #include "cad/Vector2.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 namespace VorIRI {
 
 class Dxf;
+class Entity;
 class Layer;
 class Log;
 
@@ -59,6 +61,19 @@ private:
     Vector2 mWorldOrigin;
     bool mAnchored = false;
     bool mHasActualScale = false;
+    // What draw() walks, per layer in the drawing's order: plain lines as
+    // their model ends and pen (the bulk of a large drawing, drawn without
+    // visiting their entities), every other entity as itself. Gathered again
+    // whenever the drawing changed.
+    struct DrawItem {
+        Vector2 start, end;
+        Rgb pen;
+        Entity* entity = nullptr;   // null for a plain line
+    };
+    void gatherDrawList();
+    std::vector<std::vector<DrawItem>> mDrawList;
+    const Dxf* mDrawListDxf = nullptr;
+    std::uint64_t mDrawListChanges = 0;
     double mActualScale = 1.0;
     Vector2 mWindowOrigin;
     std::unique_ptr<Log> mLog;
