@@ -69,11 +69,16 @@ void stepLine(const Target& t, std::int64_t x1, std::int64_t y1, std::int64_t x2
             y = t.top;
         }
         // Every row from here to the end is within this pass's rows.
+        // (The target's fields are copied: a write to the picture might
+        // otherwise be taken to change them.)
         const std::int64_t end = std::min<std::int64_t>(ys, t.bottom);
+        std::uint32_t* const bits = t.bits;
+        const std::int64_t stride = t.stride, left = t.left, right = t.right;
+        const std::uint32_t colour = t.colour;
         for (; y < end; ++y, x += inc) {
             const std::int64_t column = x >> 16;
-            if (column >= t.left && column < t.right)
-                t.bits[y * t.stride + column] = t.colour;
+            if (column >= left && column < right)
+                bits[y * stride + column] = colour;
         }
     } else {
         if (x1 > x2) {
@@ -96,7 +101,11 @@ void stepLine(const Target& t, std::int64_t x1, std::int64_t y1, std::int64_t x2
         const std::int64_t steps = xs - x;
         const std::int64_t top = std::int64_t{t.top} * 65536, bottom = std::int64_t{t.bottom} * 65536;
         std::int64_t first = 0, last = steps;
-        if (inc > 0) {
+        const std::int64_t lastY = y + (steps - 1) * inc;
+        if (steps <= 0 || (std::min(y, lastY) >= top && std::max(y, lastY) < bottom)) {
+            // Every step's row is within this pass's rows (rows only grow or
+            // only shrink along the line).
+        } else if (inc > 0) {
             first = y >= top ? 0 : (top - y + inc - 1) / inc;
             last = y >= bottom ? 0 : (bottom - y + inc - 1) / inc;
         } else if (inc < 0) {
@@ -110,8 +119,11 @@ void stepLine(const Target& t, std::int64_t x1, std::int64_t y1, std::int64_t x2
         // pixel left is written.
         last = std::min({last, steps, t.right - x});
         first = std::max(first, t.left - x);
+        std::uint32_t* const bits = t.bits;
+        const std::int64_t stride = t.stride;
+        const std::uint32_t colour = t.colour;
         for (std::int64_t k = first; k < last; ++k)
-            t.bits[((y + k * inc) >> 16) * t.stride + x + k] = t.colour;
+            bits[((y + k * inc) >> 16) * stride + x + k] = colour;
     }
 }
 
@@ -127,9 +139,10 @@ void drawRows(const Target& t, const std::vector<Ends>& lines)
     }
 }
 
-// Rows are drawn a strip at a time, each strip's lines gathered first: the
-// strip's rows stay in the cache while its lines are stepped, where one line
-// after another through the whole picture fetches a row of memory per pixel.
+// Lines are stepped in the order of the strip of rows where they start,
+// each once over all its rows: the few strips a line reaches are the ones
+// just drawn, still in the cache, where lines taken in the drawing's order
+// fetch a row of memory per pixel.
 constexpr int kStripRows = 32;
 
 struct Strips {
@@ -138,47 +151,32 @@ struct Strips {
     std::vector<int> fill;
 };
 
-void gatherStrips(const Target& whole, const std::vector<Ends>& lines, Strips& s)
+// Only lines that may put a pixel inside t are kept (at most a row or a
+// column beyond their ends).
+void gatherStrips(const Target& t, const std::vector<Ends>& lines, Strips& s)
 {
-    const int count = (whole.bottom - whole.top + kStripRows - 1) / kStripRows;
+    const int count = (t.bottom - t.top + kStripRows - 1) / kStripRows;
     s.start.assign(static_cast<std::size_t>(count) + 1, 0);
-    // The strips a line's pixels may reach (at most a row beyond its ends).
-    auto reach = [&](const Ends& l, int& first, int& last) {
-        const int lo = std::max(std::min(l.y1, l.y2) - 1, whole.top);
-        const int hi = std::min(std::max(l.y1, l.y2) + 1, whole.bottom - 1);
-        if (lo > hi || std::max(l.x1, l.x2) + 1 < whole.left || std::min(l.x1, l.x2) - 1 >= whole.right)
-            return false;
-        first = (lo - whole.top) / kStripRows;
-        last = (hi - whole.top) / kStripRows;
-        return true;
+    auto strip = [&](const Ends& l) {
+        const int lo = std::max(std::min(l.y1, l.y2) - 1, t.top);
+        const int hi = std::min(std::max(l.y1, l.y2) + 1, t.bottom - 1);
+        if (lo > hi || std::max(l.x1, l.x2) + 1 < t.left || std::min(l.x1, l.x2) - 1 >= t.right)
+            return -1;
+        return (lo - t.top) / kStripRows;
     };
-    int first = 0, last = 0;
-    for (const Ends& l : lines)
-        if (reach(l, first, last))
-            for (int b = first; b <= last; ++b)
-                ++s.start[static_cast<std::size_t>(b) + 1];
+    for (const Ends& l : lines) {
+        const int b = strip(l);
+        if (b >= 0)
+            ++s.start[static_cast<std::size_t>(b) + 1];
+    }
     for (int b = 0; b < count; ++b)
         s.start[static_cast<std::size_t>(b) + 1] += s.start[static_cast<std::size_t>(b)];
     s.items.resize(static_cast<std::size_t>(s.start.back()));
     s.fill.assign(s.start.begin(), s.start.end() - 1);
-    for (const Ends& l : lines)
-        if (reach(l, first, last))
-            for (int b = first; b <= last; ++b)
-                s.items[static_cast<std::size_t>(s.fill[static_cast<std::size_t>(b)]++)] = l;
-}
-
-// Strips [from, to) of the picture.
-void drawStrips(const Target& whole, const Strips& s, int from, int to)
-{
-    for (int b = from; b < to; ++b) {
-        Target t = whole;
-        t.top = whole.top + b * kStripRows;
-        t.bottom = std::min(t.top + kStripRows, whole.bottom);
-        for (int k = s.start[static_cast<std::size_t>(b)]; k < s.start[static_cast<std::size_t>(b) + 1]; ++k) {
-            const Ends& l = s.items[static_cast<std::size_t>(k)];
-            stepLine(t, std::int64_t{l.x1} * 64, std::int64_t{l.y1} * 64, std::int64_t{l.x2} * 64,
-                     std::int64_t{l.y2} * 64);
-        }
+    for (const Ends& l : lines) {
+        const int b = strip(l);
+        if (b >= 0)
+            s.items[static_cast<std::size_t>(s.fill[static_cast<std::size_t>(b)]++)] = l;
     }
 }
 
@@ -249,28 +247,33 @@ void LineRaster::draw(QPainter& painter, const QVector<QLine>& lines, QVector<QL
         else
             direct.push_back({x1, y1, x2, y2});
     }
-    if (direct.size() < 2000 || whole.bottom <= whole.top) {
-        drawRows(whole, direct);
+    if (whole.bottom <= whole.top || whole.right <= whole.left)
         return;
-    }
-    thread_local Strips keptStrips;
-    Strips& strips = keptStrips;
-    gatherStrips(whole, direct, strips);
-    const int count = static_cast<int>(strips.start.size()) - 1;
-    // Many lines: runs of strips on their own threads, while the machine has
+    // Many lines: bands of rows on their own threads, while the machine has
     // cores to spare (on a busy one, waiting for the threads to be run costs
-    // more than they save). Each pixel is written by one strip only, with
+    // more than they save). Each pixel is written by one band only, with
     // the colour all the lines share.
     const unsigned cores = std::thread::hardware_concurrency();
     double load = 0;
-    const bool spare = cores >= 2 && getloadavg(&load, 1) == 1 && load < cores / 2.0;
-    const int bands = direct.size() < 20000 || !spare ? 1 : std::min(count, static_cast<int>(std::min(4u, cores)));
+    const bool spare = direct.size() >= 20000 && cores >= 2 && getloadavg(&load, 1) == 1 && load < cores / 2.0;
+    if (!spare) {
+        thread_local Strips keptStrips;
+        Strips& strips = keptStrips;
+        gatherStrips(whole, direct, strips);
+        drawRows(whole, strips.items);
+        return;
+    }
+    const int bands = static_cast<int>(std::min(4u, cores));
     std::vector<std::thread> threads;
-    for (int b = 1; b < bands; ++b)
-        threads.emplace_back([&whole, &strips, b, bands, count] {
-            drawStrips(whole, strips, count * b / bands, count * (b + 1) / bands);
-        });
-    drawStrips(whole, strips, 0, count / std::max(bands, 1));
+    for (int b = 1; b < bands; ++b) {
+        Target band = whole;
+        band.top = whole.top + (whole.bottom - whole.top) * b / bands;
+        band.bottom = whole.top + (whole.bottom - whole.top) * (b + 1) / bands;
+        threads.emplace_back([band, &direct] { drawRows(band, direct); });
+    }
+    Target first = whole;
+    first.bottom = whole.top + (whole.bottom - whole.top) / bands;
+    drawRows(first, direct);
     for (std::thread& t : threads)
         t.join();
 }
