@@ -99,7 +99,18 @@ protected:
     Vector2 mWindowInsert;
 };
 
-// Truncates toward zero into the int range (NaN gives 0).
-int truncateToInt(double value);
+// Truncates toward zero into the int range (NaN gives 0). Inline: a large
+// drawing truncates four coordinates per line on every frame.
+inline int truncateToInt(double value)
+{
+    if (value != value)
+        return 0;
+    const double limit = 1073741824.0;   // keeps sums of two coordinates in range
+    if (value > limit)
+        return static_cast<int>(limit);
+    if (value < -limit)
+        return -static_cast<int>(limit);
+    return static_cast<int>(value);
+}
 
 } // namespace VorIRI
