@@ -12,7 +12,10 @@ namespace CADIO {
 
 namespace {
 
-bool isValue(const tag_READER* r, const char* name) { return r->code == 0 && std::strcmp(r->value, name) == 0; }
+bool isValue(const tag_READER* r, const char* name)
+{
+    return r->code == 0 && r->value[0] == name[0] && std::strcmp(r->value, name) == 0;
+}
 
 int entityType(const char* name)
 {
@@ -22,7 +25,7 @@ int entityType(const char* name)
         {"POLYLINE", ENT_POLYLINE}, {"LWPOLYLINE", ENT_POLYLINE}, {"DIMENSION", ENT_DIMENSION},
     };
     for (const auto& t : kTypes)
-        if (!std::strcmp(name, t.name))
+        if (name[0] == t.name[0] && !std::strcmp(name, t.name))
             return t.type;
     return 0;
 }
@@ -381,7 +384,7 @@ int detail::readEntity(tag_READER* r, tag_ENTITYREAD* record)
         }
     }
 
-    const bool lightweight = !std::strcmp(r->value, "LWPOLYLINE");
+    const bool lightweight = type == ENT_POLYLINE && !std::strcmp(r->value, "LWPOLYLINE");
     resetRecord(record, type);
     r->vertexCount = 0;
     bool complete;

@@ -61,7 +61,10 @@ bool windowHoldsPosition(tag_READER* r)
     return loadWindowAt(r, r->position) && r->position < r->windowStart + r->windowValid;
 }
 
-bool isValue(const tag_READER* r, const char* name) { return r->code == 0 && std::strcmp(r->value, name) == 0; }
+bool isValue(const tag_READER* r, const char* name)
+{
+    return r->code == 0 && r->value[0] == name[0] && std::strcmp(r->value, name) == 0;
+}
 
 int classifySection(const char* name)
 {
@@ -340,7 +343,15 @@ bool getSimplePair(tag_READER* r)
     // Within the length measured at opening, as the line reader keeps to.
     if (length >= static_cast<std::size_t>(kValueLineSize) || r->position + static_cast<std::uint64_t>(p - begin) > r->length)
         return false;
-    std::memcpy(r->value, value, length);
+#ifdef __SSE2__
+    // A short value (the most common) goes over as its 16 bytes at once;
+    // the buffer holds far more than 16.
+    if (length < 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r->value),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(value)));
+    else
+#endif
+        std::memcpy(r->value, value, length);
     r->value[length] = '\0';
     r->position += static_cast<std::uint64_t>(p - begin);
     r->code = code;
