@@ -149,6 +149,7 @@ struct Strips {
     std::vector<int> start; // the lines of strip s: items[start[s] .. start[s + 1])
     std::vector<Ends> items;
     std::vector<int> fill;
+    std::vector<int> stripOf; // per line, -1 when it puts no pixel in the target
 };
 
 // Only lines that may put a pixel inside t are kept (at most a row or a
@@ -157,27 +158,25 @@ void gatherStrips(const Target& t, const std::vector<Ends>& lines, Strips& s)
 {
     const int count = (t.bottom - t.top + kStripRows - 1) / kStripRows;
     s.start.assign(static_cast<std::size_t>(count) + 1, 0);
-    auto strip = [&](const Ends& l) {
+    s.stripOf.resize(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Ends& l = lines[i];
         const int lo = std::max(std::min(l.y1, l.y2) - 1, t.top);
         const int hi = std::min(std::max(l.y1, l.y2) + 1, t.bottom - 1);
-        if (lo > hi || std::max(l.x1, l.x2) + 1 < t.left || std::min(l.x1, l.x2) - 1 >= t.right)
-            return -1;
-        return (lo - t.top) / kStripRows;
-    };
-    for (const Ends& l : lines) {
-        const int b = strip(l);
-        if (b >= 0)
+        int b = -1;
+        if (lo <= hi && std::max(l.x1, l.x2) + 1 >= t.left && std::min(l.x1, l.x2) - 1 < t.right) {
+            b = (lo - t.top) / kStripRows;
             ++s.start[static_cast<std::size_t>(b) + 1];
+        }
+        s.stripOf[i] = b;
     }
     for (int b = 0; b < count; ++b)
         s.start[static_cast<std::size_t>(b) + 1] += s.start[static_cast<std::size_t>(b)];
     s.items.resize(static_cast<std::size_t>(s.start.back()));
     s.fill.assign(s.start.begin(), s.start.end() - 1);
-    for (const Ends& l : lines) {
-        const int b = strip(l);
-        if (b >= 0)
-            s.items[static_cast<std::size_t>(s.fill[static_cast<std::size_t>(b)]++)] = l;
-    }
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (s.stripOf[i] >= 0)
+            s.items[static_cast<std::size_t>(s.fill[static_cast<std::size_t>(s.stripOf[i])]++)] = lines[i];
 }
 
 } // namespace
