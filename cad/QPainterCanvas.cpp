@@ -129,6 +129,22 @@ void QPainterCanvas::drawArcI(int x, int y, int width, int height, double start,
     mPainter.drawArc(QRect(x, y, width, height), qtAngle(start), qtAngle(sweep));
 }
 
+bool QPainterCanvas::visibleArea(double& left, double& top, double& right, double& bottom) const
+{
+    const QTransform m = mPainter.combinedTransform();
+    if (!mPainter.isActive() || !mPainter.device() || m.type() > QTransform::TxTranslate)
+        return false;
+    QRectF area(0, 0, mPainter.device()->width(), mPainter.device()->height());
+    area.translate(-m.dx(), -m.dy());
+    if (mPainter.hasClipping())
+        area &= mPainter.clipBoundingRect();
+    left = area.left();
+    top = area.top();
+    right = area.right();
+    bottom = area.bottom();
+    return true;
+}
+
 void QPainterCanvas::setPixel(int x, int y, const Rgb& colour)
 {
     flush();

@@ -71,6 +71,13 @@ private:
         Entity* entity = nullptr;   // null for a plain line
     };
     void gatherDrawList();
+    // The model box whose lines may show on the canvas, through the
+    // installed mapping; false when it cannot be told.
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+    static bool shownModelBox(const Canvas& canvas, Box& box);
+    static bool outside(const DrawItem& item, const Box& box);
     std::vector<std::vector<DrawItem>> mDrawList;
     const Dxf* mDrawListDxf = nullptr;
     std::uint64_t mDrawListChanges = 0;
