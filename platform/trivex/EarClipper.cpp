@@ -285,7 +285,7 @@ void EarClipper::bridge(int ringNode, int holeNode)
 
 void EarClipper::eliminateHole(int hole)
 {
-    std::vector<int> near;
+    std::vector<int>& near = near_;
     splitTouchingEdges(hole, near);
     int holeNode = -1;
     int ringNode = findTouchingBridge(hole, near, holeNode);

@@ -71,6 +71,7 @@ private:
     int outer_ = -1;
     std::vector<int> holes_;
     bool touching_ = false;   // a hole was joined where it touches the ring
+    std::vector<int> near_;   // ring nodes near the hole being joined
 
     // Uniform grid over the nodes, used for the ear test of large polygons:
     // the nodes of cell c are cellNodes_[cellStart_[c] .. cellStart_[c + 1]).

@@ -124,10 +124,14 @@ bool triangulationPolygon(const std::vector<Vector2>& points, HoleLists& holeLis
     // Each distinct input point becomes one out point, in order of first use.
     // Equal points are found through a hash table of the positions used;
     // each index then names the first index seen at its position.
-    std::vector<int> used;
+    // Scratch tables kept between calls: a mesh build triangulates many
+    // small polygons.
+    thread_local std::vector<int> used, sameAs, table, outOf;
+    thread_local std::vector<char> isUsed;
+    used.clear();
     used.reserve(triangles.size());
-    std::vector<char> isUsed(points.size(), 0);
-    std::vector<int> sameAs(points.size(), -1);
+    isUsed.assign(points.size(), 0);
+    sameAs.assign(points.size(), -1);
     for (int idx : triangles)
         if (!isUsed[idx]) {
             isUsed[idx] = 1;
@@ -140,7 +144,7 @@ bool triangulationPolygon(const std::vector<Vector2>& points, HoleLists& holeLis
     std::size_t slots = 16;
     while (slots < 2 * used.size())
         slots *= 2;
-    std::vector<int> table(slots, -1);
+    table.assign(slots, -1);
     auto bitsOf = [](double v) {
         v += 0.0; // -0.0 hashes as 0.0, which it equals
         std::uint64_t b;
@@ -168,7 +172,7 @@ bool triangulationPolygon(const std::vector<Vector2>& points, HoleLists& holeLis
             }
         }
     }
-    std::vector<int> outOf(points.size(), -1);
+    outOf.assign(points.size(), -1);
     outIndices.reserve(outIndices.size() + triangles.size());
     int next = static_cast<int>(outPoints.size());
     for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
