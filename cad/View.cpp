@@ -27,6 +27,8 @@ bool View::initView(int width, int height, double originX, double originY)
     mDxf.reset();
     mLog.reset();
     mHasActualScale = false;
+    mDrawList.clear();
+    mDrawListDxf = nullptr;
     mLog = std::make_unique<Log>("dxf.log");
     mWindowOrigin = Vector2(originX, originY);
     mWidth = width;
