@@ -21,6 +21,8 @@ public:
 
     const Vector2& getStartPoint() const { return mStart; }
     const Vector2& getEndPoint() const { return mEnd; }
+    // Window geometry from the last adjustPosition (View::draw maps plain
+    // lines itself and leaves these as they were).
     const Vector2& getWindowStart() const { return mWindowStart; }
     const Vector2& getWindowEnd() const { return mWindowEnd; }
 
