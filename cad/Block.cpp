@@ -16,8 +16,10 @@ Block::~Block()
 
 void Block::addEntity(Entity* entity)
 {
-    if (entity)
+    if (entity) {
         mEntities.push_back(entity);
+        ++Entity::mChanges;
+    }
 }
 
 Entity* Block::getEntity(const std::string& name) const
@@ -35,6 +37,7 @@ void Block::removeEntity(Entity* entity)
         return;
     delete *it;
     mEntities.erase(it);
+    ++Entity::mChanges;
 }
 
 void Block::removeEntity(const std::string& name) { removeEntity(getEntity(name)); }

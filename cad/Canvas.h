@@ -32,6 +32,17 @@ public:
     virtual void drawArc(double x, double y, double width, double height, double start, double sweep) = 0;
     virtual void drawArcI(int x, int y, int width, int height, double start, double sweep) = 0;
     virtual void setPixel(int x, int y, const Rgb& colour) = 0;
+    // The part of the surface where drawing can show, in the coordinates
+    // the calls use (before any transform set here); false when the canvas
+    // cannot tell, and then everything is drawn.
+    virtual bool visibleArea(double& left, double& top, double& right, double& bottom) const
+    {
+        (void)left;
+        (void)top;
+        (void)right;
+        (void)bottom;
+        return false;
+    }
 };
 
 } // namespace VorIRI

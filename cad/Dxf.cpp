@@ -86,6 +86,7 @@ Layer* Dxf::getLayer(const std::string& name) const
 Layer* Dxf::addLayer(const std::string& name)
 {
     mLayers.push_back(new Layer(name, this));
+    ++Entity::mChanges;
     return mLayers.back();
 }
 

@@ -10,19 +10,8 @@
 namespace VorIRI {
 
 View* Entity::mView = nullptr;
+std::uint64_t Entity::mChanges = 0;
 boost::function<void(double&, double&)> Entity::mWorldToWindowFun;
-
-int truncateToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    const double limit = 1073741824.0;   // keeps sums of two coordinates in range
-    if (value > limit)
-        return static_cast<int>(limit);
-    if (value < -limit)
-        return -static_cast<int>(limit);
-    return static_cast<int>(value);
-}
 
 Entity::Entity(const std::string& name, int type, Block* block, const std::vector<TransParam>& stack)
     : mName(name), mType(type), mBlock(block), mStack(stack)

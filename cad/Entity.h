@@ -10,6 +10,7 @@
 
 #include <boost/function.hpp>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,16 +31,26 @@ public:
     virtual void adjustPosition(int, int) = 0;
     // Window geometry with an explicit origin and scale (units per pixel).
     virtual void adjustPosition(int, int height, double originX, double originY, double scale) = 0;
-    virtual void setActualScale(double scale) { mActualScale = scale; }
+    // Not virtual: a zoom step hands it to every entity of a large drawing.
+    void setActualScale(double scale) { mActualScale = scale; }
 
     const std::string& getName() const { return mName; }
     int getType() const { return mType; }
     Block* getParent() const { return mBlock; }
     int getColourIndex() const { return mColourIndex; }
-    void setColourIndex(int index) { mColourIndex = index; }
+    void setColourIndex(int index)
+    {
+        mColourIndex = index;
+        ++mChanges;
+    }
     const std::string& getLineType() const { return mLineType; }
     void setLineType(const std::string& lineType) { mLineType = lineType; }
-    bool active(bool on) { mHighlighted = on; return true; }
+    bool active(bool on)
+    {
+        mHighlighted = on;
+        ++mChanges;
+        return true;
+    }
     bool isActive() const { return mHighlighted; }
     double getActualScale() const { return mActualScale; }
     const std::vector<TransParam>& getTransParams() const { return mStack; }
@@ -48,6 +59,10 @@ public:
     static void setView(View* view);
 
     static View* mView;
+    // Counts every change to what a drawing holds or how an entity looks
+    // (entities, blocks or layers added or removed, colours, highlights), so
+    // a view can tell whether what it gathered for drawing still stands.
+    static std::uint64_t mChanges;
     static boost::function<void(double&, double&)> mWorldToWindowFun;
 
 protected:
@@ -84,7 +99,18 @@ protected:
     Vector2 mWindowInsert;
 };
 
-// Truncates toward zero into the int range (NaN gives 0).
-int truncateToInt(double value);
+// Truncates toward zero into the int range (NaN gives 0). Inline: a large
+// drawing truncates four coordinates per line on every frame.
+inline int truncateToInt(double value)
+{
+    if (value != value)
+        return 0;
+    const double limit = 1073741824.0;   // keeps sums of two coordinates in range
+    if (value > limit)
+        return static_cast<int>(limit);
+    if (value < -limit)
+        return -static_cast<int>(limit);
+    return static_cast<int>(value);
+}
 
 } // namespace VorIRI

@@ -1,6 +1,7 @@
 #include "cad/Layer.h"
 
 #include "cad/Block.h"
+#include "cad/Entity.h"
 
 #include <algorithm>
 
@@ -19,6 +20,7 @@ Block* Layer::addBlock(const std::string& name)
     if (getBlock(name))
         return nullptr;
     mBlocks.push_back(new Block(name, this));
+    ++Entity::mChanges;
     return mBlocks.back();
 }
 
@@ -37,6 +39,7 @@ void Layer::removeBlock(const std::string& name)
         return;
     delete *it;
     mBlocks.erase(it);
+    ++Entity::mChanges;
 }
 
 void Layer::active(bool on)

@@ -31,10 +31,15 @@ void Line::adjustPosition(int i, int height, double originX, double originY, dou
     adjustInsertPoint(height, origin, scale);
 }
 
-void Line::draw(Canvas& canvas)
+Rgb Line::drawColour() const
 {
     const auto g = static_cast<std::uint8_t>(mHighlightCounter);
-    canvas.setPen(penColour({255, g, static_cast<std::uint8_t>(255 - g)}), 1.0);
+    return penColour({255, g, static_cast<std::uint8_t>(255 - g)});
+}
+
+void Line::draw(Canvas& canvas)
+{
+    canvas.setPen(drawColour(), 1.0);
     if (!inInsert()) {
         canvas.drawLine(truncateToInt(mWindowStart.x), truncateToInt(mWindowStart.y), truncateToInt(mWindowEnd.x),
                         truncateToInt(mWindowEnd.y));

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -67,9 +68,18 @@ void stepLine(const Target& t, std::int64_t x1, std::int64_t y1, std::int64_t x2
             x += (t.top - y) * inc;
             y = t.top;
         }
+        // Every row from here to the end is within this pass's rows.
+        // (The target's fields are copied: a write to the picture might
+        // otherwise be taken to change them.)
         const std::int64_t end = std::min<std::int64_t>(ys, t.bottom);
-        for (; y < end; ++y, x += inc)
-            t.put(static_cast<int>(x >> 16), static_cast<int>(y));
+        std::uint32_t* const bits = t.bits;
+        const std::int64_t stride = t.stride, left = t.left, right = t.right;
+        const std::uint32_t colour = t.colour;
+        for (; y < end; ++y, x += inc) {
+            const std::int64_t column = x >> 16;
+            if (column >= left && column < right)
+                bits[y * stride + column] = colour;
+        }
     } else {
         if (x1 > x2) {
             std::swap(x1, x2);
@@ -86,10 +96,34 @@ void stepLine(const Target& t, std::int64_t x1, std::int64_t y1, std::int64_t x2
         if (x == xs)
             return;
         y += ((x * 64) + round - x1) * inc >> 6;
-        do {
-            t.put(static_cast<int>(x), static_cast<int>(y >> 16));
-            y += inc;
-        } while (++x < xs);
+        // Step k puts row (y + k * inc) >> 16: the steps whose rows lie in
+        // this pass's band are found at once, the same sums as stepping.
+        const std::int64_t steps = xs - x;
+        const std::int64_t top = std::int64_t{t.top} * 65536, bottom = std::int64_t{t.bottom} * 65536;
+        std::int64_t first = 0, last = steps;
+        const std::int64_t lastY = y + (steps - 1) * inc;
+        if (steps <= 0 || (std::min(y, lastY) >= top && std::max(y, lastY) < bottom)) {
+            // Every step's row is within this pass's rows (rows only grow or
+            // only shrink along the line).
+        } else if (inc > 0) {
+            first = y >= top ? 0 : (top - y + inc - 1) / inc;
+            last = y >= bottom ? 0 : (bottom - y + inc - 1) / inc;
+        } else if (inc < 0) {
+            const std::int64_t d = -inc;
+            first = y < bottom ? 0 : (y - bottom + d) / d;
+            last = y < top ? 0 : (y - top + d) / d;
+        } else if (y < top || y >= bottom) {
+            return;
+        }
+        // The steps whose columns lie within the pass's columns too: every
+        // pixel left is written.
+        last = std::min({last, steps, t.right - x});
+        first = std::max(first, t.left - x);
+        std::uint32_t* const bits = t.bits;
+        const std::int64_t stride = t.stride;
+        const std::uint32_t colour = t.colour;
+        for (std::int64_t k = first; k < last; ++k)
+            bits[((y + k * inc) >> 16) * stride + x + k] = colour;
     }
 }
 
@@ -103,6 +137,46 @@ void drawRows(const Target& t, const std::vector<Ends>& lines)
         stepLine(t, std::int64_t{l.x1} * 64, std::int64_t{l.y1} * 64, std::int64_t{l.x2} * 64,
                  std::int64_t{l.y2} * 64);
     }
+}
+
+// Lines are stepped in the order of the strip of rows where they start,
+// each once over all its rows: the few strips a line reaches are the ones
+// just drawn, still in the cache, where lines taken in the drawing's order
+// fetch a row of memory per pixel.
+constexpr int kStripRows = 32;
+
+struct Strips {
+    std::vector<int> start; // the lines of strip s: items[start[s] .. start[s + 1])
+    std::vector<Ends> items;
+    std::vector<int> fill;
+    std::vector<int> stripOf; // per line, -1 when it puts no pixel in the target
+};
+
+// Only lines that may put a pixel inside t are kept (at most a row or a
+// column beyond their ends).
+void gatherStrips(const Target& t, const std::vector<Ends>& lines, Strips& s)
+{
+    const int count = (t.bottom - t.top + kStripRows - 1) / kStripRows;
+    s.start.assign(static_cast<std::size_t>(count) + 1, 0);
+    s.stripOf.resize(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Ends& l = lines[i];
+        const int lo = std::max(std::min(l.y1, l.y2) - 1, t.top);
+        const int hi = std::min(std::max(l.y1, l.y2) + 1, t.bottom - 1);
+        int b = -1;
+        if (lo <= hi && std::max(l.x1, l.x2) + 1 >= t.left && std::min(l.x1, l.x2) - 1 < t.right) {
+            b = (lo - t.top) / kStripRows;
+            ++s.start[static_cast<std::size_t>(b) + 1];
+        }
+        s.stripOf[i] = b;
+    }
+    for (int b = 0; b < count; ++b)
+        s.start[static_cast<std::size_t>(b) + 1] += s.start[static_cast<std::size_t>(b)];
+    s.items.resize(static_cast<std::size_t>(s.start.back()));
+    s.fill.assign(s.start.begin(), s.start.end() - 1);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (s.stripOf[i] >= 0)
+            s.items[static_cast<std::size_t>(s.fill[static_cast<std::size_t>(s.stripOf[i])]++)] = lines[i];
 }
 
 } // namespace
@@ -159,7 +233,10 @@ void LineRaster::draw(QPainter& painter, const QVector<QLine>& lines, QVector<QL
         whole.top = clip.top();
         whole.bottom = clip.bottom() + 1;
     }
-    std::vector<Ends> direct;
+    // Kept between calls: a large drawing's lines fill it on every frame.
+    thread_local std::vector<Ends> kept;
+    std::vector<Ends>& direct = kept;
+    direct.clear();
     direct.reserve(static_cast<std::size_t>(lines.size()));
     for (const QLine& l : lines) {
         const int x1 = l.x1() + tx, y1 = l.y1() + ty, x2 = l.x2() + tx, y2 = l.y2() + ty;
@@ -169,14 +246,23 @@ void LineRaster::draw(QPainter& painter, const QVector<QLine>& lines, QVector<QL
         else
             direct.push_back({x1, y1, x2, y2});
     }
-    // Many lines: bands of rows on their own threads. Each pixel is written
-    // by one band only, with the colour all the lines share.
+    if (whole.bottom <= whole.top || whole.right <= whole.left)
+        return;
+    // Many lines: bands of rows on their own threads, while the machine has
+    // cores to spare (on a busy one, waiting for the threads to be run costs
+    // more than they save). Each pixel is written by one band only, with
+    // the colour all the lines share.
     const unsigned cores = std::thread::hardware_concurrency();
-    const int bands = direct.size() < 20000 || cores < 2 ? 1 : static_cast<int>(std::min(4u, cores));
-    if (bands == 1) {
-        drawRows(whole, direct);
+    double load = 0;
+    const bool spare = direct.size() >= 20000 && cores >= 2 && getloadavg(&load, 1) == 1 && load < cores / 2.0;
+    if (!spare) {
+        thread_local Strips keptStrips;
+        Strips& strips = keptStrips;
+        gatherStrips(whole, direct, strips);
+        drawRows(whole, strips.items);
         return;
     }
+    const int bands = static_cast<int>(std::min(4u, cores));
     std::vector<std::thread> threads;
     for (int b = 1; b < bands; ++b) {
         Target band = whole;

@@ -33,8 +33,21 @@ QPolygon polygon(const std::vector<CanvasPoint>& points)
 
 } // namespace
 
+namespace {
+
+// The gathered lines' storage, kept between canvases of one thread: a large
+// drawing gathers a hundred thousand lines on every frame.
+QVector<QLine>& spareLines()
+{
+    thread_local QVector<QLine> spare;
+    return spare;
+}
+
+} // namespace
+
 QPainterCanvas::QPainterCanvas(QPainter& painter) : mPainter(painter)
 {
+    mLines.swap(spareLines());
     mPainter.save();
     mPainter.setBrush(Qt::NoBrush);
 }
@@ -43,6 +56,8 @@ QPainterCanvas::~QPainterCanvas()
 {
     flush();
     mPainter.restore();
+    mLines.clear();
+    mLines.swap(spareLines());
 }
 
 void QPainterCanvas::flush()
@@ -112,6 +127,22 @@ void QPainterCanvas::drawArcI(int x, int y, int width, int height, double start,
 {
     flush();
     mPainter.drawArc(QRect(x, y, width, height), qtAngle(start), qtAngle(sweep));
+}
+
+bool QPainterCanvas::visibleArea(double& left, double& top, double& right, double& bottom) const
+{
+    const QTransform m = mPainter.combinedTransform();
+    if (!mPainter.isActive() || !mPainter.device() || m.type() > QTransform::TxTranslate)
+        return false;
+    QRectF area(0, 0, mPainter.device()->width(), mPainter.device()->height());
+    area.translate(-m.dx(), -m.dy());
+    if (mPainter.hasClipping())
+        area &= mPainter.clipBoundingRect();
+    left = area.left();
+    top = area.top();
+    right = area.right();
+    bottom = area.bottom();
+    return true;
 }
 
 void QPainterCanvas::setPixel(int x, int y, const Rgb& colour)

@@ -31,6 +31,8 @@ public:
     void drawArc(double x, double y, double width, double height, double start, double sweep) override;
     void drawArcI(int x, int y, int width, int height, double start, double sweep) override;
     void setPixel(int x, int y, const Rgb& colour) override;
+    // The painter's clip, or its device, under a translation at most.
+    bool visibleArea(double& left, double& top, double& right, double& bottom) const override;
 
 private:
     // Hands the gathered lines to the painter.

@@ -5,6 +5,7 @@
 #include "cad/Canvas.h"
 #include "cad/Vector2.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 namespace VorIRI {
 
 class Dxf;
+class Entity;
 class Layer;
 class Log;
 
@@ -31,7 +33,8 @@ public:
     void show(bool visible);
     const std::vector<Layer*>& getLayers() const;
     Dxf* getDxf() const { return mDxf.get(); }
-    // Window pixels per metre, handed to every entity.
+    // Window pixels per metre, handed to every entity as it is next drawn
+    // (a zoom step then walks a large drawing once, in draw, not twice).
     void setActualScale(double scale);
     double getWidth() const { return mWidth; }
     double getHeight() const { return mHeight; }
@@ -57,6 +60,28 @@ private:
     Vector2 mAnchorWorld;
     Vector2 mWorldOrigin;
     bool mAnchored = false;
+    bool mHasActualScale = false;
+    // What draw() walks, per layer in the drawing's order: plain lines as
+    // their model ends and pen (the bulk of a large drawing, drawn without
+    // visiting their entities), every other entity as itself. Gathered again
+    // whenever the drawing changed.
+    struct DrawItem {
+        Vector2 start, end;
+        Rgb pen;
+        Entity* entity = nullptr;   // null for a plain line
+    };
+    void gatherDrawList();
+    // The model box whose lines may show on the canvas, through the
+    // installed mapping; false when it cannot be told.
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+    static bool shownModelBox(const Canvas& canvas, Box& box);
+    static bool outside(const DrawItem& item, const Box& box);
+    std::vector<std::vector<DrawItem>> mDrawList;
+    const Dxf* mDrawListDxf = nullptr;
+    std::uint64_t mDrawListChanges = 0;
+    double mActualScale = 1.0;
     Vector2 mWindowOrigin;
     std::unique_ptr<Log> mLog;
 };

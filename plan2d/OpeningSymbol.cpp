@@ -35,8 +35,9 @@ std::vector<OutlineSegment> OpeningSymbol::place(const std::vector<OutlineSegmen
     if (dy < 0.f)
         m = 6.2831852f - m;
     const float flip = mirrored ? -1.f : 1.f;
+    const float cosine = std::cos(m), sine = std::sin(m);
     auto map = [&](float x, float y) {
-        return rotateVector2(m, PlanPoint{x * along * flip, y * across}) + centre;
+        return rotateVector2(cosine, sine, PlanPoint{x * along * flip, y * across}) + centre;
     };
     out.reserve(unit.size());
     for (const OutlineSegment& s : unit) {

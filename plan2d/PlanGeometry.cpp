@@ -23,16 +23,60 @@ float pointDistance(PlanPoint a, PlanPoint b)
     return length2(b - a);
 }
 
-PlanPoint rotateVector2(float angle, PlanPoint v)
+namespace {
+
+struct Turn
+{
+    float c;
+    float s;
+};
+
+Turn turnOf(float angle)
+{
+    return {std::cos(angle), std::sin(angle)};
+}
+
+PlanPoint turned(const Turn& t, PlanPoint v)
 {
     const float len = length2(v);
     if (len == 0.f)
         return v;
     const float ux = v.x / len;
     const float uy = v.y / len;
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    return {len * (c * ux - s * uy), len * (s * ux + c * uy)};
+    return {len * (t.c * ux - t.s * uy), len * (t.s * ux + t.c * uy)};
+}
+
+// The quarter turns every wall outline makes on every redraw, worked out
+// once. The angles pass through a volatile so they are turned at run time
+// like any other angle, giving the very same sine and cosine.
+const Turn& quarterTurn()
+{
+    static const Turn turn = [] {
+        volatile float angle = kHalfPi;
+        return turnOf(angle);
+    }();
+    return turn;
+}
+
+const Turn& threeQuarterTurn()
+{
+    static const Turn turn = [] {
+        volatile float angle = kThreeHalfPi;
+        return turnOf(angle);
+    }();
+    return turn;
+}
+
+} // namespace
+
+PlanPoint rotateVector2(float angle, PlanPoint v)
+{
+    return turned(turnOf(angle), v);
+}
+
+PlanPoint rotateVector2(float cosine, float sine, PlanPoint v)
+{
+    return turned({cosine, sine}, v);
 }
 
 PlanPoint rotatePointAbout(float angle, PlanPoint p, PlanPoint centre)
@@ -42,7 +86,7 @@ PlanPoint rotatePointAbout(float angle, PlanPoint p, PlanPoint centre)
 
 PlanPoint normalOf(PlanPoint direction)
 {
-    return rotateVector2(kHalfPi, direction);
+    return turned(quarterTurn(), direction);
 }
 
 PlanPoint pointAlongSegment(float d, PlanPoint a, PlanPoint b)
@@ -76,9 +120,9 @@ bool offsetLineIntersection(float w1, float w2, int flag, PlanPoint p0, PlanPoin
                             PlanPoint& corner)
 {
     const PlanPoint s1 = pointAlongSegment(w1 / 2, p0, p0 + normalOf(p1 - p0));
-    const PlanPoint e1 = pointAlongSegment(w1 / 2, p1, p1 + rotateVector2(kThreeHalfPi, p0 - p1));
+    const PlanPoint e1 = pointAlongSegment(w1 / 2, p1, p1 + turned(threeQuarterTurn(), p0 - p1));
     const PlanPoint s2 = pointAlongSegment(w2 / 2, p1, p1 + normalOf(p2 - p1));
-    const PlanPoint e2 = pointAlongSegment(w2 / 2, p2, p2 + rotateVector2(kThreeHalfPi, p1 - p2));
+    const PlanPoint e2 = pointAlongSegment(w2 / 2, p2, p2 + turned(threeQuarterTurn(), p1 - p2));
     if (lineIntersection(s1, e1, s2, e2, corner))
         return true;
     corner = flag == 0 ? e1 : s2;

@@ -39,6 +39,9 @@ float pointDistance(PlanPoint a, PlanPoint b);
 
 // Rotation from +x towards +y (clockwise on screen, where plan y grows down).
 PlanPoint rotateVector2(float angle, PlanPoint v);
+// The same with the angle's cosine and sine worked out beforehand (for many
+// vectors turned by one angle).
+PlanPoint rotateVector2(float cosine, float sine, PlanPoint v);
 PlanPoint rotatePointAbout(float angle, PlanPoint p, PlanPoint centre);
 // The normal of a direction: the direction turned by pi/2.
 PlanPoint normalOf(PlanPoint direction);

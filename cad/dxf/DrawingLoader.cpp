@@ -136,7 +136,15 @@ void loadEntities(LoadContext& c, int blockId)
 {
     auto record = std::make_unique<tag_ENTITYREAD>();
     tag_DRAWING* d = c.drawing;
-    while (readerReadEntity(c.reader, record.get())) {
+    // The reader stays locked for the whole section, not once per entity.
+    auto* r = static_cast<tag_READER*>(GlobalLock(c.reader));
+    if (!r)
+        return;
+    struct Unlock {
+        HGLOBAL h;
+        ~Unlock() { GlobalUnlock(h); }
+    } unlock{c.reader};
+    while (detail::readEntity(r, record.get())) {
         tag_ENTITYREAD& e = *record;
         e.header.layerId = c.layers.find(d, TAB_LAYER, e.layerName);
         e.header.lineTypeId = c.lineTypes.find(d, TAB_LTYPE, e.lineTypeName);

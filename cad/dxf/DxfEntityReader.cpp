@@ -12,7 +12,10 @@ namespace CADIO {
 
 namespace {
 
-bool isValue(const tag_READER* r, const char* name) { return r->code == 0 && std::strcmp(r->value, name) == 0; }
+bool isValue(const tag_READER* r, const char* name)
+{
+    return r->code == 0 && r->value[0] == name[0] && std::strcmp(r->value, name) == 0;
+}
 
 int entityType(const char* name)
 {
@@ -22,7 +25,7 @@ int entityType(const char* name)
         {"POLYLINE", ENT_POLYLINE}, {"LWPOLYLINE", ENT_POLYLINE}, {"DIMENSION", ENT_DIMENSION},
     };
     for (const auto& t : kTypes)
-        if (!std::strcmp(name, t.name))
+        if (name[0] == t.name[0] && !std::strcmp(name, t.name))
             return t.type;
     return 0;
 }
@@ -334,11 +337,13 @@ int readerReadEntity(HGLOBAL reader, tag_ENTITYREAD* record)
     auto* r = static_cast<tag_READER*>(GlobalLock(reader));
     if (!r)
         return 0;
-    struct Unlock {
-        HGLOBAL h;
-        ~Unlock() { GlobalUnlock(h); }
-    } unlock{reader};
+    const int read = detail::readEntity(r, record);
+    GlobalUnlock(reader);
+    return read;
+}
 
+int detail::readEntity(tag_READER* r, tag_ENTITYREAD* record)
+{
     if (!(r->section == SEC_ENTITIES || (r->section == SEC_BLOCKS && r->inBlock)))
         return 0;
     r->mark = r->position;
@@ -379,7 +384,7 @@ int readerReadEntity(HGLOBAL reader, tag_ENTITYREAD* record)
         }
     }
 
-    const bool lightweight = !std::strcmp(r->value, "LWPOLYLINE");
+    const bool lightweight = type == ENT_POLYLINE && !std::strcmp(r->value, "LWPOLYLINE");
     resetRecord(record, type);
     r->vertexCount = 0;
     bool complete;

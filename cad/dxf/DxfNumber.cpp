@@ -25,27 +25,23 @@ bool simpleDecimal(const char* text, double& value)
     const bool negative = *p == '-';
     if (negative)
         ++p;
+    // At most 15 digits in all, leading zeros counted: fewer forms are
+    // taken here than could be, and the rest go the general way, which
+    // rounds them to the same value.
     std::uint64_t digits = 0;
-    int count = 0;      // significant digits taken
-    int fraction = 0;   // of them after the point
-    bool any = false;
-    while (*p >= '0' && *p <= '9') {
-        digits = digits * 10 + static_cast<unsigned>(*p - '0');
-        count += digits != 0;
-        any = true;
-        ++p;
-    }
+    const char* start = p;
+    for (unsigned d; (d = static_cast<unsigned>(*p) - '0') < 10; ++p)
+        digits = digits * 10 + d;
+    int count = static_cast<int>(p - start);
+    int fraction = 0;
     if (*p == '.') {
-        ++p;
-        while (*p >= '0' && *p <= '9') {
-            digits = digits * 10 + static_cast<unsigned>(*p - '0');
-            count += digits != 0;
-            ++fraction;
-            any = true;
-            ++p;
-        }
+        const char* first = ++p;
+        for (unsigned d; (d = static_cast<unsigned>(*p) - '0') < 10; ++p)
+            digits = digits * 10 + d;
+        fraction = static_cast<int>(p - first);
+        count += fraction;
     }
-    if (!any || count > 15 || fraction > 22 || *p == 'e' || *p == 'E')
+    if (count == 0 || count > 15 || *p == 'e' || *p == 'E')
         return false;
     const double magnitude = static_cast<double>(digits) / kPowersOfTen[fraction];
     value = negative ? -magnitude : magnitude;

@@ -61,7 +61,10 @@ bool windowHoldsPosition(tag_READER* r)
     return loadWindowAt(r, r->position) && r->position < r->windowStart + r->windowValid;
 }
 
-bool isValue(const tag_READER* r, const char* name) { return r->code == 0 && std::strcmp(r->value, name) == 0; }
+bool isValue(const tag_READER* r, const char* name)
+{
+    return r->code == 0 && r->value[0] == name[0] && std::strcmp(r->value, name) == 0;
+}
 
 int classifySection(const char* name)
 {
@@ -288,8 +291,81 @@ int getLine(tag_READER* r, char* text, int size)
     return 1;
 }
 
+namespace {
+
+// The common pair read straight out of the window: a code line of blanks
+// and up to four digits, and a value line shorter than the value buffer,
+// both whole in the window with the byte after them. Anything else (and
+// nothing is changed then) is left to the line-by-line reading, which
+// gives the same pair for these lines.
+bool getSimplePair(tag_READER* r)
+{
+    if (r->position < r->windowStart)
+        return false;
+    const std::uint64_t offset = r->position - r->windowStart;
+    if (offset >= r->windowValid)
+        return false;
+    const char* const begin = r->window + offset;
+    const char* const end = r->window + r->windowValid;
+    const char* p = begin;
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    int code = 0;
+    const char* digits = p;
+    while (p < end && *p >= '0' && *p <= '9' && p - digits < 4)
+        code = code * 10 + (*p++ - '0');
+    if (p == digits || end - p < 2 || (*p != '\r' && *p != '\n'))
+        return false;
+    p += *p == '\r' && p[1] == '\n' ? 2 : 1;
+    const char* const value = p;
+    const char* stop = nullptr;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (const char* q = value; end - q >= 17 && q - value < kValueLineSize - 16; q += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const int ends = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr)));
+        if (ends) {
+            stop = q + __builtin_ctz(static_cast<unsigned>(ends));
+            break;
+        }
+    }
+#else
+    for (const char* q = value; end - q >= 2 && q - value < kValueLineSize - 1; ++q)
+        if (*q == '\r' || *q == '\n') {
+            stop = q;
+            break;
+        }
+#endif
+    if (!stop)
+        return false;
+    const std::size_t length = static_cast<std::size_t>(stop - value);
+    p = stop + (*stop == '\r' && stop[1] == '\n' ? 2 : 1);
+    // Within the length measured at opening, as the line reader keeps to.
+    if (length >= static_cast<std::size_t>(kValueLineSize) || r->position + static_cast<std::uint64_t>(p - begin) > r->length)
+        return false;
+#ifdef __SSE2__
+    // A short value (the most common) goes over as its 16 bytes at once;
+    // the buffer holds far more than 16.
+    if (length < 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r->value),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(value)));
+    else
+#endif
+        std::memcpy(r->value, value, length);
+    r->value[length] = '\0';
+    r->position += static_cast<std::uint64_t>(p - begin);
+    r->code = code;
+    if (code == 0 && r->value[0] == 'E' && std::strcmp(r->value, "ENDSEC") == 0)
+        r->sectionOpen = 0;
+    return true;
+}
+
+} // namespace
+
 int getPair(tag_READER* r)
 {
+    if (r->position < r->length && getSimplePair(r))
+        return 1;
     char codeLine[kCodeLineSize];
     if (!getLine(r, codeLine, kCodeLineSize))
         return 0;

@@ -90,6 +90,8 @@ int findPair(tag_READER* r, const char* name, const char* stop);
 // Passes over pairs up to the next code 0, left as the current pair (the
 // mark before it). False at the end of the file.
 bool skipToNextRecord(tag_READER* r);
+// readerReadEntity on a locked state.
+int readEntity(tag_READER* r, tag_ENTITYREAD* record);
 } // namespace detail
 
 // Version text for a raw $ACADVER value.

@@ -16,6 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -31,6 +34,24 @@ PlanPoint positionOf(const PlanCorner& c) { return {c.x, c.y}; }
 
 // Window pixels are the transformed point truncated to integers.
 int pixel(float v) { return static_cast<int>(v); }
+
+// The underlay's picture is several times the window's size and its lines
+// are stepped through it row by row, each row pages apart: on large pages,
+// where the system has them, a frame does not wait on a page lookup per
+// pixel. Only how the memory is held changes.
+void preferLargePages(QImage& image)
+{
+#ifdef MADV_HUGEPAGE
+    const std::uintptr_t large = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(image.bits());
+    const std::uintptr_t end = start + static_cast<std::uintptr_t>(image.sizeInBytes());
+    const std::uintptr_t first = (start + large - 1) & ~(large - 1);
+    if (end >= first + large)
+        madvise(reinterpret_cast<void*>(first), (end - first) & ~(large - 1), MADV_HUGEPAGE);
+#else
+    (void)image;
+#endif
+}
 
 } // namespace
 
@@ -83,7 +104,10 @@ void PlanPainter::drawGround(DeviceContext& dc)
         // A picture of the same size is drawn over part by part: a fresh one
         // of this size costs its pages on every zoom step.
         if (!ground_ || ground_->size() != size || ground_->format() != dc.picture().format())
+        {
             ground_ = std::make_unique<QImage>(size, dc.picture().format());
+            preferLargePages(*ground_);
+        }
         groundDrawn_ = QRect();
         groundKey_ = std::move(key);
         groundPanX_ = doc_.underlayPanX_;

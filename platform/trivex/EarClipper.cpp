@@ -70,15 +70,6 @@ void EarClipper::unlink(int i)
     nodes_[n.prev].next = n.next;
     nodes_[n.next].prev = n.prev;
     n.removed = true;
-    if (i < static_cast<int>(cellOf_.size()) && cellOf_[i] >= 0) {
-        std::vector<int>& cell = cells_[static_cast<size_t>(cellOf_[i])];
-        const auto at = std::find(cell.begin(), cell.end(), i);
-        if (at != cell.end()) {
-            *at = cell.back();
-            cell.pop_back();
-        }
-        cellOf_[i] = -1;
-    }
 }
 
 int EarClipper::makeRing(const std::vector<int>& ring)
@@ -294,7 +285,7 @@ void EarClipper::bridge(int ringNode, int holeNode)
 
 void EarClipper::eliminateHole(int hole)
 {
-    std::vector<int> near;
+    std::vector<int>& near = near_;
     splitTouchingEdges(hole, near);
     int holeNode = -1;
     int ringNode = findTouchingBridge(hole, near, holeNode);
@@ -348,26 +339,36 @@ bool EarClipper::isEar(int a, int b, int c) const
 {
     if (orient(a, b, c) <= 0)
         return false;
-    if (cells_.empty()) {
-        for (int p = nodes_[c].next; p != a; p = nodes_[p].next)
-            if (blocks(p, a, b, c))
-                return false;
-        return true;
-    }
     const Node& na = nodes_[a];
     const Node& nb = nodes_[b];
     const Node& nc = nodes_[c];
     const double x0 = std::min({na.x, nb.x, nc.x}), x1 = std::max({na.x, nb.x, nc.x});
     const double y0 = std::min({na.y, nb.y, nc.y}), y1 = std::max({na.y, nb.y, nc.y});
+    // A node outside the ear's box (border included) is outside the ear:
+    // most nodes are passed over without the full test.
+    auto inBox = [&](int p) {
+        const Node& n = nodes_[p];
+        return n.x >= x0 && n.x <= x1 && n.y >= y0 && n.y <= y1;
+    };
+    if (cellStart_.empty()) {
+        for (int p = nodes_[c].next; p != a; p = nodes_[p].next)
+            if (inBox(p) && blocks(p, a, b, c))
+                return false;
+        return true;
+    }
     const int cx0 = std::clamp(static_cast<int>((x0 - minX_) / cellSize_), 0, gridW_ - 1);
     const int cx1 = std::clamp(static_cast<int>((x1 - minX_) / cellSize_), 0, gridW_ - 1);
     const int cy0 = std::clamp(static_cast<int>((y0 - minY_) / cellSize_), 0, gridH_ - 1);
     const int cy1 = std::clamp(static_cast<int>((y1 - minY_) / cellSize_), 0, gridH_ - 1);
     for (int gy = cy0; gy <= cy1; ++gy)
-        for (int gx = cx0; gx <= cx1; ++gx)
-            for (int p : cells_[static_cast<size_t>(gy) * gridW_ + gx])
-                if (p != a && p != b && p != c && blocks(p, a, b, c))
+        for (int gx = cx0; gx <= cx1; ++gx) {
+            const size_t cell = static_cast<size_t>(gy) * gridW_ + gx;
+            for (int k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
+                const int p = cellNodes_[static_cast<size_t>(k)];
+                if (p != a && p != b && p != c && !nodes_[p].removed && inBox(p) && blocks(p, a, b, c))
                     return false;
+            }
+        }
     return true;
 }
 
@@ -405,7 +406,7 @@ int EarClipper::tidy(std::vector<int>& work)
 
 void EarClipper::buildGrid()
 {
-    cells_.clear();
+    cellStart_.clear();
     const Box box = ringBounds(outer_);
     const double x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;
     const int count = box.count;
@@ -421,15 +422,29 @@ void EarClipper::buildGrid()
     gridH_ = std::clamp(static_cast<int>(h / cellSize_) + 1, 1, 4096);
     minX_ = x0;
     minY_ = y0;
-    cells_.assign(static_cast<size_t>(gridW_) * gridH_, {});
-    cellOf_.assign(nodes_.size(), -1);
-    int p = outer_;
-    do {
+    // The nodes of each cell lie together in one list (counted, then
+    // placed); an unlinked node stays in it and is passed over.
+    const size_t cells = static_cast<size_t>(gridW_) * gridH_;
+    cellStart_.assign(cells + 1, 0);
+    cellNodes_.resize(static_cast<size_t>(count));
+    cellFill_.resize(cells);
+    auto cellOf = [&](int p) {
         const int gx = std::clamp(static_cast<int>((nodes_[p].x - minX_) / cellSize_), 0, gridW_ - 1);
         const int gy = std::clamp(static_cast<int>((nodes_[p].y - minY_) / cellSize_), 0, gridH_ - 1);
-        const int cell = gy * gridW_ + gx;
-        cells_[static_cast<size_t>(cell)].push_back(p);
-        cellOf_[p] = cell;
+        return static_cast<size_t>(gy) * gridW_ + gx;
+    };
+    int p = outer_;
+    do {
+        ++cellStart_[cellOf(p) + 1];
+        p = nodes_[p].next;
+    } while (p != outer_);
+    for (size_t c = 0; c < cells; ++c) {
+        cellStart_[c + 1] += cellStart_[c];
+        cellFill_[c] = cellStart_[c];
+    }
+    p = outer_;
+    do {
+        cellNodes_[static_cast<size_t>(cellFill_[cellOf(p)]++)] = p;
         p = nodes_[p].next;
     } while (p != outer_);
 }

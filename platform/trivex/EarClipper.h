@@ -17,6 +17,8 @@ public:
     /// bottom up (else from the top down).
     explicit EarClipper(const std::vector<Vector2>& points, bool lowerHolesFirst = true);
 
+    /// Room for this many ring points, so the nodes are not moved as they come.
+    void reserve(std::size_t points) { nodes_.reserve(points + points / 4 + 8); }
     /// Adds the outer boundary (input indices, open, at least three distinct
     /// points, counter-clockwise). Must come first.
     void setOuter(const std::vector<int>& ring);
@@ -69,11 +71,13 @@ private:
     int outer_ = -1;
     std::vector<int> holes_;
     bool touching_ = false;   // a hole was joined where it touches the ring
+    std::vector<int> near_;   // ring nodes near the hole being joined
 
-    // Uniform grid over the nodes, used for the ear test of large polygons;
-    // a node leaves its cell when it is unlinked.
-    std::vector<std::vector<int>> cells_;
-    std::vector<int> cellOf_;
+    // Uniform grid over the nodes, used for the ear test of large polygons:
+    // the nodes of cell c are cellNodes_[cellStart_[c] .. cellStart_[c + 1]).
+    std::vector<int> cellStart_;
+    std::vector<int> cellNodes_;
+    std::vector<int> cellFill_;
     int gridW_ = 0, gridH_ = 0;
     double minX_ = 0, minY_ = 0, cellSize_ = 1;
 };

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace Trivex {
 
@@ -75,6 +77,9 @@ bool triangulationPolygon(const std::vector<Vector2>& points, HoleLists& holeLis
         holes.push_back(std::move(hole));
     }
 
+    std::size_t ringPoints = outer.size();
+    for (const std::vector<int>& hole : holes)
+        ringPoints += hole.size() + 2;
     // How far the triangles are from covering the polygon: area missing or
     // covered twice, and triangles turning the wrong way.
     const double expected = std::fabs(outerArea) - holeArea;
@@ -93,10 +98,12 @@ bool triangulationPolygon(const std::vector<Vector2>& points, HoleLists& holeLis
     };
     auto clip = [&](bool lowerHolesFirst) {
         EarClipper clipper(points, lowerHolesFirst);
+        clipper.reserve(ringPoints);
         clipper.setOuter(outer);
         for (const std::vector<int>& hole : holes)
             clipper.addHole(hole);
         std::vector<int> t;
+        t.reserve(3 * ringPoints);
         clipper.run(t);
         return t;
     };
@@ -115,12 +122,16 @@ bool triangulationPolygon(const std::vector<Vector2>& points, HoleLists& holeLis
     }
 
     // Each distinct input point becomes one out point, in order of first use.
-    // Equal points are found by sorting the indices used by position; each
-    // index then names the first index of its position.
-    std::vector<int> used;
+    // Equal points are found through a hash table of the positions used;
+    // each index then names the first index seen at its position.
+    // Scratch tables kept between calls: a mesh build triangulates many
+    // small polygons.
+    thread_local std::vector<int> used, sameAs, table, outOf;
+    thread_local std::vector<char> isUsed;
+    used.clear();
     used.reserve(triangles.size());
-    std::vector<char> isUsed(points.size(), 0);
-    std::vector<int> sameAs(points.size(), -1);
+    isUsed.assign(points.size(), 0);
+    sameAs.assign(points.size(), -1);
     for (int idx : triangles)
         if (!isUsed[idx]) {
             isUsed[idx] = 1;
@@ -130,15 +141,38 @@ bool triangulationPolygon(const std::vector<Vector2>& points, HoleLists& holeLis
             else
                 used.push_back(idx);
         }
-    auto before = [&](int a, int b) {
-        const double ax = points[a].x + 0.0, bx = points[b].x + 0.0; // -0.0 sorts as 0.0
-        const double ay = points[a].y + 0.0, by = points[b].y + 0.0;
-        return ax < bx || (ax == bx && (ay < by || (ay == by && a < b)));
+    std::size_t slots = 16;
+    while (slots < 2 * used.size())
+        slots *= 2;
+    table.assign(slots, -1);
+    auto bitsOf = [](double v) {
+        v += 0.0; // -0.0 hashes as 0.0, which it equals
+        std::uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
     };
-    std::sort(used.begin(), used.end(), before);
-    for (size_t i = 0; i < used.size(); ++i)
-        sameAs[used[i]] = i > 0 && points[used[i]] == points[used[i - 1]] ? sameAs[used[i - 1]] : used[i];
-    std::vector<int> outOf(points.size(), -1);
+    for (int idx : used) {
+        // Coordinates often differ only in their high bits: mixed down.
+        std::uint64_t h = bitsOf(points[idx].x) ^ (bitsOf(points[idx].y) * 0x9E3779B97F4A7C15ull);
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 33;
+        for (std::size_t slot = static_cast<std::size_t>(h) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+            const int other = table[slot];
+            if (other < 0) {
+                table[slot] = idx;
+                sameAs[idx] = idx;
+                break;
+            }
+            if (points[other] == points[idx]) {
+                sameAs[idx] = other;
+                break;
+            }
+        }
+    }
+    outOf.assign(points.size(), -1);
     outIndices.reserve(outIndices.size() + triangles.size());
     int next = static_cast<int>(outPoints.size());
     for (size_t t = 0; t + 2 < triangles.size(); t += 3) {

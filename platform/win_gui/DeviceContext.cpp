@@ -4,9 +4,11 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLine>
 #include <QPainter>
 #include <QPen>
 #include <QString>
+#include <QVector>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +20,19 @@ struct DeviceContext::State
     QPainter painter;
     QFont font;
     int escapement = 0;
+    // Lines of a solid pen gathered for one painter call: a plan redraw
+    // draws thousands with one pen. Each line is drawn on its own either
+    // way, in one opaque colour, so the picture is the same.
+    bool solid = true;
+    QVector<QLine> lines;
+
+    void flush()
+    {
+        if (lines.isEmpty())
+            return;
+        painter.drawLines(lines);
+        lines.clear();
+    }
 };
 
 DeviceContext::DeviceContext(QImage& picture) : state_(std::make_unique<State>(picture))
@@ -30,7 +45,10 @@ DeviceContext::DeviceContext(QImage& picture) : state_(std::make_unique<State>(p
     state_->font = p.font();
 }
 
-DeviceContext::~DeviceContext() = default;
+DeviceContext::~DeviceContext()
+{
+    state_->flush();
+}
 
 int DeviceContext::width() const { return state_->painter.device()->width(); }
 
@@ -38,11 +56,14 @@ int DeviceContext::height() const { return state_->painter.device()->height(); }
 
 void DeviceContext::fill(DcColour c)
 {
+    state_->flush();
     state_->painter.fillRect(0, 0, width(), height(), QColor(c.r, c.g, c.b));
 }
 
 void DeviceContext::selectPen(DcColour c, DcPenStyle style)
 {
+    state_->flush();
+    state_->solid = style == DcPenStyle::Solid;
     QPen pen(QColor(c.r, c.g, c.b));
     pen.setWidth(1);
     pen.setCosmetic(true);
@@ -53,11 +74,16 @@ void DeviceContext::selectPen(DcColour c, DcPenStyle style)
 
 void DeviceContext::drawLine(int x1, int y1, int x2, int y2)
 {
-    state_->painter.drawLine(x1, y1, x2, y2);
+    // A dashed pen's pattern starts afresh on each line drawn alone.
+    if (state_->solid)
+        state_->lines.append(QLine(x1, y1, x2, y2));
+    else
+        state_->painter.drawLine(x1, y1, x2, y2);
 }
 
 void DeviceContext::ellipse(int left, int top, int right, int bottom)
 {
+    state_->flush();
     state_->painter.drawEllipse(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
 }
 
@@ -79,6 +105,7 @@ void DeviceContext::selectFont(int height, int width, int weight, int escapement
 
 void DeviceContext::textOut(int x, int y, const std::string& text)
 {
+    state_->flush();
     QPainter& p = state_->painter;
     const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     p.save();
@@ -94,6 +121,15 @@ void DeviceContext::textOut(int x, int y, const std::string& text)
     p.restore();
 }
 
-QPainter& DeviceContext::painter() { return state_->painter; }
+QPainter& DeviceContext::painter()
+{
+    state_->flush();
+    return state_->painter;
+}
 
-const QImage& DeviceContext::picture() const { return state_->image; }
+const QImage& DeviceContext::picture() const
+{
+    // Whoever looks at the picture sees every line drawn so far.
+    state_->flush();
+    return state_->image;
+}

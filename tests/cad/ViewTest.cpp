@@ -1,6 +1,7 @@
 // The view: loading and fitting, the view's own mapping, layer visibility,
 // the log file and replacing the world-to-window function.
 
+#include "cad/Block.h"
 #include "cad/Dxf.h"
 #include "cad/Entity.h"
 #include "cad/Layer.h"
@@ -81,6 +82,47 @@ TEST(View, HiddenLayersAreNeitherAdjustedNorDrawn)
     EXPECT_EQ(linesDrawn(l.view), 0u);
     l.view.getLayers()[1]->show(true);
     EXPECT_EQ(linesDrawn(l.view), 1u);
+}
+
+// Each line the view draws: its ends and its pen's colour.
+std::vector<std::vector<double>> linesWithPens(View& view)
+{
+    RecordingCanvas canvas;
+    view.draw(canvas);
+    std::vector<std::vector<double>> out;
+    for (const RecordingCanvas::Call& c : canvas.shapes()) {
+        std::vector<double> line = c.args;
+        line.insert(line.end(), {double(c.colour.r), double(c.colour.g), double(c.colour.b)});
+        out.push_back(line);
+    }
+    return out;
+}
+
+TEST(View, NextDrawFollowsChangesToTheDrawing)
+{
+    LoadedView l(drawingSpanning(4000, 3000));
+    ASSERT_TRUE(l.ok);
+    Entity::setWorldTowindowFun([](double& x, double& y) { x *= 10; y *= 10; });
+    const auto before = linesWithPens(l.view);
+    Block* block = l.view.getLayers()[0]->getBlocks().at(0);
+    Entity* line = block->getEntities().at(0);
+    // Each change shows on the very next draw, however often it was drawn.
+    line->setColourIndex(line->getColourIndex() == 3 ? 4 : 3);
+    const auto recoloured = linesWithPens(l.view);
+    line->active(true);
+    const auto highlighted = linesWithPens(l.view);
+    line->active(false);
+    const auto plain = linesWithPens(l.view);
+    block->removeEntity(line);
+    const auto removed = linesWithPens(l.view);
+    Entity::setWorldTowindowFun(boost::function<void(double&, double&)>());
+
+    ASSERT_EQ(before.size(), 2u);   // a line per layer
+    EXPECT_NE(recoloured[0], before[0]);
+    EXPECT_EQ(recoloured[1], before[1]);
+    EXPECT_NE(highlighted[0], recoloured[0]);
+    EXPECT_EQ(plain, recoloured);
+    EXPECT_EQ(removed, (std::vector<std::vector<double>>{before[1]}));
 }
 
 TEST(View, NextDrawUsesTheNewlyInstalledFunction)

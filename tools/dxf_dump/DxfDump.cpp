@@ -14,7 +14,13 @@ namespace {
 class Collector : public CADIO::DxfLoadListener {
 public:
     void onVersion(const char* raw) override { version = raw; }
-    void onEntityName(const char* name) override { ++counts[name]; }
+    void onEntityName(const char* name) override
+    {
+        // Entities mostly come in runs of one kind: the last count is tried first.
+        if (!last || last->first != name)
+            last = &*counts.try_emplace(name, 0).first;
+        ++last->second;
+    }
     void onError(const char* message, std::uint64_t offset) override
     {
         if (error.empty())
@@ -22,6 +28,7 @@ public:
     }
     std::string version;
     std::map<std::string, long> counts;
+    std::pair<const std::string, long>* last = nullptr;
     std::string error;
 };
 

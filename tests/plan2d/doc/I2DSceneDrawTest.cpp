@@ -388,11 +388,31 @@ std::string writeLinesDxf(const std::filesystem::path& path, int lines, double w
     return path.string();
 }
 
+// A canvas that hands every call on and cannot tell what part shows: the
+// view then draws every line, none passed over as out of sight.
+class EveryLineCanvas : public VorIRI::Canvas {
+public:
+    explicit EveryLineCanvas(VorIRI::Canvas& to) : to_(to) {}
+    void setPen(const VorIRI::Rgb& c, double w) override { to_.setPen(c, w); }
+    void setTransform(const VorIRI::CanvasMatrix& m) override { to_.setTransform(m); }
+    void resetTransform() override { to_.resetTransform(); }
+    void drawLine(int x1, int y1, int x2, int y2) override { to_.drawLine(x1, y1, x2, y2); }
+    void drawLines(const std::vector<VorIRI::CanvasPoint>& p) override { to_.drawLines(p); }
+    void drawPolygon(const std::vector<VorIRI::CanvasPoint>& p) override { to_.drawPolygon(p); }
+    void drawArc(double x, double y, double w, double h, double a, double b) override { to_.drawArc(x, y, w, h, a, b); }
+    void drawArcI(int x, int y, int w, int h, double a, double b) override { to_.drawArcI(x, y, w, h, a, b); }
+    void setPixel(int x, int y, const VorIRI::Rgb& c) override { to_.setPixel(x, y, c); }
+
+private:
+    VorIRI::Canvas& to_;
+};
+
 // The underlay drawn afresh, straight into a black picture of the window's
 // size, through the mapping the document installed.
 // With `painterOnly`, a clip over the whole picture keeps every line on the
 // painter's own path (lines are otherwise written straight into the picture).
-QImage freshUnderlay(I2DSceneDraw& doc, QSize size, bool painterOnly = false)
+// With `everyLine`, no line is passed over as out of sight.
+QImage freshUnderlay(I2DSceneDraw& doc, QSize size, bool painterOnly = false, bool everyLine = false)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::black);
@@ -400,7 +420,8 @@ QImage freshUnderlay(I2DSceneDraw& doc, QSize size, bool painterOnly = false)
     if (painterOnly)
         dc.painter().setClipRect(image.rect());
     VorIRI::QPainterCanvas canvas(dc.painter());
-    doc.underlay()->draw(canvas);
+    EveryLineCanvas every(canvas);
+    doc.underlay()->draw(everyLine ? static_cast<VorIRI::Canvas&>(every) : canvas);
     return image;
 }
 
@@ -496,6 +517,7 @@ TEST(I2DSceneDraw, APannedUnderlayLooksLikeAFreshDrawingOfIt)
             // end left of or above the window sit a pixel apart (a window
             // pixel there is truncated towards zero, a picture pixel down).
             const QImage direct = freshUnderlay(g.doc, panned.size());
+            EXPECT_EQ(direct, freshUnderlay(g.doc, panned.size(), false, true)) << "lines out of sight " << at;
             EXPECT_LE(differingPixels(direct, fresh, 0), drawn / 500) << at;
             EXPECT_LE(differingPixels(fresh, direct, 0), drawn / 500) << at;
             ++frames;
@@ -530,8 +552,10 @@ TEST(I2DSceneDraw, AZoomedUnderlayLooksLikeAFreshDrawingOfIt)
         g.doc.setUnderlayPan(f.doc.underlayPanX(), f.doc.underlayPanY());
         g.doc.draw();
         EXPECT_EQ(zoomed, g.picture.image()) << zoom;
-        // The lines written straight into the picture are the painter's own.
+        // The lines written straight into the picture are the painter's own,
+        // and the lines passed over as out of sight would have shown nothing.
         const QImage direct = freshUnderlay(g.doc, zoomed.size());
         EXPECT_EQ(direct, freshUnderlay(g.doc, zoomed.size(), true)) << zoom;
+        EXPECT_EQ(direct, freshUnderlay(g.doc, zoomed.size(), false, true)) << zoom;
     }
 }
