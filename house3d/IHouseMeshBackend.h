@@ -4,6 +4,7 @@
 #include "house3d/MeshGeometry.h"
 
 #include <string>
+#include <vector>
 
 namespace HOUSE3D {
 
@@ -41,6 +42,19 @@ public:
     virtual void setUnitTexture(const std::string& material, int pass, int unit,
                                 const std::string& texture, bool modulate) = 0;
     virtual void setDiffuse(const std::string& material, int pass, const Colour& colour) = 0;
+
+    /// The meshes and materials of these names that exist go, as removeMesh
+    /// and removeMaterial for each; an engine may take them in the order that
+    /// costs it least.
+    virtual void removeMeshesAndMaterials(const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names) {
+            if (hasMesh(name))
+                removeMesh(name);
+            if (hasMaterial(name))
+                removeMaterial(name);
+        }
+    }
 };
 
 } // namespace HOUSE3D

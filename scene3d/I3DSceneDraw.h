@@ -178,6 +178,9 @@ public:
                                  float& rotation, float& u, float& v) const;
     void setPartTextureTransform(yake::graphics::ISceneNode* node, float width, float height, float rotation,
                                  float u, float v);
+    // A picture's height / width as the engine's texture of that name has it
+    // (loaded when it is not yet); false when the engine has no such picture.
+    bool pictureRatio(const std::string& picture, float& ratio) const;
     // Wall cutting with the cursor in view pixels.
     void beginWallCut(float x, float y);
     void dragWallCut(float x, float y);
@@ -207,6 +210,8 @@ public:
     std::string lightSetting(const std::string& key) const;
 
 private:
+    // The collision world's shape type of a node name, for the house's filters.
+    HOUSE3D::HousePartTable::ShapeTypeOf shapeTypeOf();
     // The model of a baked record changes to its rebuilt mesh (same node, id
     // and record); the record's entity is cleared.
     void swapToBakedMesh(bake::EntParam& record);

@@ -8,7 +8,12 @@
 #include "platform/corelane/logger.h"
 #include "platform/tessel/HouseSceneInfo.h"
 
+#include <OgreException.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreTextureManager.h>
+
 #include <algorithm>
+#include <unordered_set>
 
 using yake::graphics::IEntity;
 using yake::graphics::ISceneNode;
@@ -55,16 +60,49 @@ bool I3DSceneDraw::registerHouseParts(const std::vector<ISceneNode*>& nodes, con
 
 void I3DSceneDraw::removeHouseParts()
 {
+    // As removeModel for each part, with the entity lists and the collision
+    // world passed once for all parts rather than once per part.
     std::vector<ISceneNode*> nodes;
     collectHouseNodes(nodes);
+    std::unordered_set<IEntity*> gone;
+    std::vector<std::string> colliding;
+    std::vector<ISceneNode*> going;
     for (ISceneNode* node : nodes) {
         const std::vector<IEntity*> attached = node->getAttachedEntities();
         if (attached.empty())
             continue;
         auto it = idByEntity_.find(attached.front());
-        if (it != idByEntity_.end())
-            removeModel(it->second);
+        if (it == idByEntity_.end())
+            continue;
+        const int id = it->second;
+        IEntity* entity = entityById_[id];
+        idByEntity_.erase(entity);
+        gone.insert(entity);
+        records_.erase(entity);
+        nodeByName_.erase(node->getName());
+        if (!pendingCollision_.erase(id) && house_.getCollisionShapeType(node) != 0)
+            colliding.push_back(node->getName());
+        if (currentNode_ == node)
+            currentNode_ = nullptr;
+        if (currentEntity_ == entity)
+            currentEntity_ = nullptr;
+        entityById_.erase(id);
+        going.push_back(node);
     }
+    if (going.empty())
+        return;
+    auto isGone = [&gone](IEntity* e) { return gone.count(e) != 0; };
+    staticModels_.erase(std::remove_if(staticModels_.begin(), staticModels_.end(), isGone), staticModels_.end());
+    entities_.erase(std::remove_if(entities_.begin(), entities_.end(), isGone), entities_.end());
+    physics_.removeEntities(colliding, true);
+    auto destroy = [&] {
+        for (ISceneNode* node : going)
+            destroyNodeWithEntities(node);
+    };
+    if (world_)
+        world_->runInEngineContext(destroy);
+    else
+        destroy();
 }
 
 bool I3DSceneDraw::getHouse(Tessel::HouseSceneInfo& house) const
@@ -116,6 +154,30 @@ void I3DSceneDraw::setPartTextureTransform(ISceneNode* node, float width, float 
         node->setSelected(false, true);
     house_.setPartTextureTransform(node->getName(), width * unitsPerMetre_, height * unitsPerMetre_, rotation,
                                    u * unitsPerMetre_, v * unitsPerMetre_);
+}
+
+bool I3DSceneDraw::pictureRatio(const std::string& picture, float& ratio) const
+{
+    if (!world_ || picture.empty())
+        return false;
+    bool found = false;
+    world_->runInEngineContext([&] {
+        Ogre::TextureManager* textures = Ogre::TextureManager::getSingletonPtr();
+        if (!textures)
+            return;
+        try {
+            Ogre::TexturePtr texture =
+                textures->load(picture, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
+            if (texture && texture->getWidth() > 0 && texture->getHeight() > 0) {
+                ratio = float(texture->getHeight()) / float(texture->getWidth());
+                found = true;
+            }
+        } catch (const Ogre::Exception& e) {
+            yake::logging::logger::instance().log(yake::logging::level_error, "Graphics",
+                                                  "picture " + picture + " not read: " + e.getDescription());
+        }
+    });
+    return found;
 }
 
 void I3DSceneDraw::beginWallCut(float x, float y)

@@ -33,6 +33,11 @@ IEntity* firstEntity(const ISceneNode* node)
 
 } // namespace
 
+HOUSE3D::HousePartTable::ShapeTypeOf I3DSceneDraw::shapeTypeOf()
+{
+    return [this](const std::string& name) { return physics_.getShapeType(name); };
+}
+
 bool I3DSceneDraw::cameraRay(int x, int y, Vector3& origin, Vector3& direction) const
 {
     if (!camera_)
@@ -67,12 +72,18 @@ int I3DSceneDraw::pick(int x, int y, bool includeStatic)
         d = includeStatic ? camera_->getDirection() : Vector3(0, -1, 0);
     syncCollisionObjects();
     physics_.rayTest(yake::bulletphyics::Ray{o, d}, 1000000);
-    std::vector<ISceneNode*> nodes;
-    for (const RayHit& hit : physics_.getRayHits()) {
+    // The house's say: hits on a wall's plane outside the wall go, a hit on a
+    // face inside a panel names the panel, and parts hidden this frame are passed by.
+    std::vector<RayHit>& hits = physics_.getRayHits();
+    house_.resolveBackgroundWallHits(hits, shapeTypeOf());
+    std::vector<ISceneNode*> hitNodes;
+    for (const RayHit& hit : hits) {
         auto it = nodeByName_.find(hit.entityName);
         if (it != nodeByName_.end()) // a name of no registered node is skipped
-            nodes.push_back(it->second);
+            hitNodes.push_back(it->second);
     }
+    std::vector<ISceneNode*> nodes;
+    house_.filterVisiblePicks(hitNodes, nodes);
     if (!includeStatic)
         nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
                                    [&](ISceneNode* n) { return isModelStatic(firstEntity(n)); }),
@@ -146,7 +157,9 @@ void I3DSceneDraw::afterModelMoved(ISceneNode* node)
     physics_.setActivation(name, 2);
     physics_.collide();
     physics_.setActivation(name, 1);
-    const std::vector<CollisionContact> contacts = physics_.getContacts();
+    // Contacts with a wall's plane outside the wall are no contacts.
+    std::vector<CollisionContact> contacts = physics_.getContacts();
+    house_.filterWallContacts(contacts, shapeTypeOf());
     for (const CollisionContact& contact : contacts) {
         if (contact.entityNameA != name && contact.entityNameB != name)
             continue;

@@ -3,6 +3,7 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMuneDlg.h"
 #include "plan2d/doc/I2DScene.h"
+#include "platform/corelane/ISceneNode.h"
 #include "resource_library/ResourceMag.h"
 #include "scene3d/I3DScene.h"
 #include "scene3d/ISceneMag.h"
@@ -76,6 +77,16 @@ void linkSceneToFrame(CMainFrame& frame, ISceneMag& scenes)
     scene.setWallCutHooks([&scene](int x, int y) { scene.beginWallCut(float(x), float(y)); },
                           [&scene](int x, int y) { scene.dragWallCut(float(x), float(y)); },
                           [&scene] { scene.finishWallCut(); });
+    // A picture dropped on a house part: its texture, 1 m wide in its own proportions.
+    scene.setPictureHooks(
+        [&scene](int id, const std::string& picture) {
+            if (yake::graphics::ISceneNode* node = scene.getModelNode(id))
+                scene.setTextureByName(node->getName(), picture);
+        },
+        [&scene](const std::string& picture, float& ratio) { return scene.pictureRatio(picture, ratio); },
+        [&scene](int id, float width, float height, float rotation, float u, float v) {
+            scene.setPartTextureTransform(scene.getModelNode(id), width, height, rotation, u, v);
+        });
     scene.setLoadingStartHook([&frame] { frame.showLoadingBox(); });
     scene.setLoadingEndHook([&frame] { frame.hideLoadingBox(); });
     frame.hooks().updateCameraRatio = [&scene] { scene.updateCameraRatio(); };

@@ -35,6 +35,7 @@ public:
     void setUnitTexture(const std::string& material, int pass, int unit, const std::string& texture,
                         bool modulate) override;
     void setDiffuse(const std::string& material, int pass, const Colour& colour) override;
+    void removeMeshesAndMaterials(const std::vector<std::string>& names) override;
 
 private:
     bool rendering_ = false;

@@ -2,6 +2,7 @@
 
 #include "house3d/CBackGroundWallMesh.h"
 #include "house3d/CHouse.h"
+#include "house3d/IHouseMeshBackend.h"
 #include "house3d/CWallMesh.h"
 #include "house3d/WallCut.h"
 #include "plan2d/PlanModel.h"
@@ -73,8 +74,21 @@ bool I3DHouseMag::reflectionSetUp()
     return !reflectionPending;
 }
 
+void I3DHouseMag::removeEngineMeshes()
+{
+    // All at once, before the house's meshes would each remove their own.
+    if (!house_ || !backend_)
+        return;
+    std::vector<std::string> names;
+    names.reserve(table_.parts().size());
+    for (const auto& part : table_.parts())
+        names.push_back(part.first);
+    backend_->removeMeshesAndMaterials(names);
+}
+
 void I3DHouseMag::forget()
 {
+    removeEngineMeshes();
     table_.clear();
     roomParts_.clear();
     engine_.clear();
@@ -141,6 +155,7 @@ void I3DHouseMag::failedBuild(yake::graphics::IWorld& world, Nodes& nodes, Entit
         world.destroySceneNode(node);
     nodes.clear();
     entities.clear();
+    removeEngineMeshes();
     roomParts_.clear();
     engine_.clear();
     engineParts_.clear();

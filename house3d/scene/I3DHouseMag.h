@@ -165,6 +165,8 @@ private:
 
     // Runs the work in the engine's context of the world, when there is one.
     void inEngine(const std::function<void()>& work);
+    // The engine meshes and materials of the registered parts removed in one go.
+    void removeEngineMeshes();
     void createHouseFromPlanNow(const PlanModel& plan, yake::graphics::IWorld& world, Nodes& nodes,
                                 Entities& entities);
     void createHouseNow(const Tessel::HouseSceneInfo& info, yake::graphics::IWorld& world, Nodes& nodes,

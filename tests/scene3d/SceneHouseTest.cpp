@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 using recording::RecordingWorld;
 using yake::math::Vector3;
@@ -249,13 +250,15 @@ TEST_F(SceneHouse, EveryBakedHousePartTakesItsLightMap)
             expected[node->getName()] = map + ".jpg";
             records->push_back(r);
         }
-    // A record whose entity went during the bake lights nothing.
+    // A record whose entity went during the bake, and one without a
+    // per-submesh record, light nothing.
     records->back().entity = nullptr;
-    const std::string skipped = records->back().name;
+    records->front().subMeshes.clear();
+    const std::set<std::string> skipped = {records->back().name, records->front().name};
     scene().onUpdateBaked(std::make_shared<UpdateBakedMessage>(records));
     for (const auto& [name, map] : expected) {
         const auto* part = scene().house().table().find(name);
         ASSERT_TRUE(part) << name;
-        EXPECT_EQ(part->mesh->getLightMapName(), name == skipped ? std::string() : map) << name;
+        EXPECT_EQ(part->mesh->getLightMapName(), skipped.count(name) ? std::string() : map) << name;
     }
 }
