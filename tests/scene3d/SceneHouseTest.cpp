@@ -90,9 +90,26 @@ TEST_F(SceneHouse, BuildingTwiceLeavesOneHouseWithFreshIds)
     for (const auto& [name, id] : first)
         highest = std::max(highest, id);
 
+    // The rebuild takes the old parts out at once: each node and entity
+    // destroyed once, the scene's lists and the collision world left with
+    // the new house alone.
+    const std::size_t nodesBefore = world->nodes.size(), entitiesBefore = world->entities.size();
+    const int destroyedBefore = world->entitiesDestroyed;
+    const std::size_t nodesGoneBefore = world->destroyedNodes.size();
     scene().buildHouseFromPlan(plan);
     const auto second = houseParts();
     ASSERT_EQ(second.size(), first.size());
+    EXPECT_EQ(world->entitiesDestroyed - destroyedBefore, 46);
+    EXPECT_EQ(world->destroyedNodes.size() - nodesGoneBefore, 46u);
+    const std::set<std::string> gone(world->destroyedNodes.begin() + long(nodesGoneBefore), world->destroyedNodes.end());
+    EXPECT_EQ(gone.size(), 46u) << "no node destroyed twice";
+    EXPECT_EQ(world->nodes.size(), nodesBefore);
+    EXPECT_EQ(world->entities.size(), entitiesBefore);
+    EXPECT_EQ(scene().registeredEntities().size(), 46u);
+    std::size_t colliding = 0;
+    for (const auto& [name, id] : second)
+        colliding += scene().physics().hasObject(name);
+    EXPECT_EQ(scene().physics().getObjectCount(), colliding);
     for (const auto& [name, id] : second)
         EXPECT_GT(id, highest) << name;
     EXPECT_EQ(scene().house().table().picks().size(), 39u) << "pick ids restart";
