@@ -72,7 +72,7 @@ int I3DSceneDraw::pick(int x, int y, bool includeStatic)
         d = includeStatic ? camera_->getDirection() : Vector3(0, -1, 0);
     syncCollisionObjects();
     physics_.rayTest(yake::bulletphyics::Ray{o, d}, 1000000);
-    // The house's say: hits on a wall's plane outside the wall go, a hit on a
+    // The house filters the hits: those on a wall's plane outside the wall go, one on a
     // face inside a panel names the panel, and parts hidden this frame are passed by.
     std::vector<RayHit>& hits = physics_.getRayHits();
     house_.resolveBackgroundWallHits(hits, shapeTypeOf());
