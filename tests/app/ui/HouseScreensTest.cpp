@@ -38,7 +38,9 @@
 
 #include <OgreCamera.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -119,6 +121,21 @@ void facing(I3DScene& scene, const HOUSE3D::Vec3& at)
     scene.getCamera()->lookAt({at.x, 150, at.z});
     scene.updateView(scene.getCamera());
     scene.renderFrame();
+}
+
+// The main menu's item of the command, chosen as a person would (a grayed
+// item does nothing).
+void chooseMenuItem(CMainFrame& frame, int command)
+{
+    for (QAction* action : frame.menuBar()->findChildren<QAction*>()) {
+        if (action->data().toInt() != command)
+            continue;
+        EXPECT_TRUE(action->isEnabled()) << "menu item " << command << " is grayed";
+        action->trigger();
+        QTest::qWait(50);
+        return;
+    }
+    ADD_FAILURE() << "no menu item " << command;
 }
 
 // The 3D view paints (rendering the scene) before a screenshot.
@@ -326,16 +343,16 @@ TEST(HouseScreens, DrawBuildTextureCutSaveNewReopenClose)
 
             // 5. Interior walls off (the middle wall goes), then on again.
             overview(scene);
-            frame.OnCommand(ID_INTERIOR_OFF);
+            chooseMenuItem(frame, ID_INTERIOR_OFF); // 房屋 → 房屋内墙显示 → 关
             repaint3D(view3D);
             shoot("house_5_interior_off");
-            frame.OnCommand(ID_INTERIOR_ON);
+            chooseMenuItem(frame, ID_INTERIOR_ON);
             repaint3D(view3D);
             shoot("house_5_interior_on");
 
             // 6. Save As into the library.
             messages.clear();
-            frame.OnCommand(ID_SAVE_AS);
+            chooseMenuItem(frame, ID_SAVE_AS); // 文件 → 另存为
             EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages.front());
             EXPECT_FALSE(scenes->newScene);
             const std::string sceneFile = scenes->sceneName;
@@ -350,7 +367,7 @@ TEST(HouseScreens, DrawBuildTextureCutSaveNewReopenClose)
 
             // 7. New Scene: the save question answered No; nothing left.
             messages.clear();
-            frame.OnCommand(ID_NEW_SCENE);
+            chooseMenuItem(frame, ID_NEW_SCENE); // 文件 → 新建场景
             EXPECT_EQ(messages, (std::vector<std::string>{SceneSaveFlow::kSaveOldScene}));
             EXPECT_FALSE(scene.hasHouse());
             EXPECT_TRUE(plan.walls().empty());
