@@ -7,6 +7,7 @@
 #include "bake/EntParam.h"
 
 #include "house3d/CBackGroundWallMesh.h"
+#include "house3d/CEdgeSubMesh.h"
 #include "house3d/CHouse.h"
 #include "house3d/CWallMesh.h"
 #include "plan2d/PlanFile.h"
@@ -215,6 +216,45 @@ TEST_F(SceneHouse, ARectangleDraggedOverAWindowBecomesAPanel)
     scene().beginWallCut(100, 100);
     scene().finishWallCut();
     EXPECT_EQ(face->getPanels().size(), 1u);
+}
+
+TEST_F(SceneHouse, AWallsEdgesNearestUnderTheCursorCutNothing)
+{
+    // From inside an exterior wall looking inwards, the plane of the wall's
+    // edges comes before its inner face: no face is picked, so the drag and
+    // the release add no panel.
+    scene().buildHouseFromPlan(twoRooms());
+    I3DHouseMag& house = scene().house();
+    const HOUSE3D::PickInfo* edges = nullptr;
+    for (const auto& [name, part] : house.table().parts()) {
+        const HOUSE3D::PickInfo& pick = house.table().picks()[std::size_t(part.pickId)];
+        if (!edges && dynamic_cast<HOUSE3D::CEdgeSubMesh*>(part.mesh) &&
+            pick.kind == HOUSE3D::PickInfo::kExteriorWall && pick.normal.length() > 0.5f)
+            edges = &pick;
+    }
+    ASSERT_TRUE(edges);
+    auto rayFrom = [&](float outside) {
+        const HOUSE3D::Vec3 from = edges->point + edges->normal * outside;
+        yake::math::Ray ray;
+        ray.origin = Vector3(from.x, 100, from.z);
+        ray.direction = Vector3(-edges->normal.x, 0, -edges->normal.z);
+        world->cameras[0]->ray = ray;
+    };
+    // From outside, the outer face's plane comes first: it is picked.
+    rayFrom(40);
+    scene().beginWallCut(100, 100);
+    EXPECT_FALSE(house.pickedFaceName().empty());
+    scene().finishWallCut();
+    const std::size_t parts = house.table().parts().size();
+    rayFrom(5);
+    scene().beginWallCut(100, 100);
+    EXPECT_TRUE(house.pickedFaceName().empty());
+    scene().dragWallCut(300, 300);
+    scene().finishWallCut();
+    EXPECT_EQ(house.table().parts().size(), parts);
+    for (const auto& [id, wall] : house.house()->getWalls())
+        for (const auto& [k, f] : wall->getFaces())
+            EXPECT_TRUE(f->getPanels().empty()) << f->getName();
 }
 
 TEST_F(SceneHouse, AHouseFromADescriptionRegistersAsFromThePlan)
