@@ -135,6 +135,8 @@ void OgreMeshBackend::removeMeshesAndMaterials(const std::vector<std::string>& n
     // oldest on: taken oldest first (by handle), each is found at the front.
     for (Ogre::ResourceManager* manager : {static_cast<Ogre::ResourceManager*>(Ogre::MeshManager::getSingletonPtr()),
                                            static_cast<Ogre::ResourceManager*>(Ogre::MaterialManager::getSingletonPtr())}) {
+        if (!manager)
+            continue;
         std::vector<Ogre::ResourcePtr> found;
         for (const std::string& name : names)
             if (Ogre::ResourcePtr r = manager->getResourceByName(name, group_))
