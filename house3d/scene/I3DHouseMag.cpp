@@ -89,6 +89,8 @@ void I3DHouseMag::removeEngineMeshes()
 void I3DHouseMag::forget()
 {
     removeEngineMeshes();
+    reflectingFloors_.clear();
+    renderReflectionOnlyWhenShown();
     table_.clear();
     roomParts_.clear();
     engine_.clear();
@@ -156,6 +158,8 @@ void I3DHouseMag::failedBuild(yake::graphics::IWorld& world, Nodes& nodes, Entit
     nodes.clear();
     entities.clear();
     removeEngineMeshes();
+    reflectingFloors_.clear();
+    renderReflectionOnlyWhenShown();
     roomParts_.clear();
     engine_.clear();
     engineParts_.clear();
@@ -346,6 +350,7 @@ void I3DHouseMag::setUpReflection(yake::graphics::IWorld& world)
         followMainCamera();
         reflectionTarget_->addListener(this);
         reflectionTarget_->setActive(reflection_.active());
+        renderReflectionOnlyWhenShown();
         reflectionPending = false;
     } catch (const Ogre::Exception& e) {
         logHouse(std::string("no floor reflection: ") + e.what());
@@ -413,6 +418,19 @@ void I3DHouseMag::applyFloorRule(FloorReflectionRule rule, const std::string& fl
     } catch (const Ogre::Exception& e) {
         logHouse(std::string("floor reflection of ") + floorName + ": " + e.what());
     }
+    if (unit->getTextureName() == kReflectTexture)
+        reflectingFloors_.insert(floorName);
+    else
+        reflectingFloors_.erase(floorName);
+    renderReflectionOnlyWhenShown();
+}
+
+void I3DHouseMag::renderReflectionOnlyWhenShown()
+{
+    // The target stays active as the switch says; a reflection that no floor
+    // shows is just not drawn.
+    if (reflectionTarget_)
+        reflectionTarget_->setAutoUpdated(!reflectingFloors_.empty());
 }
 
 void I3DHouseMag::applyFloorRuleToAll(FloorReflectionRule rule)

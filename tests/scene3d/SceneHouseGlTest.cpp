@@ -85,11 +85,18 @@ TEST(SceneHouseGl, OneReflectionForEveryBuildAndTexturedFloorsOnly)
     EXPECT_NE(reflectionUnitTexture(floor), "RttTex") << "a floor without texture loses its reflection";
     EXPECT_TRUE(scene.renderFrame());
 
+    // The reflection is drawn only while a floor shows it (the target stays active).
+    Ogre::RenderTarget* target =
+        Ogre::TextureManager::getSingleton().getByName("RttTex")->getBuffer()->getRenderTarget();
+    EXPECT_TRUE(target->isActive());
+    EXPECT_FALSE(target->isAutoUpdated());
+
     // A frame renders the reflection too: from inside the room the mirrored
     // walls fill the reflection texture (it stayed black when only the view
     // was rendered).
     house.setPartTexture(floor, "wall.png");
     house.setReflectionFactor(1);
+    EXPECT_TRUE(target->isAutoUpdated());
     scene.getCamera()->setPosition({-100, 120, 90});
     scene.getCamera()->lookAt({-100, 20, -100});
     scene.updateView(scene.getCamera());
