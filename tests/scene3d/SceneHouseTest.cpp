@@ -268,6 +268,7 @@ TEST_F(SceneHouse, AHouseFromADescriptionRegistersAsFromThePlan)
 
     scene().clearScene();
     EXPECT_FALSE(scene().hasHouse());
+    EXPECT_EQ(scene().getHouseName(), "two_rooms.txt") << "without a house, the name kept";
     scene().buildHouseFromScene(info);
     EXPECT_EQ(houseParts().size(), 46u);
     const auto& after = scene().house().table().picks();
