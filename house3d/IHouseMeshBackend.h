@@ -4,6 +4,7 @@
 #include "house3d/MeshGeometry.h"
 
 #include <string>
+#include <vector>
 
 namespace HOUSE3D {
 
@@ -52,6 +53,20 @@ public:
         width = height = 0;
         why = "no engine holds the texture " + name;
         return false;
+    }
+
+
+    /// The meshes and materials of these names that exist go, as removeMesh
+    /// and removeMaterial for each; an engine may take them in the order that
+    /// costs it least.
+    virtual void removeMeshesAndMaterials(const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names) {
+            if (hasMesh(name))
+                removeMesh(name);
+            if (hasMaterial(name))
+                removeMaterial(name);
+        }
     }
 };
 

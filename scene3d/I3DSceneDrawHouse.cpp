@@ -8,7 +8,9 @@
 #include "platform/corelane/logger.h"
 #include "platform/tessel/HouseSceneInfo.h"
 
+
 #include <algorithm>
+#include <unordered_set>
 
 using yake::graphics::IEntity;
 using yake::graphics::ISceneNode;
@@ -55,16 +57,49 @@ bool I3DSceneDraw::registerHouseParts(const std::vector<ISceneNode*>& nodes, con
 
 void I3DSceneDraw::removeHouseParts()
 {
+    // As removeModel for each part, with the entity lists and the collision
+    // world passed once for all parts rather than once per part.
     std::vector<ISceneNode*> nodes;
     collectHouseNodes(nodes);
+    std::unordered_set<IEntity*> gone;
+    std::vector<std::string> colliding;
+    std::vector<ISceneNode*> going;
     for (ISceneNode* node : nodes) {
         const std::vector<IEntity*> attached = node->getAttachedEntities();
         if (attached.empty())
             continue;
         auto it = idByEntity_.find(attached.front());
-        if (it != idByEntity_.end())
-            removeModel(it->second);
+        if (it == idByEntity_.end())
+            continue;
+        const int id = it->second;
+        IEntity* entity = entityById_[id];
+        idByEntity_.erase(entity);
+        gone.insert(entity);
+        records_.erase(entity);
+        nodeByName_.erase(node->getName());
+        if (!pendingCollision_.erase(id) && house_.getCollisionShapeType(node) != 0)
+            colliding.push_back(node->getName());
+        if (currentNode_ == node)
+            currentNode_ = nullptr;
+        if (currentEntity_ == entity)
+            currentEntity_ = nullptr;
+        entityById_.erase(id);
+        going.push_back(node);
     }
+    if (going.empty())
+        return;
+    auto isGone = [&gone](IEntity* e) { return gone.count(e) != 0; };
+    staticModels_.erase(std::remove_if(staticModels_.begin(), staticModels_.end(), isGone), staticModels_.end());
+    entities_.erase(std::remove_if(entities_.begin(), entities_.end(), isGone), entities_.end());
+    physics_.removeEntities(colliding, true);
+    auto destroy = [&] {
+        for (ISceneNode* node : going)
+            destroyNodeWithEntities(node);
+    };
+    if (world_)
+        world_->runInEngineContext(destroy);
+    else
+        destroy();
 }
 
 bool I3DSceneDraw::getHouse(Tessel::HouseSceneInfo& house) const

@@ -2,7 +2,10 @@
 // 10, 100 and 400 rooms. Prints per size the milliseconds from the build
 // command to the first rendered frame, the rebuild after one wall moved, the
 // house's mesh data alone (no engine) in the same run with the ratio of the
-// scene build to it, and the per-frame culling pass in microseconds.
+// scene build to it, and the per-frame culling pass in microseconds. The
+// rebuild's first steps are timed once more on their own: the old house's
+// parts taken out of the scene and the collision world ("removal ms"), and
+// its engine meshes and materials removed ("old mesh ms").
 #include "house3d/CHouse.h"
 #include "house3d/GridPlan.h"
 #include "plan2d/WallOutline.h"
@@ -62,8 +65,8 @@ int main()
         } else {
             I3DScene& scene = session.scenes().get3DScene();
             const int grids[][2] = {{2, 5}, {10, 10}, {20, 20}};
-            std::printf("%6s %10s %12s %12s %8s %14s\n", "rooms", "build ms", "rebuild ms", "meshes ms", "ratio",
-                        "culling us");
+            std::printf("%6s %8s %10s %12s %12s %12s %12s %8s %14s\n", "rooms", "parts", "build ms", "rebuild ms",
+                        "removal ms", "old mesh ms", "meshes ms", "ratio", "culling us");
             for (const auto& g : grids) {
                 PlanModel plan = HOUSE3D::makeGrid(g[0], g[1]);
                 if (yake::graphics::ICamera* camera = scene.getCamera()) {
@@ -86,6 +89,17 @@ int main()
                 scene.buildHouseFromPlan(moved);
                 scene.renderFrame();
                 const double rebuild = msSince(start);
+                const std::size_t parts = scene.house().table().parts().size();
+
+                // The removal alone: the parts of the moved house taken out.
+                start = Clock::now();
+                scene.removeHouseParts();
+                const double removal = msSince(start);
+                start = Clock::now();
+                scene.house().clearHouse();
+                const double oldMeshes = msSince(start);
+                scene.buildHouseFromPlan(moved);
+                scene.renderFrame();
 
                 const double meshes = meshDataMs(plan);
                 I3DHouseMag& house = scene.house();
@@ -94,8 +108,8 @@ int main()
                 for (int i = 0; i < frames; ++i)
                     house.updateVisibility(scene.getCamera());
                 const double culling = msSince(start) * 1000.0 / frames;
-                std::printf("%6zu %10.1f %12.1f %12.1f %8.2f %14.2f\n", rooms, build, rebuild, meshes,
-                            meshes > 0 ? build / meshes : 0.0, culling);
+                std::printf("%6zu %8zu %10.1f %12.1f %12.1f %12.1f %12.1f %8.2f %14.2f\n", rooms, parts, build,
+                            rebuild, removal, oldMeshes, meshes, meshes > 0 ? build / meshes : 0.0, culling);
             }
             scene.clearScene();
         }

@@ -18,6 +18,8 @@
 #include <OgreTextureManager.h>
 #include <OgreTextureUnitState.h>
 
+#include <algorithm>
+
 namespace HOUSE3D {
 
 namespace {
@@ -127,6 +129,28 @@ bool OgreMeshBackend::hasMesh(const std::string& name) const
 void OgreMeshBackend::removeMesh(const std::string& name)
 {
     unloadAndRemove(Ogre::MeshManager::getSingleton(), name, group_);
+}
+
+void OgreMeshBackend::removeMeshesAndMaterials(const std::vector<std::string>& names)
+{
+    // The engine looks for a removed resource in its group's list from the
+    // oldest on: taken oldest first (by handle), each is found at the front.
+    for (Ogre::ResourceManager* manager : {static_cast<Ogre::ResourceManager*>(Ogre::MeshManager::getSingletonPtr()),
+                                           static_cast<Ogre::ResourceManager*>(Ogre::MaterialManager::getSingletonPtr())}) {
+        if (!manager)
+            continue;
+        std::vector<Ogre::ResourcePtr> found;
+        for (const std::string& name : names)
+            if (Ogre::ResourcePtr r = manager->getResourceByName(name, group_))
+                found.push_back(r);
+        std::sort(found.begin(), found.end(), [](const Ogre::ResourcePtr& a, const Ogre::ResourcePtr& b) {
+            return a->getHandle() < b->getHandle();
+        });
+        for (Ogre::ResourcePtr& r : found) {
+            r->unload();
+            manager->remove(r);
+        }
+    }
 }
 
 void OgreMeshBackend::createMesh(const std::string& name, const MeshGeometry& g)

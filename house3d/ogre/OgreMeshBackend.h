@@ -37,6 +37,7 @@ public:
     void setDiffuse(const std::string& material, int pass, const Colour& colour) override;
     bool pictureSize(const std::string& name, const std::string& folder, int& width, int& height,
                      std::string& why) override;
+    void removeMeshesAndMaterials(const std::vector<std::string>& names) override;
 
 private:
     bool rendering_ = false;

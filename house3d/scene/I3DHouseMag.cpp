@@ -2,6 +2,7 @@
 
 #include "house3d/CBackGroundWallMesh.h"
 #include "house3d/CHouse.h"
+#include "house3d/IHouseMeshBackend.h"
 #include "house3d/CWallMesh.h"
 #include "house3d/IHouseMeshBackend.h"
 #include "house3d/WallCut.h"
@@ -74,8 +75,23 @@ bool I3DHouseMag::reflectionSetUp()
     return !reflectionPending;
 }
 
+void I3DHouseMag::removeEngineMeshes()
+{
+    // All at once, before the house's meshes would each remove their own.
+    if (!house_ || !backend_)
+        return;
+    std::vector<std::string> names;
+    names.reserve(table_.parts().size());
+    for (const auto& part : table_.parts())
+        names.push_back(part.first);
+    backend_->removeMeshesAndMaterials(names);
+}
+
 void I3DHouseMag::forget()
 {
+    removeEngineMeshes();
+    reflectingFloors_.clear();
+    renderReflectionOnlyWhenShown();
     table_.clear();
     roomParts_.clear();
     engine_.clear();
@@ -142,6 +158,9 @@ void I3DHouseMag::failedBuild(yake::graphics::IWorld& world, Nodes& nodes, Entit
         world.destroySceneNode(node);
     nodes.clear();
     entities.clear();
+    removeEngineMeshes();
+    reflectingFloors_.clear();
+    renderReflectionOnlyWhenShown();
     roomParts_.clear();
     engine_.clear();
     engineParts_.clear();
@@ -332,6 +351,7 @@ void I3DHouseMag::setUpReflection(yake::graphics::IWorld& world)
         followMainCamera();
         reflectionTarget_->addListener(this);
         reflectionTarget_->setActive(reflection_.active());
+        renderReflectionOnlyWhenShown();
         reflectionPending = false;
     } catch (const Ogre::Exception& e) {
         logHouse(std::string("no floor reflection: ") + e.what());
@@ -399,6 +419,19 @@ void I3DHouseMag::applyFloorRule(FloorReflectionRule rule, const std::string& fl
     } catch (const Ogre::Exception& e) {
         logHouse(std::string("floor reflection of ") + floorName + ": " + e.what());
     }
+    if (unit->getTextureName() == kReflectTexture)
+        reflectingFloors_.insert(floorName);
+    else
+        reflectingFloors_.erase(floorName);
+    renderReflectionOnlyWhenShown();
+}
+
+void I3DHouseMag::renderReflectionOnlyWhenShown()
+{
+    // The target stays active as the switch says; a reflection that no floor
+    // shows is just not drawn.
+    if (reflectionTarget_)
+        reflectionTarget_->setAutoUpdated(!reflectingFloors_.empty());
 }
 
 void I3DHouseMag::applyFloorRuleToAll(FloorReflectionRule rule)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,10 @@ private:
 
     // Runs the work in the engine's context of the world, when there is one.
     void inEngine(const std::function<void()>& work);
+    // The engine meshes and materials of the registered parts removed in one go.
+    void removeEngineMeshes();
+    // The reflection is rendered only while a floor shows it.
+    void renderReflectionOnlyWhenShown();
     void createHouseFromPlanNow(const PlanModel& plan, yake::graphics::IWorld& world, Nodes& nodes,
                                 Entities& entities);
     void createHouseNow(const Tessel::HouseSceneInfo& info, yake::graphics::IWorld& world, Nodes& nodes,
@@ -199,6 +204,8 @@ private:
     // Places of each room's floor and ceiling parts (-1: none).
     std::vector<std::pair<long, long>> roomParts_;
     Ogre::RenderTarget* reflectionTarget_ = nullptr;
+    // Floors whose reflection unit carries the reflection texture.
+    std::set<std::string> reflectingFloors_;
     Ogre::Camera* reflectionCamera_ = nullptr;
     yake::graphics::ICamera* reflectionView_ = nullptr;
     std::unique_ptr<Ogre::MovablePlane> reflectionPlane_;

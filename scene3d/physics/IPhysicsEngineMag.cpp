@@ -205,6 +205,39 @@ void IPhysicsEngineMag::removeEntity(const std::string& nodeName, bool dropCache
         mConverter.removeMesh(nodeName);
 }
 
+void IPhysicsEngineMag::removeEntities(const std::vector<std::string>& nodeNames, bool dropCachedMeshes)
+{
+    std::vector<Registered> going;
+    std::vector<std::string> dropped;
+    for (const std::string& nodeName : nodeNames) {
+        if (mRefused.erase(nodeName)) {
+            logCollision("node " + nodeName + " had no collision object");
+            mShapeTypes.erase(nodeName);
+            continue;
+        }
+        if (!mShapeTypes.erase(nodeName))
+            win::messageBox(kNotInWorld);
+        auto it = mObjects.find(nodeName);
+        if (it == mObjects.end()) {
+            win::messageBox(kNotInWorld);
+            continue;
+        }
+        going.push_back(std::move(it->second));
+        mObjects.erase(it);
+        if (dropCachedMeshes)
+            dropped.push_back(nodeName);
+    }
+    if (going.size() >= 64 && going.size() >= mObjects.size()) {
+        mWorld.removeAllObjects();
+        for (auto& entry : mObjects)
+            mWorld.addObject(*entry.second.object);
+    }
+    for (Registered& entry : going)
+        destroy(entry);
+    for (const std::string& name : dropped)
+        mConverter.removeMesh(name);
+}
+
 void IPhysicsEngineMag::removeAllEntities(const std::vector<std::string>& dropCachedMeshesOf)
 {
     mWorld.removeAllObjects();

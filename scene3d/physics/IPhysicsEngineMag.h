@@ -52,6 +52,10 @@ public:
     // Destroys every object at once (as removeEntity for each, without the
     // broadphase's cost per object); the meshes cached under the names given go too.
     void removeAllEntities(const std::vector<std::string>& dropCachedMeshesOf);
+    // removeEntity for each name, in one pass: when they are most of the
+    // world, the world starts afresh with the others put back (each object
+    // taken out alone costs a pass over the broadphase and the pairs).
+    void removeEntities(const std::vector<std::string>& nodeNames, bool dropCachedMeshes);
     // Brings the node's object to its scale, orientation and position.
     void syncObject(const ICollisionNode& node);
 

@@ -9,6 +9,7 @@
 #include "plan2d/PlanFile.h"
 #include "plan2d/PlanModel.h"
 #include "plan2d/WallOutline.h"
+#include "platform/corelane/ICamera.h"
 #include "platform/corelane/IWorld.h"
 #include "platform/tessel/HouseSceneInfo.h"
 #include "tests/scene3d/SceneTestFolder.h"
@@ -89,6 +90,33 @@ TEST(SceneHouseGl, OneReflectionForEveryBuildAndTexturedFloorsOnly)
     house.setPartTexture(floor, "");
     EXPECT_NE(reflectionUnitTexture(floor), "RttTex") << "a floor without texture loses its reflection";
     EXPECT_TRUE(scene.renderFrame());
+
+    // The reflection is drawn only while a floor shows it (the target stays active).
+    Ogre::RenderTarget* target =
+        Ogre::TextureManager::getSingleton().getByName("RttTex")->getBuffer()->getRenderTarget();
+    EXPECT_TRUE(target->isActive());
+    EXPECT_FALSE(target->isAutoUpdated());
+
+    // A frame renders the reflection too: from inside the room the mirrored
+    // walls fill the reflection texture (it stayed black when only the view
+    // was rendered).
+    house.setPartTexture(floor, "wall.png");
+    house.setReflectionFactor(1);
+    EXPECT_TRUE(target->isAutoUpdated());
+    scene.getCamera()->setPosition({-100, 120, 90});
+    scene.getCamera()->lookAt({-100, 20, -100});
+    scene.updateView(scene.getCamera());
+    ASSERT_TRUE(scene.renderFrame());
+    Ogre::Image reflected;
+    scene.getWorld()->runInEngineContext(
+        [&] { Ogre::TextureManager::getSingleton().getByName("RttTex")->convertToImage(reflected); });
+    std::size_t lit = 0;
+    for (std::size_t y = 0; y < reflected.getHeight(); y += 4)
+        for (std::size_t x = 0; x < reflected.getWidth(); x += 4) {
+            const Ogre::ColourValue c = reflected.getColourAt(x, y, 0);
+            lit += c.r + c.g + c.b > 0.1f;
+        }
+    EXPECT_GT(lit, reflected.getWidth() * reflected.getHeight() / 16 / 4) << "the reflection shows nothing";
 }
 
 // A dropped picture's proportions: the engine's texture, else the picture

@@ -7,6 +7,7 @@
 #include "bake/EntParam.h"
 
 #include "house3d/CBackGroundWallMesh.h"
+#include "house3d/CEdgeSubMesh.h"
 #include "house3d/CHouse.h"
 #include "house3d/CWallMesh.h"
 #include "plan2d/PlanFile.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 using recording::RecordingWorld;
 using yake::math::Vector3;
@@ -89,9 +91,26 @@ TEST_F(SceneHouse, BuildingTwiceLeavesOneHouseWithFreshIds)
     for (const auto& [name, id] : first)
         highest = std::max(highest, id);
 
+    // The rebuild takes the old parts out at once: each node and entity
+    // destroyed once, the scene's lists and the collision world left with
+    // the new house alone.
+    const std::size_t nodesBefore = world->nodes.size(), entitiesBefore = world->entities.size();
+    const int destroyedBefore = world->entitiesDestroyed;
+    const std::size_t nodesGoneBefore = world->destroyedNodes.size();
     scene().buildHouseFromPlan(plan);
     const auto second = houseParts();
     ASSERT_EQ(second.size(), first.size());
+    EXPECT_EQ(world->entitiesDestroyed - destroyedBefore, 46);
+    EXPECT_EQ(world->destroyedNodes.size() - nodesGoneBefore, 46u);
+    const std::set<std::string> gone(world->destroyedNodes.begin() + long(nodesGoneBefore), world->destroyedNodes.end());
+    EXPECT_EQ(gone.size(), 46u) << "no node destroyed twice";
+    EXPECT_EQ(world->nodes.size(), nodesBefore);
+    EXPECT_EQ(world->entities.size(), entitiesBefore);
+    EXPECT_EQ(scene().registeredEntities().size(), 46u);
+    std::size_t colliding = 0;
+    for (const auto& [name, id] : second)
+        colliding += scene().physics().hasObject(name);
+    EXPECT_EQ(scene().physics().getObjectCount(), colliding);
     for (const auto& [name, id] : second)
         EXPECT_GT(id, highest) << name;
     EXPECT_EQ(scene().house().table().picks().size(), 39u) << "pick ids restart";
@@ -199,6 +218,45 @@ TEST_F(SceneHouse, ARectangleDraggedOverAWindowBecomesAPanel)
     EXPECT_EQ(face->getPanels().size(), 1u);
 }
 
+TEST_F(SceneHouse, AWallsEdgesNearestUnderTheCursorCutNothing)
+{
+    // From inside an exterior wall looking inwards, the plane of the wall's
+    // edges comes before its inner face: no face is picked, so the drag and
+    // the release add no panel.
+    scene().buildHouseFromPlan(twoRooms());
+    I3DHouseMag& house = scene().house();
+    const HOUSE3D::PickInfo* edges = nullptr;
+    for (const auto& [name, part] : house.table().parts()) {
+        const HOUSE3D::PickInfo& pick = house.table().picks()[std::size_t(part.pickId)];
+        if (!edges && dynamic_cast<HOUSE3D::CEdgeSubMesh*>(part.mesh) &&
+            pick.kind == HOUSE3D::PickInfo::kExteriorWall && pick.normal.length() > 0.5f)
+            edges = &pick;
+    }
+    ASSERT_TRUE(edges);
+    auto rayFrom = [&](float outside) {
+        const HOUSE3D::Vec3 from = edges->point + edges->normal * outside;
+        yake::math::Ray ray;
+        ray.origin = Vector3(from.x, 100, from.z);
+        ray.direction = Vector3(-edges->normal.x, 0, -edges->normal.z);
+        world->cameras[0]->ray = ray;
+    };
+    // From outside, the outer face's plane comes first: it is picked.
+    rayFrom(40);
+    scene().beginWallCut(100, 100);
+    EXPECT_FALSE(house.pickedFaceName().empty());
+    scene().finishWallCut();
+    const std::size_t parts = house.table().parts().size();
+    rayFrom(5);
+    scene().beginWallCut(100, 100);
+    EXPECT_TRUE(house.pickedFaceName().empty());
+    scene().dragWallCut(300, 300);
+    scene().finishWallCut();
+    EXPECT_EQ(house.table().parts().size(), parts);
+    for (const auto& [id, wall] : house.house()->getWalls())
+        for (const auto& [k, f] : wall->getFaces())
+            EXPECT_TRUE(f->getPanels().empty()) << f->getName();
+}
+
 TEST_F(SceneHouse, AHouseFromADescriptionRegistersAsFromThePlan)
 {
     scene().buildHouseFromPlan(twoRooms());
@@ -210,6 +268,7 @@ TEST_F(SceneHouse, AHouseFromADescriptionRegistersAsFromThePlan)
 
     scene().clearScene();
     EXPECT_FALSE(scene().hasHouse());
+    EXPECT_EQ(scene().getHouseName(), "two_rooms.txt") << "without a house, the name kept";
     scene().buildHouseFromScene(info);
     EXPECT_EQ(houseParts().size(), 46u);
     const auto& after = scene().house().table().picks();
@@ -249,13 +308,15 @@ TEST_F(SceneHouse, EveryBakedHousePartTakesItsLightMap)
             expected[node->getName()] = map + ".jpg";
             records->push_back(r);
         }
-    // A record whose entity went during the bake lights nothing.
+    // A record whose entity went during the bake, and one without a
+    // per-submesh record, light nothing.
     records->back().entity = nullptr;
-    const std::string skipped = records->back().name;
+    records->front().subMeshes.clear();
+    const std::set<std::string> skipped = {records->back().name, records->front().name};
     scene().onUpdateBaked(std::make_shared<UpdateBakedMessage>(records));
     for (const auto& [name, map] : expected) {
         const auto* part = scene().house().table().find(name);
         ASSERT_TRUE(part) << name;
-        EXPECT_EQ(part->mesh->getLightMapName(), name == skipped ? std::string() : map) << name;
+        EXPECT_EQ(part->mesh->getLightMapName(), skipped.count(name) ? std::string() : map) << name;
     }
 }

@@ -17,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 
 using recording::RecordingWorld;
 
@@ -36,6 +40,12 @@ public:
 private:
     RecordingWorld& world_;
 };
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 SceneTestFolder& folder()
 {
@@ -158,6 +168,55 @@ TEST_F(SaveFlow, WithoutAReadablePictureNoPicKey)
     EXPECT_TRUE(sample->getSmallPicPath().empty() ||
                 sample->getSmallPicPath().back() == '/')
         << sample->getSmallPicPath();
+}
+
+TEST_F(SaveFlow, SaveAsThatCannotWriteLeavesNoPartOfTheFailedStep)
+{
+    // The plan's folder, then the scene's, replaced by a file: nothing can be
+    // written there. A plan that cannot be written leaves the library as it
+    // was; a scene that cannot be saved leaves the registered plan (its file,
+    // description and thumbnail) and nothing of the scene. Either way the
+    // scene stays new and the failure is said.
+    drawTwoRooms();
+    flow.buildHouseIfChanged();
+    auto listing = [] {
+        std::set<std::string> files;
+        for (const auto& e : std::filesystem::recursive_directory_iterator("."))
+            if (e.is_regular_file())
+                files.insert(e.path().lexically_relative(".").string());
+        return files;
+    };
+    for (const std::string blocked : {"plan", "scene"}) {
+        SCOPED_TRACE(blocked);
+        std::filesystem::rename(blocked, blocked + ".away");
+        std::ofstream(blocked) << "not a folder";
+        const std::set<std::string> before = listing();
+        const std::string registry = readFile("library/resourceMag.txt");
+        folder().boxes.clear();
+        EXPECT_FALSE(flow.saveAs());
+        EXPECT_EQ(folder().boxes, (std::vector<std::string>{std::string("提示: ") + ISceneMag::kSceneSaveFailedText}));
+        EXPECT_TRUE(mag.newScene);
+        EXPECT_TRUE(mag.sceneName.empty());
+        std::set<std::string> added;
+        for (const std::string& f : listing())
+            if (!before.count(f))
+                added.insert(f);
+        if (blocked == "plan") {
+            EXPECT_TRUE(added.empty()) << *added.begin();
+            EXPECT_EQ(readFile("library/resourceMag.txt"), registry);
+        } else {
+            const std::string stem = mag.planName.substr(0, mag.planName.find('.'));
+            ASSERT_EQ(added.size(), 3u);
+            EXPECT_TRUE(added.count("plan.away/" + mag.planName) || added.count("plan/" + mag.planName));
+            EXPECT_TRUE(added.count("resourcexml/" + stem + "_desc.xml"));
+            EXPECT_EQ(std::count_if(added.begin(), added.end(),
+                                    [](const std::string& f) { return f.rfind("smallpic/", 0) == 0; }),
+                      1);
+            EXPECT_TRUE(description(mag.planName));
+        }
+        std::filesystem::remove(blocked);
+        std::filesystem::rename(blocked + ".away", blocked);
+    }
 }
 
 TEST_F(SaveFlow, AnswersAndRefusals)

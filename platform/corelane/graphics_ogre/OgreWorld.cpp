@@ -442,6 +442,19 @@ bool OgreWorld::render(math::Real timeStep)
         event.timeSinceLastEvent = timeStep;
         event.timeSinceLastFrame = timeStep;
         mRoot->_fireFrameStarted(event);
+        // Render textures first (the floor reflection): the view samples
+        // them, and only they are this world's targets besides the view.
+        if (Ogre::RenderSystem* system = mRoot->getRenderSystem()) {
+            std::vector<Ogre::RenderTarget*> textures;
+            for (auto it = system->getRenderTargetIterator(); it.hasMoreElements();) {
+                Ogre::RenderTarget* target = it.getNext();
+                if (target != mTarget && target->isActive() && target->isAutoUpdated() &&
+                    dynamic_cast<Ogre::RenderTexture*>(target))
+                    textures.push_back(target);
+            }
+            for (Ogre::RenderTarget* texture : textures)
+                texture->update(false);
+        }
         mTarget->update(true);
         mRoot->_fireFrameRenderingQueued(event);
         mRoot->_fireFrameEnded(event);

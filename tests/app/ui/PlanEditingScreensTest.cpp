@@ -27,11 +27,9 @@
 
 #include <QApplication>
 #include <QListWidget>
-#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 
 #include <filesystem>
 
@@ -127,59 +125,7 @@ std::size_t openings(const PlanModel& plan, bool windows)
     return n;
 }
 
-// Clicks the item of the context menu as soon as it is open.
-void pickFromMenuSoon(const QString& text)
-{
-    QTimer::singleShot(300, [text] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr) << "no context menu for " << text.toStdString();
-        for (QAction* action : menu->actions()) {
-            if (action->text() == text) {
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-                return;
-            }
-        }
-        menu->close();
-        ADD_FAILURE() << "no item " << text.toStdString();
-    });
-}
-
-struct PlanUser
-{
-    C2DHomeView* view;
-
-    void click(int x, int y)
-    {
-        QTest::mouseMove(view, {x, y});
-        QTest::mouseClick(view, Qt::LeftButton, {}, {x, y});
-        QTest::qWait(20);
-    }
-    void rightClick(int x, int y)
-    {
-        QTest::mouseMove(view, {x, y});
-        QTest::mouseClick(view, Qt::RightButton, {}, {x, y});
-        QTest::qWait(20);
-    }
-    void menu(int x, int y, const QString& item)
-    {
-        pickFromMenuSoon(item);
-        rightClick(x, y);
-    }
-    void drag(QPoint from, QPoint to)
-    {
-        QTest::mouseMove(view, from);
-        QTest::mousePress(view, Qt::LeftButton, {}, from);
-        for (int i = 1; i <= 10; ++i) {
-            const QPoint p = from + (to - from) * i / 10;
-            QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QApplication::sendEvent(view, &move);
-            QTest::qWait(10);
-        }
-        QTest::mouseRelease(view, Qt::LeftButton, {}, to);
-        QTest::qWait(20);
-    }
-};
+using PlanUser = on_display::ViewUser;
 
 } // namespace
 

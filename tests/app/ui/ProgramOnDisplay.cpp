@@ -6,16 +6,21 @@
 #include "app/ui/CMainFrame.h"
 #include "collab/ui/RegisterDlg.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <unistd.h>
@@ -121,6 +126,64 @@ int runUntilFrameCloses(CDomivoApp& app, const std::function<void(CMainFrame&)>&
     });
     poll.start(100);
     return QCoreApplication::exec();
+}
+
+void pickFromMenuSoon(const QString& text)
+{
+    QTimer::singleShot(300, [text] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "no context menu for " << text.toStdString();
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                return;
+            }
+        }
+        menu->close();
+        ADD_FAILURE() << "no item " << text.toStdString();
+    });
+}
+
+void ViewUser::move(QPoint p)
+{
+    QTest::mouseMove(view, p);
+    QMouseEvent event(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &event);
+    QTest::qWait(20);
+}
+
+void ViewUser::click(int x, int y)
+{
+    QTest::mouseMove(view, {x, y});
+    QTest::mouseClick(view, Qt::LeftButton, {}, {x, y});
+    QTest::qWait(20);
+}
+
+void ViewUser::rightClick(int x, int y)
+{
+    QTest::mouseMove(view, {x, y});
+    QTest::mouseClick(view, Qt::RightButton, {}, {x, y});
+    QTest::qWait(20);
+}
+
+void ViewUser::menu(int x, int y, const QString& item)
+{
+    pickFromMenuSoon(item);
+    rightClick(x, y);
+}
+
+void ViewUser::drag(QPoint from, QPoint to)
+{
+    QTest::mouseMove(view, from);
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 10; ++i) {
+        const QPoint p = from + (to - from) * i / 10;
+        QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        QTest::qWait(10);
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+    QTest::qWait(20);
 }
 
 } // namespace on_display

@@ -6,6 +6,7 @@
 // with a watchdog, and screenshots.
 #include "tools/collab_server/ServerProcess.h"
 
+#include <QPoint>
 #include <QString>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 class CDomivoApp;
 class CMainFrame;
 class QDialog;
+class QWidget;
 
 namespace on_display {
 
@@ -52,5 +54,22 @@ int answerAccountDialog(QDialog& dialog, int step, const std::string& user,
 // the frame, sized to the screen, once its panels are made, and must close
 // it. Returns the loop's exit code (2 when the watchdog of `ms` ended it).
 int runUntilFrameCloses(CDomivoApp& app, const std::function<void(CMainFrame&)>& walk, int ms = 60000);
+
+// Clicks the item of the context menu as soon as it is open (a failure when
+// no menu opens or it has no such item).
+void pickFromMenuSoon(const QString& text);
+
+// A person's mouse on one view: clicks, right clicks, a context-menu item
+// chosen, a left drag in ten steps with the button held.
+struct ViewUser
+{
+    QWidget* view;
+
+    void move(QPoint p);
+    void click(int x, int y);
+    void rightClick(int x, int y);
+    void menu(int x, int y, const QString& item);
+    void drag(QPoint from, QPoint to);
+};
 
 } // namespace on_display

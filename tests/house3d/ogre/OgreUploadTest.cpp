@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace HOUSE3D;
 
 namespace {
@@ -166,4 +168,33 @@ TEST_F(OgreUpload, DestroyedSurfacesLeaveNoEngineObjects)
     }
     EXPECT_FALSE(Ogre::MeshManager::getSingleton().resourceExists("0/wall/9/edgemesh/0/edgesubmesh/1"));
     EXPECT_FALSE(Ogre::MaterialManager::getSingleton().resourceExists("0/wall/9/edgemesh/0/edgesubmesh/1"));
+}
+
+TEST_F(OgreUpload, ManyRemovedAtOnceTakeExactlyTheirMeshesAndMaterials)
+{
+    // The old house's parts go in one call, in any order of names; the
+    // surfaces find nothing left to remove when they go afterwards.
+    auto room = [this](int id) {
+        auto floor = std::make_unique<CGroundMesh>(id, true);
+        floor->setBackend(&backend_);
+        floor->setOutline({{0, 0}, {300, 0}, {300, 200}, {0, 200}}, {{0, {0, 1, 2, 3, 0}}}, 0);
+        floor->createMesh();
+        return floor;
+    };
+    auto kept = room(20);
+    {
+        std::vector<std::unique_ptr<CGroundMesh>> going;
+        std::vector<std::string> names{"no/such/mesh"};
+        for (int id = 21; id < 25; ++id) {
+            going.push_back(room(id));
+            names.insert(names.begin(), going.back()->getName());
+        }
+        backend_.removeMeshesAndMaterials(names);
+        for (const auto& floor : going) {
+            EXPECT_FALSE(Ogre::MeshManager::getSingleton().resourceExists(floor->getName()));
+            EXPECT_FALSE(Ogre::MaterialManager::getSingleton().resourceExists(floor->getName()));
+        }
+    }
+    EXPECT_TRUE(Ogre::MeshManager::getSingleton().resourceExists(kept->getName()));
+    EXPECT_TRUE(Ogre::MaterialManager::getSingleton().resourceExists(kept->getName()));
 }

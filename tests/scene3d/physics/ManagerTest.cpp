@@ -372,6 +372,57 @@ TEST_F(Manager, RemovingAllLeavesAnEmptyWorkingWorld)
     physics.getCollisionWorld().getBulletWorld()->removeCollisionObject(&stranger);
 }
 
+// Many objects out at once: a few go one by one, most of the world (the
+// house parts of a rebuild) by a fresh world with the rest put back; either
+// way the rest collides and answers rays as before, the parts' meshes go,
+// and refused or unknown names are treated as removeEntity treats them.
+TEST_F(Manager, RemovingManyAtOnceLeavesTheRestAsItWas)
+{
+    for (const std::size_t parts : {3u, 100u}) {
+        SCOPED_TRACE(std::to_string(parts) + " parts");
+        IPhysicsEngineMag world{-100000, -100000, -100000, 100000, 100000, 100000, library.reader()};
+        PlainCollisionNode a = node("a", "cube", {0, 0, 0});
+        PlainCollisionNode b = node("b", "cube", {0.9f, 0, 0});
+        ASSERT_TRUE(world.addEntity(a, 6));
+        ASSERT_TRUE(world.addEntity(b, 6));
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < parts; ++i) {
+            const std::string name = "p" + std::to_string(i);
+            library.meshes[name] = givenBoxMesh(1, 1, 1);
+            ASSERT_TRUE(world.addEntity(node(name, name, {0.5f, 0, float(i % 7)}), 6));
+            names.push_back(name);
+        }
+        EXPECT_FALSE(world.addEntity(node("flat", "empty", {9, 0, 0}), 6));
+        names.push_back("flat");
+        names.push_back("ghost");
+        world.syncObject(a);
+        world.collide();
+
+        BoxCatcher boxes;
+        world.removeEntities(names, true);
+        EXPECT_EQ(boxes.texts, std::vector<std::string>(2, kNotInWorld)) << "the unknown name only";
+        EXPECT_EQ(world.getObjectCount(), 2u);
+        EXPECT_EQ(world.getCollisionWorld().getBulletWorld()->getNumCollisionObjects(), 2);
+        EXPECT_EQ(world.getShapeType("p0"), 0);
+        EXPECT_FALSE(world.getConverter().hasMesh("p0"));
+        EXPECT_TRUE(world.getConverter().hasMesh("cube"));
+
+        world.syncObject(a);
+        world.syncObject(b);
+        world.setActivation(b, 2);
+        world.collide();
+        world.setActivation(b, 1);
+        ASSERT_EQ(world.getContacts().size(), 1u);
+        EXPECT_EQ((std::set<std::string>{world.getContacts()[0].entityNameA, world.getContacts()[0].entityNameB}),
+                  (std::set<std::string>{"a", "b"}));
+        world.rayTest(Ray{{0.45f, 0, -5}, {0, 0, 1}}, 10);
+        std::set<std::string> hit;
+        for (const RayHit& h : world.getRayHits())
+            hit.insert(h.entityName);
+        EXPECT_EQ(hit, (std::set<std::string>{"a", "b"}));
+    }
+}
+
 // One mesh shape per mesh, type and scale: a model scaled apart takes one of
 // its own, the others keep theirs; the last user frees it.
 TEST_F(Manager, ModelsOfOneMeshAndScaleShareOneShape)
