@@ -128,7 +128,7 @@ TEST_F(SceneOnDisplay, SelectDragMenuAndWalkWithQtEvents)
     float quadHeight = -1;
     scene().getWorld()->runInEngineContext([&] {
         Ogre::ManualObject* quad = scene().getWorld()->getEngineSceneManager()->getManualObject("SceneNodeShadowObj");
-        const Ogre::VertexData* data = quad->getSection(0)->getRenderOperation()->vertexData;
+        const Ogre::VertexData* data = quad->getSections().at(0)->getRenderOperation()->vertexData;
         const Ogre::VertexElement* position = data->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION);
         Ogre::HardwareVertexBufferSharedPtr buffer = data->vertexBufferBinding->getBuffer(position->getSource());
         std::vector<float> floats(buffer->getSizeInBytes() / sizeof(float));
