@@ -33,8 +33,19 @@ public:
         a.port = port;
         if (!host_ || !enet_host_connect(host_, &a, 4, 0))
             return false;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         ENetEvent e;
-        return enet_host_service(host_, &e, 3000) > 0 && e.type == ENET_EVENT_TYPE_CONNECT;
+        while (std::chrono::steady_clock::now() < end) {
+            const int r = enet_host_service(host_, &e, 50);
+            if (r < 0)
+                return false;
+            if (r > 0 && e.type == ENET_EVENT_TYPE_CONNECT) {
+                // The acknowledgement that completes the server's side goes out.
+                enet_host_flush(host_);
+                return true;
+            }
+        }
+        return false;
     }
     // Takes what came in for `ms`.
     void serviceFor(int ms)
