@@ -60,11 +60,11 @@ void startSceneService(ISceneMag& scenes)
 
 CTalkDlg* createTalkPanel(CMainFrame& frame)
 {
-    auto* panel = new CTalkDlg(&frame, [] {
-        auto service = std::make_shared<collab::ITalkNetService>(backlog());
-        collab::addNetService(collab::getNetClientHost(), service, "editscenetalk");
-        return service;
-    });
+    auto* panel = new CTalkDlg(
+        &frame, [] { return std::make_shared<collab::ITalkNetService>(backlog()); },
+        [](const std::shared_ptr<collab::ITalkNetService>& service) {
+            collab::addNetService(collab::getNetClientHost(), service, "editscenetalk");
+        });
     frame.setSidePanels(frame.libraryPanel(), panel);
     return panel;
 }

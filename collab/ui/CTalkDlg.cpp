@@ -25,10 +25,10 @@ QPushButton* panelButton(QWidget* parent, int id, const char* text)
 
 } // namespace
 
-CTalkDlg::CTalkDlg(QWidget* parent, ServiceFactory factory)
+CTalkDlg::CTalkDlg(QWidget* parent, ServiceFactory factory, ServiceStart start)
     : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint), list_(new QListWidget(this)),
       pin_(panelButton(this, IDC_PIN, kHide)), waitingButton_(panelButton(this, IDC_WAITING, "查找好友")),
-      factory_(std::move(factory)), hider_(*this, 100)
+      factory_(std::move(factory)), start_(std::move(start)), hider_(*this, 100)
 {
     setObjectName("CTalkDlg");
     list_->setObjectName(QString::number(IDC_CONTACTS));
@@ -83,12 +83,15 @@ void CTalkDlg::startOnce()
     grey.setColor(QPalette::Base, QColor(125, 125, 125));
     grey.setColor(QPalette::Text, QColor(0, 0, 0));
     list_->setPalette(grey);
-    if (factory_) {
+    if (factory_)
         service_ = factory_();
-        if (service_)
-            events_ = service_->connectEventHandler(
-                [this](unsigned id, const yake::net::NetEvent& event) { onNetEvent(id, event); });
-    }
+    if (!service_)
+        return;
+    // Listening before the start: the events kept since the login come then.
+    events_ = service_->connectEventHandler(
+        [this](unsigned id, const yake::net::NetEvent& event) { onNetEvent(id, event); });
+    if (start_)
+        start_(service_);
 }
 
 void CTalkDlg::mousePressEvent(QMouseEvent* event)

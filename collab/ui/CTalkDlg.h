@@ -28,9 +28,12 @@ public:
     static constexpr const char* kPin = "固定";
     static constexpr const char* kHeadPicture = "res/head.bmp";
 
+    // Makes the talk service; `ServiceStart` then puts it on the host, once
+    // the panel listens (the kept events are replayed at the start).
     using ServiceFactory = std::function<std::shared_ptr<collab::ITalkNetService>()>;
+    using ServiceStart = std::function<void(const std::shared_ptr<collab::ITalkNetService>&)>;
 
-    explicit CTalkDlg(QWidget* parent = nullptr, ServiceFactory factory = {});
+    explicit CTalkDlg(QWidget* parent = nullptr, ServiceFactory factory = {}, ServiceStart start = {});
     ~CTalkDlg() override;
 
     // Lines go here instead of the service (tests).
@@ -81,6 +84,7 @@ private:
     bool pinned_ = false;
     bool serviceStarted_ = false;
     ServiceFactory factory_;
+    ServiceStart start_;
     std::shared_ptr<collab::ITalkNetService> service_;
     boost::signals2::scoped_connection events_;
     talk::Sender sender_;

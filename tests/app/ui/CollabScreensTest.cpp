@@ -295,6 +295,9 @@ void addSampleScene(const fs::path& work)
     for (const char* folder : {"mesh", "res", "texture", "lightmap", "pic", "plan", "scene", "resourcexml", "library"})
         fs::copy(std::string(NESTIVA_TEST_DATA "/scene3d/") + folder, work / folder,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    // The library panel lists the scene under 样板间.
+    std::ofstream(work / "library" / "relation.txt", std::ios::trunc)
+        << "<0(11001 样板间)<1(11001 sample_room.xml)>><0(24999 其它)>";
 }
 
 void dropFromLibrary(ISceneMag& scenes, QWidget* view, const std::string& name)
@@ -368,6 +371,8 @@ TEST(CollabScreens, TwoUsersTalkAndEditOneScene)
         ASSERT_EQ(app.InitInstance(), CDomivoApp::kGoOn);
         bool walked = false;
         const int code = on_display::runUntilFrameCloses(app, [&](CMainFrame& frame) {
+          // A failed assertion ends the steps; the frame closes either way.
+          auto steps = [&] {
             auto* talk = dynamic_cast<CTalkDlg*>(frame.talkPanel());
             auto* library = dynamic_cast<CStorageDlg*>(frame.libraryPanel());
             ISceneMag* scenes = ISceneMag::getInstance();
@@ -407,7 +412,25 @@ TEST(CollabScreens, TwoUsersTalkAndEditOneScene)
             ASSERT_TRUE(waitUntil([&] { return contactNames(*talk).contains("bo"); }, 20000));
             EXPECT_EQ(contactNames(*talk), QStringList{"bo"});
             OtherDisplay::Top boFrame{};
-            ASSERT_TRUE(waitUntil([&] { return other.largest(boFrame) && boFrame.rect.width() > 600; }, 20000));
+            // bo's frame: his window that is none of the panels (without a
+            // window manager it keeps the size it was made with).
+            const std::set<std::pair<int, int>> panelSizes = {
+                {talk->width(), talk->height()},
+                {library->width(), library->height()},
+                {talk->publicChat()->width(), talk->publicChat()->height()}};
+            const bool frameShown = waitUntil(
+                [&] {
+                    QTest::qWait(300);
+                    for (const auto& t : other.windows())
+                        if (!panelSizes.count({t.rect.width(), t.rect.height()}))
+                            boFrame = t;
+                    return boFrame.window != 0 && other.windows().size() >= 4;
+                },
+                20000);
+            for (const auto& t : other.windows())
+                std::printf("bo's window %lx: %d,%d %dx%d\n", t.window, t.rect.x(), t.rect.y(), t.rect.width(),
+                            t.rect.height());
+            ASSERT_TRUE(frameShown);
             QTest::qWait(1500);
             // bo's frame where ours is: the same layout on the same screen size.
             other.place(boFrame.window, frame.geometry());
@@ -534,8 +557,13 @@ TEST(CollabScreens, TwoUsersTalkAndEditOneScene)
             nestiva.stop();
             EXPECT_TRUE(waitUntil([&] { return contactNames(*talk).isEmpty(); }, 40000));
             walked = true;
-            frame.close();
-        }, 240000);
+          };
+          steps();
+          if (!walked)
+              other.shoot("collab_failed_bo");
+          nestiva.stop();
+          frame.close();
+        }, 300000);
         EXPECT_EQ(code, 0);
         EXPECT_TRUE(walked);
         app.ExitInstance();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "collab/ITalkNetService.h"
 #include "collab/TalkMessages.h"
 #include "collab/ui/CTalkDlg.h"
 #include "platform/win/MessageBox.h"
@@ -209,4 +210,24 @@ TEST(TalkPanels, EdgeHiderHidesAtTheLeftEdgeAndSlidesBack)
         QTest::qWait(10);
     EXPECT_FALSE(hider.sliding());
     EXPECT_EQ(window.frameGeometry().left(), -2);
+}
+
+// The service is made at the first paint and listened to before it starts:
+// what the backlog replays at the start (the login's client list) is shown.
+TEST(TalkPanels, EventsReplayedAtTheServiceStartReachThePanel)
+{
+    int started = 0;
+    CTalkDlg panel(
+        nullptr, [] { return std::make_shared<collab::ITalkNetService>(); },
+        [&started](const std::shared_ptr<collab::ITalkNetService>& service) {
+            ++started;
+            service->emitEvent(list(2, {{1, "ann"}}));
+        });
+    EXPECT_EQ(started, 0);
+    panel.show();
+    QTest::qWait(50);
+    panel.startOnce(); // the first paint did it already where a paint ran
+    EXPECT_EQ(started, 1);
+    ASSERT_EQ(panel.contactList()->count(), 1);
+    EXPECT_EQ(panel.contactList()->item(0)->text(), "ann");
 }
