@@ -74,6 +74,15 @@ void CTalkDlg::paintEvent(QPaintEvent* event)
     QDialog::paintEvent(event);
 }
 
+void CTalkDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The public chat belongs to the panel: it stays above what the panel is
+    // shown over (the frame is shown after the chat was made).
+    if (public_ && public_->isVisible())
+        public_->raise();
+}
+
 void CTalkDlg::startOnce()
 {
     if (serviceStarted_)
