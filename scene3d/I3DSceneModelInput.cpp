@@ -183,7 +183,7 @@ void I3DScene::carryMove(int x, int y, bool raise)
         setModelPosition(dragModel, interaction::carriedPosition(after, eye, model));
     }
     if (net_.isActive())
-        net_.sendMove(dragModel, true);
+        net_.sendMove(dragModel, false); // recorded; the release announces it
     getModelPosition(dragModel, pivotPoint);
 }
 
@@ -194,7 +194,7 @@ void I3DScene::editDrag(int x, int y, bool raise)
         if (x >= 0 && y >= 0)
             dragModelUnderCursor(d, x, y, raise);
         if (net_.isActive())
-            net_.sendMove(d, true);
+            net_.sendMove(d, false); // recorded; the release announces it
     } else {
         carryMove(x, y, raise);
     }

@@ -3,6 +3,7 @@
 #include "collab/INetClientHost.h"
 #include "scene3d/I3DScene.h"
 #include "scene3d/ISceneMag.h"
+#include "platform/corelane/ISceneNode.h"
 
 using yake::math::Quaternion;
 using yake::math::Vector3;
@@ -66,14 +67,28 @@ void SceneNetPort::setModelStatic(int id, bool isStatic)
     scene_.setModelStatic(id, isStatic);
 }
 
-collab::SurfaceTexture SceneNetPort::getPartTexture(int) const
+collab::SurfaceTexture SceneNetPort::getPartTexture(int part) const
 {
-    return collab::SurfaceTexture();
+    collab::SurfaceTexture t;
+    yake::graphics::ISceneNode* node = scene_.getModelNode(part);
+    if (!node || !scene_.isHouseEntity(node))
+        return t;
+    t.textureName = scene_.house().getPartTextureName(node->getName());
+    scene_.getPartTextureTransform(node, t.width, t.height, t.rotation, t.offsetU, t.offsetV);
+    return t;
 }
 
-void SceneNetPort::setPartTexture(int part, const collab::SurfaceTexture&)
+void SceneNetPort::setPartTexture(int part, const collab::SurfaceTexture& t)
 {
-    collab::logInfo("EditSceneService", "house part " + std::to_string(part) + ": no house in the 3D scene");
+    yake::graphics::ISceneNode* node = scene_.getModelNode(part);
+    if (!node || !scene_.isHouseEntity(node)) {
+        collab::logInfo("EditSceneService", "model " + std::to_string(part) + " is no house part: texture ignored");
+        return;
+    }
+    scene_.house().setPartTexture(node->getName(), t.textureName);
+    // A removal carries no tile size.
+    if (!t.textureName.empty() && t.width > 0 && t.height > 0)
+        scene_.setPartTextureTransform(node, t.width, t.height, t.rotation, t.offsetU, t.offsetV);
 }
 
 void SceneNetPort::redraw()

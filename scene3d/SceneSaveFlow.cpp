@@ -131,6 +131,11 @@ bool SceneSaveFlow::saveAsWith(bool changed, const PlanModel& copy)
 
 bool SceneSaveFlow::newScene()
 {
+    if (scenes_.collaborating) {
+        if (win::messageBox(kLeaveForNewScene, kCaption, win::MB_YESNO) != win::IDYES)
+            return false;
+        scenes_.leaveCollaboration();
+    }
     I2DScene& plan = scenes_.get2DScene();
     I3DScene& scene = scenes_.get3DScene();
     PlanModel copy;

@@ -34,6 +34,7 @@ public:
     static constexpr const char* kNoScene = "没有场景！保存前请先创建场景！";
     static constexpr const char* kSaveOldScene = "是否保存原有场景？";
     static constexpr const char* kSaveScene = "是否保存场景？";
+    static constexpr const char* kLeaveForNewScene = "协同编辑在新建场景后自动断开，您确认新建场景吗？";
 
     explicit SceneSaveFlow(ISceneMag& scenes) : scenes_(scenes) {}
 

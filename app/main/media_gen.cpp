@@ -1,7 +1,8 @@
 // nestiva_media_gen: draws the shell's pictures into a media folder.
 //   nestiva_media_gen MEDIA_FOLDER
 // Tool-bar buttons ("<name>-1/-2/-3.BMP", and "显示-1/-2.BMP"), the login
-// dialog's background and buttons (res/), the two cursors (res/*.cur) and
+// dialog's background and buttons (res/), the contact icon (res/head.bmp),
+// the two cursors (res/*.cur) and
 // the library panel's skin (ui/).
 // The pictures are committed; run this again only to redraw them.
 
@@ -262,6 +263,21 @@ QImage loginButton(const QString& label, QColor colour, bool lit)
     return image;
 }
 
+// The contact panel's icon: a head and shoulders.
+QImage headPicture()
+{
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(QColor(125, 125, 125));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(30, 60, 110), 1.5));
+    p.setBrush(QColor(120, 170, 230));
+    p.drawEllipse(QRectF(4, 25, 32, 26));
+    p.setBrush(QColor(245, 215, 185));
+    p.drawEllipse(QRectF(12, 5, 16, 18));
+    return image;
+}
+
 QImage loginBackground()
 {
     QImage image(312, 200, QImage::Format_RGB32);
@@ -456,6 +472,7 @@ int main(int argc, char** argv)
     ok &= save(showPicture(false), media + "/显示-1.BMP");
     ok &= save(showPicture(true), media + "/显示-2.BMP");
     ok &= save(loginBackground(), media + "/res/logDlg.bmp");
+    ok &= save(headPicture(), media + "/res/head.bmp");
     const struct { const char* file; const char* label; QColor colour; } logins[] = {
         {"登陆", "登 录", QColor(40, 140, 70)}, {"退出", "退 出", QColor(190, 60, 50)}, {"注册", "注 册", QColor(40, 100, 190)}};
     for (const auto& b : logins) {

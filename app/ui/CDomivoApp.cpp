@@ -15,6 +15,7 @@
 #include "collab/ui/CLogInDlg.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/TransferCommands.h"
+#include "app/ui/CollabSetup.h"
 #include "platform/win_gui/DialogRunner.h"
 #include "app/ui/C2DHomeView.h"
 #include "app/ui/CDomivoView.h"
@@ -150,6 +151,7 @@ CDomivoApp::CDomivoApp(QApplication& qt, std::vector<std::string> arguments, std
         scenePort_.reset();
     };
     installTransfer(*this);
+    installCollaboration(*this);
 }
 
 CDomivoApp::~CDomivoApp()
@@ -267,6 +269,7 @@ int CDomivoApp::InitInstance()
     });
     logIn_ = std::make_shared<collab::ILogInNetService>();
     collab::addNetService(host, logIn_, "");
+    registerTalkBacklog();
     logIn_->connectLogInOk([this] { onLogInOk(); });
     logIn_->connectLogInFailed([this](int code) { onLogInFailed(code); });
     logIn_->connectRegisterFailed([this](int code) { onRegisterFailed(code); });

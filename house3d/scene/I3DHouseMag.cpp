@@ -284,6 +284,12 @@ void I3DHouseMag::setPartTextureTransform(const std::string& name, float width, 
     });
 }
 
+std::string I3DHouseMag::getPartTextureName(const std::string& name) const
+{
+    const auto* part = table_.find(name);
+    return part ? part->mesh->getTextureName() : std::string();
+}
+
 void I3DHouseMag::getPartTextureTransform(const std::string& name, float& width, float& height, float& rotation,
                                           float& u, float& v) const
 {

@@ -98,6 +98,8 @@ public:
     bool pictureRatio(const std::string& picture, const std::string& pictureFolder, float& ratio, std::string& why);
     void setPartTextureTransform(const std::string& name, float width, float height, float rotation, float u,
                                  float v);
+    // The part's texture file name; "" without one or for an unknown part.
+    std::string getPartTextureName(const std::string& name) const;
     void getPartTextureTransform(const std::string& name, float& width, float& height, float& rotation, float& u,
                                  float& v) const;
     // The current house's name, kept for the next build from the plan;

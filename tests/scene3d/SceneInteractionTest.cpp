@@ -591,3 +591,43 @@ TEST_F(SceneInteraction, ServerSceneEventsReachTheSceneThroughTheManager)
 }
 
 ::testing::Environment* const sceneFolder = ::testing::AddGlobalTestEnvironment(new SceneTestFolder);
+
+// A drag in a shared scene sends nothing while the mouse moves; the release
+// announces the move (44 from the lock-time to the final position), then
+// frees the lock.
+TEST_F(SceneInteraction, ASharedDragIsAnnouncedAtTheRelease)
+{
+    const int id = addBox({0, 50, 0});
+    I3DSceneNet& net = scene().net();
+    std::vector<collab::c2sEvtModelMoveMsg> moves;
+    std::vector<unsigned> ids;
+    net.setSender([&](const yake::net::NetEvent& e) {
+        ids.push_back(e.id());
+        if (e.id() == collab::kMoveModel)
+            moves.push_back(static_cast<const collab::c2sEvtModelMoveMsg&>(e));
+        return true;
+    });
+    net.setActive(true);
+    net.setClientId(4);
+    net.mapIds(id, 90);
+    aimAt({0, 50, 0});
+    dispatch(press(0, 500, 300));
+    ASSERT_EQ(scene().dragModel, id);
+    EXPECT_EQ(ids, std::vector<unsigned>{collab::kLockRequest});
+    const collab::s2cEvtModelLockResultMsg granted(4, 90, true);
+    mag.onNetEvent(collab::kLockResult, granted);
+    aimAt({200, 50, 0});
+    dispatch(moveMsg(600, 300, {0}, {'H'}));
+    dispatch(moveMsg(650, 300, {0}, {'H'}));
+    EXPECT_EQ(ids.size(), 1u) << "nothing while the mouse moves";
+    const Vector3 end = position(id);
+    EXPECT_NE(end, Vector3(0, 50, 0));
+    dispatch(releaseMsg(0, 650, 300));
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].netId, 90);
+    EXPECT_EQ(moves[0].from, Vector3(0, 50, 0));
+    EXPECT_EQ(moves[0].to, end);
+    EXPECT_EQ(ids.back(), collab::kLockRequest) << "the unlock follows";
+    net.setSender(nullptr);
+    net.setActive(false);
+}

@@ -329,3 +329,40 @@ TEST_F(SaveFlow, HouseDisplayCommands)
 namespace {
 ::testing::Environment* const sceneFolder = ::testing::AddGlobalTestEnvironment(new SceneTestFolder);
 }
+
+TEST_F(SaveFlow, NewSceneWhileCollaboratingAsksThenLeaves)
+{
+    std::vector<unsigned> sent;
+    scene().net().setSender([&sent](const yake::net::NetEvent& e) {
+        sent.push_back(e.id());
+        return true;
+    });
+    mag.collaborating = mag.joined = true;
+    scene().net().setActive(true);
+    const std::string question = std::string("提示: ") + SceneSaveFlow::kLeaveForNewScene;
+    // No: nothing changes.
+    folder().boxes.clear();
+    folder().answers = {win::IDNO};
+    EXPECT_FALSE(flow.newScene());
+    EXPECT_EQ(folder().boxes, (std::vector<std::string>{question}));
+    EXPECT_TRUE(mag.collaborating);
+    EXPECT_TRUE(mag.joined);
+    EXPECT_TRUE(sent.empty());
+    // Yes: the shared scene is left (41), then the new scene as before.
+    folder().boxes.clear();
+    folder().answers = {win::IDYES};
+    EXPECT_TRUE(flow.newScene());
+    EXPECT_EQ(folder().boxes, (std::vector<std::string>{question}));
+    EXPECT_EQ(sent, (std::vector<unsigned>{41}));
+    EXPECT_FALSE(mag.collaborating);
+    EXPECT_FALSE(mag.joined);
+    EXPECT_FALSE(scene().net().isActive());
+    EXPECT_TRUE(mag.newScene);
+    // Collaborating but not yet joined: the question, no 41.
+    mag.collaborating = true;
+    folder().answers = {win::IDYES};
+    EXPECT_TRUE(flow.newScene());
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_FALSE(mag.collaborating);
+    scene().net().setSender(nullptr);
+}

@@ -3,8 +3,10 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <enet/enet.h>
 
@@ -17,7 +19,27 @@ namespace net {
 
 namespace {
 constexpr std::size_t kChannels = 4; // 0 files, 2 talk, 3 everything else
+
+// What a queued packet counts against its peer until ENet frees it (sent, or
+// acknowledged when reliable, or dropped with the peer).
+struct PacketAccount {
+    std::shared_ptr<std::map<PeerId, std::size_t>> unsent;
+    PeerId peer;
+    std::size_t bytes;
+};
+
+void releaseAccount(ENetPacket* packet)
+{
+    auto* account = static_cast<PacketAccount*>(packet->userData);
+    if (!account)
+        return;
+    auto it = account->unsent->find(account->peer);
+    if (it != account->unsent->end())
+        it->second = it->second > account->bytes ? it->second - account->bytes : 0;
+    packet->userData = nullptr;
+    delete account;
 }
+} // namespace
 
 /// State shared by the connection object and the network thread. ENet fields are
 /// touched on the network thread only; handlers are swapped under a lock so that
@@ -114,38 +136,81 @@ public:
     {
         if (!host_)
             return;
-        ENetPacket* packet = enet_packet_create(data.data(), data.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-        if (!packet)
-            return;
+        std::vector<PeerId> over;
         if (peer == kAllPeers) {
             for (auto& p : peers_)
-                enet_peer_send(p.second, channel, packet);
+                sendTo(p.first, p.second, channel, data, reliable, over);
         } else {
             auto it = peers_.find(peer);
             if (it != peers_.end())
-                enet_peer_send(it->second, channel, packet);
+                sendTo(it->first, it->second, channel, data, reliable, over);
         }
-        if (packet->referenceCount == 0)
-            enet_packet_destroy(packet);
+        for (PeerId id : over)
+            dropOverfull(id);
     }
 
-    // One packet, shared by every peer it goes to.
+    // The same bytes to several peers, encoded once by the caller.
     void sendPacketTo(const std::vector<PeerId>& peers, ChannelId channel, const IPacketConnection::Bytes& data,
                       bool reliable)
     {
         if (!host_)
             return;
-        ENetPacket* packet = enet_packet_create(data.data(), data.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-        if (!packet)
-            return;
+        std::vector<PeerId> over;
         for (PeerId peer : peers) {
             auto it = peers_.find(peer);
             if (it != peers_.end())
-                enet_peer_send(it->second, channel, packet);
+                sendTo(it->first, it->second, channel, data, reliable, over);
         }
-        if (packet->referenceCount == 0)
-            enet_packet_destroy(packet);
+        for (PeerId id : over)
+            dropOverfull(id);
     }
+
+    // One packet per peer, so that each peer's unsent bytes are known; a peer
+    // past the limit is put on `over`.
+    void sendTo(PeerId id, ENetPeer* enetPeer, ChannelId channel, const IPacketConnection::Bytes& data, bool reliable,
+                std::vector<PeerId>& over)
+    {
+        ENetPacket* packet = enet_packet_create(data.data(), data.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+        if (!packet)
+            return;
+        std::size_t& unsent = (*unsent_)[id];
+        unsent += data.size();
+        packet->userData = new PacketAccount{unsent_, id, data.size()};
+        packet->freeCallback = releaseAccount;
+        if (enet_peer_send(enetPeer, channel, packet) != 0 || packet->referenceCount == 0)
+            enet_packet_destroy(packet);
+        if (maxUnsent > 0 && unsent > maxUnsent)
+            over.push_back(id);
+    }
+
+    // A peer that does not take what is sent to it: its queue goes and it
+    // counts as left at once (its disconnect is never acknowledged).
+    void dropOverfull(PeerId id)
+    {
+        auto it = peers_.find(id);
+        if (it == peers_.end())
+            return;
+        netLog("peer " + std::to_string(id) + " disconnected: more than " + std::to_string(maxUnsent) +
+               " bytes unsent");
+        ENetPeer* p = it->second;
+        peers_.erase(it);
+        enet_peer_disconnect(p, 0);
+        unsent_->erase(id);
+        {
+            std::lock_guard<std::mutex> lock(ipMutex);
+            peerIps.erase(id);
+        }
+        invoke(&EnetEndpoint::onLeft, id);
+    }
+
+    std::size_t unsentBytes(PeerId id) const
+    {
+        auto it = unsent_->find(id);
+        return it == unsent_->end() ? 0 : it->second;
+    }
+
+    // Bytes queued for one peer beyond which it is dropped; 0: no limit.
+    std::atomic<std::size_t> maxUnsent{0};
 
     bool allSent() const
     {
@@ -171,6 +236,7 @@ public:
         for (auto& p : peers_)
             enet_peer_disconnect_now(p.second, 0);
         peers_.clear();
+        unsent_->clear();
         {
             std::lock_guard<std::mutex> lock(ipMutex);
             peerIps.clear();
@@ -212,6 +278,7 @@ private:
         case ENET_EVENT_TYPE_DISCONNECT: {
             PeerId id = idOf(e.peer);
             bool known = peers_.erase(id) > 0;
+            unsent_->erase(id);
             if (client_ && !known) {
                 invoke(&EnetEndpoint::onFailed);
             } else if (known) {
@@ -235,6 +302,7 @@ private:
 
     bool client_;
     ENetHost* host_ = nullptr;
+    std::shared_ptr<std::map<PeerId, std::size_t>> unsent_ = std::make_shared<std::map<PeerId, std::size_t>>();
     std::map<PeerId, ENetPeer*> peers_;
     PeerId nextId_ = 1;
 };
@@ -365,6 +433,24 @@ bool EnetClientConnection::connected() const
 std::string EnetServerConnection::peerIp(PeerId peer) const
 {
     return endpoint_->peerIp(peer);
+}
+
+EnetServerConnection::EnetServerConnection() : EnetConnection(false)
+{
+    endpoint_->maxUnsent = kDefaultMaxUnsentBytes;
+}
+
+void EnetServerConnection::setMaxUnsentBytes(std::size_t bytes)
+{
+    endpoint_->maxUnsent = bytes;
+}
+
+std::size_t EnetServerConnection::unsentBytes(PeerId peer) const
+{
+    std::size_t n = 0;
+    auto ep = endpoint_;
+    NetThread::instance().call([&] { n = ep->unsentBytes(peer); });
+    return n;
 }
 
 bool EnetServerConnection::listen(const Address& address, std::size_t maxClients)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/corelane/net/IClientPacketConnection.h"
@@ -45,7 +46,14 @@ public:
 /// Server packet connection over one listening ENet host.
 class EnetServerConnection : public EnetConnection<IServerPacketConnection> {
 public:
-    EnetServerConnection() : EnetConnection(false) {}
+    /// A peer with more than this queued and not yet taken is disconnected.
+    static constexpr std::size_t kDefaultMaxUnsentBytes = std::size_t(64) << 20;
+
+    EnetServerConnection();
+    /// 0: no limit.
+    void setMaxUnsentBytes(std::size_t bytes);
+    /// Bytes queued for `peer` that ENet still holds (sent but unacknowledged included).
+    std::size_t unsentBytes(PeerId peer) const;
 
     bool listen(const Address& address, std::size_t maxClients) override;
     std::string peerIp(PeerId peer) const override;

@@ -295,6 +295,7 @@ TEST(BakeScreens, HouseLightBakeRetuneSaveReopenAndStop)
         ASSERT_EQ(app.InitInstance(), CDomivoApp::kGoOn);
         bool walked = false;
         const int code = on_display::runUntilFrameCloses(app, [&](CMainFrame& frame) {
+            on_display::hideTalkWindows(frame); // the views are measured where they float
             // A failed assertion leaves the walk early: the frame closes all the same.
             struct Closer {
                 CMainFrame& f;

@@ -9,11 +9,14 @@
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMuneDlg.h"
+#include "app/ui/CollabSetup.h"
+#include "collab/ui/CInputTempUserName.h"
 #include "platform/win_gui/DialogRunner.h"
 #include "app/ui/DoPrintDlg.h"
 #include "app/ui/C2DHomeView.h"
 #include "app/ui/PlanFrameLink.h"
 #include "plan2d/doc/I2DScene.h"
+#include "scene3d/I3DScene.h"
 #include "scene3d/ISceneMag.h"
 #include "app/ui/PrintPreview.h"
 #include "app/ui/WalkTarget.h"
@@ -26,6 +29,7 @@
 #include <QPrinter>
 #include <QTest>
 #include <QTimer>
+#include <QLineEdit>
 
 #include <filesystem>
 #include <fstream>
@@ -433,4 +437,64 @@ TEST_F(MainFrameTest, CloseDuringTheWalkLoopIsPassedOn)
     EXPECT_TRUE(frame_->isVisible());
     waitUntil([&] { return !frame_->isVisible(); }, 1000);
     EXPECT_FALSE(frame_->isVisible());
+}
+
+// 32861 asks for the password (the next scene opened joins with it), leaving
+// a shared scene first; 32862 leaves; the frame's collaborating hook follows
+// the scene manager (10020 is refused while collaborating).
+TEST_F(MainFrameTest, PrepareAndLeaveSharedEditing)
+{
+    ISceneMag scenes;
+    linkCollaborationCommands(*frame_, scenes);
+    logIn();
+    std::vector<unsigned> sent;
+    scenes.get3DScene().net().setSender([&sent](const yake::net::NetEvent& e) {
+        sent.push_back(e.id());
+        return true;
+    });
+    bool confirm = true;
+    int asked = 0;
+    setDialogRunner([&](QDialog& dialog) {
+        auto& name = dynamic_cast<CInputTempUserName&>(dialog);
+        ++asked;
+        if (!confirm)
+            return int(QDialog::Rejected);
+        name.edit()->setText("pw");
+        name.OnOK();
+        return name.result();
+    });
+    EXPECT_FALSE(frame_->hooks().collaborating());
+    ASSERT_TRUE(frame_->OnCommand(32861));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(scenes.collaborating);
+    EXPECT_FALSE(scenes.joined);
+    EXPECT_EQ(scenes.collaborationPassword, "pw");
+    EXPECT_TRUE(frame_->hooks().collaborating());
+    EXPECT_TRUE(sent.empty());
+    send(10020);
+    EXPECT_EQ(messages.back(), "协同编辑下不能对房屋结构进行修改，请退出协同编辑后在进行处理！");
+
+    // Joined, then prepared again and cancelled: the shared scene is left.
+    scenes.joined = true;
+    scenes.get3DScene().net().setActive(true);
+    confirm = false;
+    ASSERT_TRUE(frame_->OnCommand(32861));
+    EXPECT_EQ(sent, std::vector<unsigned>{41});
+    EXPECT_FALSE(scenes.collaborating);
+    EXPECT_FALSE(scenes.joined);
+    EXPECT_FALSE(scenes.get3DScene().net().isActive());
+
+    confirm = true;
+    ASSERT_TRUE(frame_->OnCommand(32861));
+    scenes.joined = true;
+    ASSERT_TRUE(frame_->OnCommand(32862));
+    EXPECT_EQ(sent, (std::vector<unsigned>{41, 41}));
+    EXPECT_FALSE(scenes.collaborating);
+    EXPECT_FALSE(scenes.joined);
+    EXPECT_FALSE(frame_->hooks().collaborating());
+    // Leaving when not collaborating sends nothing.
+    ASSERT_TRUE(frame_->OnCommand(32862));
+    EXPECT_EQ(sent.size(), 2u);
+    setDialogRunner({});
+    scenes.get3DScene().net().setSender(nullptr);
 }

@@ -167,6 +167,7 @@ TEST(PlanEditingScreens, DrawEditSaveReopenAndImportAPlan)
         ASSERT_EQ(app.InitInstance(), CDomivoApp::kGoOn);
         bool walked = false;
         const int code = on_display::runUntilFrameCloses(app, [&](CMainFrame& frame) {
+            on_display::hideTalkWindows(frame); // the views are measured where they float
             ISceneMag* scenes = ISceneMag::getInstance();
             ASSERT_NE(scenes, nullptr);
             I2DScene& scene = scenes->get2DScene();

@@ -4,6 +4,7 @@
 #include "app/ui/CDomivoApp.h"
 #include "collab/ui/CLogInDlg.h"
 #include "app/ui/CMainFrame.h"
+#include "collab/ui/CTalkDlg.h"
 #include "collab/ui/RegisterDlg.h"
 
 #include <QApplication>
@@ -106,6 +107,14 @@ int answerAccountDialog(QDialog& dialog, int step, const std::string& user,
         dialog.reject();
     }
     return dialog.result();
+}
+
+void hideTalkWindows(CMainFrame& frame)
+{
+    if (auto* talk = dynamic_cast<CTalkDlg*>(frame.talkPanel())) {
+        talk->publicChat()->hide();
+        talk->hide();
+    }
 }
 
 int runUntilFrameCloses(CDomivoApp& app, const std::function<void(CMainFrame&)>& walk, int ms)

@@ -50,6 +50,10 @@ private:
 int answerAccountDialog(QDialog& dialog, int step, const std::string& user,
                         const std::function<void(const char* which)>& beforeSubmit = {});
 
+// Hides the contact panel and its public chat, for tests that measure the
+// views' pixels where those windows float.
+void hideTalkWindows(CMainFrame& frame);
+
 // Runs the program's event loop until the main frame has closed; `walk` gets
 // the frame, sized to the screen, once its panels are made, and must close
 // it. Returns the loop's exit code (2 when the watchdog of `ms` ended it).

@@ -104,6 +104,7 @@ TEST(SceneViewScreens, BackgroundThenDroppedSceneThenReplacedAndResized)
                              [&](MessagePtr) { return ++windowsAnnounced, 1; });
         bool walked = false;
         const int code = on_display::runUntilFrameCloses(app, [&](CMainFrame& frame) {
+            on_display::hideTalkWindows(frame); // the views are measured where they float
             ISceneMag* scenes = ISceneMag::getInstance();
             ASSERT_NE(scenes, nullptr);
             I3DScene& scene = scenes->get3DScene();

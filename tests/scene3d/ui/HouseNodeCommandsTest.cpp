@@ -13,12 +13,16 @@
 #include "platform/win_gui/DialogRunner.h"
 #include "scene3d/I3DScene.h"
 #include "scene3d/ISceneMag.h"
+#include "scene3d/SceneNetPort.h"
 #include "scene3d/ui/CSetMDlg.h"
 #include "tests/house3d/FakeMeshBackend.h"
 #include "tests/scene3d/SceneTestFolder.h"
 #include "tests/support/RecordingGraphicsSystem.h"
 
 #include <QLineEdit>
+
+#include <map>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +101,90 @@ TEST(HouseNodeCommands, AdjustRemoveAndReflectivity)
         return dialog.OnOK() ? int(QDialog::Accepted) : int(QDialog::Rejected);
     });
     EXPECT_TRUE(HouseNodeCommands::setReflectivity(scene, nullptr));
+    setDialogRunner({});
+    scene.house().setMeshBackend(nullptr);
+}
+
+// In a shared scene the texture commands reach the other users as 90 (metres
+// and degrees, an empty name to remove), and a 90 that comes in sets the
+// part's picture and tile here.
+TEST(HouseNodeCommands, TextureChangesGoToTheSharedScene)
+{
+    auto world = std::make_shared<recording::RecordingWorld>();
+    recording::RecordingGraphicsSystem::Registration registration{"recording", world};
+    WorldMeshBackend backend(*world);
+    ISceneMag mag;
+    I3DScene& scene = mag.get3DScene();
+    scene.setGraphicsStart(GraphicsStart{"", "recording", "headless", 1000, 659});
+    ASSERT_TRUE(mag.init3D(nullptr));
+    scene.house().setMeshBackend(&backend);
+    PlanModel plan;
+    ASSERT_TRUE(loadPlanFile(plan, NESTIVA_TEST_DATA "/plan2d/two_rooms.txt"));
+    rebuildWallOutlines(plan);
+    scene.buildHouseFromPlan(plan);
+    const std::string floor = scene.house().house()->getRooms().at(0)->getFloor().getName();
+    std::map<std::string, int> models, parts;
+    scene.listModelIds(models, parts);
+    ASSERT_TRUE(parts.count(floor));
+    const int floorId = parts[floor];
+    yake::graphics::ISceneNode* node = scene.getModelNode(floorId);
+    ASSERT_TRUE(node);
+    scene.house().setPartTexture(floor, "oak.jpg");
+    scene.setPartTextureTransform(node, 1.2f, 0.6f, 0, 0, 0);
+
+    std::vector<collab::EvtModelTextureChangeMsg> sent;
+    scene.net().setSender([&sent](const yake::net::NetEvent& e) {
+        if (e.id() == collab::kTextureChange)
+            sent.push_back(static_cast<const collab::EvtModelTextureChangeMsg&>(e));
+        return true;
+    });
+    // Not shared yet: nothing goes out.
+    setDialogRunner([](QDialog& d) { return dynamic_cast<CModifyTextureDlg&>(d).OnOK() ? 1 : 0; });
+    ASSERT_TRUE(HouseNodeCommands::adjustTexture(scene, node, nullptr));
+    EXPECT_TRUE(sent.empty());
+
+    scene.net().setActive(true);
+    scene.net().mapIds(floorId, 77);
+    setDialogRunner([](QDialog& d) {
+        auto& dialog = dynamic_cast<CModifyTextureDlg&>(d);
+        dialog.values.active = HOUSE3D::TextureAdjustValues::Horizontal;
+        dialog.edit(1005)->setText("2.4");
+        dialog.edit(1008)->setText("0.5");
+        return dialog.OnOK() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(HouseNodeCommands::adjustTexture(scene, node, nullptr));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].netId, 77);
+    EXPECT_EQ(sent[0].texture.textureName, "oak.jpg");
+    EXPECT_FLOAT_EQ(sent[0].texture.width, 2.4f);
+    EXPECT_FLOAT_EQ(sent[0].texture.height, 1.2f);
+    EXPECT_NEAR(sent[0].texture.offsetU, 0.5f, 1e-5f);
+    ASSERT_TRUE(HouseNodeCommands::removeTexture(scene, node));
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].netId, 77);
+    EXPECT_EQ(sent[1].texture.textureName, "");
+
+    // Another user's 90 for the part: picture and tile here, read back the same.
+    collab::EvtModelTextureChangeMsg in;
+    in.clientId = 2;
+    in.netId = 77;
+    in.texture = {"brick.jpg", 2.0f, 1.0f, 45.0f, 0.25f, 0.0f};
+    mag.onNetEvent(in.id(), in);
+    EXPECT_EQ(scene.house().getPartTextureName(floor), "brick.jpg");
+    const collab::SurfaceTexture back = mag.netPort().getPartTexture(floorId);
+    EXPECT_EQ(back.textureName, "brick.jpg");
+    EXPECT_FLOAT_EQ(back.width, 2.0f);
+    EXPECT_FLOAT_EQ(back.height, 1.0f);
+    EXPECT_FLOAT_EQ(back.rotation, 45.0f);
+    EXPECT_NEAR(back.offsetU, 0.25f, 1e-5f);
+    // A removal from another user; a 90 for a model that is no house part is ignored.
+    in.texture = {"", 0, 0, 0, 0, 0};
+    mag.onNetEvent(in.id(), in);
+    EXPECT_EQ(scene.house().getPartTextureName(floor), "");
+    EXPECT_FLOAT_EQ(mag.netPort().getPartTexture(floorId).width, 2.0f) << "a removal keeps the tile";
+    EXPECT_EQ(mag.netPort().getPartTexture(12345).textureName, "");
+    scene.net().setSender(nullptr);
+    scene.net().setActive(false);
     setDialogRunner({});
     scene.house().setMeshBackend(nullptr);
 }

@@ -262,6 +262,22 @@ TEST_F(Server, HostileMessagesAndTheirOutcome)
     const c2sEvtTalkMsg talkTooLong(1, -1, std::string(64 * 1024 + 1, 'a'));
     const c2sEvtTalkMsg talkToNobody(1, 42, "hi");
     const c2sEvtNetClientAddMsg longKey(std::string(1025, 'k'), "ann");
+    c2sEvtAddModelMsg longName;
+    longName.clientId = 1;
+    longName.resourceName = std::string(296, 'r') + ".xml"; // 300 bytes
+    s2cEvtAddModelMsg serverOnly;
+    serverOnly.clientId = 1;
+    serverOnly.resourceName = "chair.mesh";
+    EvtModelTextureChangeMsg textureNamingAnother;
+    textureNamingAnother.clientId = 2;
+    textureNamingAnother.netId = 2;
+    s2cEvtSceneDataMsg joinerUpload;
+    c2sEvtModelPropertyChangeMsg outsideScene;
+    outsideScene.clientId = 3;
+    outsideScene.netId = 1;
+    // A logged-in client in no scene.
+    scenes.logIn(3, "user3");
+    out.clear();
     const Case cases[] = {
         {"move of a model another holds", 1, &moveOfAnother, {}, {}},
         {"move naming another client", 1, &moveNamingAnother, {}, {}},
@@ -282,6 +298,11 @@ TEST_F(Server, HostileMessagesAndTheirOutcome)
         {"talk to an unknown client", 1, &talkToNobody, {}, {}},
         {"join key over 1 KiB", 1, &longKey, {}, {}},
         {"scene event before a login", 9, &moveOfAnother, {}, {}},
+        {"scene event outside a scene", 3, &outsideScene, {}, {}},
+        {"resource name of 300 bytes", 1, &longName, {}, {}},
+        {"a message only the server sends", 1, &serverOnly, {}, {}},
+        {"texture naming another client", 1, &textureNamingAnother, {}, {}},
+        {"scene data from a joiner", 2, &joinerUpload, {}, {}},
     };
     for (const Case& c : cases) {
         out.clear();
