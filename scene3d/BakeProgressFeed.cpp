@@ -6,8 +6,10 @@ void BakeProgressFeed::start(int serial)
 {
     std::lock_guard<std::mutex> lock(sendMutex_);
     serial_ = serial;
-    added_ = 0;
-    done_ = 0;
+    for (Slot& s : slots_) {
+        s.added = 0;
+        s.done = 0;
+    }
     lastSend_ = std::chrono::steady_clock::now();
 }
 
@@ -21,18 +23,28 @@ bool timeToLook()
     return (++calls & 63u) == 0;
 }
 
+// Threads take the slots in turn; the bake starts fresh workers for every
+// pass, so turns keep neighbouring workers apart.
+std::atomic<unsigned> nextSlot{0};
+
 } // namespace
+
+BakeProgressFeed::Slot& BakeProgressFeed::slot()
+{
+    thread_local const unsigned mine = nextSlot.fetch_add(1, std::memory_order_relaxed) % kSlots;
+    return slots_[mine];
+}
 
 void BakeProgressFeed::addAdded(int n)
 {
-    added_ += n;
+    slot().added += n;
     if (timeToLook())
         maybeSend();
 }
 
 void BakeProgressFeed::addDone(int n)
 {
-    done_ += n;
+    slot().done += n;
     if (timeToLook())
         maybeSend();
 }
@@ -59,8 +71,14 @@ void BakeProgressFeed::flush()
 
 void BakeProgressFeed::sendBatch()
 {
-    const long long done = done_.exchange(0);
-    const long long added = added_.exchange(0);
+    // Done before added, so no batch counts texels done whose addition it
+    // misses; a count that lands in a slot after it was taken goes with the
+    // next batch.
+    long long done = 0, added = 0;
+    for (Slot& s : slots_)
+        done += s.done.exchange(0);
+    for (Slot& s : slots_)
+        added += s.added.exchange(0);
     if (done == 0 && added == 0)
         return;
     ++batches_;

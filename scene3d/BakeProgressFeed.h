@@ -30,13 +30,22 @@ public:
     long long batches() const { return batches_.load(); }
 
 private:
+    // Each thread counts in a slot of its own (a cache line apart from the
+    // others), so the workers' per-texel counts do not fight over one line;
+    // a batch sums the slots.
+    struct alignas(64) Slot {
+        std::atomic<long long> added{0}, done{0};
+    };
+    static constexpr unsigned kSlots = 16;
+    Slot& slot();
+
     void maybeSend();
     // With the send lock held.
     void sendBatch();
 
     Post post_;
     std::chrono::milliseconds interval_;
-    std::atomic<long long> added_{0}, done_{0};
+    Slot slots_[kSlots];
     std::atomic<int> serial_{0};
     std::atomic<long long> batches_{0};
     std::mutex sendMutex_;

@@ -18,7 +18,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,14 +25,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <cstdio>
-
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace {
 
@@ -280,42 +274,19 @@ void BakeSetting::OnSaveLightMap()
         frontEnd_->rewriteLightMap();
 }
 
-namespace {
-
-// The bake's threads give way to the UI thread, so the 3D view keeps
-// painting while every core bakes: each lowers its own priority once.
-void yieldToTheUi()
-{
-    thread_local bool lowered = false;
-    if (lowered)
-        return;
-    lowered = true;
-    // A bake without threads of its own runs on the UI thread, which stays as it is.
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread())
-        return;
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
-}
-
-} // namespace
-
-bool BakeSetting::outPutMessage(const std::string&)
-{
-    // The first word of a bake thread: the emission that follows gives way too.
-    yieldToTheUi();
-    return true;
-}
+// The bake's threads keep the ordinary priority, as the baker's own tool has
+// it: lowered, they lost most of the processor to the drawing of the 3D view
+// (a software renderer draws on many threads) and baked several times slower.
+bool BakeSetting::outPutMessage(const std::string&) { return true; }
 
 bool BakeSetting::addLightPoint(int count)
 {
-    yieldToTheUi();
     feed_.addAdded(count);
     return true;
 }
 
 bool BakeSetting::processLightPoint(int count)
 {
-    yieldToTheUi();
     feed_.addDone(count);
     return true;
 }

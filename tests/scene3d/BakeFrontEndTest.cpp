@@ -320,35 +320,44 @@ TEST(BakeProgress, AfreshPerBakeAndNothingAfterTheEnd)
 
 TEST(BakeProgressFeed, BatchesCountsFromManyThreads)
 {
-    std::mutex m;
-    std::vector<std::tuple<int, int, int>> posted;
-    BakeProgressFeed feed([&](int id, int n, int serial) {
-        std::lock_guard<std::mutex> lock(m);
-        posted.emplace_back(id, n, serial);
-    });
-    feed.start(7);
-    std::vector<std::thread> workers;
-    for (int t = 0; t < 4; ++t)
-        workers.emplace_back([&] {
-            for (int i = 0; i < 20000; ++i) {
-                feed.addAdded(1);
-                feed.addDone(1);
+    // One thread; a few; more threads than the feed has counting slots.
+    for (int threads : {1, 4, 20}) {
+        SCOPED_TRACE(threads);
+        std::mutex m;
+        std::vector<std::tuple<int, int, int>> posted;
+        BakeProgressFeed feed([&](int id, int n, int serial) {
+            std::lock_guard<std::mutex> lock(m);
+            posted.emplace_back(id, n, serial);
+        }, std::chrono::milliseconds(1));
+        feed.start(7);
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&] {
+                for (int i = 0; i < 20000; ++i) {
+                    feed.addAdded(1);
+                    feed.addDone(1);
+                }
+            });
+        for (auto& w : workers)
+            w.join();
+        feed.flush();
+        long long added = 0, done = 0;
+        for (size_t i = 0; i < posted.size(); ++i) {
+            EXPECT_EQ(std::get<2>(posted[i]), 7);
+            (std::get<0>(posted[i]) == MSG_BAKE_TEXELS_ADDED ? added : done) += std::get<1>(posted[i]);
+            // No batch counts texels done beyond those added (its own added count included).
+            if (std::get<0>(posted[i]) == MSG_BAKE_TEXELS_DONE) {
+                const bool addedFollows = i + 1 < posted.size() && std::get<0>(posted[i + 1]) == MSG_BAKE_TEXELS_ADDED;
+                EXPECT_LE(done, added + (addedFollows ? std::get<1>(posted[i + 1]) : 0)) << "batch " << i;
             }
-        });
-    for (auto& w : workers)
-        w.join();
-    feed.flush();
-    long long added = 0, done = 0;
-    for (const auto& p : posted) {
-        EXPECT_EQ(std::get<2>(p), 7);
-        (std::get<0>(p) == MSG_BAKE_TEXELS_ADDED ? added : done) += std::get<1>(p);
+        }
+        EXPECT_EQ(added, 20000LL * threads);
+        EXPECT_EQ(done, 20000LL * threads);
+        EXPECT_LT(posted.size(), 2000u * threads); // batched, not one per texel
+        // Within a batch, done goes before added: the bus hands out added first.
+        ASSERT_GE(posted.size(), 2u);
+        EXPECT_EQ(std::get<0>(posted[posted.size() - 2]), MSG_BAKE_TEXELS_DONE);
     }
-    EXPECT_EQ(added, 80000);
-    EXPECT_EQ(done, 80000);
-    EXPECT_LT(posted.size(), 1000u); // batched, not one per texel
-    // Within a batch, done goes before added: the bus hands out added first.
-    ASSERT_GE(posted.size(), 2u);
-    EXPECT_EQ(std::get<0>(posted[posted.size() - 2]), MSG_BAKE_TEXELS_DONE);
 }
 
 } // namespace

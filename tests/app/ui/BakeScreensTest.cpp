@@ -38,6 +38,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -152,6 +153,7 @@ Baked bakedState(I3DScene& scene)
 // The baker's own tool on its sample room: total seconds and texels as it prints them.
 struct ToolBake {
     double seconds = 0;
+    double texelSeconds = 0;
     unsigned long long texels = 0;
 };
 
@@ -167,12 +169,27 @@ ToolBake runLightmapBake(int width, int threads)
     for (const QString& line : QString::fromUtf8(tool.readAllStandardOutput()).split('\n')) {
         if (line.startsWith("texels: "))
             result.texels = line.mid(8).toULongLong();
-        const int total = line.indexOf("total ");
-        if (line.startsWith("seconds: ") && total > 0)
-            result.seconds = line.mid(total + 6).toDouble();
+        if (line.startsWith("seconds: ")) {
+            const QStringList words = line.split(' ', Qt::SkipEmptyParts);
+            for (int i = 1; i + 1 < words.size(); ++i) {
+                if (words[i] == "total")
+                    result.seconds = words[i + 1].toDouble();
+                if (words[i] == "texels")
+                    result.texelSeconds = words[i + 1].toDouble();
+            }
+        }
     }
     QDir(out).removeRecursively();
     return result;
+}
+
+// The machine's load averages (1, 5 and 15 minutes) as the kernel gives them.
+std::string loadAverages()
+{
+    QFile file("/proc/loadavg");
+    if (!file.open(QIODevice::ReadOnly))
+        return "?";
+    return QString::fromUtf8(file.readAll()).section(' ', 0, 2).toStdString();
 }
 
 constexpr int ID_BUILD = 32772, ID_SAVE_AS = 32783, ID_NEW_SCENE = 32899;
@@ -338,6 +355,11 @@ TEST(BakeScreens, HouseLightBakeRetuneSaveReopenAndStop)
             viewShot(view);
             shoot("bake_1_before");
 
+            // The baker's own tool on the same kind of bake (Width 64, 3 threads) just
+            // before and just after the program's bake: the machine is shared, so the
+            // program is set against the tool in the same minutes.
+            const std::string loadBefore = loadAverages();
+            const ToolBake toolBefore = runLightmapBake(64, 3);
             double seconds = 0;
             qint64 gap = 0;
             int paints = 0;
@@ -411,16 +433,21 @@ TEST(BakeScreens, HouseLightBakeRetuneSaveReopenAndStop)
                       << ", progress batches " << bakeDialog->progressBatches() << " ("
                       << bakeDialog->progressBatches() / std::max(seconds, 0.001) << " per second)" << std::endl;
 
-            // The same kind of bake by the baker's own tool, in this run: Width 64, 3 threads.
-            const ToolBake tool = runLightmapBake(64, 3);
-            const auto texels = bake::Lumivane::getSingleton().statistics().texels;
-            std::cout << "bake: start click " << startMs << " ms; program " << seconds << " s for " << texels
-                      << " texels; lightmap_bake --threads 3 " << tool.seconds << " s for " << tool.texels
-                      << " texels; ratio per texel "
-                      << (tool.texels && tool.seconds > 0 && texels
-                              ? (seconds / double(texels)) / (tool.seconds / double(tool.texels))
-                              : -1)
-                      << std::endl;
+            const std::string loadDuring = loadAverages();
+            const ToolBake toolAfter = runLightmapBake(64, 3);
+            const bake::Lumivane::Statistics& st = bake::Lumivane::getSingleton().statistics();
+            const double toolSeconds = (toolBefore.seconds + toolAfter.seconds) / 2;
+            const double toolTexelSeconds = (toolBefore.texelSeconds + toolAfter.texelSeconds) / 2;
+            const auto perTexel = [](double s, unsigned long long n) { return n ? s / double(n) : 0.0; };
+            const double toolPerTexel = perTexel(toolSeconds, toolBefore.texels);
+            const double toolPassPerTexel = perTexel(toolTexelSeconds, toolBefore.texels);
+            std::cout << "bake: start click " << startMs << " ms; program " << seconds << " s for " << st.texels
+                      << " texels (texel pass " << st.texelSeconds << " s); lightmap_bake --threads 3 before "
+                      << toolBefore.seconds << " s, after " << toolAfter.seconds << " s for " << toolBefore.texels
+                      << " texels (texel pass " << toolBefore.texelSeconds << " s, " << toolAfter.texelSeconds
+                      << " s); ratio per texel " << (toolPerTexel > 0 ? perTexel(seconds, st.texels) / toolPerTexel : -1)
+                      << ", texel pass " << (toolPassPerTexel > 0 ? perTexel(st.texelSeconds, st.texels) / toolPassPerTexel : -1)
+                      << "; load average before " << loadBefore << ", at the end " << loadDuring << std::endl;
 
             // Saved, cleared and opened again: the baked meshes and light maps come back.
             messages.clear();
