@@ -259,10 +259,7 @@ TEST(BakeScreens, HouseLightBakeRetuneSaveReopenAndStop)
     ASSERT_TRUE(server.start());
 
     std::vector<std::string> messages;
-    win::setMessageBoxFunction([&](const std::string& text, const std::string&, int buttons) {
-        messages.push_back(text);
-        return buttons == win::MB_YESNO ? win::IDNO : win::IDOK;
-    });
+    on_display::recordMessages(messages);
     // What the test does inside each modal dialog of the bake.
     std::function<int(QDialog&)> inBakeDialog;
     int step = 0;

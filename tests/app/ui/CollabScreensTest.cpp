@@ -365,10 +365,7 @@ TEST(CollabScreens, TwoUsersTalkAndEditOneScene)
     ASSERT_TRUE(other.start());
 
     std::vector<std::string> messages;
-    win::setMessageBoxFunction([&](const std::string& text, const std::string&, int buttons) {
-        messages.push_back(text);
-        return buttons == win::MB_YESNO ? win::IDNO : win::IDOK;
-    });
+    on_display::recordMessages(messages);
     int step = 0;
     setDialogRunner([&](QDialog& dialog) {
         if (auto* password = dynamic_cast<CInputTempUserName*>(&dialog)) {

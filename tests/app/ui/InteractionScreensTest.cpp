@@ -207,10 +207,7 @@ TEST(InteractionScreens, SelectDragRaiseTurnViewsWalkAndCut)
     ASSERT_TRUE(server.start());
 
     std::vector<std::string> messages;
-    win::setMessageBoxFunction([&](const std::string& text, const std::string&, int buttons) {
-        messages.push_back(text);
-        return buttons == win::MB_YESNO ? win::IDNO : win::IDOK;
-    });
+    on_display::recordMessages(messages);
     int step = 0;
     setDialogRunner([&](QDialog& dialog) { return on_display::answerAccountDialog(dialog, ++step, "mover"); });
 

@@ -137,10 +137,7 @@ TEST(PlanEditingScreens, DrawEditSaveReopenAndImportAPlan)
     ASSERT_TRUE(server.start());
 
     std::vector<std::string> messages;
-    win::setMessageBoxFunction([&](const std::string& text, const std::string&, int buttons) {
-        messages.push_back(text);
-        return buttons == win::MB_YESNO ? win::IDNO : win::IDOK; // no saving of the scene at the end
-    });
+    on_display::recordMessages(messages); // no saving of the scene at the end
     int step = 0;
     bool layerDialogShown = false;
     setDialogRunner([&](QDialog& dialog) {

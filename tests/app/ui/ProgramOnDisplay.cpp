@@ -6,6 +6,7 @@
 #include "app/ui/CMainFrame.h"
 #include "collab/ui/CTalkDlg.h"
 #include "collab/ui/RegisterDlg.h"
+#include "platform/win/MessageBox.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -107,6 +108,14 @@ int answerAccountDialog(QDialog& dialog, int step, const std::string& user,
         dialog.reject();
     }
     return dialog.result();
+}
+
+void recordMessages(std::vector<std::string>& messages)
+{
+    win::setMessageBoxFunction([&messages](const std::string& text, const std::string&, int buttons) {
+        messages.push_back(text);
+        return buttons == win::MB_YESNO ? win::IDNO : win::IDOK;
+    });
 }
 
 void hideTalkWindows(CMainFrame& frame)

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 class CDomivoApp;
 class CMainFrame;
@@ -49,6 +50,10 @@ private:
 // dialog is answered, with "login" or "register". Other dialogs are rejected.
 int answerAccountDialog(QDialog& dialog, int step, const std::string& user,
                         const std::function<void(const char* which)>& beforeSubmit = {});
+
+// Message boxes answered as a user who keeps nothing: No to a yes/no
+// question, OK to the rest; each text is added to `messages`.
+void recordMessages(std::vector<std::string>& messages);
 
 // Hides the contact panel and its public chat, for tests that measure the
 // views' pixels where those windows float.

@@ -110,10 +110,7 @@ TEST(LibraryScreens, BrowseDragAndHideTheSampleLibrary)
     on_display::LoopbackServer server;
     ASSERT_TRUE(server.start());
     std::vector<std::string> messages;
-    win::setMessageBoxFunction([&](const std::string& text, const std::string&, int buttons) {
-        messages.push_back(text);
-        return buttons == win::MB_YESNO ? win::IDNO : win::IDOK; // the scene is not saved at the end
-    });
+    on_display::recordMessages(messages); // the scene is not saved at the end
     int step = 0;
     setDialogRunner([&](QDialog& dialog) { return on_display::answerAccountDialog(dialog, ++step, "lin"); });
 
