@@ -24,10 +24,14 @@
 #include "resource_library/RelationTreeNode.h"
 #include "resource_library/ui/CStorageDlg.h"
 #include "input/IInputMsg.h"
+#include "platform/corelane/ICamera.h"
+#include "platform/corelane/IWorld.h"
 #include "scene3d/I3DScene.h"
 #include "scene3d/ISceneMag.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestServerAddress.h"
+
+#include <OgreCamera.h>
 
 #include <QApplication>
 #include <QLayout>
@@ -43,6 +47,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +68,15 @@ namespace fs = std::filesystem;
 extern char** environ;
 
 namespace {
+
+// Where a point of the scene lands in the 3D view, in pixels.
+QPoint toView(I3DScene& scene, const yake::math::Vector3& p)
+{
+    Ogre::Camera* camera = scene.getCamera()->getEngineCamera();
+    const Ogre::Vector3 clip = camera->getProjectionMatrix() * (camera->getViewMatrix() * Ogre::Vector3(p.x, p.y, p.z));
+    return QPoint(int(std::lround((clip.x + 1) / 2 * float(scene.getWorld()->getWidth()))),
+                  int(std::lround((1 - clip.y) / 2 * float(scene.getWorld()->getHeight()))));
+}
 
 const char* const kPassword = "pw25";
 
@@ -556,29 +570,14 @@ TEST(CollabScreens, TwoUsersTalkAndEditOneScene)
             shoot("collab_4_lin_scene");
             other.shoot("collab_4_bo_scene");
 
-            // 6. lin drags the table with the move tool; it moves on bo's screen.
-            // The press's pick is left out (the sample scene's meshes give it
-            // no hit here, see the note); the drag handlers run as after a hit.
+            // 6. lin drags the table with the move tool by its top; it moves on bo's screen.
             const QImage boBefore = other.grab();
             yake::math::Vector3 before;
             scene.getModelPosition(table, before);
             scene.moveMode = true;
-            ASSERT_NE(scene.net().tryLock(table), -1);
-            scene.dragModel = scene.selectedModel = table;
-            scene.leftHeld = true;
-            for (int i = 1; i <= 12; ++i) {
-                IInputMsg m;
-                m.view = IInputMsg::VIEW_3D;
-                m.x = view->width() / 2 + 12 * i;
-                m.y = view->height() / 2 + 6 * i;
-                scene.onMoveDrag(m);
-                QTest::qWait(30);
-            }
-            IInputMsg up;
-            up.view = IInputMsg::VIEW_3D;
-            up.x = view->width() / 2 + 144;
-            up.y = view->height() / 2 + 72;
-            scene.onLeftUp(up);
+            const QPoint grip = toView(scene, before + yake::math::Vector3(0, 72, 0));
+            ASSERT_EQ(scene.pickModel(grip.x(), grip.y()), table) << "the table is under the cursor";
+            on_display::ViewUser{view}.drag(grip, grip + QPoint(144, 72));
             scene.moveMode = false;
             yake::math::Vector3 after;
             scene.getModelPosition(table, after);
