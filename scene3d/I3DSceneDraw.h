@@ -211,6 +211,9 @@ private:
     // The model of a baked record changes to its rebuilt mesh (same node, id
     // and record); the record's entity is cleared.
     void swapToBakedMesh(bake::EntParam& record);
+    // A model's lookups by id, entity and name go, and it stops being current;
+    // its lists, collision object and engine node are the caller's.
+    void forgetModel(int id, yake::graphics::ISceneNode* node, yake::graphics::IEntity* entity);
     void readLightSettings();
     int pick(int x, int y, bool includeStatic);
     // The collision world's shape type of a node name (0: no object), for the house's judgement of hits.

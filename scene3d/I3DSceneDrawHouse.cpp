@@ -73,17 +73,10 @@ void I3DSceneDraw::removeHouseParts()
             continue;
         const int id = it->second;
         IEntity* entity = entityById_[id];
-        idByEntity_.erase(entity);
         gone.insert(entity);
-        records_.erase(entity);
-        nodeByName_.erase(node->getName());
         if (!pendingCollision_.erase(id) && house_.getCollisionShapeType(node) != 0)
             colliding.push_back(node->getName());
-        if (currentNode_ == node)
-            currentNode_ = nullptr;
-        if (currentEntity_ == entity)
-            currentEntity_ = nullptr;
-        entityById_.erase(id);
+        forgetModel(id, node, entity);
         going.push_back(node);
     }
     if (going.empty())

@@ -1,4 +1,5 @@
 #include "app/ui/BakeSetting.h"
+#include "app/ui/ChainHook.h"
 
 #include "app/ui/CDomivoApp.h"
 #include "app/ui/CMainFrame.h"
@@ -370,11 +371,8 @@ int BakeSetting::onLightSettings(MessagePtr message)
 
 void installBakeSetting(CDomivoApp& app)
 {
-    auto before = app.hooks().onLogInOk;
-    app.hooks().onLogInOk = [before](CMainFrame& frame) {
-        if (before)
-            before(frame);
+    chainHook(app.hooks().onLogInOk, [](CMainFrame& frame) {
         if (!frame.findChild<QDialog*>(QString::number(BakeSetting::kId)))
             new BakeSetting(&frame); // a child of the frame, deleted with it
-    };
+    });
 }

@@ -1,4 +1,5 @@
 #include "app/ui/CollabSetup.h"
+#include "app/ui/ChainHook.h"
 
 #include "app/ui/CDomivoApp.h"
 #include "app/ui/CMainFrame.h"
@@ -71,21 +72,15 @@ CTalkDlg* createTalkPanel(CMainFrame& frame)
 
 void installCollaboration(CDomivoApp& app)
 {
-    auto makeScenes = app.hooks().createSceneManager;
-    app.hooks().createSceneManager = [makeScenes](CMainFrame& frame) {
-        if (makeScenes)
-            makeScenes(frame);
+    chainHook(app.hooks().createSceneManager, [](CMainFrame& frame) {
         if (ISceneMag* scenes = ISceneMag::getInstance())
             linkCollaborationCommands(frame, *scenes);
-    };
-    auto before = app.hooks().onLogInOk;
-    app.hooks().onLogInOk = [before](CMainFrame& frame) {
-        if (before)
-            before(frame);
+    });
+    chainHook(app.hooks().onLogInOk, [](CMainFrame& frame) {
         ISceneMag* scenes = ISceneMag::getInstance();
         if (scenes && !scenes->get3DScene().net().service())
             startSceneService(*scenes);
         if (!frame.talkPanel())
             createTalkPanel(frame);
-    };
+    });
 }

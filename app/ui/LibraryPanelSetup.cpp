@@ -1,4 +1,5 @@
 #include "app/ui/LibraryPanelSetup.h"
+#include "app/ui/ChainHook.h"
 
 #include "config/ConfigManager.h"
 #include "app/ui/BaseView.h"
@@ -51,11 +52,8 @@ CStorageDlg* createLibraryPanel(CMainFrame& frame)
 
 void installLibraryPanel(CDomivoApp& app)
 {
-    auto before = app.hooks().onLogInOk;
-    app.hooks().onLogInOk = [before](CMainFrame& frame) {
-        if (before)
-            before(frame);
+    chainHook(app.hooks().onLogInOk, [](CMainFrame& frame) {
         if (!frame.libraryPanel())
             createLibraryPanel(frame);
-    };
+    });
 }

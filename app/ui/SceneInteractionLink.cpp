@@ -1,4 +1,5 @@
 #include "app/ui/SceneInteractionLink.h"
+#include "app/ui/ChainHook.h"
 
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMuneDlg.h"
@@ -56,12 +57,7 @@ SceneInteractionLink::SceneInteractionLink(CMainFrame& frame, ISceneMag& scenes)
     };
     toolBarHook();
     // The tool bar is made with the panels, after the scene manager.
-    auto previous = frame.hooks().panelsCreated;
-    frame.hooks().panelsCreated = [previous, toolBarHook] {
-        if (previous)
-            previous();
-        toolBarHook();
-    };
+    chainHook(frame.hooks().panelsCreated, toolBarHook);
     if (MessageService* bus = MessageService::getInstance()) {
         bus->subscribe(this, MSG_TOOL_DELETE_FURNITURE, &SceneInteractionLink::onRemoveAllFurniture);
         bus->subscribe(this, MSG_TOOL_MOVE_FURNITURE, &SceneInteractionLink::onMoveFurniture);

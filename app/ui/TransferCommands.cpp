@@ -1,4 +1,5 @@
 #include "app/ui/TransferCommands.h"
+#include "app/ui/ChainHook.h"
 
 #include <fstream>
 #include <memory>
@@ -109,19 +110,11 @@ void createTransfer(CMainFrame& frame)
 
 void installTransfer(CDomivoApp& app)
 {
-    auto before = app.hooks().onLogInOk;
-    app.hooks().onLogInOk = [before](CMainFrame& frame) {
-        if (before)
-            before(frame);
+    chainHook(app.hooks().onLogInOk, [](CMainFrame& frame) {
         // Made with the panels: by then the folder table of the working folder
         // is read, so the package folder is known when the service starts.
-        auto previous = frame.hooks().panelsCreated;
-        frame.hooks().panelsCreated = [previous, &frame] {
-            if (previous)
-                previous();
-            createTransfer(frame);
-        };
-    };
+        chainHook(frame.hooks().panelsCreated, [&frame] { createTransfer(frame); });
+    });
 }
 
 void linkTransferToScene(ISceneMag& scenes)
