@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -127,18 +131,6 @@ void stepLine(const Target& t, std::int64_t x1, std::int64_t y1, std::int64_t x2
     }
 }
 
-void drawRows(const Target& t, const std::vector<Ends>& lines)
-{
-    for (const Ends& l : lines) {
-        // A line's pixels lie at most a row beyond its ends' rows.
-        if (std::max(l.y1, l.y2) + 1 < t.top || std::min(l.y1, l.y2) - 1 >= t.bottom ||
-            std::max(l.x1, l.x2) + 1 < t.left || std::min(l.x1, l.x2) - 1 >= t.right)
-            continue;
-        stepLine(t, std::int64_t{l.x1} * 64, std::int64_t{l.y1} * 64, std::int64_t{l.x2} * 64,
-                 std::int64_t{l.y2} * 64);
-    }
-}
-
 // Lines are stepped in the order of the strip of rows where they start,
 // each once over all its rows: the few strips a line reaches are the ones
 // just drawn, still in the cache, where lines taken in the drawing's order
@@ -148,6 +140,7 @@ constexpr int kStripRows = 32;
 struct Strips {
     std::vector<int> start; // the lines of strip s: items[start[s] .. start[s + 1])
     std::vector<Ends> items;
+    std::vector<int> reach; // per strip, the last row its lines may reach
     std::vector<int> fill;
     std::vector<int> stripOf; // per line, -1 when it puts no pixel in the target
 };
@@ -158,6 +151,7 @@ void gatherStrips(const Target& t, const std::vector<Ends>& lines, Strips& s)
 {
     const int count = (t.bottom - t.top + kStripRows - 1) / kStripRows;
     s.start.assign(static_cast<std::size_t>(count) + 1, 0);
+    s.reach.assign(static_cast<std::size_t>(count), -1);
     s.stripOf.resize(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const Ends& l = lines[i];
@@ -167,6 +161,7 @@ void gatherStrips(const Target& t, const std::vector<Ends>& lines, Strips& s)
         if (lo <= hi && std::max(l.x1, l.x2) + 1 >= t.left && std::min(l.x1, l.x2) - 1 < t.right) {
             b = (lo - t.top) / kStripRows;
             ++s.start[static_cast<std::size_t>(b) + 1];
+            s.reach[static_cast<std::size_t>(b)] = std::max(s.reach[static_cast<std::size_t>(b)], hi);
         }
         s.stripOf[i] = b;
     }
@@ -179,7 +174,159 @@ void gatherStrips(const Target& t, const std::vector<Ends>& lines, Strips& s)
             s.items[static_cast<std::size_t>(s.fill[static_cast<std::size_t>(s.stripOf[i])]++)] = lines[i];
 }
 
+void step(const Target& t, const Ends& l)
+{
+    stepLine(t, std::int64_t{l.x1} * 64, std::int64_t{l.y1} * 64, std::int64_t{l.x2} * 64,
+             std::int64_t{l.y2} * 64);
+}
+
+// Writes the pixels that fall in the band's rows, of the lines gathered
+// over `whole`: those of the strips the band covers, and those of earlier
+// strips that reach down into it.
+void drawBand(const Target& band, const Target& whole, const Strips& s)
+{
+    if (band.bottom <= band.top || band.right <= band.left)
+        return;
+    const int first = (band.top - whole.top) / kStripRows;
+    const int last = (band.bottom - 1 - whole.top) / kStripRows;
+    for (int b = 0; b < first; ++b) {
+        if (s.reach[static_cast<std::size_t>(b)] < band.top)
+            continue;
+        for (int i = s.start[static_cast<std::size_t>(b)]; i < s.start[static_cast<std::size_t>(b) + 1]; ++i) {
+            const Ends& l = s.items[static_cast<std::size_t>(i)];
+            if (std::max(l.y1, l.y2) + 1 >= band.top)
+                step(band, l);
+        }
+    }
+    for (int i = s.start[static_cast<std::size_t>(first)]; i < s.start[static_cast<std::size_t>(last) + 1]; ++i)
+        step(band, s.items[static_cast<std::size_t>(i)]);
+}
+
+// One picture's lines split into bands of rows. Bands are taken one at a
+// time by whichever thread comes first, the caller's included, so a band is
+// never left waiting for a thread the machine has not run yet.
+struct BandJob {
+    Target whole;
+    int bands = 0;
+    const Strips* strips = nullptr;
+    std::atomic<int> next{0};
+    std::atomic<int> finished{0};
+
+    Target band(int b) const
+    {
+        Target t = whole;
+        const std::int64_t rows = whole.bottom - whole.top;
+        t.top = whole.top + static_cast<int>(rows * b / bands);
+        t.bottom = whole.top + static_cast<int>(rows * (b + 1) / bands);
+        return t;
+    }
+
+    // Draws bands until none is left; true when this call finished the last.
+    bool drawSome()
+    {
+        bool last = false;
+        for (int b = next.fetch_add(1); b < bands; b = next.fetch_add(1)) {
+            drawBand(band(b), whole, *strips);
+            last = finished.fetch_add(1) + 1 == bands;
+        }
+        return last;
+    }
+};
+
+// A few threads kept for the whole process, asleep between pictures.
+class BandPool {
+public:
+    static BandPool& instance()
+    {
+        static BandPool pool;
+        return pool;
+    }
+
+    int helpers() const { return static_cast<int>(threads_.size()); }
+
+    // Returns when every band of the job is drawn.
+    void run(const std::shared_ptr<BandJob>& job)
+    {
+        if (!threads_.empty()) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                job_ = job;
+                ++generation_;
+            }
+            wake_.notify_all();
+        }
+        job->drawSome();
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [&] { return job->finished.load() == job->bands; });
+        // A helper that wakes only now finds no job, or one with no band left.
+        job_.reset();
+    }
+
+private:
+    BandPool()
+    {
+        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned helpers = cores > 1 ? std::min(cores - 1, 3u) : 0u;
+        for (unsigned i = 0; i < helpers; ++i)
+            threads_.emplace_back([this] { work(); });
+    }
+
+    ~BandPool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_)
+            t.join();
+    }
+
+    void work()
+    {
+        std::uint64_t seen = 0;
+        for (;;) {
+            std::shared_ptr<BandJob> job;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+                if (stop_)
+                    return;
+                seen = generation_;
+                job = job_;
+            }
+            if (job && job->drawSome()) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                done_.notify_all();
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::shared_ptr<BandJob> job_;
+    std::uint64_t generation_ = 0;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
+
+// Below this many lines one thread draws them all: waking the others costs
+// more than they would save.
+constexpr std::size_t kLinesForBands = 20000;
+
+// Bands per thread: a band richer in lines than the others is balanced by
+// the rest.
+constexpr int kBandsPerThread = 3;
+
+std::atomic<int> chosenBands{0};
+
 } // namespace
+
+void LineRaster::setBands(int bands)
+{
+    chosenBands.store(std::max(0, bands), std::memory_order_relaxed);
+}
 
 bool LineRaster::canDraw(QPainter& painter)
 {
@@ -214,7 +361,7 @@ bool LineRaster::canDraw(QPainter& painter)
            pen.brush().isOpaque() && pen.color().alpha() == 255;
 }
 
-void LineRaster::draw(QPainter& painter, const QVector<QLine>& lines, QVector<QLine>& rest)
+void LineRaster::draw(QPainter& painter, const QVector<QLine>& lines, QVector<QLine>& rest, int bands)
 {
     QImage& image = *static_cast<QImage*>(painter.device());
     const QTransform m = painter.combinedTransform();
@@ -248,33 +395,34 @@ void LineRaster::draw(QPainter& painter, const QVector<QLine>& lines, QVector<QL
     }
     if (whole.bottom <= whole.top || whole.right <= whole.left)
         return;
-    // Many lines: bands of rows on their own threads, while the machine has
-    // cores to spare (on a busy one, waiting for the threads to be run costs
-    // more than they save). Each pixel is written by one band only, with
-    // the colour all the lines share.
-    const unsigned cores = std::thread::hardware_concurrency();
-    double load = 0;
-    const bool spare = direct.size() >= 20000 && cores >= 2 && getloadavg(&load, 1) == 1 && load < cores / 2.0;
-    if (!spare) {
-        thread_local Strips keptStrips;
-        Strips& strips = keptStrips;
-        gatherStrips(whole, direct, strips);
-        drawRows(whole, strips.items);
+    if (bands <= 0)
+        bands = chosenBands.load(std::memory_order_relaxed);
+    if (bands <= 0) {
+        // Many lines go in bands to the threads while the machine has cores
+        // to spare; on a busy one a thread may be held up mid-band, and the
+        // frame with it.
+        double load = 0;
+        bands = 1;
+        if (direct.size() >= kLinesForBands && getloadavg(&load, 1) == 1 &&
+            load < std::thread::hardware_concurrency() / 2.0) {
+            const int threads = BandPool::instance().helpers() + 1;
+            bands = std::max(1, std::min(threads * kBandsPerThread, (whole.bottom - whole.top) / kStripRows));
+        }
+    }
+    thread_local Strips keptStrips;
+    Strips& strips = keptStrips;
+    gatherStrips(whole, direct, strips);
+    if (bands == 1) {
+        drawBand(whole, whole, strips);
         return;
     }
-    const int bands = static_cast<int>(std::min(4u, cores));
-    std::vector<std::thread> threads;
-    for (int b = 1; b < bands; ++b) {
-        Target band = whole;
-        band.top = whole.top + (whole.bottom - whole.top) * b / bands;
-        band.bottom = whole.top + (whole.bottom - whole.top) * (b + 1) / bands;
-        threads.emplace_back([band, &direct] { drawRows(band, direct); });
-    }
-    Target first = whole;
-    first.bottom = whole.top + (whole.bottom - whole.top) / bands;
-    drawRows(first, direct);
-    for (std::thread& t : threads)
-        t.join();
+    // Each pixel is written by one band only, with the colour all the lines
+    // share, stepped as the whole line is.
+    auto job = std::make_shared<BandJob>();
+    job->whole = whole;
+    job->bands = bands;
+    job->strips = &strips;
+    BandPool::instance().run(job);
 }
 
 } // namespace VorIRI

@@ -21,8 +21,14 @@ public:
     static bool canDraw(QPainter& painter);
 
     // Writes the lines it can into the painter's image and moves the rest
-    // to `rest` for the painter. Call only when canDraw() holds.
-    static void draw(QPainter& painter, const QVector<QLine>& lines, QVector<QLine>& rest);
+    // to `rest` for the painter. Call only when canDraw() holds. Many lines
+    // are written in bands of rows on a few threads kept for the purpose;
+    // `bands` above 0 sets the number of bands (the picture is the same).
+    static void draw(QPainter& painter, const QVector<QLine>& lines, QVector<QLine>& rest, int bands = 0);
+
+    // The number of bands for every draw() not given one (tests); 0 lets
+    // the number of lines and the machine's load decide.
+    static void setBands(int bands);
 };
 
 } // namespace VorIRI

@@ -1,6 +1,7 @@
 // Lines written straight into the picture are the painter's own lines, pixel
 // for pixel: steep and flat, either way round, short and long, at the edges,
-// one by one and many in bands of rows.
+// one by one and many in bands of rows (lines across band edges, ending on
+// them, bands of one row).
 
 #include "cad/LineRaster.h"
 
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -38,7 +40,7 @@ QImage byPainter(const QVector<QLine>& lines, QSize size, QPoint shift = {}, QRe
     return image;
 }
 
-QImage byRaster(const QVector<QLine>& lines, QSize size, QPoint shift = {}, QRect clip = {})
+QImage byRaster(const QVector<QLine>& lines, QSize size, QPoint shift = {}, QRect clip = {}, int bands = 0)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::black);
@@ -51,7 +53,7 @@ QImage byRaster(const QVector<QLine>& lines, QSize size, QPoint shift = {}, QRec
     if (!LineRaster::canDraw(painter))
         return image;
     QVector<QLine> rest;
-    LineRaster::draw(painter, lines, rest);
+    LineRaster::draw(painter, lines, rest, bands);
     painter.drawLines(rest);
     return image;
 }
@@ -127,4 +129,59 @@ TEST(LineRaster, ManyLinesUnderAShiftAndTheRefusedStates)
     painter.setClipping(false);
     painter.setCompositionMode(QPainter::CompositionMode_Xor);
     EXPECT_FALSE(LineRaster::canDraw(painter));
+}
+
+TEST(LineRaster, BandsOfRowsGiveThePaintersPicture)
+{
+    const QSize size(200, 96);
+    const QRect clip(13, 9, 170, 61);
+    const int bandCounts[] = {2, 3, 7, 12, 61, 96, 131}; // 61 and 96: bands of one row, 131: some empty
+    QVector<QLine> lines;
+    // Shallow lines over the whole width cross band edges a few columns
+    // apart; steep ones cross them a row at a time.
+    for (int y = 0; y < 96; y += 3) {
+        lines.append(QLine(0, y, 199, std::min(95, y + 5)));
+        lines.append(QLine(198, y, 1, std::max(0, y - 2)));
+        lines.append(QLine(y * 2, 0, y * 2 + 7, 95));
+        lines.append(QLine(y * 2 + 1, 95, 190 - y, 0));
+    }
+    // Lines that end on a band's first row or the row before it, from above
+    // and from below, flat and steep, for the bands over the whole picture
+    // and over the clip.
+    for (int count : bandCounts)
+        for (const QRect area : {QRect(QPoint(0, 0), size), clip})
+            for (int b = 1; b < count; ++b) {
+                const int edge = area.top() + area.height() * b / count;
+                if (edge >= area.bottom())
+                    continue;
+                for (int e : {edge, edge - 1}) {
+                    const int x = (b * 37 + count * 11) % 150;
+                    lines.append(QLine(x, std::max(0, e - 3), x + 40, e));
+                    lines.append(QLine(x + 45, std::min(95, e + 4), x + 5, e));
+                    lines.append(QLine(x + 3, std::max(0, e - 20), x + 6, e));
+                    lines.append(QLine(x + 9, e, x + 12, std::min(95, e + 20)));
+                }
+            }
+    // And many short ones anywhere.
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> x(0, 199), y(0, 95), step(-12, 12);
+    for (int i = 0; i < 600; ++i) {
+        const int ax = x(random), ay = y(random);
+        lines.append(QLine(ax, ay, std::clamp(ax + step(random), 0, 199), std::clamp(ay + step(random), 0, 95)));
+    }
+    struct Case {
+        const char* what;
+        QPoint shift;
+        QRect clip;
+    } cases[] = {{"whole picture", {}, {}}, {"shifted", {-4, 3}, {}}, {"clipped", {}, clip}};
+    for (const Case& c : cases) {
+        const QImage expected = byPainter(lines, size, c.shift, c.clip);
+        EXPECT_EQ(byRaster(lines, size, c.shift, c.clip, 1), expected) << c.what;
+        for (int count : bandCounts)
+            EXPECT_EQ(byRaster(lines, size, c.shift, c.clip, count), expected) << c.what << ", " << count << " bands";
+    }
+    // Set for every drawing, as the plan does for its underlay.
+    LineRaster::setBands(5);
+    EXPECT_EQ(byRaster(lines, size), byPainter(lines, size));
+    LineRaster::setBands(0);
 }

@@ -6,6 +6,7 @@
 #include "tests/plan2d/doc/DocTestUtil.h"
 #include "tests/plan2d/PlanTestUtil.h"
 #include "cad/Layer.h"
+#include "cad/LineRaster.h"
 #include "cad/RecordingCanvas.h"
 #include "cad/QPainterCanvas.h"
 #include "cad/View.h"
@@ -409,20 +410,25 @@ private:
 
 // The underlay drawn afresh, straight into a black picture of the window's
 // size, through the mapping the document installed.
-// With `painterOnly`, a clip over the whole picture keeps every line on the
+// With `painterOnly`, a picture of 24-bit pixels keeps every line on the
 // painter's own path (lines are otherwise written straight into the picture).
 // With `everyLine`, no line is passed over as out of sight.
 QImage freshUnderlay(I2DSceneDraw& doc, QSize size, bool painterOnly = false, bool everyLine = false)
 {
-    QImage image(size, QImage::Format_RGB32);
+    QImage image(size, painterOnly ? QImage::Format_RGB888 : QImage::Format_RGB32);
     image.fill(Qt::black);
-    DeviceContext dc(image);
-    if (painterOnly)
-        dc.painter().setClipRect(image.rect());
-    VorIRI::QPainterCanvas canvas(dc.painter());
-    EveryLineCanvas every(canvas);
-    doc.underlay()->draw(everyLine ? static_cast<VorIRI::Canvas&>(every) : canvas);
-    return image;
+    {
+        QPainter painter(&image);
+        painter.setPen(QPen(Qt::white, 0));
+        EXPECT_NE(VorIRI::LineRaster::canDraw(painter), painterOnly);
+    }
+    {
+        DeviceContext dc(image);
+        VorIRI::QPainterCanvas canvas(dc.painter());
+        EveryLineCanvas every(canvas);
+        doc.underlay()->draw(everyLine ? static_cast<VorIRI::Canvas&>(every) : canvas);
+    } // the canvas hands its last lines over as it ends
+    return image.convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -536,13 +542,20 @@ TEST(I2DSceneDraw, AZoomedUnderlayLooksLikeAFreshDrawingOfIt)
     f.doc.setPan(-20, 35);
     f.doc.setUnderlayPan(-20, 35);
     // Wheel steps in and out, as the view zooms: each frame draws the
-    // underlay again over the kept picture.
+    // underlay again over the kept picture, its lines in as many bands of
+    // rows as the step gives (0: as many as the machine chooses; 400: bands
+    // of one row and fewer; 1000: some empty).
     float zoom = 1.f;
-    const int steps[] = {1, 1, 1, -1, -1, -1, -1, -1, 1, 1};
-    for (int step : steps) {
-        zoom = step > 0 ? zoom * 1.2f : zoom * 0.8f;
+    const struct {
+        int step;
+        int bands;
+    } steps[] = {{1, 0}, {1, 2}, {1, 3}, {-1, 7}, {-1, 400}, {-1, 1000}, {-1, 0}, {-1, 5}, {1, 1}, {1, 31}};
+    for (const auto& s : steps) {
+        zoom = s.step > 0 ? zoom * 1.2f : zoom * 0.8f;
         f.doc.setZoom(zoom);
+        VorIRI::LineRaster::setBands(s.bands);
         f.doc.draw();
+        VorIRI::LineRaster::setBands(0);
         const QImage zoomed = f.picture.image().copy();
         DocFixture g;
         g.doc.setPan(0, 0);
@@ -555,7 +568,11 @@ TEST(I2DSceneDraw, AZoomedUnderlayLooksLikeAFreshDrawingOfIt)
         // The lines written straight into the picture are the painter's own,
         // and the lines passed over as out of sight would have shown nothing.
         const QImage direct = freshUnderlay(g.doc, zoomed.size());
-        EXPECT_EQ(direct, freshUnderlay(g.doc, zoomed.size(), true)) << zoom;
+        const QImage painted = freshUnderlay(g.doc, zoomed.size(), true);
+        EXPECT_EQ(direct, painted) << zoom;
         EXPECT_EQ(direct, freshUnderlay(g.doc, zoomed.size(), false, true)) << zoom;
+        VorIRI::LineRaster::setBands(s.bands);
+        EXPECT_EQ(freshUnderlay(g.doc, zoomed.size()), painted) << zoom << " in " << s.bands << " bands";
+        VorIRI::LineRaster::setBands(0);
     }
 }
