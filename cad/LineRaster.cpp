@@ -140,39 +140,46 @@ constexpr int kStripRows = 32;
 struct Strips {
     std::vector<int> start; // the lines of strip s: items[start[s] .. start[s + 1])
     std::vector<Ends> items;
-    std::vector<int> reach; // per strip, the last row its lines may reach
+    std::vector<Ends> lines; // as they are added, with their strips
+    std::vector<int> stripOf;
     std::vector<int> fill;
-    std::vector<int> stripOf; // per line, -1 when it puts no pixel in the target
-};
 
-// Only lines that may put a pixel inside t are kept (at most a row or a
-// column beyond their ends).
-void gatherStrips(const Target& t, const std::vector<Ends>& lines, Strips& s)
-{
-    const int count = (t.bottom - t.top + kStripRows - 1) / kStripRows;
-    s.start.assign(static_cast<std::size_t>(count) + 1, 0);
-    s.reach.assign(static_cast<std::size_t>(count), -1);
-    s.stripOf.resize(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Ends& l = lines[i];
+    void begin(const Target& t, std::size_t lineCount)
+    {
+        const int count = (t.bottom - t.top + kStripRows - 1) / kStripRows;
+        start.assign(static_cast<std::size_t>(count) + 1, 0);
+        lines.clear();
+        lines.reserve(lineCount);
+        stripOf.clear();
+        stripOf.reserve(lineCount);
+    }
+
+    // Only lines that may put a pixel inside t are kept (at most a row or a
+    // column beyond their ends).
+    void add(const Target& t, const Ends& l)
+    {
         const int lo = std::max(std::min(l.y1, l.y2) - 1, t.top);
         const int hi = std::min(std::max(l.y1, l.y2) + 1, t.bottom - 1);
-        int b = -1;
-        if (lo <= hi && std::max(l.x1, l.x2) + 1 >= t.left && std::min(l.x1, l.x2) - 1 < t.right) {
-            b = (lo - t.top) / kStripRows;
-            ++s.start[static_cast<std::size_t>(b) + 1];
-            s.reach[static_cast<std::size_t>(b)] = std::max(s.reach[static_cast<std::size_t>(b)], hi);
-        }
-        s.stripOf[i] = b;
+        if (lo > hi || std::max(l.x1, l.x2) + 1 < t.left || std::min(l.x1, l.x2) - 1 >= t.right)
+            return;
+        const auto b = static_cast<std::size_t>((lo - t.top) / kStripRows);
+        ++start[b + 1];
+        lines.push_back(l);
+        stripOf.push_back(static_cast<int>(b));
     }
-    for (int b = 0; b < count; ++b)
-        s.start[static_cast<std::size_t>(b) + 1] += s.start[static_cast<std::size_t>(b)];
-    s.items.resize(static_cast<std::size_t>(s.start.back()));
-    s.fill.assign(s.start.begin(), s.start.end() - 1);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (s.stripOf[i] >= 0)
-            s.items[static_cast<std::size_t>(s.fill[static_cast<std::size_t>(s.stripOf[i])]++)] = lines[i];
-}
+
+    // Puts the lines added in the order of their strips.
+    void finish()
+    {
+        for (std::size_t b = 1; b < start.size(); ++b)
+            start[b] += start[b - 1];
+        items.resize(static_cast<std::size_t>(start.back()));
+        fill.assign(start.begin(), start.end() - 1);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            items[static_cast<std::size_t>(fill[static_cast<std::size_t>(stripOf[i])]++)] = lines[i];
+    }
+
+};
 
 void step(const Target& t, const Ends& l)
 {
@@ -180,26 +187,19 @@ void step(const Target& t, const Ends& l)
              std::int64_t{l.y2} * 64);
 }
 
-// Writes the pixels that fall in the band's rows, of the lines gathered
-// over `whole`: those of the strips the band covers, and those of earlier
-// strips that reach down into it.
-void drawBand(const Target& band, const Target& whole, const Strips& s)
+// Writes the pixels of `lines` that fall in t's rows and columns, in the
+// order of the lines' first strip of rows there.
+void drawLines(const Target& t, const std::vector<Ends>& lines)
 {
-    if (band.bottom <= band.top || band.right <= band.left)
-        return;
-    const int first = (band.top - whole.top) / kStripRows;
-    const int last = (band.bottom - 1 - whole.top) / kStripRows;
-    for (int b = 0; b < first; ++b) {
-        if (s.reach[static_cast<std::size_t>(b)] < band.top)
-            continue;
-        for (int i = s.start[static_cast<std::size_t>(b)]; i < s.start[static_cast<std::size_t>(b) + 1]; ++i) {
-            const Ends& l = s.items[static_cast<std::size_t>(i)];
-            if (std::max(l.y1, l.y2) + 1 >= band.top)
-                step(band, l);
-        }
-    }
-    for (int i = s.start[static_cast<std::size_t>(first)]; i < s.start[static_cast<std::size_t>(last) + 1]; ++i)
-        step(band, s.items[static_cast<std::size_t>(i)]);
+    // Kept for the thread's next picture.
+    thread_local Strips kept;
+    Strips& strips = kept;
+    strips.begin(t, lines.size());
+    for (const Ends& l : lines)
+        strips.add(t, l);
+    strips.finish();
+    for (const Ends& l : strips.items)
+        step(t, l);
 }
 
 // One picture's lines split into bands of rows. Bands are taken one at a
@@ -208,7 +208,7 @@ void drawBand(const Target& band, const Target& whole, const Strips& s)
 struct BandJob {
     Target whole;
     int bands = 0;
-    const Strips* strips = nullptr;
+    const std::vector<Ends>* lines = nullptr;
     std::atomic<int> next{0};
     std::atomic<int> finished{0};
 
@@ -226,7 +226,7 @@ struct BandJob {
     {
         bool last = false;
         for (int b = next.fetch_add(1); b < bands; b = next.fetch_add(1)) {
-            drawBand(band(b), whole, *strips);
+            drawLines(band(b), *lines);
             last = finished.fetch_add(1) + 1 == bands;
         }
         return last;
@@ -393,8 +393,6 @@ void LineRaster::draw(QPainter& painter, const QVector<QLine>& lines, QVector<QL
         else
             direct.push_back({x1, y1, x2, y2});
     }
-    if (whole.bottom <= whole.top || whole.right <= whole.left)
-        return;
     if (bands <= 0)
         bands = chosenBands.load(std::memory_order_relaxed);
     if (bands <= 0) {
@@ -409,19 +407,17 @@ void LineRaster::draw(QPainter& painter, const QVector<QLine>& lines, QVector<QL
             bands = std::max(1, std::min(threads * kBandsPerThread, (whole.bottom - whole.top) / kStripRows));
         }
     }
-    thread_local Strips keptStrips;
-    Strips& strips = keptStrips;
-    gatherStrips(whole, direct, strips);
     if (bands == 1) {
-        drawBand(whole, whole, strips);
+        drawLines(whole, direct);
         return;
     }
-    // Each pixel is written by one band only, with the colour all the lines
-    // share, stepped as the whole line is.
+    // Each band picks the lines that reach its rows and writes those rows
+    // only, stepping each line as a whole: each pixel is written by one band,
+    // with the colour all the lines share.
     auto job = std::make_shared<BandJob>();
     job->whole = whole;
     job->bands = bands;
-    job->strips = &strips;
+    job->lines = &direct;
     BandPool::instance().run(job);
 }
 
