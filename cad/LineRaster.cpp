@@ -189,7 +189,7 @@ void step(const Target& t, const Ends& l)
 
 // Writes the pixels of `lines` that fall in t's rows and columns, in the
 // order of the lines' first strip of rows there.
-void drawLines(const Target& t, const std::vector<Ends>& lines)
+void drawPart(const Target& t, const std::vector<Ends>& lines)
 {
     // Kept for the thread's next picture.
     thread_local Strips kept;
@@ -226,7 +226,7 @@ struct BandJob {
     {
         bool last = false;
         for (int b = next.fetch_add(1); b < bands; b = next.fetch_add(1)) {
-            drawLines(band(b), *lines);
+            drawPart(band(b), *lines);
             last = finished.fetch_add(1) + 1 == bands;
         }
         return last;
@@ -361,7 +361,26 @@ bool LineRaster::canDraw(QPainter& painter)
            pen.brush().isOpaque() && pen.color().alpha() == 255;
 }
 
+void LineRaster::drawLines(QPainter& painter, const QLine* lines, int count)
+{
+    if (count <= 0)
+        return;
+    if (!canDraw(painter)) {
+        painter.drawLines(lines, count);
+        return;
+    }
+    QVector<QLine> rest;
+    draw(painter, lines, count, rest);
+    if (!rest.isEmpty())
+        painter.drawLines(rest);
+}
+
 void LineRaster::draw(QPainter& painter, const QVector<QLine>& lines, QVector<QLine>& rest, int bands)
+{
+    draw(painter, lines.constData(), static_cast<int>(lines.size()), rest, bands);
+}
+
+void LineRaster::draw(QPainter& painter, const QLine* lines, int count, QVector<QLine>& rest, int bands)
 {
     QImage& image = *static_cast<QImage*>(painter.device());
     const QTransform m = painter.combinedTransform();
@@ -384,8 +403,9 @@ void LineRaster::draw(QPainter& painter, const QVector<QLine>& lines, QVector<QL
     thread_local std::vector<Ends> kept;
     std::vector<Ends>& direct = kept;
     direct.clear();
-    direct.reserve(static_cast<std::size_t>(lines.size()));
-    for (const QLine& l : lines) {
+    direct.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (const QLine* p = lines; p < lines + std::max(count, 0); ++p) {
+        const QLine& l = *p;
         const int x1 = l.x1() + tx, y1 = l.y1() + ty, x2 = l.x2() + tx, y2 = l.y2() + ty;
         if ((x1 == x2 && y1 == y2) || x1 < 0 || x2 < 0 || y1 < 0 || y2 < 0 || x1 > right || x2 > right ||
             y1 > bottom || y2 > bottom)
@@ -408,7 +428,7 @@ void LineRaster::draw(QPainter& painter, const QVector<QLine>& lines, QVector<QL
         }
     }
     if (bands == 1) {
-        drawLines(whole, direct);
+        drawPart(whole, direct);
         return;
     }
     // Each band picks the lines that reach its rows and writes those rows

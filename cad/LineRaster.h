@@ -25,6 +25,12 @@ public:
     // are written in bands of rows on a few threads kept for the purpose;
     // `bands` above 0 sets the number of bands (the picture is the same).
     static void draw(QPainter& painter, const QVector<QLine>& lines, QVector<QLine>& rest, int bands = 0);
+    static void draw(QPainter& painter, const QLine* lines, int count, QVector<QLine>& rest, int bands = 0);
+
+    // Draws the lines with the painter's pen: written straight into the
+    // picture where canDraw() holds, by the painter where not, and the lines
+    // it cannot place so by the painter too.
+    static void drawLines(QPainter& painter, const QLine* lines, int count);
 
     // The number of bands for every draw() not given one (tests); 0 lets
     // the number of lines and the machine's load decide.

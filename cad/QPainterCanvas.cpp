@@ -64,14 +64,7 @@ void QPainterCanvas::flush()
 {
     if (mLines.isEmpty())
         return;
-    if (LineRaster::canDraw(mPainter)) {
-        QVector<QLine> rest;
-        LineRaster::draw(mPainter, mLines, rest);
-        if (!rest.isEmpty())
-            mPainter.drawLines(rest);
-    } else {
-        mPainter.drawLines(mLines);
-    }
+    LineRaster::drawLines(mPainter, mLines.constData(), static_cast<int>(mLines.size()));
     mLines.clear();
 }
 

@@ -2,6 +2,7 @@
 
 #include "cad/Dxf.h"
 #include "cad/Entity.h"
+#include "cad/LineRaster.h"
 #include "cad/View.h"
 #include "plan2d/OpeningSymbol.h"
 #include "plan2d/PlanFile.h"
@@ -177,6 +178,8 @@ void I2DSceneDraw::paint(const std::function<void(DeviceContext&)>& drawing)
     syncClientSize();
     {
         DeviceContext dc(picture_->image());
+        // A redraw's thousands of plan lines, pixel for pixel the painter's.
+        dc.setLineWriter(&VorIRI::LineRaster::drawLines);
         drawing(dc);
     } // the painter ends before the view shows the picture
     picture_->changed();

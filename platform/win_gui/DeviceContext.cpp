@@ -25,12 +25,16 @@ struct DeviceContext::State
     // way, in one opaque colour, so the picture is the same.
     bool solid = true;
     QVector<QLine> lines;
+    DcLineWriter writer = nullptr;
 
     void flush()
     {
         if (lines.isEmpty())
             return;
-        painter.drawLines(lines);
+        if (writer)
+            writer(painter, lines.constData(), static_cast<int>(lines.size()));
+        else
+            painter.drawLines(lines);
         lines.clear();
     }
 };
@@ -70,6 +74,12 @@ void DeviceContext::selectPen(DcColour c, DcPenStyle style)
     if (style == DcPenStyle::Dash)
         pen.setDashPattern({18.0, 6.0}); // long dashes with short gaps
     state_->painter.setPen(pen);
+}
+
+void DeviceContext::setLineWriter(DcLineWriter writer)
+{
+    state_->flush();
+    state_->writer = writer;
 }
 
 void DeviceContext::drawLine(int x1, int y1, int x2, int y2)

@@ -4,6 +4,7 @@
 #include <string>
 
 class QImage;
+class QLine;
 class QPainter;
 
 // A colour as red, green and blue, 0..255.
@@ -19,6 +20,10 @@ enum class DcPenStyle
     Solid,
     Dash,
 };
+
+// Draws `count` lines with the painter's pen (solid, one pixel). One put in
+// place of the painter's own must put the very pixels the painter would.
+using DcLineWriter = void (*)(QPainter& painter, const QLine* lines, int count);
 
 // A small GDI-like device context over a QPainter on a picture. It starts
 // with a black 1-pixel pen, a white brush and the default font; lines are
@@ -47,6 +52,9 @@ public:
     void selectFont(int height, int width, int weight, int escapement);
     // UTF-8 text with its top-left corner at (x, y), turned by the escapement.
     void textOut(int x, int y, const std::string& text);
+
+    // Lines of a solid pen go to `writer` in batches (none: the painter).
+    void setLineWriter(DcLineWriter writer);
 
     // The painter, for drawing code that has its own canvas over it.
     QPainter& painter();

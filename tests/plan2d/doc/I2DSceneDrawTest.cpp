@@ -576,3 +576,43 @@ TEST(I2DSceneDraw, AZoomedUnderlayLooksLikeAFreshDrawingOfIt)
         VorIRI::LineRaster::setBands(0);
     }
 }
+
+TEST(I2DSceneDraw, ARedrawsLinesAreThePaintersOwn)
+{
+    // Walls at every angle, some reaching beyond the window, with windows
+    // and doors; the redraw writes its lines straight into the picture.
+    DocFixture f;
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> x(-420, 420), y(-280, 280), step(-150, 150);
+    for (int i = 0; i < 150; ++i) {
+        const PlanPoint a{x(random), y(random)};
+        const PlanPoint b{a.x + step(random), a.y + step(random)};
+        const int wall = f.doc.plan().addWallBetween(a, b, 4 + i % 20, 175);
+        if (wall >= 0 && i % 3 == 0) {
+            f.doc.plan().addWindowRecord(wall, a.x + (b.x - a.x) * 0.3f, a.y + (b.y - a.y) * 0.3f, 20, 8,
+                                         b.x - a.x, b.y - a.y);
+            f.doc.plan().addDoorRecord(wall, a.x + (b.x - a.x) * 0.7f, a.y + (b.y - a.y) * 0.7f, 15, 15,
+                                       a.x - b.x, a.y - b.y);
+        }
+    }
+    ASSERT_GT(f.doc.plan().walls().size(), 100u);
+    for (float zoom : {1.f, 0.64f, 2.0736f}) {
+        f.doc.setZoom(zoom);
+        f.doc.draw();
+        // The same walls and openings drawn by the painter alone.
+        QImage painted(f.picture.image().size(), f.picture.image().format());
+        {
+            DeviceContext dc(painted);
+            dc.fill({0, 0, 0});
+            const PlanPenColour w = f.doc.wallPen, o = f.doc.openingPen;
+            dc.selectPen({w.r, w.g, w.b});
+            for (const auto& entry : f.doc.plan().walls())
+                f.doc.drawWall(entry.first, dc);
+            dc.selectPen({o.r, o.g, o.b});
+            for (const auto& entry : f.doc.plan().walls())
+                f.doc.drawOpenings(entry.first, dc);
+        }
+        EXPECT_EQ(f.picture.image(), painted) << zoom;
+        EXPECT_GT(f.countColour(0, 0, 255), 500) << zoom;
+    }
+}
