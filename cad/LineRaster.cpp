@@ -416,13 +416,11 @@ void LineRaster::draw(QPainter& painter, const QLine* lines, int count, QVector<
     if (bands <= 0)
         bands = chosenBands.load(std::memory_order_relaxed);
     if (bands <= 0) {
-        // Many lines go in bands to the threads while the machine has cores
-        // to spare; on a busy one a thread may be held up mid-band, and the
-        // frame with it.
-        double load = 0;
+        // Many lines go in bands to the threads. The drawing thread takes
+        // bands too, so on a busy machine it draws what the others are not
+        // run in time for.
         bands = 1;
-        if (direct.size() >= kLinesForBands && getloadavg(&load, 1) == 1 &&
-            load < std::thread::hardware_concurrency() / 2.0) {
+        if (direct.size() >= kLinesForBands) {
             const int threads = BandPool::instance().helpers() + 1;
             bands = std::max(1, std::min(threads * kBandsPerThread, (whole.bottom - whole.top) / kStripRows));
         }

@@ -6,9 +6,12 @@
 // milliseconds per frame:
 //   pan with underlay: A ms/frame; full redraw: B ms/frame
 //   zoom with underlay: A ms/frame; full redraw: B ms/frame
+// and the zoom frames with the underlay's lines drawn on one thread (as on a
+// machine too busy to lend the drawing more).
 
 #include "cad/Dxf.h"
 #include "cad/Layer.h"
+#include "cad/LineRaster.h"
 #include "cad/View.h"
 #include "plan2d/doc/I2DSceneDraw.h"
 #include "platform/win_gui/ClientPicture.h"
@@ -223,6 +226,11 @@ int main(int argc, char** argv)
     const double zoomFresh = msPerFrame(doc, 10, Move::zoom, true, &worstFresh);
     std::printf("zoom with underlay: %.2f ms/frame; full redraw: %.2f ms/frame\n", zoom, zoomFresh);
     std::printf("  slowest frame: %.2f ms; full redraw: %.2f ms\n", worst, worstFresh);
+    // The underlay's lines on the drawing thread alone, as on a busy machine.
+    VorIRI::LineRaster::setBands(1);
+    const double zoomOne = msPerFrame(doc, 10, Move::zoom, false, &worst);
+    VorIRI::LineRaster::setBands(0);
+    std::printf("  on one thread: %.2f ms/frame; slowest frame: %.2f ms\n", zoomOne, worst);
     std::filesystem::remove_all(folder);
     return 0;
 }
