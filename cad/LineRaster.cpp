@@ -1,5 +1,7 @@
 #include "cad/LineRaster.h"
 
+#include "cad/RowBands.h"
+
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -8,13 +10,9 @@
 
 #include <cmath>
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <atomic>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace VorIRI {
@@ -202,115 +200,6 @@ void drawPart(const Target& t, const std::vector<Ends>& lines)
         step(t, l);
 }
 
-// One picture's lines split into bands of rows. Bands are taken one at a
-// time by whichever thread comes first, the caller's included, so a band is
-// never left waiting for a thread the machine has not run yet.
-struct BandJob {
-    Target whole;
-    int bands = 0;
-    const std::vector<Ends>* lines = nullptr;
-    std::atomic<int> next{0};
-    std::atomic<int> finished{0};
-
-    Target band(int b) const
-    {
-        Target t = whole;
-        const std::int64_t rows = whole.bottom - whole.top;
-        t.top = whole.top + static_cast<int>(rows * b / bands);
-        t.bottom = whole.top + static_cast<int>(rows * (b + 1) / bands);
-        return t;
-    }
-
-    // Draws bands until none is left; true when this call finished the last.
-    bool drawSome()
-    {
-        bool last = false;
-        for (int b = next.fetch_add(1); b < bands; b = next.fetch_add(1)) {
-            drawPart(band(b), *lines);
-            last = finished.fetch_add(1) + 1 == bands;
-        }
-        return last;
-    }
-};
-
-// A few threads kept for the whole process, asleep between pictures.
-class BandPool {
-public:
-    static BandPool& instance()
-    {
-        static BandPool pool;
-        return pool;
-    }
-
-    int helpers() const { return static_cast<int>(threads_.size()); }
-
-    // Returns when every band of the job is drawn.
-    void run(const std::shared_ptr<BandJob>& job)
-    {
-        if (!threads_.empty()) {
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                job_ = job;
-                ++generation_;
-            }
-            wake_.notify_all();
-        }
-        job->drawSome();
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [&] { return job->finished.load() == job->bands; });
-        // A helper that wakes only now finds no job, or one with no band left.
-        job_.reset();
-    }
-
-private:
-    BandPool()
-    {
-        const unsigned cores = std::thread::hardware_concurrency();
-        const unsigned helpers = cores > 1 ? std::min(cores - 1, 3u) : 0u;
-        for (unsigned i = 0; i < helpers; ++i)
-            threads_.emplace_back([this] { work(); });
-    }
-
-    ~BandPool()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& t : threads_)
-            t.join();
-    }
-
-    void work()
-    {
-        std::uint64_t seen = 0;
-        for (;;) {
-            std::shared_ptr<BandJob> job;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-                if (stop_)
-                    return;
-                seen = generation_;
-                job = job_;
-            }
-            if (job && job->drawSome()) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                done_.notify_all();
-            }
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
-    std::shared_ptr<BandJob> job_;
-    std::uint64_t generation_ = 0;
-    bool stop_ = false;
-    std::vector<std::thread> threads_;
-};
-
 // Below this many lines one thread draws them all: waking the others costs
 // more than they would save.
 constexpr std::size_t kLinesForBands = 20000;
@@ -421,22 +310,19 @@ void LineRaster::draw(QPainter& painter, const QLine* lines, int count, QVector<
         // run in time for.
         bands = 1;
         if (direct.size() >= kLinesForBands) {
-            const int threads = BandPool::instance().helpers() + 1;
+            const int threads = RowBands::helpers() + 1;
             bands = std::max(1, std::min(threads * kBandsPerThread, (whole.bottom - whole.top) / kStripRows));
         }
-    }
-    if (bands == 1) {
-        drawPart(whole, direct);
-        return;
     }
     // Each band picks the lines that reach its rows and writes those rows
     // only, stepping each line as a whole: each pixel is written by one band,
     // with the colour all the lines share.
-    auto job = std::make_shared<BandJob>();
-    job->whole = whole;
-    job->bands = bands;
-    job->lines = &direct;
-    BandPool::instance().run(job);
+    RowBands::run(whole.top, whole.bottom, bands, [&](int top, int bottom) {
+        Target band = whole;
+        band.top = top;
+        band.bottom = bottom;
+        drawPart(band, direct);
+    });
 }
 
 } // namespace VorIRI
