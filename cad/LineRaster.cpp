@@ -138,8 +138,8 @@ constexpr int kStripRows = 32;
 struct Strips {
     std::vector<int> start; // the lines of strip s: items[start[s] .. start[s + 1])
     std::vector<Ends> items;
-    std::vector<Ends> lines; // as they are added, with their strips
-    std::vector<int> stripOf;
+    std::vector<Ends> lines; // as they are added
+    std::vector<int> stripOf; // each one's strip
     std::vector<int> fill;
 
     void begin(const Target& t, std::size_t lineCount)
@@ -176,7 +176,6 @@ struct Strips {
         for (std::size_t i = 0; i < lines.size(); ++i)
             items[static_cast<std::size_t>(fill[static_cast<std::size_t>(stripOf[i])]++)] = lines[i];
     }
-
 };
 
 void step(const Target& t, const Ends& l)
