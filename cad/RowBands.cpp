@@ -1,12 +1,7 @@
 #include "cad/RowBands.h"
 
-#include <QImage>
-#include <QPoint>
-#include <QRect>
-
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -142,59 +137,6 @@ void RowBands::run(int top, int bottom, int bands, const std::function<void(int,
     job->bands = bands;
     job->work = &work;
     Pool::instance().run(job);
-}
-
-namespace {
-
-bool ownThirtyTwoBits(const QImage& image)
-{
-    const QImage::Format f = image.format();
-    return (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied) &&
-           image.isDetached();
-}
-
-// Bands for a picture operation: a few rows at least per band.
-int bandsFor(int rows)
-{
-    return std::max(1, std::min((RowBands::helpers() + 1) * 2, rows / 64));
-}
-
-} // namespace
-
-bool RowBands::fill(QImage& picture, const QRect& area, unsigned red, unsigned green, unsigned blue)
-{
-    if (!ownThirtyTwoBits(picture))
-        return false;
-    const QRect part = area & picture.rect();
-    if (part.isEmpty())
-        return true;
-    // Opaque: the same word in each of the three formats.
-    const std::uint32_t colour = 0xff000000u | (red & 0xffu) << 16 | (green & 0xffu) << 8 | (blue & 0xffu);
-    // Detached (checked): the bits are written where any painter on the
-    // picture writes them.
-    auto* bits = reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(picture.constBits()));
-    const std::ptrdiff_t stride = picture.bytesPerLine() / 4;
-    run(part.top(), part.bottom() + 1, bandsFor(part.height()), [&](int top, int bottom) {
-        for (int y = top; y < bottom; ++y)
-            std::fill_n(bits + y * stride + part.left(), part.width(), colour);
-    });
-    return true;
-}
-
-bool RowBands::copy(const QImage& from, const QPoint& at, QImage& to)
-{
-    if (!ownThirtyTwoBits(to) || from.format() != to.format() ||
-        !from.rect().contains(QRect(at, to.size())))
-        return false;
-    const uchar* source = from.constBits();
-    auto* target = const_cast<uchar*>(to.constBits());
-    const qsizetype sourceStride = from.bytesPerLine(), targetStride = to.bytesPerLine();
-    const std::size_t bytes = static_cast<std::size_t>(to.width()) * 4;
-    run(0, to.height(), bandsFor(to.height()), [&](int top, int bottom) {
-        for (int y = top; y < bottom; ++y)
-            std::memcpy(target + y * targetStride, source + (at.y() + y) * sourceStride + at.x() * 4, bytes);
-    });
-    return true;
 }
 
 } // namespace VorIRI

@@ -4,7 +4,6 @@
 
 #include "cad/Layer.h"
 #include "cad/QPainterCanvas.h"
-#include "cad/RowBands.h"
 #include "cad/View.h"
 #include "plan2d/OpeningSymbol.h"
 #include "plan2d/WallOutline.h"
@@ -153,8 +152,7 @@ void PlanPainter::drawGround(DeviceContext& dc)
         DeviceContext ground(*ground_);
         QPainter& g = ground.painter();
         g.setClipRect(part);
-        if (!VorIRI::RowBands::fill(*ground_, part, 0, 0, 0))
-            g.fillRect(part, QColor(0, 0, 0));
+        g.fillRect(part, QColor(0, 0, 0));
         // Drawn at the pan the picture belongs to.
         doc_.installCadMapping();
         doc_.groundShift_ = groundMargin_;
@@ -169,14 +167,7 @@ void PlanPainter::drawGround(DeviceContext& dc)
         doc_.underlayPanY_ = panY;
         doc_.groundShift_ = 0;
     }
-    // Straight into the window's picture when nothing stands between (rows
-    // side by side on the drawing threads), else by the painter.
     QPainter& p = dc.painter();
-    QImage* picture =
-        p.device() && p.device()->devType() == QInternal::Image ? static_cast<QImage*>(p.device()) : nullptr;
-    if (picture && !p.hasClipping() && p.combinedTransform().isIdentity() &&
-        VorIRI::RowBands::copy(*ground_, QPoint(ox, oy), *picture))
-        return;
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(0, 0, *ground_, ox, oy, dc.width(), dc.height());
