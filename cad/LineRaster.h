@@ -33,7 +33,7 @@ public:
     static void drawLines(QPainter& painter, const QLine* lines, int count);
 
     // The number of bands for every draw() not given one (tests); 0 lets
-    // the number of lines and the machine's load decide.
+    // the number of lines and of threads decide.
     static void setBands(int bands);
 };
 
