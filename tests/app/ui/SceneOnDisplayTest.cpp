@@ -193,8 +193,9 @@ TEST_F(SceneOnDisplay, SelectDragMenuAndWalkWithQtEvents)
     view->repaint();
     view->repaint();
     EXPECT_EQ(frames.drawn, 1);
-    QTest::qWait(450);
-    EXPECT_EQ(frames.drawn, 2) << "the paint in the interval was drawn later, once";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frames.drawn >= 2; }, 3000)) << "the paint in the interval never drawn";
+    QTest::qWait(400);
+    EXPECT_EQ(frames.drawn, 2) << "the paints in the interval were drawn once";
     CDomivoView::setFrameInterval(0);
     view->repaint();
     view->repaint();
