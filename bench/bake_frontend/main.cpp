@@ -6,14 +6,22 @@
 // light dialog's defaults. The bake dialog bakes it as "开始" does (Width 64,
 // 3 threads, the dialog's defaults, seed 0): the front end collects the
 // records and lights, the bake thread runs, progress comes to the UI thread
-// over the bus, and at the end the front end swaps the models to their baked
-// meshes and lights the house parts. Meanwhile a 3D view in a window of its
-// own paints every 16 ms, as when the user turns the camera.
+// over the bus, and at the end the light maps become textures and the front
+// end swaps the models to their baked meshes and lights the house parts. The
+// program's 3D view (1000 x 659) is asked to paint every 16 ms meanwhile, as
+// when the user turns the camera, and the bus wakes it as in the program.
 // `lightmap_bake OUT --threads 3 --width 64` runs as a child process just
-// before and just after each round. Prints per round:
-//   program S s (texel pass T s) for N texels; lightmap_bake A s / B s for M texels (texel pass ...)
+// before and just after each round; every round bakes the room afresh.
+// Prints per round:
+//   program S s (texel pass T s) for N texels, ...; lightmap_bake A s / B s for M texels (texel pass ...)
 //   ratio R (texel pass R2); frame gap G ms, frames F (median frame D ms); progress P messages/s
-// and the load average before and after. Needs an X display (xvfb-run).
+//   steps (s): program collect .. emission .. texels .. write .., end of bake to results shown ..; lightmap_bake ...
+// where the ratio is seconds per texel of the program (from "开始" to the
+// results shown) over the tool's (its mean), the frame gap the longest time
+// between two frames the engine drew from "开始" to the first frame with the
+// results, and the load average before and after. Needs an X display
+// (xvfb-run). The first round of a run also pays the software renderer's
+// compiling of shaders that a fresh cache folder does not hold yet.
 #include "app/ui/BakeSetting.h"
 #include "app/ui/CDomivoApp.h"
 #include "app/ui/CDomivoView.h"
