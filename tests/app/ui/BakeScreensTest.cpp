@@ -404,9 +404,9 @@ TEST(BakeScreens, HouseLightBakeRetuneSaveReopenAndStop)
                 clock.restart();
                 EXPECT_TRUE(on_display::waitUntil([&] { return status(d) == "100%"; }, 180000)) << status(d).toStdString();
                 seconds = t.elapsed() / 1000.0;
-                // The first frame with the results closes the last gap.
+                // The first frame with the results, drawn, closes the last gap.
                 const int framesAtEnd = clock.paints;
-                on_display::waitUntil([&] { return clock.paints > framesAtEnd; }, 2000);
+                on_display::waitUntil([&] { return clock.paints > framesAtEnd + 1; }, 2000);
                 gap = clock.longest;
                 paints = clock.paints;
                 // Every light map is a texture at the end, made from what its file holds.
