@@ -58,6 +58,7 @@ public:
     bool processLightPoint(int count) override;
 
     BakeManager* frontEnd() const { return frontEnd_.get(); }
+    // A bake runs, or its results are still being made ready to show.
     bool baking() const { return baking_ || finishing_; }
     const BakeParameters& parameters() const { return params_; }
     const std::map<std::string, std::string>* paramMap() const { return paramMap_.get(); }
