@@ -15,6 +15,7 @@
 #include <OgreSubMesh.h>
 #include <OgreMatrix3.h>
 #include <OgreQuaternion.h>
+#include <OgreRoot.h>
 #include <OgreStringConverter.h>
 
 #include <boost/filesystem.hpp>
@@ -231,6 +232,9 @@ void Lumivane::process(std::map<std::string, std::string>* params, bool inThread
     closing_ = false;
     stats_ = Statistics();
     params_ = params ? *params : std::map<std::string, std::string>();
+    // Only what is drawn needs its maps as textures; a bake on the caller's
+    // thread gains nothing from reading them back first.
+    decodeMaps_ = inThread && Ogre::Root::getSingletonPtr() && Ogre::Root::getSingleton().getRenderSystem();
     if (!inThread) {
         inThread_ = false;
         runBake(false);
@@ -509,6 +513,8 @@ void Lumivane::writeLightMap(float igk, float aok, int corrSize)
                     return;
                 const bool had = !subs[i]->texels.empty();
                 outcome[i] = !subs[i]->writeLightMap(igk, aok, corrSize) ? 2 : (had ? 1 : 3);
+                if (outcome[i] == 1 && decodeMaps_)
+                    subs[i]->decodeWrittenMap();
             }
         } catch (const std::exception& e) {
             queueLog(std::string("light-map writer stopped by an error: ") + e.what());
@@ -534,6 +540,24 @@ void Lumivane::writeLightMap(float igk, float aok, int corrSize)
     }
     if (error)
         std::rethrow_exception(error);
+}
+
+bool Lumivane::loadDecodedMaps(double seconds)
+{
+    join();
+    const auto start = std::chrono::steady_clock::now();
+    for (Surface* s : surfaces_)
+        for (SubSurface* sub : s->submeshes) {
+            if (!sub->hasDecodedMap())
+                continue;
+            if (seconds >= 0 && secondsSince(start) >= seconds) {
+                flushLog();
+                return false;
+            }
+            sub->loadDecodedMap();
+        }
+    flushLog();
+    return true;
 }
 
 void Lumivane::createNewMaterial()

@@ -98,6 +98,13 @@ public:
     /// Stops a running threaded bake within a second: no further map, no callback.
     void closeBake();
     void createNewMaterial();
+    /// Makes the textures of the maps written by the last threaded bake from
+    /// the pictures its threads read back, before createNewMaterial and
+    /// before the house parts take their maps (UI thread, engine context):
+    /// nothing is read or decoded here. Stops once `seconds` have passed
+    /// (below 0: no limit); true when no picture is left. Maps without a
+    /// picture are loaded from their files when first drawn, as before.
+    bool loadDecodedMaps(double seconds = -1);
     /// Forgets an entity that went after its import (a model deleted during a
     /// bake): its submeshes get no material and its record no entity.
     void forgetEntity(const Ogre::Entity* entity);
@@ -173,6 +180,7 @@ private:
     std::map<std::string, std::string> params_;
     std::atomic<bool> stop_{false};    // any stop: closing or a failure
     std::atomic<bool> closing_{false}; // closeBake: no further map, no callback
+    bool decodeMaps_ = false;           // read written maps back for loadDecodedMaps
     std::mutex logMutex_;
     mutable std::mutex mapsMutex_; // the registry, filled by the writers of a bake
     std::deque<std::string> log_;

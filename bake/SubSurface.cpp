@@ -17,6 +17,7 @@
 #include <OgreEntity.h>
 #include <OgreHardwareBufferManager.h>
 #include <OgreHardwarePixelBuffer.h>
+#include <OgreImage.h>
 #include <OgreMaterialManager.h>
 #include <OgreMath.h>
 #include <OgreMesh.h>

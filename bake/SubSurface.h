@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace Ogre {
+class Image;
 class SubMesh;
 class TextureUnitState;
 } // namespace Ogre
@@ -75,6 +76,14 @@ public:
     void updateLightMap(float lightScale, float ambientScale);
     void fillBuff(unsigned char* buffer, float sigma, int w, int h) const;
     bool hasWrittenMap() const { return written_; }
+    /// Reads the written map back as the engine decodes a picture file, for a
+    /// texture made from it later: the bake's threads read and decode, the
+    /// UI thread only uploads. False, nothing kept, when it cannot be read.
+    bool decodeWrittenMap();
+    /// Makes the map's texture from the decoded picture (UI thread, engine
+    /// context), replacing a texture of that name; false when there is none.
+    bool loadDecodedMap();
+    bool hasDecodedMap() const { return static_cast<bool>(decoded_); }
 
     void createSubMesh(Ogre::MeshPtr mesh);
     static void cloneSubMesh(Ogre::SubMesh* source, Ogre::SubMesh* target);
@@ -128,6 +137,8 @@ private:
 
     bool ownsTriangles_ = false;
     bool written_ = false;
+    std::unique_ptr<Ogre::Image> decoded_; // the written map as read back, until its texture is made
+    bool textureFresh_ = false;             // its texture made from this bake's map
     bool dropped_ = false; // left out whole: a layout that cannot be built
 };
 

@@ -19,6 +19,8 @@
 #include <OgreEntity.h>
 #include <OgreHardwareBufferManager.h>
 #include <OgreHardwarePixelBuffer.h>
+#include <OgreImage.h>
+#include <OgreResourceGroupManager.h>
 #include <OgreMaterialManager.h>
 #include <OgreMath.h>
 #include <OgreMesh.h>
@@ -33,6 +35,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace bake {
 
@@ -278,6 +282,8 @@ bool paintAndSave(LightMap& map, const std::vector<ColorThunk>& colours, unsigne
 bool SubSurface::writeLightMap(float, float aok, int corrSize)
 {
     written_ = false;
+    decoded_.reset();
+    textureFresh_ = false;
     if (texels.empty())
         return true;
     Lumivane* b = baker();
@@ -306,6 +312,54 @@ bool SubSurface::writeLightMap(float, float aok, int corrSize)
                                       Ogre::ColourValue(0.2f, 0.2f, 0.2f, 1));
     written_ = paintAndSave(*map, colours, width, static_cast<unsigned>(height), 1.0f, aok);
     return written_;
+}
+
+bool SubSurface::decodeWrittenMap()
+{
+    decoded_.reset();
+    if (!written_)
+        return false;
+    // The file's own bytes through the engine's decoder: the texture shows
+    // exactly what a texture loaded from the file would.
+    std::ifstream in(lightMapPath(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof())
+        return false;
+    if (bytes.empty())
+        return false;
+    try {
+        Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(&bytes[0], bytes.size(), false, true));
+        auto image = std::make_unique<Ogre::Image>();
+        image->load(stream, "jpg");
+        decoded_ = std::move(image);
+    } catch (const Ogre::Exception& e) {
+        bakeLog("light map " + lightMapName + ".jpg not read back: " + e.getDescription());
+        return false;
+    }
+    return true;
+}
+
+bool SubSurface::loadDecodedMap()
+{
+    if (!decoded_)
+        return false;
+    const std::unique_ptr<Ogre::Image> image = std::move(decoded_);
+    Ogre::TextureManager* tm = Ogre::TextureManager::getSingletonPtr();
+    if (!tm || !written_)
+        return false;
+    const std::string texName = lightMapName + ".jpg";
+    try {
+        // A texture cached from an earlier file of this name would hide the new one.
+        for (const std::string& old : {lightMapName, texName})
+            if (tm->resourceExists(old))
+                tm->remove(old);
+        tm->loadImage(texName, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME, *image);
+        textureFresh_ = true;
+    } catch (const Ogre::Exception& e) {
+        bakeLog("light map " + texName + " not made from its picture: " + e.getDescription());
+        return false;
+    }
+    return true;
 }
 
 bool SubSurface::rewriteLightMap()

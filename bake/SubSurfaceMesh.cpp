@@ -212,10 +212,13 @@ void SubSurface::createNewMaterial()
     const std::string texName = lightMapName + ".jpg";
     try {
         Ogre::TextureManager* tm = Ogre::TextureManager::getSingletonPtr();
-        // A texture cached from an earlier file of this name would hide the new one.
-        for (const std::string& old : {lightMapName, texName})
-            if (tm && tm->resourceExists(old))
-                tm->remove(old);
+        // A texture cached from an earlier file of this name would hide the new
+        // one (a texture made from this bake's map is the new one).
+        if (!textureFresh_)
+            for (const std::string& old : {lightMapName, texName})
+                if (tm && tm->resourceExists(old))
+                    tm->remove(old);
+        textureFresh_ = false;
         if (record->ownMap) {
             Ogre::MaterialPtr m = mm.getByName(newMaterialName.empty() ? sourceMaterial : newMaterialName);
             if (!m)

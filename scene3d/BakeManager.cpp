@@ -268,9 +268,21 @@ void BakeManager::onBakeOver()
     reindexBakeFolders();
     dropStaleEntities();
     if (bake::Lumivane* baker = bake::Lumivane::getSingletonPtr())
-        inEngine([baker] { baker->createNewMaterial(); });
+        inEngine([baker] {
+            baker->loadDecodedMaps();
+            baker->createNewMaterial();
+        });
     if (MessageService* bus = MessageService::getInstance())
         bus->sendMessage(std::make_shared<UpdateBakedMessage>(records_));
+}
+
+bool BakeManager::loadLightMapTextures(double seconds)
+{
+    bake::Lumivane* baker = bake::Lumivane::getSingletonPtr();
+    bool done = true;
+    if (baker)
+        inEngine([&] { done = baker->loadDecodedMaps(seconds); });
+    return done;
 }
 
 void BakeManager::inEngine(const std::function<void()>& work)

@@ -47,6 +47,10 @@ public:
     LightParam* getLightParam(const std::string& name) const;
     const std::map<std::string, LightParam*>& lightParams() const { return lights_; }
 
+    // Makes textures of the finished bake's light maps (read back by the
+    // bake's threads) for at most `seconds`; true when none is left. Called
+    // over several frames before onBakeOver, which makes whatever is left.
+    bool loadLightMapTextures(double seconds);
     // Materials made, then the scene shows the baked results (1002).
     void onBakeOver();
     // Retunes the shown light maps ("更新") and writes them again ("保存").

@@ -6,6 +6,7 @@ void BakeProgressFeed::start(int serial)
 {
     std::lock_guard<std::mutex> lock(sendMutex_);
     serial_ = serial;
+    batches_ = 0; // counted per bake
     for (Slot& s : slots_) {
         s.added = 0;
         s.done = 0;

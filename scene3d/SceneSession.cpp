@@ -42,7 +42,8 @@ SceneSession::~SceneSession()
     win::setMessageBoxFunction({});
 }
 
-bool SceneSession::start(const std::string& workFolder, const GraphicsStart& graphics, std::string& error)
+bool SceneSession::start(const std::string& workFolder, const GraphicsStart& graphics, std::string& error,
+                         IViewWindow* view)
 {
     win::setMessageBoxFunction([](const std::string& text, const std::string& caption, int) {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
@@ -75,7 +76,7 @@ bool SceneSession::start(const std::string& workFolder, const GraphicsStart& gra
     port_ = std::make_unique<ScenePort>();
     scenes_ = std::make_unique<ISceneMag>();
     scenes_->get3DScene().setGraphicsStart(graphics);
-    if (!scenes_->init3D(nullptr)) {
+    if (!scenes_->init3D(view)) {
         error = "graphics (" + graphics.mode + ") did not start";
         return false;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 class ConfigManager;
+class IViewWindow;
 class ISceneMag;
 class MessageService;
 class ScenePort;
@@ -21,8 +22,9 @@ public:
     ~SceneSession();
 
     // False (with a reason) when the folder cannot be used or graphics do
-    // not start.
-    bool start(const std::string& workFolder, const GraphicsStart& graphics, std::string& error);
+    // not start. With a view, the 3D side starts in its window.
+    bool start(const std::string& workFolder, const GraphicsStart& graphics, std::string& error,
+               IViewWindow* view = nullptr);
     // start, then the library scene opened; false (with a reason) when either fails.
     bool open(const std::string& workFolder, const GraphicsStart& graphics, const std::string& sceneName,
               std::string& error);

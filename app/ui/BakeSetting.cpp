@@ -2,6 +2,7 @@
 #include "app/ui/ChainHook.h"
 
 #include "app/ui/CDomivoApp.h"
+#include "app/ui/CDomivoView.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/LightParamWindow.h"
 #include "bake/Lumivane.h"
@@ -26,11 +27,16 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
 
 namespace {
+
+// The 3D view's frames while a bake runs: some 30 a second leave the
+// processor to the bake's threads (a software renderer draws on all cores).
+constexpr int kBakeFrameMs = 33;
 
 const int kBusIds[] = {MSG_BAKE_OVER, MSG_COLLECTION_READY, MSG_MODEL_LIGHT_SETTINGS, MSG_BAKE_TEXELS_ADDED,
                        MSG_BAKE_TEXELS_DONE};
@@ -144,6 +150,8 @@ BakeSetting::~BakeSetting()
             bus->unregisterHandler(id, this);
     // The front end stops the baker before it goes.
     frontEnd_.reset();
+    if (baking_ || finishing_)
+        CDomivoView::setFrameInterval(0);
 }
 
 void BakeSetting::registerMessages()
@@ -225,7 +233,7 @@ bool BakeSetting::readFields()
 
 void BakeSetting::OnStart()
 {
-    if (baking_ || !frontEnd_)
+    if (baking_ || finishing_ || !frontEnd_)
         return;
     if (!readFields())
         return;
@@ -242,6 +250,7 @@ void BakeSetting::OnStart()
     findChild<QLabel*>(QString::number(IDC_STATUS))->clear();
     findChild<QProgressBar*>(QString::number(IDC_PROGRESS))->setValue(0);
     frontEnd_->collectEntities();
+    CDomivoView::setFrameInterval(kBakeFrameMs);
     paramMap_ = std::make_unique<std::map<std::string, std::string>>(params_.makeParamMap());
     baker->setRadius(params_.radius);
     baker->setAmbient(Ogre::ColourValue(params_.ambientRed, params_.ambientGreen, params_.ambientBlue, 1));
@@ -255,6 +264,8 @@ void BakeSetting::OnExit()
         if (bake::Lumivane* baker = bake::Lumivane::getSingletonPtr())
             baker->closeBake();
         progress_.stop();
+        if (!finishing_)
+            CDomivoView::setFrameInterval(0);
     }
     baking_ = false;
     reject();
@@ -341,11 +352,33 @@ int BakeSetting::onProgress(MessagePtr message)
 
 int BakeSetting::onBakeEnd(MessagePtr message)
 {
-    if (!baking_ || !message || message->param != serial_)
+    if (!baking_ || finishing_ || !message || message->param != serial_)
         return 1;
+    // Each texture costs the renderer a while (a software renderer much
+    // longer): made between frames, the view keeps moving meanwhile.
+    finishing_ = true;
+    progress_.stop();
+    finishStep();
+    return 1;
+}
+
+void BakeSetting::finishStep()
+{
+    if (!finishing_)
+        return;
+    if (frontEnd_ && !frontEnd_->loadLightMapTextures(0.02)) {
+        QTimer::singleShot(0, this, [this] { finishStep(); });
+        return;
+    }
+    finish();
+}
+
+void BakeSetting::finish()
+{
+    finishing_ = false;
+    CDomivoView::setFrameInterval(0);
     paramMap_.reset();
     baking_ = false;
-    progress_.stop();
     findChild<QPushButton*>("1053")->setEnabled(true);
     findChild<QPushButton*>("1060")->setEnabled(true);
     findChild<QProgressBar*>(QString::number(IDC_PROGRESS))->setValue(100);
@@ -353,7 +386,6 @@ int BakeSetting::onBakeEnd(MessagePtr message)
     showFields();
     if (frontEnd_)
         frontEnd_->onBakeOver();
-    return 1;
 }
 
 int BakeSetting::onLightSettings(MessagePtr message)

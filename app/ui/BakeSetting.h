@@ -58,7 +58,8 @@ public:
     bool processLightPoint(int count) override;
 
     BakeManager* frontEnd() const { return frontEnd_.get(); }
-    bool baking() const { return baking_; }
+    // A bake runs, or its results are still being made ready to show.
+    bool baking() const { return baking_ || finishing_; }
     const BakeParameters& parameters() const { return params_; }
     const std::map<std::string, std::string>* paramMap() const { return paramMap_.get(); }
     QString statusText() const;
@@ -72,6 +73,10 @@ private:
     void showFields();
     void showProgress(float percent);
     void bakeOver();
+    // After 1010: the light maps' textures a few at a time between frames,
+    // then the end of the bake as one step (the results shown, "100%").
+    void finishStep();
+    void finish();
     QLineEdit* edit(int id) const;
 
     CMainFrame* frame_;
@@ -79,6 +84,7 @@ private:
     std::unique_ptr<BakeManager> frontEnd_;
     std::unique_ptr<std::map<std::string, std::string>> paramMap_;
     bool baking_ = false;
+    bool finishing_ = false; // 1010 received, the results not yet shown
     int serial_ = 0;
     BakeProgress progress_;
     BakeProgressFeed feed_;

@@ -100,6 +100,14 @@ public:
 
 } // namespace
 
+void CDomivoApp::onBusWake(QObject* window)
+{
+    if (auto* w = qobject_cast<QWidget*>(window))
+        w->repaint();
+    else if (MessageService* bus = MessageService::getInstance())
+        bus->processMessages();
+}
+
 void CDomivoApp::staticConstruction(const std::string& mediaFolder)
 {
     previousLocale() = std::setlocale(LC_ALL, nullptr);
@@ -173,12 +181,7 @@ int CDomivoApp::InitInstance()
     step("locale");
     // 3. The bus, and its wake as a queued event to this (the UI) thread.
     bus_ = std::make_unique<MessageService>();
-    wake_ = std::make_unique<UiThreadWake>(*bus_, [](QObject* window) {
-        if (auto* w = qobject_cast<QWidget*>(window))
-            w->repaint();
-        else if (MessageService* bus = MessageService::getInstance())
-            bus->processMessages();
-    });
+    wake_ = std::make_unique<UiThreadWake>(*bus_, &CDomivoApp::onBusWake);
     step("bus");
     if (hooks_.createScenePort) {
         hooks_.createScenePort();

@@ -53,6 +53,10 @@ public:
     // folder registered for the URL protocol becomes the working folder when
     // it exists; the locale in force is kept for the exit.
     static void staticConstruction(const std::string& mediaFolder);
+    // A wake of the bus on the UI thread: the wake window (the 3D view) is
+    // repainted, which processes the bus queue; without one the queue is
+    // processed directly.
+    static void onBusWake(QObject* window);
     static const std::string& startFolder();
 
     CDomivoApp(QApplication& qt, std::vector<std::string> arguments, std::string programPath);

@@ -27,7 +27,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QTimer>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,6 +40,12 @@ bool& startedFlag()
 {
     static bool started = false;
     return started;
+}
+
+int& frameIntervalMs()
+{
+    static int ms = 0;
+    return ms;
 }
 
 } // namespace
@@ -104,10 +113,37 @@ void CDomivoView::paintEvent(QPaintEvent* event)
     paint3D();
 }
 
+void CDomivoView::setFrameInterval(int ms)
+{
+    frameIntervalMs() = std::max(0, ms);
+}
+
+int CDomivoView::frameInterval()
+{
+    return frameIntervalMs();
+}
+
+bool CDomivoView::frameDue()
+{
+    const int interval = frameIntervalMs();
+    if (interval > 0 && lastFrame_.isValid() && lastFrame_.elapsed() < interval) {
+        if (!framePending_) {
+            framePending_ = true;
+            QTimer::singleShot(static_cast<int>(interval - lastFrame_.elapsed()), this, [this] {
+                framePending_ = false;
+                update();
+            });
+        }
+        return false;
+    }
+    lastFrame_.start();
+    return true;
+}
+
 void CDomivoView::paint3D()
 {
     I3DScene* s = scene();
-    if (s && !(s->viewMode == I3DScene::VIEW_ROAM && s->walkLoopRunning && !s->walkStepActive))
+    if (s && !(s->viewMode == I3DScene::VIEW_ROAM && s->walkLoopRunning && !s->walkStepActive) && frameDue())
         s->renderFrame();
     if (MessageService* bus = MessageService::getInstance())
         bus->processMessages();

@@ -3,6 +3,8 @@
 #include "app/ui/NativeView3D.h"
 #include "scene3d/IViewWindow.h"
 
+#include <QElapsedTimer>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,7 +18,8 @@ class ViewCursorPort;
 
 // The 3D view: the window the graphics world renders into and from which
 // the 3D input comes. Its first paint starts the 3D side; every paint renders
-// a frame (not between the steps of a roam walk) and processes the bus.
+// a frame (not between the steps of a roam walk, nor sooner than the frame
+// interval allows) and processes the bus.
 class CDomivoView : public NativeView3D, public IViewWindow
 {
 public:
@@ -38,6 +41,12 @@ public:
 
     // Whether the 3D side has been started in this process.
     static bool graphicsStarted();
+    // Draws at most one frame per `ms` milliseconds (0: every paint); a paint
+    // sooner than that processes the bus and draws once the time is up.
+    // While a bake runs its threads need the processor more than the view
+    // needs more frames than that.
+    static void setFrameInterval(int ms);
+    static int frameInterval();
 
     // A command; false when the view has no handler for it. The bus runs its
     // deferred calls first.
@@ -75,6 +84,8 @@ protected:
 private:
     I3DScene* scene() const;
     void paint3D();
+    // False (a frame drawn later) when the last frame is too recent.
+    bool frameDue();
     void resize3D(int w, int h);
     // The drop cursor while a drop is carried out, else the arrow.
     void updateCursor();
@@ -89,4 +100,6 @@ private:
     std::vector<QMenu*> subMenus_;
     MenuShower menuShower_;
     std::unique_ptr<ViewCursorPort> cursorPort_;
+    QElapsedTimer lastFrame_;
+    bool framePending_ = false;
 };

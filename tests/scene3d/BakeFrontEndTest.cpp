@@ -357,6 +357,10 @@ TEST(BakeProgressFeed, BatchesCountsFromManyThreads)
         // Within a batch, done goes before added: the bus hands out added first.
         ASSERT_GE(posted.size(), 2u);
         EXPECT_EQ(std::get<0>(posted[posted.size() - 2]), MSG_BAKE_TEXELS_DONE);
+        // The batches are counted per bake.
+        EXPECT_GT(feed.batches(), 0);
+        feed.start(8);
+        EXPECT_EQ(feed.batches(), 0);
     }
 }
 

@@ -48,7 +48,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <OgreFrameListener.h>
+#include <OgreImage.h>
+#include <OgreTextureManager.h>
+#include <OgreRoot.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <iostream>
 #include <set>
 
@@ -194,36 +201,34 @@ std::string loadAverages()
 
 constexpr int ID_BUILD = 32772, ID_SAVE_AS = 32783, ID_NEW_SCENE = 32899;
 
-// Times the gaps between the view's paints while it is asked to paint often.
-class PaintClock : public QObject
+// Times the gaps between the frames the engine draws while the view is asked
+// to paint often (a paint may draw no frame while a bake runs).
+class PaintClock : public Ogre::FrameListener
 {
 public:
-    explicit PaintClock(QWidget* view) : view_(view)
+    explicit PaintClock(QWidget* view)
     {
-        view->installEventFilter(this);
-        connect(&timer_, &QTimer::timeout, view, [view] { view->update(); });
+        QObject::connect(&timer_, &QTimer::timeout, view, [view] { view->update(); });
         timer_.start(16);
         clock_.start();
+        Ogre::Root::getSingleton().addFrameListener(this);
     }
-    ~PaintClock() override { view_->removeEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* e) override
+    ~PaintClock() override { Ogre::Root::getSingleton().removeFrameListener(this); }
+    bool frameStarted(const Ogre::FrameEvent&) override
     {
-        if (e->type() == QEvent::Paint) {
-            const qint64 now = clock_.elapsed();
-            if (last_ >= 0)
-                longest = std::max(longest, now - last_);
-            last_ = now;
-            ++paints;
-        }
-        return false;
+        const qint64 now = clock_.elapsed();
+        if (last_ >= 0)
+            longest = std::max(longest, now - last_);
+        last_ = now;
+        ++paints;
+        return true;
     }
-    // The next paint starts a new gap (after the test's own pauses).
+    // The next frame starts a new gap (after the test's own pauses).
     void restart() { last_ = -1; }
     qint64 longest = 0;
     int paints = 0;
 
 private:
-    QWidget* view_;
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 last_ = -1;
@@ -248,6 +253,27 @@ std::map<std::string, std::filesystem::file_time_type> lightMapFiles()
         if (entry.path().extension() == ".jpg")
             files[entry.path().filename().string()] = entry.last_write_time();
     return files;
+}
+
+// Whether the light map's texture is loaded and shows exactly the pixels of its file.
+bool sameAsFile(const std::string& name)
+{
+    Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().getByName(name);
+    if (!texture || !texture->isLoaded())
+        return false;
+    Ogre::Image shown, file;
+    texture->convertToImage(shown);
+    std::ifstream in(bake::Lumivane::getSingleton().getLightMapPath() + name, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(&bytes[0], bytes.size(), false, true));
+    file.load(stream, "jpg");
+    if (shown.getWidth() != file.getWidth() || shown.getHeight() != file.getHeight())
+        return false;
+    for (Ogre::uint32 y = 0; y < file.getHeight(); ++y)
+        for (Ogre::uint32 x = 0; x < file.getWidth(); ++x)
+            if (shown.getColourAt(x, y, 0) != file.getColourAt(x, y, 0))
+                return false;
+    return true;
 }
 
 } // namespace
@@ -378,8 +404,16 @@ TEST(BakeScreens, HouseLightBakeRetuneSaveReopenAndStop)
                 clock.restart();
                 EXPECT_TRUE(on_display::waitUntil([&] { return status(d) == "100%"; }, 180000)) << status(d).toStdString();
                 seconds = t.elapsed() / 1000.0;
+                // The first frame with the results, drawn, closes the last gap.
+                const int framesAtEnd = clock.paints;
+                on_display::waitUntil([&] { return clock.paints > framesAtEnd + 1; }, 2000);
                 gap = clock.longest;
                 paints = clock.paints;
+                // Every light map is a texture at the end, made from what its file holds.
+                scene.getWorld()->runInEngineContext([&] {
+                    for (const auto& [name, time] : lightMapFiles())
+                        EXPECT_TRUE(sameAsFile(name)) << name;
+                });
                 EXPECT_TRUE(d.findChild<QPushButton*>("1053")->isEnabled());
                 EXPECT_TRUE(d.findChild<QPushButton*>("1060")->isEnabled());
                 d.findChild<QLineEdit*>("1047")->setText("1");

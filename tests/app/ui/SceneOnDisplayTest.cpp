@@ -17,7 +17,9 @@
 #include "scene3d/shadow/SceneNodeShadow.h"
 
 #include <OgreHardwareVertexBuffer.h>
+#include <OgreFrameListener.h>
 #include <OgreManualObject.h>
+#include <OgreRoot.h>
 #include <OgreSceneManager.h>
 
 #include <QApplication>
@@ -175,6 +177,30 @@ TEST_F(SceneOnDisplay, SelectDragMenuAndWalkWithQtEvents)
     EXPECT_NE(view->cursor().shape(), Qt::BlankCursor);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     shot("5_roam");
+
+    // With a frame interval (while a bake runs) a paint soon after a frame
+    // draws none, and the frame follows once the interval is up; without
+    // one every paint draws.
+    struct Frames : Ogre::FrameListener {
+        int drawn = 0;
+        bool frameStarted(const Ogre::FrameEvent&) override { return ++drawn, true; }
+    } frames;
+    Ogre::Root::getSingleton().addFrameListener(&frames);
+    CDomivoView::setFrameInterval(300);
+    QTest::qWait(350);
+    view->repaint();
+    EXPECT_EQ(frames.drawn, 1);
+    view->repaint();
+    view->repaint();
+    EXPECT_EQ(frames.drawn, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frames.drawn >= 2; }, 3000)) << "the paint in the interval never drawn";
+    QTest::qWait(400);
+    EXPECT_EQ(frames.drawn, 2) << "the paints in the interval were drawn once";
+    CDomivoView::setFrameInterval(0);
+    view->repaint();
+    view->repaint();
+    EXPECT_EQ(frames.drawn, 4);
+    Ogre::Root::getSingleton().removeFrameListener(&frames);
     view.reset(); // the graphics go with the view's window
 }
 
