@@ -119,13 +119,8 @@ void BakeSample::addHousePart(const std::string& meshName)
     records_.push_back(r);
 }
 
-void BakeSample::build(int rooms)
+HOUSE3D::GridPlanOptions BakeSample::roomOptions()
 {
-    rooms = std::max(1, rooms);
-    int rows = static_cast<int>(std::sqrt(static_cast<double>(rooms)));
-    while (rooms % rows)
-        --rows;
-    const int cols = rooms / rows;
     HOUSE3D::GridPlanOptions o;
     o.cellWidth = 5 * kMetre;
     o.cellDepth = 4 * kMetre;
@@ -136,6 +131,17 @@ void BakeSample::build(int rooms)
     o.windowWidth = 1.2f * kMetre;
     o.windowHeight = 1.2f * kMetre;
     o.windowSill = 0.9f * kMetre;
+    return o;
+}
+
+void BakeSample::build(int rooms)
+{
+    rooms = std::max(1, rooms);
+    int rows = static_cast<int>(std::sqrt(static_cast<double>(rooms)));
+    while (rooms % rows)
+        --rows;
+    const int cols = rooms / rows;
+    const HOUSE3D::GridPlanOptions o = roomOptions();
     const PlanModel plan = HOUSE3D::makeGrid(rows, cols, o);
     house_ = std::make_unique<HOUSE3D::CHouse>(plan, plan.outlines(), backend_.get());
     house_->buildRooms();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bake/EntParam.h"
+#include "house3d/GridPlan.h"
 
 #include <OgreVector.h>
 
@@ -50,6 +51,8 @@ public:
     /// The lights with the light dialog's defaults.
     void createLights(Lumivane& baker) const;
     /// The bake dialog's defaults with the given width, threads and seed.
+    /// The sample's rooms for a grid plan: 5 x 4 x 2.8 m with a door and a 1.2 m window each.
+    static HOUSE3D::GridPlanOptions roomOptions();
     static std::map<std::string, std::string> bakeParams(unsigned width, int threads, std::uint64_t seed);
     /// World triangles with light-map coordinates, one object per submesh, and
     /// a side file OBJ + ".txt" with the light and each map's size.

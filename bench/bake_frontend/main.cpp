@@ -26,12 +26,12 @@
 #include "app/ui/CDomivoApp.h"
 #include "app/ui/CDomivoView.h"
 #include "bake/Lumivane.h"
+#include "bake/sample/BakeSample.h"
 #include "bake/sample/SampleMeshes.h"
 #include "bus/MessageIds.h"
 #include "bus/MessageService.h"
 #include "bus/UiThreadWake.h"
 #include "house3d/CHouse.h"
-#include "house3d/GridPlan.h"
 #include "platform/corelane/ICamera.h"
 #include "platform/corelane/IEntity.h"
 #include "platform/corelane/ISceneNode.h"
@@ -114,16 +114,7 @@ ToolBake runTool(const std::string& out)
 bool buildSampleRoom(I3DScene& scene, BakeManager& frontEnd, std::string& error)
 {
     constexpr float m = PlanModel::kUnitsPerMetre;
-    HOUSE3D::GridPlanOptions o;
-    o.cellWidth = 5 * m;
-    o.cellDepth = 4 * m;
-    o.height = 2.8f * m;
-    o.thickness = 0.2f * m;
-    o.doorWidth = 0.8f * m;
-    o.doorHeight = 2.1f * m;
-    o.windowWidth = 1.2f * m;
-    o.windowHeight = 1.2f * m;
-    o.windowSill = 0.9f * m;
+    const HOUSE3D::GridPlanOptions o = bake::BakeSample::roomOptions();
     scene.buildHouseFromPlan(HOUSE3D::makeGrid(1, 1, o));
     if (!scene.house().house() || scene.house().house()->getRooms().empty()) {
         error = "no house";
