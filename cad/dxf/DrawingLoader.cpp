@@ -7,12 +7,23 @@
 #include "cad/dxf/DxfText.h"
 #include "platform/win/RegularFile.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <vector>
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace CADIO {
 
@@ -72,6 +83,15 @@ public:
             const tag_BLOCKHEADER& h = d->blocks[mIndexed].header;
             mIds.emplace(folded(h.name), h.id);
         }
+        return known(name);
+    }
+    // Indexes every block the drawing holds now.
+    void catchUp(const tag_DRAWING* d) { find(d, " "); }
+    // Only among the blocks indexed so far; safe from several threads.
+    int known(const char* name) const
+    {
+        if (!name[0])
+            return 0;
         const auto it = mIds.find(folded(name));
         return it == mIds.end() ? 0 : it->second;
     }
@@ -132,10 +152,454 @@ int dimStyleTextStyle(const tag_DRAWING* d)
     return d->styleCount > 0 ? d->styles[0].id : 0;
 }
 
+// Resolves the names of one entity as read and stores it, or drops it as
+// the reading drops it. vertices (a POLYLINE's, count of them) become the
+// store's or are freed.
+void storeEntity(LoadContext& c, int blockId, tag_ENTITYREAD& e, HGLOBAL vertices, int count)
+{
+    tag_DRAWING* d = c.drawing;
+    e.header.layerId = c.layers.find(d, TAB_LAYER, e.layerName);
+    e.header.lineTypeId = c.lineTypes.find(d, TAB_LTYPE, e.lineTypeName);
+    switch (e.header.type) {
+    case ENT_TEXT:
+        e.data.text.styleId = c.textStyles.find(d, TAB_STYLE, e.styleName);
+        break;
+    case ENT_INSERT:
+        e.data.insert.blockId = c.blocks.find(d, e.blockName);
+        if (!e.data.insert.blockId) {
+            if (vertices)
+                GlobalFree(vertices);
+            return;   // its block is not (yet) stored
+        }
+        break;
+    case ENT_POLYLINE:
+        e.data.polyline.vertices = vertices;
+        e.data.polyline.count = count;
+        break;
+    case ENT_DIMENSION: {
+        e.data.dimension.blockId = c.blocks.find(d, e.blockName);
+        const long number = dimensionBlockNumber(e.blockName);
+        if (number > d->dimBlockCounter && number < INT32_MAX)
+            d->dimBlockCounter = static_cast<std::int32_t>(number);
+        e.data.dimension.dimStyleId = c.dimStyles.find(d, TAB_DIMSTYLE, e.styleName);
+        break;
+    }
+    default:
+        break;
+    }
+    detail::addEntity(d, blockId, &e.header, &e.data, &vertices);
+    if (vertices)
+        GlobalFree(vertices);
+}
+
+// The ENTITIES section of a large file is read by several threads, each a
+// stretch between two record starts (found by looking for a "0" line before
+// an entity name), into staged records that this thread then stores in file
+// order, exactly as one reading would. A stretch counts only when the
+// reading of the one before it stopped exactly at its start, between two
+// records and still in the section; at the first that does not, the staged
+// rest is dropped and the one reading goes on from where the last counted
+// stretch stopped.
+std::atomic<std::uint64_t> gChunkForTests{0};
+
+constexpr std::uint64_t kParallelFrom = 512 * 1024;
+
+struct Chunk {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    std::vector<char> names;       // record names met, for the listener
+    std::vector<char> records;     // entities in list form (appendPrepared)
+    std::vector<char> side;        // names INSERTs and DIMENSIONs resolve here
+    tag_READER* state = nullptr;   // the stretch's reader where it stopped
+    bool exact = false;            // stopped at end, between records, in the section
+    bool failed = false;           // out of memory: nothing of it counts
+    bool done = false;
+};
+
+constexpr std::size_t align8(std::size_t n) { return (n + 7u) & ~std::size_t(7u); }
+
+void putText(std::vector<char>& out, const char* text)
+{
+    const std::size_t length = std::strlen(text);
+    const auto n = static_cast<std::uint16_t>(length);
+    const std::size_t at = out.size();
+    out.resize(at + sizeof n + length);
+    std::memcpy(out.data() + at, &n, sizeof n);
+    std::memcpy(out.data() + at + sizeof n, text, length);
+}
+
+void getText(const char*& p, char* text)
+{
+    std::uint16_t n = 0;
+    std::memcpy(&n, p, sizeof n);
+    std::memcpy(text, p + sizeof n, n);
+    text[n] = '\0';
+    p += sizeof n + n;
+}
+
+class NameRecorder : public DxfLoadListener {
+public:
+    explicit NameRecorder(std::vector<char>& out) : mOut(out) {}
+    void onEntityName(const char* name) override { putText(mOut, name); }
+
+private:
+    std::vector<char>& mOut;
+};
+
+// The table names of an entity are resolved where it is read: the tables
+// are complete before ENTITIES and nothing changes them while it is read.
+struct TableNames {
+    NameCache layers;
+    NameCache lineTypes;
+    NameCache textStyles;
+};
+
+void stage(Chunk& chunk, tag_ENTITYREAD& e, TableNames& names, tag_DRAWING* d, const BlockIndex& blocks)
+{
+    e.header.layerId = names.layers.find(d, TAB_LAYER, e.layerName);
+    e.header.lineTypeId = names.lineTypes.find(d, TAB_LTYPE, e.lineTypeName);
+    if (e.header.type == ENT_TEXT)
+        e.data.text.styleId = names.textStyles.find(d, TAB_STYLE, e.styleName);
+    // A block stored before the section is the one the storing would find;
+    // any other is looked for there.
+    if (e.header.type == ENT_INSERT)
+        e.data.insert.blockId = blocks.known(e.blockName);
+    const std::size_t size = entityDataSize(e.header.type);
+    const std::size_t at = chunk.records.size();
+    chunk.records.resize(at + align8(sizeof e.header + size));
+    std::memcpy(chunk.records.data() + at, &e.header, sizeof e.header);
+    std::memcpy(chunk.records.data() + at + sizeof e.header, &e.data, size);
+    if (e.header.type == ENT_INSERT) {
+        if (!e.data.insert.blockId)
+            putText(chunk.side, e.blockName);
+    } else if (e.header.type == ENT_DIMENSION) {
+        putText(chunk.side, e.layerName);
+        putText(chunk.side, e.lineTypeName);
+        putText(chunk.side, e.styleName);
+        putText(chunk.side, e.blockName);
+    }
+}
+
+// Frees the vertex blocks of staged entities that will not be stored.
+void dropStaged(const Chunk& chunk)
+{
+    for (std::size_t at = 0; at < chunk.records.size();) {
+        tag_ENTITYHEADER header;
+        std::memcpy(&header, chunk.records.data() + at, sizeof header);
+        if (header.type == ENT_POLYLINE) {
+            tag_POLYLINE poly;
+            std::memcpy(&poly, chunk.records.data() + at + sizeof header, sizeof poly);
+            if (poly.vertices)
+                GlobalFree(poly.vertices);
+        }
+        at += align8(sizeof header + entityDataSize(header.type));
+    }
+}
+
+void readChunk(const tag_READER* from, tag_DRAWING* d, const BlockIndex& blocks, Chunk& chunk, bool names)
+{
+    tag_READER* r = detail::forkReader(from, chunk.start);
+    if (!r) {
+        chunk.failed = true;
+        return;
+    }
+    chunk.state = r;
+    r->stopAt = chunk.end;
+    NameRecorder recorder(chunk.names);
+    r->listener = names ? &recorder : nullptr;
+    try {
+        auto record = std::make_unique<tag_ENTITYREAD>();
+        auto tables = std::make_unique<TableNames>();
+        while (r->position < chunk.end) {
+            if (!detail::readEntity(r, record.get()))
+                break;   // the section's end, a pair that is no record, or the part's end
+            if (record->header.type == ENT_POLYLINE) {
+                int count = 0;
+                record->data.polyline.vertices = detail::takeVertices(r, &count);
+                record->data.polyline.count = count;
+                try {
+                    stage(chunk, *record, *tables, d, blocks);
+                } catch (...) {
+                    if (record->data.polyline.vertices)
+                        GlobalFree(record->data.polyline.vertices);
+                    throw;
+                }
+            } else {
+                stage(chunk, *record, *tables, d, blocks);
+            }
+            if (r->section != SEC_ENTITIES)
+                break;
+        }
+    } catch (...) {
+        // Out of memory: nothing of the stretch is stored.
+        chunk.failed = true;
+    }
+    r->listener = nullptr;
+    r->stopAt = 0;
+    chunk.exact = !chunk.failed && r->section == SEC_ENTITIES && r->position == chunk.end;
+}
+
+void storeChunk(LoadContext& c, Chunk& chunk, tag_ENTITYREAD& e)
+{
+    char text[kValueLineSize];   // a record name is a whole value line
+    if (c.listener)
+        for (const char* p = chunk.names.data(); p < chunk.names.data() + chunk.names.size();) {
+            getText(p, text);
+            c.listener->onEntityName(text);
+        }
+    tag_DRAWING* d = c.drawing;
+    const char* side = chunk.side.data();
+    char* const records = chunk.records.data();
+    const std::size_t bytes = chunk.records.size();
+    // Runs of records that need nothing more go to the store in one move.
+    std::size_t run = 0;
+    for (std::size_t at = 0; at < bytes;) {
+        tag_ENTITYHEADER header;
+        std::memcpy(&header, records + at, sizeof header);
+        const std::size_t size = entityDataSize(header.type);
+        const std::size_t length = align8(sizeof header + size);
+        if (header.type == ENT_INSERT) {
+            tag_INSERT insert;
+            std::memcpy(&insert, records + at + sizeof header, sizeof insert);
+            if (insert.blockId) {
+                at += length;
+                continue;
+            }
+            getText(side, text);
+            insert.blockId = c.blocks.find(d, text);
+            if (insert.blockId) {
+                std::memcpy(records + at + sizeof header, &insert, sizeof insert);
+                at += length;
+                continue;
+            }
+        } else if (header.type != ENT_DIMENSION) {
+            at += length;
+            continue;
+        }
+        // An INSERT whose block is not stored is dropped; a DIMENSION is
+        // stored the one way (it may add a block).
+        detail::appendPrepared(d, records + run, at - run);
+        if (header.type == ENT_DIMENSION) {
+            e.header = header;
+            std::memcpy(&e.data, records + at + sizeof header, size);
+            getText(side, e.layerName);
+            getText(side, e.lineTypeName);
+            getText(side, e.styleName);
+            getText(side, e.blockName);
+            storeEntity(c, 0, e, nullptr, 0);
+        }
+        at += length;
+        run = at;
+    }
+    detail::appendPrepared(d, records + run, bytes - run);
+}
+
+// Makes the pages of [data, data + size) present (a hint: errors ignored).
+void prefault(void* data, std::size_t size)
+{
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto first = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+    const auto last = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(page - 1);
+    if (first < last)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+}
+
+// While the stretches are read, the pages the top-level list will fill
+// next are made present by the reading threads (the kernel then makes them
+// in one call each, not at one fault per page on the storing thread). The
+// list does not move while they do: it grows only under the writer lock.
+class ListPages {
+public:
+    explicit ListPages(tag_ENTITYLIST& list) : mList(list), mBase(list.used), mFrom(list.used) {}
+
+    // Where the records read in parallel start.
+    std::uint64_t base() const { return mBase; }
+
+    // Makes [mFrom, to) present, as far as the list's capacity goes.
+    void prefault(std::uint64_t to)
+    {
+        std::shared_lock<std::shared_mutex> lock(mMoving);
+        std::uint64_t from;
+        {
+            std::lock_guard<std::mutex> guard(mRange);
+            if (to <= mFrom)
+                return;
+            from = mFrom;
+            mFrom = to;
+        }
+        to = std::min(to, mList.capacity);
+        auto* base = static_cast<char*>(GlobalLock(mList.records));
+        if (!base)
+            return;
+        if (from < to)
+            CADIO::prefault(base + from, static_cast<std::size_t>(to - from));
+        GlobalUnlock(mList.records);
+    }
+
+    // Room for bytes more records, grown while no thread touches the list.
+    void reserve(std::uint64_t bytes)
+    {
+        if (mList.used + bytes < mList.capacity)
+            return;
+        std::unique_lock<std::shared_mutex> lock(mMoving);
+        const std::uint64_t capacity = std::max(mList.used + bytes + 1, mList.capacity * 2);
+        if (HGLOBAL grown = GlobalReAlloc(mList.records, capacity, GMEM_MOVEABLE)) {
+            mList.records = grown;
+            mList.capacity = capacity;
+        }
+    }
+
+private:
+    tag_ENTITYLIST& mList;
+    std::shared_mutex mMoving;
+    std::mutex mRange;
+    const std::uint64_t mBase;
+    std::uint64_t mFrom;
+};
+
+// Reads what it can of the ENTITIES section in parallel and leaves the
+// reader where that reading stopped.
+void loadEntitiesInParallel(LoadContext& c, tag_READER* r, tag_ENTITYREAD& e)
+{
+    const std::uint64_t forced = gChunkForTests.load();
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned workers = forced ? 3u : std::min(cores, 8u) - 1u;
+    const std::uint64_t start = r->position;
+    if (workers == 0 || start >= r->length || (!forced && r->length - start < kParallelFrom))
+        return;
+    const std::uint64_t step =
+        forced ? forced : std::clamp<std::uint64_t>((r->length - start) / (workers * 8u), 64 * 1024, 1024 * 1024);
+    if (step >= r->length - start)
+        return;   // one stretch: the one reading
+    tag_DRAWING* d = c.drawing;
+
+    std::vector<Chunk> chunks;
+    std::vector<std::thread> threads;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool go = false;
+    std::size_t parsed = 0;                 // chunks read, counted from the first
+    std::uint64_t parsedBytes = 0;          // their records' bytes
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::vector<char>> spare;   // record buffers free for a stretch
+    ListPages pages(d->entities);
+    BlockIndex blocks;                      // the blocks stored before the section
+    const bool names = c.listener != nullptr;
+    // The reading threads allocate polyline vertices from heaps of their
+    // own; grown a page or two at a time, every growth holds up the page
+    // faults of all the others. Large steps while they run, the usual after.
+    struct HeapSteps {
+        HeapSteps() { mallopt(M_TOP_PAD, 64 << 20); }
+        ~HeapSteps() { mallopt(M_TOP_PAD, 128 * 1024); }
+    } heapSteps;
+    try {
+        std::vector<std::uint64_t> seams{start};
+        for (std::uint64_t p = start + step; p < r->length; p += step) {
+            if (p <= seams.back())
+                continue;
+            // A long polyline may fill a stretch: the next one is tried.
+            for (std::uint64_t from = p; from < p + step && from < r->length; from += detail::kSeamStretch)
+                if (const std::uint64_t seam = detail::findEntityStart(r, from)) {
+                    if (seam > seams.back())
+                        seams.push_back(seam);
+                    break;
+                }
+        }
+        if (seams.size() < 2)
+            return;
+        seams.push_back(r->length);
+        chunks.resize(seams.size() - 1);
+        // Buffers made here, before the threads start: a reading thread that
+        // grows its own heap step by step holds up the others' page faults.
+        for (std::size_t i = 0; i < chunks.size(); ++i) {
+            chunks[i].start = seams[i];
+            chunks[i].end = seams[i + 1];
+            const auto text = static_cast<std::size_t>(chunks[i].end - chunks[i].start);
+            chunks[i].names.reserve(text / 8 + 256);
+            chunks[i].side.reserve(text / 16 + 256);
+        }
+        // Records take about as many bytes as their text: room for them
+        // up front, so that the list seldom has to move.
+        pages.reserve(r->length - start);
+        // Record buffers, used again once stored: a few stretches' worth
+        // of pages, made present in one go.
+        spare.resize(workers + 2u);
+        for (std::vector<char>& buffer : spare)
+            buffer.reserve(static_cast<std::size_t>(step) + step / 2);
+        blocks = c.blocks;
+        blocks.catchUp(d);
+        auto work = [&] {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return go; });
+            }
+            for (std::size_t i; !stop.load() && (i = next.fetch_add(1)) < chunks.size();) {
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    if (!spare.empty()) {
+                        chunks[i].records = std::move(spare.back());
+                        spare.pop_back();
+                    }
+                }
+                readChunk(r, d, blocks, chunks[i], names);
+                std::uint64_t prefaultTo = 0;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    chunks[i].done = true;
+                    for (; parsed < chunks.size() && chunks[parsed].done; ++parsed)
+                        parsedBytes += chunks[parsed].records.size();
+                    prefaultTo = parsedBytes;
+                }
+                changed.notify_all();
+                if (!stop.load())
+                    pages.prefault(pages.base() + prefaultTo);
+            }
+        };
+        for (unsigned i = 0; i < workers; ++i)
+            threads.emplace_back(work);
+    } catch (...) {
+        // No thread (or no memory for the plan): whatever runs finishes below.
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        go = true;
+    }
+    changed.notify_all();
+    if (threads.empty())
+        return;
+
+    // Store the stretches in order while later ones are still read.
+    std::size_t stored = 0;
+    for (; stored < chunks.size(); ++stored) {
+        Chunk& chunk = chunks[stored];
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return chunk.done; });
+        }
+        if (chunk.failed || (stored > 0 && !chunks[stored - 1].exact))
+            break;
+        pages.reserve(chunk.records.size());
+        storeChunk(c, chunk, e);
+        chunk.records.clear();
+        std::lock_guard<std::mutex> lock(mutex);
+        if (spare.size() < spare.capacity())
+            spare.push_back(std::move(chunk.records));
+    }
+    stop.store(true);
+    for (std::thread& t : threads)
+        t.join();
+    if (stored > 0)
+        detail::adoptReader(r, chunks[stored - 1].state);
+    for (std::size_t i = stored; i < chunks.size(); ++i)
+        dropStaged(chunks[i]);
+    for (Chunk& chunk : chunks)
+        detail::freeForkedReader(chunk.state);
+}
+
 void loadEntities(LoadContext& c, int blockId)
 {
     auto record = std::make_unique<tag_ENTITYREAD>();
-    tag_DRAWING* d = c.drawing;
     // The reader stays locked for the whole section, not once per entity.
     auto* r = static_cast<tag_READER*>(GlobalLock(c.reader));
     if (!r)
@@ -144,41 +608,15 @@ void loadEntities(LoadContext& c, int blockId)
         HGLOBAL h;
         ~Unlock() { GlobalUnlock(h); }
     } unlock{c.reader};
+    if (blockId == 0 && r->section == SEC_ENTITIES) {
+        loadEntitiesInParallel(c, r, *record);
+    }
     while (detail::readEntity(r, record.get())) {
-        tag_ENTITYREAD& e = *record;
-        e.header.layerId = c.layers.find(d, TAB_LAYER, e.layerName);
-        e.header.lineTypeId = c.lineTypes.find(d, TAB_LTYPE, e.lineTypeName);
         HGLOBAL vertices = nullptr;
-        switch (e.header.type) {
-        case ENT_TEXT:
-            e.data.text.styleId = c.textStyles.find(d, TAB_STYLE, e.styleName);
-            break;
-        case ENT_INSERT:
-            e.data.insert.blockId = c.blocks.find(d, e.blockName);
-            if (!e.data.insert.blockId)
-                continue;   // its block is not (yet) stored
-            break;
-        case ENT_POLYLINE: {
-            int count = 0;
-            vertices = readerTakeVertices(c.reader, &count);
-            e.data.polyline.vertices = vertices;
-            e.data.polyline.count = count;
-            break;
-        }
-        case ENT_DIMENSION: {
-            e.data.dimension.blockId = c.blocks.find(d, e.blockName);
-            const long number = dimensionBlockNumber(e.blockName);
-            if (number > d->dimBlockCounter && number < INT32_MAX)
-                d->dimBlockCounter = static_cast<std::int32_t>(number);
-            e.data.dimension.dimStyleId = c.dimStyles.find(d, TAB_DIMSTYLE, e.styleName);
-            break;
-        }
-        default:
-            break;
-        }
-        detail::addEntity(d, blockId, &e.header, &e.data);
-        if (vertices)
-            GlobalFree(vertices);
+        int count = 0;
+        if (record->header.type == ENT_POLYLINE)
+            vertices = detail::takeVertices(r, &count);
+        storeEntity(c, blockId, *record, vertices, count);
     }
 }
 
@@ -229,6 +667,8 @@ bool loadTables(LoadContext& c)
 }
 
 } // namespace
+
+void detail::setEntityChunkForTests(std::uint64_t bytes) { gChunkForTests.store(bytes); }
 
 int drawingLoad(HGLOBAL drawing, const char* path, DxfLoadListener* listener)
 {

@@ -304,7 +304,7 @@ const tag_DIMSTYLE* findDimStyle(const tag_DRAWING* d, int id)
     return nullptr;
 }
 
-int addEntity(tag_DRAWING* d, int blockId, tag_ENTITYHEADER* header, const void* data)
+int addEntity(tag_DRAWING* d, int blockId, tag_ENTITYHEADER* header, const void* data, HGLOBAL* adopt)
 {
     if (!storedType(header->type))
         return 0;
@@ -326,6 +326,17 @@ int addEntity(tag_DRAWING* d, int blockId, tag_ENTITYHEADER* header, const void*
     HGLOBAL copied = nullptr;
     if (header->type == ENT_POLYLINE) {
         const auto count = local.polyline.count > 0 ? static_cast<std::size_t>(local.polyline.count) : 0u;
+        if (count && adopt && *adopt && *adopt == local.polyline.vertices
+            && GlobalSize(*adopt) == count * sizeof(tag_VERTEX)) {
+            header->id = ++d->nextId;
+            header->deleted = 0;
+            if (!appendRecord(*list, *header, &local, size)) {
+                --d->nextId;
+                return 0;
+            }
+            *adopt = nullptr;
+            return header->id;
+        }
         if (count && local.polyline.vertices) {
             copied = GlobalAlloc(GMEM_MOVEABLE, count * sizeof(tag_VERTEX));
             const void* src = GlobalLock(local.polyline.vertices);
@@ -355,6 +366,50 @@ int addEntity(tag_DRAWING* d, int blockId, tag_ENTITYHEADER* header, const void*
         return 0;
     }
     return header->id;
+}
+
+void appendPrepared(tag_DRAWING* d, char* records, std::size_t bytes)
+{
+    tag_ENTITYLIST& list = d->entities;
+    // Room for the whole run in one growth (as large as the list at least),
+    // then one lock for all of it.
+    if (list.used + bytes >= list.capacity) {
+        const std::uint64_t capacity = std::max(list.used + bytes + 1, list.capacity + std::max(kListStep, list.capacity));
+        if (HGLOBAL grown = GlobalReAlloc(list.records, capacity, GMEM_MOVEABLE)) {
+            list.records = grown;
+            list.capacity = capacity;
+        }
+    }
+    auto* base = list.used + bytes < list.capacity ? static_cast<char*>(GlobalLock(list.records)) : nullptr;
+    for (std::size_t at = 0; at < bytes;) {
+        tag_ENTITYHEADER header;
+        std::memcpy(&header, records + at, sizeof header);
+        const std::size_t size = entityDataSize(header.type);
+        const std::uint64_t length = align8(sizeof header + size);
+        char* data = records + at + sizeof header;
+        if (!base) {
+            // No room for the run: one by one, as far as the list grows.
+            tag_ENTITYDATA local;
+            std::memcpy(&local, data, size);
+            HGLOBAL vertices = header.type == ENT_POLYLINE ? local.polyline.vertices : nullptr;
+            addEntity(d, 0, &header, &local, &vertices);
+            if (vertices)
+                GlobalFree(vertices);
+        } else {
+            header.id = ++d->nextId;
+            header.deleted = 0;
+            header.previous = list.last;
+            header.end = list.used + length;
+            std::memcpy(base + list.used, &header, sizeof header);
+            std::memcpy(base + list.used + sizeof header, data, static_cast<std::size_t>(length - sizeof header));
+            list.last = list.used;
+            list.used += length;
+            ++list.count;
+        }
+        at += static_cast<std::size_t>(length);
+    }
+    if (base)
+        GlobalUnlock(list.records);
 }
 
 } // namespace detail

@@ -4,6 +4,7 @@
 #include "cad/dxf/DxfNumber.h"
 #include "cad/dxf/DxfText.h"
 
+#include <cerrno>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -40,14 +41,22 @@ private:
     tag_READER* mReader;
 };
 
+// Reads the window at position with pread, so that readers of several
+// parts of one file (threads reading entities) may share the descriptor.
 bool loadWindowAt(tag_READER* r, std::uint64_t position)
 {
-    if (fseeko(r->file, static_cast<off_t>(position), SEEK_SET) != 0) {
-        r->windowValid = 0;
-        return false;
+    const int fd = fileno(r->file);
+    std::uint32_t got = 0;
+    while (got < static_cast<std::uint32_t>(kWindowSize)) {
+        const ssize_t n = ::pread(fd, r->window + got, kWindowSize - got, static_cast<off_t>(position + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::uint32_t>(n);
     }
     r->windowStart = position;
-    r->windowValid = static_cast<std::uint32_t>(std::fread(r->window, 1, kWindowSize, r->file));
+    r->windowValid = got;
     return r->windowValid > 0;
 }
 
@@ -417,6 +426,50 @@ int findPair(tag_READER* r, const char* name, const char* stop)
     r->mark = start;
     rewind(r);
     return 0;
+}
+
+tag_READER* forkReader(const tag_READER* from, std::uint64_t position)
+{
+    auto* r = static_cast<tag_READER*>(std::calloc(1, sizeof(tag_READER)));
+    if (!r)
+        return nullptr;
+    r->size = sizeof(tag_READER);
+    r->file = from->file;
+    r->length = from->length;
+    r->mark = position;
+    r->position = position;
+    r->section = from->section;
+    r->table = from->table;
+    r->inBlock = from->inBlock;
+    r->sectionOpen = from->sectionOpen;
+    r->stopAt = 0;
+    return r;
+}
+
+void freeForkedReader(tag_READER* r)
+{
+    if (!r)
+        return;
+    if (r->vertices)
+        GlobalFree(r->vertices);
+    std::free(r);
+}
+
+void adoptReader(tag_READER* to, const tag_READER* from)
+{
+    to->length = from->length;
+    to->mark = from->mark;
+    to->section = from->section;
+    to->table = from->table;
+    to->inBlock = from->inBlock;
+    std::memcpy(to->window, from->window, from->windowValid);
+    to->windowValid = from->windowValid;
+    to->windowStart = from->windowStart;
+    to->position = from->position;
+    to->code = from->code;
+    std::memcpy(to->value, from->value, sizeof to->value);
+    to->vertexCount = 0;
+    to->sectionOpen = from->sectionOpen;
 }
 
 } // namespace detail

@@ -40,6 +40,9 @@ struct tag_READER {
     // Set when "0 SECTION" is found, cleared by any "0 ENDSEC" pair: still
     // set at the end of the file means the file was cut inside a section.
     std::int32_t sectionOpen;
+    // A reader of a part of the file (forkReader): passing over records it
+    // does not read, it stops at this position (0: never).
+    std::uint64_t stopAt;
 };
 
 // Opens the file; null when it is not a regular readable file (a folder, a
@@ -92,6 +95,23 @@ int findPair(tag_READER* r, const char* name, const char* stop);
 bool skipToNextRecord(tag_READER* r);
 // readerReadEntity on a locked state.
 int readEntity(tag_READER* r, tag_ENTITYREAD* record);
+// readerTakeVertices on a locked state.
+HGLOBAL takeVertices(tag_READER* r, int* count);
+
+// Readers of parts of one file, for threads reading the ENTITIES section:
+// a new state (not a handle) on the same open file at position, in from's
+// section; null when memory is short. The file stays open when it is freed.
+tag_READER* forkReader(const tag_READER* from, std::uint64_t position);
+void freeForkedReader(tag_READER* r);
+// Makes to continue exactly where from stopped.
+void adoptReader(tag_READER* to, const tag_READER* from);
+// The start of a record that the entity reader takes, found at or after
+// from within a short stretch: a line "0" (blanks before it allowed)
+// followed by a line naming a read entity type (VERTEX is not one). 0 when
+// there is none within kSeamStretch bytes. Whether it really starts a pair is for the reading before
+// it to tell.
+constexpr std::uint64_t kSeamStretch = 4096;
+std::uint64_t findEntityStart(const tag_READER* r, std::uint64_t from);
 } // namespace detail
 
 // Version text for a raw $ACADVER value.
