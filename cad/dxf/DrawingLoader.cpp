@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <shared_mutex>
 #include <string>
 #include <thread>
@@ -210,7 +211,7 @@ struct Chunk {
     std::vector<char> names;       // record names met, for the listener
     std::vector<char> records;     // entities in list form (appendPrepared)
     std::vector<char> side;        // names INSERTs and DIMENSIONs resolve here
-    tag_READER* state = nullptr;   // the stretch's reader where it stopped
+    detail::ReaderStop stopped{};  // where the stretch's reading stopped
     bool exact = false;            // stopped at end, between records, in the section
     bool failed = false;           // out of memory: nothing of it counts
     bool done = false;
@@ -296,36 +297,44 @@ void dropStaged(const Chunk& chunk)
     }
 }
 
-void readChunk(const tag_READER* from, tag_DRAWING* d, const BlockIndex& blocks, Chunk& chunk, bool names)
+// What a reading thread keeps from one stretch to the next.
+struct ChunkReader {
+    tag_READER* reader = nullptr;
+    std::unique_ptr<tag_ENTITYREAD> record;
+    std::unique_ptr<TableNames> tables;
+    ~ChunkReader() { detail::freeForkedReader(reader); }
+};
+
+void readChunk(const tag_READER* from, ChunkReader& own, tag_DRAWING* d, const BlockIndex& blocks, Chunk& chunk,
+               bool names)
 {
-    tag_READER* r = detail::forkReader(from, chunk.start);
-    if (!r) {
+    tag_READER* r = own.reader;
+    if (!r || !own.record || !own.tables) {
         chunk.failed = true;
         return;
     }
-    chunk.state = r;
+    detail::restartReader(r, from, chunk.start);
     r->stopAt = chunk.end;
     NameRecorder recorder(chunk.names);
     r->listener = names ? &recorder : nullptr;
+    tag_ENTITYREAD* record = own.record.get();
     try {
-        auto record = std::make_unique<tag_ENTITYREAD>();
-        auto tables = std::make_unique<TableNames>();
         while (r->position < chunk.end) {
-            if (!detail::readEntity(r, record.get()))
+            if (!detail::readEntity(r, record))
                 break;   // the section's end, a pair that is no record, or the part's end
             if (record->header.type == ENT_POLYLINE) {
                 int count = 0;
                 record->data.polyline.vertices = detail::takeVertices(r, &count);
                 record->data.polyline.count = count;
                 try {
-                    stage(chunk, *record, *tables, d, blocks);
+                    stage(chunk, *record, *own.tables, d, blocks);
                 } catch (...) {
                     if (record->data.polyline.vertices)
                         GlobalFree(record->data.polyline.vertices);
                     throw;
                 }
             } else {
-                stage(chunk, *record, *tables, d, blocks);
+                stage(chunk, *record, *own.tables, d, blocks);
             }
             if (r->section != SEC_ENTITIES)
                 break;
@@ -336,6 +345,7 @@ void readChunk(const tag_READER* from, tag_DRAWING* d, const BlockIndex& blocks,
     }
     r->listener = nullptr;
     r->stopAt = 0;
+    chunk.stopped = detail::readerStop(r);
     chunk.exact = !chunk.failed && r->section == SEC_ENTITIES && r->position == chunk.end;
 }
 
@@ -530,6 +540,10 @@ void loadEntitiesInParallel(LoadContext& c, tag_READER* r, tag_ENTITYREAD& e)
         blocks = c.blocks;
         blocks.catchUp(d);
         auto work = [&] {
+            ChunkReader own;
+            own.reader = detail::forkReader(r);
+            own.record.reset(new (std::nothrow) tag_ENTITYREAD);
+            own.tables.reset(new (std::nothrow) TableNames);
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 changed.wait(lock, [&] { return go; });
@@ -542,7 +556,7 @@ void loadEntitiesInParallel(LoadContext& c, tag_READER* r, tag_ENTITYREAD& e)
                         spare.pop_back();
                     }
                 }
-                readChunk(r, d, blocks, chunks[i], names);
+                readChunk(r, own, d, blocks, chunks[i], names);
                 std::uint64_t prefaultTo = 0;
                 {
                     std::lock_guard<std::mutex> lock(mutex);
@@ -590,11 +604,9 @@ void loadEntitiesInParallel(LoadContext& c, tag_READER* r, tag_ENTITYREAD& e)
     for (std::thread& t : threads)
         t.join();
     if (stored > 0)
-        detail::adoptReader(r, chunks[stored - 1].state);
+        detail::continueFrom(r, chunks[stored - 1].stopped);
     for (std::size_t i = stored; i < chunks.size(); ++i)
         dropStaged(chunks[i]);
-    for (Chunk& chunk : chunks)
-        detail::freeForkedReader(chunk.state);
 }
 
 void loadEntities(LoadContext& c, int blockId)

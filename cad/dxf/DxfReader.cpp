@@ -428,21 +428,11 @@ int findPair(tag_READER* r, const char* name, const char* stop)
     return 0;
 }
 
-tag_READER* forkReader(const tag_READER* from, std::uint64_t position)
+tag_READER* forkReader(const tag_READER* from)
 {
     auto* r = static_cast<tag_READER*>(std::calloc(1, sizeof(tag_READER)));
-    if (!r)
-        return nullptr;
-    r->size = sizeof(tag_READER);
-    r->file = from->file;
-    r->length = from->length;
-    r->mark = position;
-    r->position = position;
-    r->section = from->section;
-    r->table = from->table;
-    r->inBlock = from->inBlock;
-    r->sectionOpen = from->sectionOpen;
-    r->stopAt = 0;
+    if (r)
+        restartReader(r, from, from->position);
     return r;
 }
 
@@ -455,21 +445,42 @@ void freeForkedReader(tag_READER* r)
     std::free(r);
 }
 
-void adoptReader(tag_READER* to, const tag_READER* from)
+void restartReader(tag_READER* r, const tag_READER* from, std::uint64_t position)
 {
-    to->length = from->length;
-    to->mark = from->mark;
-    to->section = from->section;
-    to->table = from->table;
-    to->inBlock = from->inBlock;
-    std::memcpy(to->window, from->window, from->windowValid);
-    to->windowValid = from->windowValid;
-    to->windowStart = from->windowStart;
-    to->position = from->position;
-    to->code = from->code;
-    std::memcpy(to->value, from->value, sizeof to->value);
-    to->vertexCount = 0;
-    to->sectionOpen = from->sectionOpen;
+    r->size = sizeof(tag_READER);
+    r->file = from->file;
+    r->length = from->length;
+    r->mark = position;
+    r->position = position;
+    r->section = from->section;
+    r->table = from->table;
+    r->inBlock = from->inBlock;
+    r->sectionOpen = from->sectionOpen;
+    r->windowStart = 0;
+    r->windowValid = 0;   // read at the first pair
+    r->vertexCount = 0;
+    r->listener = nullptr;
+    r->stopAt = 0;
+}
+
+ReaderStop readerStop(const tag_READER* r)
+{
+    return {r->length, r->mark, r->position, r->section, r->table, r->inBlock, r->sectionOpen, r->code};
+}
+
+void continueFrom(tag_READER* r, const ReaderStop& stop)
+{
+    r->length = stop.length;
+    r->mark = stop.mark;
+    r->position = stop.position;
+    r->section = stop.section;
+    r->table = stop.table;
+    r->inBlock = stop.inBlock;
+    r->sectionOpen = stop.sectionOpen;
+    r->code = stop.code;
+    r->vertexCount = 0;
+    if (r->position < r->windowStart || r->position >= r->windowStart + r->windowValid)
+        loadWindowAt(r, r->position);
 }
 
 } // namespace detail

@@ -99,12 +99,25 @@ int readEntity(tag_READER* r, tag_ENTITYREAD* record);
 HGLOBAL takeVertices(tag_READER* r, int* count);
 
 // Readers of parts of one file, for threads reading the ENTITIES section:
-// a new state (not a handle) on the same open file at position, in from's
-// section; null when memory is short. The file stays open when it is freed.
-tag_READER* forkReader(const tag_READER* from, std::uint64_t position);
+// a new state (not a handle) on the same open file, in from's section; null
+// when memory is short. The file stays open when it is freed.
+tag_READER* forkReader(const tag_READER* from);
 void freeForkedReader(tag_READER* r);
-// Makes to continue exactly where from stopped.
-void adoptReader(tag_READER* to, const tag_READER* from);
+// Puts a forked reader at position, in from's section, as new.
+void restartReader(tag_READER* r, const tag_READER* from, std::uint64_t position);
+// Where a reader stopped, and a reader made to go on from there.
+struct ReaderStop {
+    std::uint64_t length;
+    std::uint64_t mark;
+    std::uint64_t position;
+    std::int32_t section;
+    std::int32_t table;
+    std::int32_t inBlock;
+    std::int32_t sectionOpen;
+    std::int32_t code;
+};
+ReaderStop readerStop(const tag_READER* r);
+void continueFrom(tag_READER* r, const ReaderStop& stop);
 // The start of a record that the entity reader takes, found at or after
 // from within a short stretch: a line "0" (blanks before it allowed)
 // followed by a line naming a read entity type (VERTEX is not one). 0 when
