@@ -110,6 +110,8 @@ private:
     int mIndexed = 0;
 };
 
+class EntityThreads;
+
 struct LoadContext {
     HGLOBAL handle;
     HGLOBAL reader;
@@ -120,6 +122,7 @@ struct LoadContext {
     NameCache textStyles;
     NameCache dimStyles;
     BlockIndex blocks;
+    std::unique_ptr<EntityThreads> threads;
 };
 
 void fail(LoadContext& c, const std::string& message)
@@ -467,35 +470,107 @@ private:
     std::uint64_t mFrom;
 };
 
-// Reads what it can of the ENTITIES section in parallel and leaves the
-// reader where that reading stopped.
-void loadEntitiesInParallel(LoadContext& c, tag_READER* r, tag_ENTITYREAD& e)
-{
-    const std::uint64_t forced = gChunkForTests.load();
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned workers = forced ? 3u : std::min(cores, 8u) - 1u;
-    const std::uint64_t start = r->position;
-    if (workers == 0 || start >= r->length || (!forced && r->length - start < kParallelFrom))
-        return;
-    const std::uint64_t step =
-        forced ? forced : std::clamp<std::uint64_t>((r->length - start) / (workers * 8u), 64 * 1024, 1024 * 1024);
-    if (step >= r->length - start)
-        return;   // one stretch: the one reading
-    tag_DRAWING* d = c.drawing;
+// The reading threads of one load. They start with the load, so that their
+// making overlaps reading the header, tables and blocks, and wait for the
+// first ENTITIES section; they end when it is read or the load ends.
+class EntityThreads {
+public:
+    explicit EntityThreads(unsigned workers)
+    {
+        try {
+            for (unsigned i = 0; i < workers; ++i)
+                mThreads.emplace_back([this] { work(); });
+        } catch (...) {
+            // Fewer threads (or none): those that run do the work.
+        }
+    }
+    ~EntityThreads() { finish(); }
+    EntityThreads(const EntityThreads&) = delete;
+    EntityThreads& operator=(const EntityThreads&) = delete;
 
-    std::vector<Chunk> chunks;
-    std::vector<std::thread> threads;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool go = false;
-    std::size_t parsed = 0;                 // chunks read, counted from the first
-    std::uint64_t parsedBytes = 0;          // their records' bytes
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> stop{false};
-    std::vector<std::vector<char>> spare;   // record buffers free for a stretch
-    ListPages pages(d->entities);
-    BlockIndex blocks;                      // the blocks stored before the section
-    const bool names = c.listener != nullptr;
+    unsigned count() const { return static_cast<unsigned>(mThreads.size()); }
+
+    // Reads what it can of the ENTITIES section in parallel stretches of
+    // about step bytes, stores it, and leaves the reader where that reading
+    // stopped.
+    void read(LoadContext& c, tag_READER* r, tag_ENTITYREAD& e, std::uint64_t step);
+
+private:
+    void work();
+    void finish()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mQuit = true;
+        }
+        mChanged.notify_all();
+        for (std::thread& t : mThreads)
+            t.join();
+        mThreads.clear();
+    }
+
+    std::vector<std::thread> mThreads;
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    bool mGo = false;
+    bool mQuit = false;
+    // The plan: set before mGo, read-only while the threads run.
+    const tag_READER* mFrom = nullptr;
+    tag_DRAWING* mDrawing = nullptr;
+    BlockIndex mBlocks;                         // the blocks stored before the section
+    bool mNames = false;
+    std::vector<Chunk> mChunks;
+    std::unique_ptr<ListPages> mPages;
+    // Shared while they run.
+    std::vector<std::vector<char>> mSpare;      // record buffers free for a stretch
+    std::size_t mParsed = 0;                    // stretches read, counted from the first
+    std::uint64_t mParsedBytes = 0;             // their records' bytes
+    std::atomic<std::size_t> mNext{0};
+    std::atomic<bool> mStop{false};
+};
+
+void EntityThreads::work()
+{
+    ChunkReader own;
+    own.reader = detail::forkReader();
+    own.record.reset(new (std::nothrow) tag_ENTITYREAD);
+    own.tables.reset(new (std::nothrow) TableNames);
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mChanged.wait(lock, [&] { return mGo || mQuit; });
+        if (!mGo)
+            return;
+    }
+    for (std::size_t i; !mStop.load() && (i = mNext.fetch_add(1)) < mChunks.size();) {
+        Chunk& chunk = mChunks[i];
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (!mSpare.empty()) {
+                chunk.records = std::move(mSpare.back());
+                mSpare.pop_back();
+            }
+        }
+        readChunk(mFrom, own, mDrawing, mBlocks, chunk, mNames);
+        std::uint64_t prefaultTo = 0;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            chunk.done = true;
+            for (; mParsed < mChunks.size() && mChunks[mParsed].done; ++mParsed)
+                mParsedBytes += mChunks[mParsed].records.size();
+            prefaultTo = mParsedBytes;
+        }
+        mChanged.notify_all();
+        if (!mStop.load())
+            mPages->prefault(mPages->base() + prefaultTo);
+    }
+}
+
+void EntityThreads::read(LoadContext& c, tag_READER* r, tag_ENTITYREAD& e, std::uint64_t step)
+{
+    const std::uint64_t start = r->position;
+    if (mThreads.empty() || start >= r->length || step >= r->length - start)
+        return;
+    tag_DRAWING* d = c.drawing;
     // The reading threads allocate polyline vertices from heaps of their
     // own; grown a page or two at a time, every growth holds up the page
     // faults of all the others. Large steps while they run, the usual after.
@@ -519,94 +594,86 @@ void loadEntitiesInParallel(LoadContext& c, tag_READER* r, tag_ENTITYREAD& e)
         if (seams.size() < 2)
             return;
         seams.push_back(r->length);
-        chunks.resize(seams.size() - 1);
-        // Buffers made here, before the threads start: a reading thread that
-        // grows its own heap step by step holds up the others' page faults.
-        for (std::size_t i = 0; i < chunks.size(); ++i) {
-            chunks[i].start = seams[i];
-            chunks[i].end = seams[i + 1];
-            const auto text = static_cast<std::size_t>(chunks[i].end - chunks[i].start);
-            chunks[i].names.reserve(text / 8 + 256);
-            chunks[i].side.reserve(text / 16 + 256);
+        mChunks.resize(seams.size() - 1);
+        // Buffers made here, not by the reading threads: a thread that grows
+        // its own heap step by step holds up the others' page faults.
+        for (std::size_t i = 0; i < mChunks.size(); ++i) {
+            mChunks[i].start = seams[i];
+            mChunks[i].end = seams[i + 1];
+            const auto text = static_cast<std::size_t>(mChunks[i].end - mChunks[i].start);
+            mChunks[i].names.reserve(text / 8 + 256);
+            mChunks[i].side.reserve(text / 16 + 256);
         }
-        // Records take about as many bytes as their text: room for them
-        // up front, so that the list seldom has to move.
-        pages.reserve(r->length - start);
-        // Record buffers, used again once stored: a few stretches' worth
-        // of pages, made present in one go.
-        spare.resize(workers + 2u);
-        for (std::vector<char>& buffer : spare)
+        mPages = std::make_unique<ListPages>(d->entities);
+        // Records take about as many bytes as their text: room for them up
+        // front, so that the list seldom has to move.
+        mPages->reserve(r->length - start);
+        // Record buffers, used again once stored.
+        mSpare.resize(mThreads.size() + 2u);
+        for (std::vector<char>& buffer : mSpare)
             buffer.reserve(static_cast<std::size_t>(step) + step / 2);
-        blocks = c.blocks;
-        blocks.catchUp(d);
-        auto work = [&] {
-            ChunkReader own;
-            own.reader = detail::forkReader(r);
-            own.record.reset(new (std::nothrow) tag_ENTITYREAD);
-            own.tables.reset(new (std::nothrow) TableNames);
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return go; });
-            }
-            for (std::size_t i; !stop.load() && (i = next.fetch_add(1)) < chunks.size();) {
-                {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    if (!spare.empty()) {
-                        chunks[i].records = std::move(spare.back());
-                        spare.pop_back();
-                    }
-                }
-                readChunk(r, own, d, blocks, chunks[i], names);
-                std::uint64_t prefaultTo = 0;
-                {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    chunks[i].done = true;
-                    for (; parsed < chunks.size() && chunks[parsed].done; ++parsed)
-                        parsedBytes += chunks[parsed].records.size();
-                    prefaultTo = parsedBytes;
-                }
-                changed.notify_all();
-                if (!stop.load())
-                    pages.prefault(pages.base() + prefaultTo);
-            }
-        };
-        for (unsigned i = 0; i < workers; ++i)
-            threads.emplace_back(work);
+        mBlocks = c.blocks;
+        mBlocks.catchUp(d);
     } catch (...) {
-        // No thread (or no memory for the plan): whatever runs finishes below.
-    }
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        go = true;
-    }
-    changed.notify_all();
-    if (threads.empty())
+        mChunks.clear();   // no memory for the plan: the one reading
         return;
+    }
+    mFrom = r;
+    mDrawing = d;
+    mNames = c.listener != nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mGo = true;
+    }
+    mChanged.notify_all();
 
     // Store the stretches in order while later ones are still read.
     std::size_t stored = 0;
-    for (; stored < chunks.size(); ++stored) {
-        Chunk& chunk = chunks[stored];
+    for (; stored < mChunks.size(); ++stored) {
+        Chunk& chunk = mChunks[stored];
         {
-            std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return chunk.done; });
+            std::unique_lock<std::mutex> lock(mMutex);
+            mChanged.wait(lock, [&] { return chunk.done; });
         }
-        if (chunk.failed || (stored > 0 && !chunks[stored - 1].exact))
+        if (chunk.failed || (stored > 0 && !mChunks[stored - 1].exact))
             break;
-        pages.reserve(chunk.records.size());
+        mPages->reserve(chunk.records.size());
         storeChunk(c, chunk, e);
         chunk.records.clear();
-        std::lock_guard<std::mutex> lock(mutex);
-        if (spare.size() < spare.capacity())
-            spare.push_back(std::move(chunk.records));
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mSpare.size() < mSpare.capacity())
+            mSpare.push_back(std::move(chunk.records));
     }
-    stop.store(true);
-    for (std::thread& t : threads)
-        t.join();
+    mStop.store(true);
+    finish();
     if (stored > 0)
-        detail::continueFrom(r, chunks[stored - 1].stopped);
-    for (std::size_t i = stored; i < chunks.size(); ++i)
-        dropStaged(chunks[i]);
+        detail::continueFrom(r, mChunks[stored - 1].stopped);
+    for (std::size_t i = stored; i < mChunks.size(); ++i)
+        dropStaged(mChunks[i]);
+    mChunks.clear();
+}
+
+// The threads for the load of a file of length bytes; null when one
+// reading does.
+std::unique_ptr<EntityThreads> entityThreads(std::uint64_t length)
+{
+    const bool forced = gChunkForTests.load() != 0;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned workers = forced ? 3u : std::min(cores, 8u) - 1u;
+    if (workers == 0 || (!forced && length < kParallelFrom))
+        return nullptr;
+    std::unique_ptr<EntityThreads> threads(new (std::nothrow) EntityThreads(workers));
+    if (!threads || threads->count() == 0)
+        return nullptr;
+    return threads;
+}
+
+// The size of the stretches of an ENTITIES section of the given bytes.
+std::uint64_t stretchBytes(std::uint64_t bytes, unsigned workers)
+{
+    if (const std::uint64_t forced = gChunkForTests.load())
+        return forced;
+    return std::clamp<std::uint64_t>(bytes / (workers * 8u), 64 * 1024, 1024 * 1024);
 }
 
 void loadEntities(LoadContext& c, int blockId)
@@ -620,8 +687,9 @@ void loadEntities(LoadContext& c, int blockId)
         HGLOBAL h;
         ~Unlock() { GlobalUnlock(h); }
     } unlock{c.reader};
-    if (blockId == 0 && r->section == SEC_ENTITIES) {
-        loadEntitiesInParallel(c, r, *record);
+    if (blockId == 0 && r->section == SEC_ENTITIES && c.threads) {
+        c.threads->read(c, r, *record, stretchBytes(r->length - r->position, c.threads->count()));
+        c.threads.reset();   // the first ENTITIES section only
     }
     while (detail::readEntity(r, record.get())) {
         HGLOBAL vertices = nullptr;
@@ -696,7 +764,14 @@ int drawingLoad(HGLOBAL drawing, const char* path, DxfLoadListener* listener)
         GlobalUnlock(drawing);
         return 0;
     }
-    LoadContext c{drawing, reader, d, listener, {}, {}, {}, {}, {}};
+    LoadContext c{drawing, reader, d, listener, {}, {}, {}, {}, {}, nullptr};
+    {
+        auto* r = static_cast<tag_READER*>(GlobalLock(reader));
+        if (r) {
+            c.threads = entityThreads(r->length);
+            GlobalUnlock(reader);
+        }
+    }
     bool ok = true;
     if (readerIsBinary(reader)) {
         fail(c, "a binary DXF file is not read");

@@ -428,12 +428,9 @@ int findPair(tag_READER* r, const char* name, const char* stop)
     return 0;
 }
 
-tag_READER* forkReader(const tag_READER* from)
+tag_READER* forkReader()
 {
-    auto* r = static_cast<tag_READER*>(std::calloc(1, sizeof(tag_READER)));
-    if (r)
-        restartReader(r, from, from->position);
-    return r;
+    return static_cast<tag_READER*>(std::calloc(1, sizeof(tag_READER)));
 }
 
 void freeForkedReader(tag_READER* r)

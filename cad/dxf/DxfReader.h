@@ -99,9 +99,9 @@ int readEntity(tag_READER* r, tag_ENTITYREAD* record);
 HGLOBAL takeVertices(tag_READER* r, int* count);
 
 // Readers of parts of one file, for threads reading the ENTITIES section:
-// a new state (not a handle) on the same open file, in from's section; null
-// when memory is short. The file stays open when it is freed.
-tag_READER* forkReader(const tag_READER* from);
+// a new state (not a handle), zeroed, to be put on a file by restartReader;
+// null when memory is short. Freeing it leaves the file open.
+tag_READER* forkReader();
 void freeForkedReader(tag_READER* r);
 // Puts a forked reader at position, in from's section, as new.
 void restartReader(tag_READER* r, const tag_READER* from, std::uint64_t position);
