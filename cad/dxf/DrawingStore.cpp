@@ -34,7 +34,10 @@ private:
 bool initList(tag_ENTITYLIST& list, std::uint64_t capacity)
 {
     std::memset(&list, 0, sizeof list);
-    list.records = GlobalAlloc(GHND, capacity);
+    // Not zero-filled: every byte below the used end is written before it
+    // is read, and a page is only made when a record reaches it (a drawing
+    // of many small blocks would otherwise fill their every page).
+    list.records = GlobalAlloc(GMEM_MOVEABLE, capacity);
     if (!list.records)
         return false;
     list.capacity = capacity;
