@@ -30,16 +30,17 @@ namespace CADIO {
 
 namespace {
 
-// Resolves symbol names to ids, remembering the last answer per table:
-// consecutive entities mostly name the same layer and line type.
+// Resolves symbol names to ids, remembering the last few answers: entities
+// mostly name a few layers and line types, often in turn.
 class NameCache {
 public:
     int find(tag_DRAWING* d, int table, const char* name)
     {
         if (!name[0])
             return 0;
-        if (mValid && mTable == table && std::strcmp(mName, name) == 0)
-            return mId;
+        for (const Answer& a : mAnswers)
+            if (a.table == table && a.name[0] == name[0] && std::strcmp(a.name, name) == 0)
+                return a.id;
         int id = 0;
         const tag_TABLEENTRY* e = nullptr;
         int count = 0;
@@ -57,18 +58,23 @@ public:
             if (sameName(entry->name, name))
                 id = entry->id;   // the last match wins
         }
-        mValid = true;
-        mTable = table;
-        copyText(mName, sizeof mName, name);
-        mId = id;
+        Answer& a = mAnswers[mNext];
+        mNext = (mNext + 1) % kAnswers;
+        a.table = table;
+        copyText(a.name, sizeof a.name, name);
+        a.id = id;
         return id;
     }
 
 private:
-    bool mValid = false;
-    int mTable = 0;
-    char mName[kNameSize] = {};
-    int mId = 0;
+    static constexpr int kAnswers = 4;
+    struct Answer {
+        int table = 0;   // 0: no answer yet
+        char name[kNameSize] = {};
+        int id = 0;
+    };
+    Answer mAnswers[kAnswers];
+    int mNext = 0;
 };
 
 // Block ids by name (compared without case, as the store compares them).
