@@ -11,6 +11,7 @@
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -373,10 +374,16 @@ void storeChunk(LoadContext& c, Chunk& chunk, tag_ENTITYREAD& e)
     // Runs of records that need nothing more go to the store in one move.
     std::size_t run = 0;
     for (std::size_t at = 0; at < bytes;) {
+        std::int16_t type;
+        std::memcpy(&type, records + at + offsetof(tag_ENTITYHEADER, type), sizeof type);
+        const std::size_t size = entityDataSize(type);
+        const std::size_t length = align8(sizeof(tag_ENTITYHEADER) + size);
+        if (type != ENT_INSERT && type != ENT_DIMENSION) {
+            at += length;
+            continue;
+        }
         tag_ENTITYHEADER header;
         std::memcpy(&header, records + at, sizeof header);
-        const std::size_t size = entityDataSize(header.type);
-        const std::size_t length = align8(sizeof header + size);
         if (header.type == ENT_INSERT) {
             tag_INSERT insert;
             std::memcpy(&insert, records + at + sizeof header, sizeof insert);
@@ -391,9 +398,6 @@ void storeChunk(LoadContext& c, Chunk& chunk, tag_ENTITYREAD& e)
                 at += length;
                 continue;
             }
-        } else if (header.type != ENT_DIMENSION) {
-            at += length;
-            continue;
         }
         // An INSERT whose block is not stored is dropped; a DIMENSION is
         // stored the one way (it may add a block).

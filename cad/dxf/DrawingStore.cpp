@@ -3,6 +3,7 @@
 #include "cad/dxf/DxfText.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace CADIO {
@@ -385,12 +386,14 @@ void appendPrepared(tag_DRAWING* d, char* records, std::size_t bytes)
     }
     auto* base = list.used + bytes < list.capacity ? static_cast<char*>(GlobalLock(list.records)) : nullptr;
     for (std::size_t at = 0; at < bytes;) {
-        tag_ENTITYHEADER header;
-        std::memcpy(&header, records + at, sizeof header);
-        const std::size_t size = entityDataSize(header.type);
-        const std::uint64_t length = align8(sizeof header + size);
-        char* data = records + at + sizeof header;
+        std::int16_t type;
+        std::memcpy(&type, records + at + offsetof(tag_ENTITYHEADER, type), sizeof type);
+        const std::size_t size = entityDataSize(type);
+        const std::uint64_t length = align8(sizeof(tag_ENTITYHEADER) + size);
+        char* data = records + at + sizeof(tag_ENTITYHEADER);
         if (!base) {
+            tag_ENTITYHEADER header;
+            std::memcpy(&header, records + at, sizeof header);
             // No room for the run: one by one, as far as the list grows.
             tag_ENTITYDATA local;
             std::memcpy(&local, data, size);
@@ -399,12 +402,17 @@ void appendPrepared(tag_DRAWING* d, char* records, std::size_t bytes)
             if (vertices)
                 GlobalFree(vertices);
         } else {
-            header.id = ++d->nextId;
-            header.deleted = 0;
-            header.previous = list.last;
-            header.end = list.used + length;
-            std::memcpy(base + list.used, &header, sizeof header);
-            std::memcpy(base + list.used + sizeof header, data, static_cast<std::size_t>(length - sizeof header));
+            // The record as it is, then the fields the store gives it.
+            char* to = base + list.used;
+            std::memcpy(to, records + at, static_cast<std::size_t>(length));
+            const std::int32_t id = ++d->nextId;
+            const std::int32_t deleted = 0;
+            const std::uint64_t previous = list.last;
+            const std::uint64_t end = list.used + length;
+            std::memcpy(to + offsetof(tag_ENTITYHEADER, id), &id, sizeof id);
+            std::memcpy(to + offsetof(tag_ENTITYHEADER, deleted), &deleted, sizeof deleted);
+            std::memcpy(to + offsetof(tag_ENTITYHEADER, previous), &previous, sizeof previous);
+            std::memcpy(to + offsetof(tag_ENTITYHEADER, end), &end, sizeof end);
             list.last = list.used;
             list.used += length;
             ++list.count;
