@@ -261,7 +261,10 @@ bool readLightweight(tag_READER* r, tag_ENTITYREAD* e)
     bool complete = true;
     for (;;) {
         r->mark = r->position;
-        if (!detail::getPair(r)) {
+        // Most pairs are coordinates: their numbers read straight.
+        double number = 0.0;
+        const bool plain = detail::getNumberPair(r, 10, 20, number);
+        if (!plain && !detail::getPair(r)) {
             complete = false;
             break;
         }
@@ -271,10 +274,10 @@ bool readLightweight(tag_READER* r, tag_ENTITYREAD* e)
             if (open && !pushVertex(r, locked, v))
                 open = false;
             v = tag_VERTEX{};
-            v.x = parseDouble(r->value);
+            v.x = plain ? number : parseDouble(r->value);
             open = true;
         } else if (r->code == 20) {
-            v.y = parseDouble(r->value);
+            v.y = plain ? number : parseDouble(r->value);
         } else if (!commonGroup(e, r->code, r->value, false) && r->code == 70) {
             e->data.polyline.flags = parseInt(r->value, INT32_MIN, INT32_MAX);
         }

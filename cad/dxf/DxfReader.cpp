@@ -302,12 +302,12 @@ int getLine(tag_READER* r, char* text, int size)
 
 namespace {
 
-// The common pair read straight out of the window: a code line of blanks
-// and up to four digits, and a value line shorter than the value buffer,
-// both whole in the window with the byte after them. Anything else (and
-// nothing is changed then) is left to the line-by-line reading, which
-// gives the same pair for these lines.
-bool getSimplePair(tag_READER* r)
+// The common pair found straight in the window: a code line of blanks and
+// up to four digits, and a value line shorter than the value buffer, both
+// whole in the window with the byte after them and within the length
+// measured at opening. False for anything else, which the line-by-line
+// reading then reads (giving the same pair for these lines).
+bool simplePair(const tag_READER* r, int& code, const char*& value, std::size_t& length, std::uint64_t& consumed)
 {
     if (r->position < r->windowStart)
         return false;
@@ -319,14 +319,14 @@ bool getSimplePair(tag_READER* r)
     const char* p = begin;
     while (p < end && (*p == ' ' || *p == '\t'))
         ++p;
-    int code = 0;
+    code = 0;
     const char* digits = p;
     while (p < end && *p >= '0' && *p <= '9' && p - digits < 4)
         code = code * 10 + (*p++ - '0');
     if (p == digits || end - p < 2 || (*p != '\r' && *p != '\n'))
         return false;
     p += *p == '\r' && p[1] == '\n' ? 2 : 1;
-    const char* const value = p;
+    value = p;
     const char* stop = nullptr;
 #ifdef __SSE2__
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
@@ -347,10 +347,19 @@ bool getSimplePair(tag_READER* r)
 #endif
     if (!stop)
         return false;
-    const std::size_t length = static_cast<std::size_t>(stop - value);
+    length = static_cast<std::size_t>(stop - value);
     p = stop + (*stop == '\r' && stop[1] == '\n' ? 2 : 1);
-    // Within the length measured at opening, as the line reader keeps to.
-    if (length >= static_cast<std::size_t>(kValueLineSize) || r->position + static_cast<std::uint64_t>(p - begin) > r->length)
+    consumed = static_cast<std::uint64_t>(p - begin);
+    return length < static_cast<std::size_t>(kValueLineSize) && r->position + consumed <= r->length;
+}
+
+bool getSimplePair(tag_READER* r)
+{
+    int code = 0;
+    const char* value = nullptr;
+    std::size_t length = 0;
+    std::uint64_t consumed = 0;
+    if (!simplePair(r, code, value, length, consumed))
         return false;
 #ifdef __SSE2__
     // A short value (the most common) goes over as its 16 bytes at once;
@@ -362,7 +371,7 @@ bool getSimplePair(tag_READER* r)
 #endif
         std::memcpy(r->value, value, length);
     r->value[length] = '\0';
-    r->position += static_cast<std::uint64_t>(p - begin);
+    r->position += consumed;
     r->code = code;
     if (code == 0 && r->value[0] == 'E' && std::strcmp(r->value, "ENDSEC") == 0)
         r->sectionOpen = 0;
@@ -392,6 +401,30 @@ int getPair(tag_READER* r)
     if (code == 0 && r->value[0] == 'E' && std::strcmp(r->value, "ENDSEC") == 0)
         r->sectionOpen = 0;
     return 1;
+}
+
+bool getNumberPair(tag_READER* r, int first, int second, double& number)
+{
+    int code = 0;
+    const char* value = nullptr;
+    std::size_t length = 0;
+    std::uint64_t consumed = 0;
+    if (r->position >= r->length || !simplePair(r, code, value, length, consumed) || (code != first && code != second))
+        return false;
+    // The value as parseDouble reads it when it is a plain decimal: blanks
+    // (within the line) and a '+' before it; the line's ending stops the
+    // digits as the end of the text would.
+    const char* p = value;
+    const char* const end = value + length;
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\v' || *p == '\f'))
+        ++p;
+    if (p < end && *p == '+')
+        ++p;
+    if (p == end || !parsePlainDecimal(p, number))
+        return false;
+    r->position += consumed;
+    r->code = code;
+    return true;
 }
 
 void rewind(tag_READER* r)

@@ -88,6 +88,10 @@ HGLOBAL readerTakeVertices(HGLOBAL reader, int* count);
 namespace detail {
 int getLine(tag_READER* r, char* text, int size);
 int getPair(tag_READER* r);
+// A pair of code first or second whose value is a plain decimal, read
+// straight as its number (the value buffer is left as it was); false, with
+// nothing read, for any other pair.
+bool getNumberPair(tag_READER* r, int first, int second, double& number);
 void rewind(tag_READER* r);
 int findPair(tag_READER* r, const char* name, const char* stop);
 // Passes over pairs up to the next code 0, left as the current pair (the
