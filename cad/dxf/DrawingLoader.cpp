@@ -507,6 +507,8 @@ public:
 
 private:
     void work();
+    // Reads the next stretch no thread has taken; false when none is left.
+    bool readNext(ChunkReader& own);
     void finish()
     {
         {
@@ -551,28 +553,36 @@ void EntityThreads::work()
         if (!mGo)
             return;
     }
-    for (std::size_t i; !mStop.load() && (i = mNext.fetch_add(1)) < mChunks.size();) {
-        Chunk& chunk = mChunks[i];
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            if (!mSpare.empty()) {
-                chunk.records = std::move(mSpare.back());
-                mSpare.pop_back();
-            }
-        }
-        readChunk(mFrom, own, mDrawing, mBlocks, chunk, mNames);
-        std::uint64_t prefaultTo = 0;
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            chunk.done = true;
-            for (; mParsed < mChunks.size() && mChunks[mParsed].done; ++mParsed)
-                mParsedBytes += mChunks[mParsed].records.size();
-            prefaultTo = mParsedBytes;
-        }
-        mChanged.notify_all();
-        if (!mStop.load())
-            mPages->prefault(mPages->base() + prefaultTo);
+    while (readNext(own)) {
     }
+}
+
+bool EntityThreads::readNext(ChunkReader& own)
+{
+    std::size_t i = 0;
+    if (mStop.load() || (i = mNext.fetch_add(1)) >= mChunks.size())
+        return false;
+    Chunk& chunk = mChunks[i];
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (!mSpare.empty()) {
+            chunk.records = std::move(mSpare.back());
+            mSpare.pop_back();
+        }
+    }
+    readChunk(mFrom, own, mDrawing, mBlocks, chunk, mNames);
+    std::uint64_t prefaultTo = 0;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        chunk.done = true;
+        for (; mParsed < mChunks.size() && mChunks[mParsed].done; ++mParsed)
+            mParsedBytes += mChunks[mParsed].records.size();
+        prefaultTo = mParsedBytes;
+    }
+    mChanged.notify_all();
+    if (!mStop.load())
+        mPages->prefault(mPages->base() + prefaultTo);
+    return true;
 }
 
 void EntityThreads::read(LoadContext& c, tag_READER* r, tag_ENTITYREAD& e, std::uint64_t step)
@@ -637,13 +647,26 @@ void EntityThreads::read(LoadContext& c, tag_READER* r, tag_ENTITYREAD& e, std::
     }
     mChanged.notify_all();
 
-    // Store the stretches in order while later ones are still read.
+    // Store the stretches in order while later ones are still read; while
+    // the next to store is not read yet, this thread reads one as well.
+    ChunkReader own;
+    own.reader = detail::forkReader();
+    own.record.reset(new (std::nothrow) tag_ENTITYREAD);
+    own.tables.reset(new (std::nothrow) TableNames);
     std::size_t stored = 0;
     for (; stored < mChunks.size(); ++stored) {
         Chunk& chunk = mChunks[stored];
-        {
-            std::unique_lock<std::mutex> lock(mMutex);
-            mChanged.wait(lock, [&] { return chunk.done; });
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                if (chunk.done)
+                    break;
+            }
+            if (!readNext(own)) {
+                std::unique_lock<std::mutex> lock(mMutex);
+                mChanged.wait(lock, [&] { return chunk.done; });
+                break;
+            }
         }
         if (chunk.failed || (stored > 0 && !mChunks[stored - 1].exact))
             break;
