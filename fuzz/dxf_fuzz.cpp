@@ -1,12 +1,14 @@
 // DXF drawings: any bytes go the whole way a user's file goes, read by the
-// engine, converted into the model, fitted, placed with the plan's mapping
-// and drawn into a picture, without a crash, a hang or a leak. The bytes
+// engine (odd-sized inputs with the ENTITIES section in parallel stretches),
+// converted into the model, fitted, placed with the plan's mapping and
+// drawn into a picture, without a crash, a hang or a leak. The bytes
 // reach the reader as a memory file: nothing is written to disk but the
 // reader's empty "dxf.log" in the folder the target runs in.
 
 #include "cad/Entity.h"
 #include "cad/QPainterCanvas.h"
 #include "cad/View.h"
+#include "cad/dxf/DrawingStore.h"
 
 #include <QImage>
 #include <QPainter>
@@ -54,6 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!fill(fd, data, size))
         return 0;
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    // Inputs of odd size also go through the parallel reading of ENTITIES,
+    // in stretches far smaller than a real load takes.
+    CADIO::detail::setEntityChunkForTests(size % 2 ? 48 : 0);
 
     // The plan's mapping at zoom 1.2, panned, in a small window.
     VorIRI::Entity::setWorldTowindowFun([](double& x, double& y) {

@@ -3,6 +3,7 @@
 #include "cad/dxf/DxfText.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace CADIO {
@@ -34,7 +35,10 @@ private:
 bool initList(tag_ENTITYLIST& list, std::uint64_t capacity)
 {
     std::memset(&list, 0, sizeof list);
-    list.records = GlobalAlloc(GHND, capacity);
+    // Not zero-filled: every byte below the used end is written before it
+    // is read, and a page is only made when a record reaches it (a drawing
+    // of many small blocks would otherwise fill their every page).
+    list.records = GlobalAlloc(GMEM_MOVEABLE, capacity);
     if (!list.records)
         return false;
     list.capacity = capacity;
@@ -304,7 +308,7 @@ const tag_DIMSTYLE* findDimStyle(const tag_DRAWING* d, int id)
     return nullptr;
 }
 
-int addEntity(tag_DRAWING* d, int blockId, tag_ENTITYHEADER* header, const void* data)
+int addEntity(tag_DRAWING* d, int blockId, tag_ENTITYHEADER* header, const void* data, HGLOBAL* adopt)
 {
     if (!storedType(header->type))
         return 0;
@@ -326,6 +330,17 @@ int addEntity(tag_DRAWING* d, int blockId, tag_ENTITYHEADER* header, const void*
     HGLOBAL copied = nullptr;
     if (header->type == ENT_POLYLINE) {
         const auto count = local.polyline.count > 0 ? static_cast<std::size_t>(local.polyline.count) : 0u;
+        if (count && adopt && *adopt && *adopt == local.polyline.vertices
+            && GlobalSize(*adopt) == count * sizeof(tag_VERTEX)) {
+            header->id = ++d->nextId;
+            header->deleted = 0;
+            if (!appendRecord(*list, *header, &local, size)) {
+                --d->nextId;
+                return 0;
+            }
+            *adopt = nullptr;
+            return header->id;
+        }
         if (count && local.polyline.vertices) {
             copied = GlobalAlloc(GMEM_MOVEABLE, count * sizeof(tag_VERTEX));
             const void* src = GlobalLock(local.polyline.vertices);
@@ -355,6 +370,57 @@ int addEntity(tag_DRAWING* d, int blockId, tag_ENTITYHEADER* header, const void*
         return 0;
     }
     return header->id;
+}
+
+void appendPrepared(tag_DRAWING* d, char* records, std::size_t bytes)
+{
+    tag_ENTITYLIST& list = d->entities;
+    // Room for the whole run in one growth (as large as the list at least),
+    // then one lock for all of it.
+    if (list.used + bytes >= list.capacity) {
+        const std::uint64_t capacity = std::max(list.used + bytes + 1, list.capacity + std::max(kListStep, list.capacity));
+        if (HGLOBAL grown = GlobalReAlloc(list.records, capacity, GMEM_MOVEABLE)) {
+            list.records = grown;
+            list.capacity = capacity;
+        }
+    }
+    auto* base = list.used + bytes < list.capacity ? static_cast<char*>(GlobalLock(list.records)) : nullptr;
+    for (std::size_t at = 0; at < bytes;) {
+        std::int16_t type;
+        std::memcpy(&type, records + at + offsetof(tag_ENTITYHEADER, type), sizeof type);
+        const std::size_t size = entityDataSize(type);
+        const std::uint64_t length = align8(sizeof(tag_ENTITYHEADER) + size);
+        char* data = records + at + sizeof(tag_ENTITYHEADER);
+        if (!base) {
+            tag_ENTITYHEADER header;
+            std::memcpy(&header, records + at, sizeof header);
+            // No room for the run: one by one, as far as the list grows.
+            tag_ENTITYDATA local;
+            std::memcpy(&local, data, size);
+            HGLOBAL vertices = header.type == ENT_POLYLINE ? local.polyline.vertices : nullptr;
+            addEntity(d, 0, &header, &local, &vertices);
+            if (vertices)
+                GlobalFree(vertices);
+        } else {
+            // The record as it is, then the fields the store gives it.
+            char* to = base + list.used;
+            std::memcpy(to, records + at, static_cast<std::size_t>(length));
+            const std::int32_t id = ++d->nextId;
+            const std::int32_t deleted = 0;
+            const std::uint64_t previous = list.last;
+            const std::uint64_t end = list.used + length;
+            std::memcpy(to + offsetof(tag_ENTITYHEADER, id), &id, sizeof id);
+            std::memcpy(to + offsetof(tag_ENTITYHEADER, deleted), &deleted, sizeof deleted);
+            std::memcpy(to + offsetof(tag_ENTITYHEADER, previous), &previous, sizeof previous);
+            std::memcpy(to + offsetof(tag_ENTITYHEADER, end), &end, sizeof end);
+            list.last = list.used;
+            list.used += length;
+            ++list.count;
+        }
+        at += static_cast<std::size_t>(length);
+    }
+    if (base)
+        GlobalUnlock(list.records);
 }
 
 } // namespace detail

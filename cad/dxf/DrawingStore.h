@@ -78,9 +78,21 @@ void drawingAddArrowhead(tag_DRAWING* drawing, int blockId, const tag_ENTITYHEAD
 std::size_t settingDataSize(int kind);
 
 namespace detail {
-int addEntity(tag_DRAWING* d, int blockId, tag_ENTITYHEADER* header, const void* data);
+// With adopt (a POLYLINE whose data names *adopt as its vertices, of
+// exactly its count), the store keeps that block instead of a copy and
+// clears *adopt; the caller frees whatever *adopt still holds.
+int addEntity(tag_DRAWING* d, int blockId, tag_ENTITYHEADER* header, const void* data, HGLOBAL* adopt = nullptr);
 int addBlock(tag_DRAWING* d, const tag_BLOCKHEADER* block);
 const tag_DIMSTYLE* findDimStyle(const tag_DRAWING* d, int id);
+// Stores records prepared in list form (each a header and its type's data,
+// padded to 8 bytes; a POLYLINE's vertices the store's to keep) at the end
+// of the top-level list, each with the next id and its offsets, as
+// addEntity would one by one. A record that cannot be stored (no memory)
+// is dropped with its vertices.
+void appendPrepared(tag_DRAWING* d, char* records, std::size_t bytes);
+// Tests: read the ENTITIES section of every file in parallel stretches of
+// about this many bytes (0: only large files, in stretches by their size).
+void setEntityChunkForTests(std::uint64_t bytes);
 } // namespace detail
 
 } // namespace CADIO

@@ -6,7 +6,12 @@
 #include "cad/dxf/DxfNumber.h"
 #include "cad/dxf/DxfText.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace CADIO {
 
@@ -256,7 +261,10 @@ bool readLightweight(tag_READER* r, tag_ENTITYREAD* e)
     bool complete = true;
     for (;;) {
         r->mark = r->position;
-        if (!detail::getPair(r)) {
+        // Most pairs are coordinates: their numbers read straight.
+        double number = 0.0;
+        const bool plain = detail::getNumberPair(r, 10, 20, number);
+        if (!plain && !detail::getPair(r)) {
             complete = false;
             break;
         }
@@ -266,10 +274,10 @@ bool readLightweight(tag_READER* r, tag_ENTITYREAD* e)
             if (open && !pushVertex(r, locked, v))
                 open = false;
             v = tag_VERTEX{};
-            v.x = parseDouble(r->value);
+            v.x = plain ? number : parseDouble(r->value);
             open = true;
         } else if (r->code == 20) {
-            v.y = parseDouble(r->value);
+            v.y = plain ? number : parseDouble(r->value);
         } else if (!commonGroup(e, r->code, r->value, false) && r->code == 70) {
             e->data.polyline.flags = parseInt(r->value, INT32_MIN, INT32_MAX);
         }
@@ -289,6 +297,14 @@ HGLOBAL readerTakeVertices(HGLOBAL reader, int* count)
     auto* r = static_cast<tag_READER*>(GlobalLock(reader));
     if (!r)
         return nullptr;
+    HGLOBAL taken = detail::takeVertices(r, count);
+    GlobalUnlock(reader);
+    return taken;
+}
+
+HGLOBAL detail::takeVertices(tag_READER* r, int* count)
+{
+    *count = 0;
     HGLOBAL taken = nullptr;
     const std::uint32_t n = r->vertexCount;
     if (n > 0 && r->vertices) {
@@ -311,8 +327,64 @@ HGLOBAL readerTakeVertices(HGLOBAL reader, int* count)
         }
     }
     r->vertexCount = 0;
-    GlobalUnlock(reader);
     return taken;
+}
+
+std::uint64_t detail::findEntityStart(const tag_READER* r, std::uint64_t from)
+{
+    constexpr std::size_t kStretch = kSeamStretch;
+    char buffer[kStretch];
+    if (from >= r->length)
+        return 0;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kStretch, r->length - from));
+    std::size_t got = 0;
+    while (got < want) {
+        const ssize_t n = ::pread(fileno(r->file), buffer + got, want - got, static_cast<off_t>(from + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    const char* const end = buffer + got;
+    // The end of the line at p (its first ending byte), or null when the
+    // stretch ends first; next is where the following line starts.
+    auto lineEnd = [end](const char* p, const char*& next) -> const char* {
+        while (p < end && *p != '\r' && *p != '\n')
+            ++p;
+        if (p + 1 >= end)
+            return nullptr;   // the ending (and what follows it) not all here
+        next = p + (*p == '\r' && p[1] == '\n' ? 2 : 1);
+        return p;
+    };
+    // Lines are only known to start after an ending.
+    const char* line = nullptr;
+    if (!lineEnd(buffer, line))
+        return 0;
+    for (;;) {
+        const char* valueLine = nullptr;
+        const char* codeEnd = lineEnd(line, valueLine);
+        if (!codeEnd)
+            return 0;
+        const char* p = line;
+        while (p < codeEnd && (*p == ' ' || *p == '\t'))
+            ++p;
+        if (codeEnd - p == 1 && *p == '0') {
+            const char* after = nullptr;
+            const char* valueEnd = lineEnd(valueLine, after);
+            if (!valueEnd)
+                return 0;
+            char name[16];
+            const std::size_t length = static_cast<std::size_t>(valueEnd - valueLine);
+            if (length < sizeof name) {
+                std::memcpy(name, valueLine, length);
+                name[length] = '\0';
+                if (entityType(name))
+                    return from + static_cast<std::uint64_t>(line - buffer);
+            }
+        }
+        line = valueLine;
+    }
 }
 
 std::size_t entityDataSize(int type)
@@ -380,6 +452,11 @@ int detail::readEntity(tag_READER* r, tag_ENTITYREAD* record)
         if (!detail::skipToNextRecord(r)) {
             r->section = SEC_NONE;
             r->inBlock = 0;
+            return 0;
+        }
+        if (r->stopAt && r->mark == r->stopAt) {
+            // A part's reader stops at the next part's first record.
+            detail::rewind(r);
             return 0;
         }
     }

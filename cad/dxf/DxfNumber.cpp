@@ -74,6 +74,8 @@ bool leadingDouble(const char* text, double& value)
 
 } // namespace
 
+bool parsePlainDecimal(const char* text, double& value) { return simpleDecimal(text, value); }
+
 double parseDouble(const char* text)
 {
     double value = 0.0;

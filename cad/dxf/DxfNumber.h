@@ -9,6 +9,10 @@ namespace CADIO {
 
 // A decimal floating-point value ("0.5", "  -1.0E+20", "+3"); 0 for garbage.
 double parseDouble(const char* text);
+// A plain decimal ("-123.456": at most 15 digits, no exponent) at text, up
+// to the first character that cannot continue it, as parseDouble reads it
+// after blanks and a '+'; false for any other form.
+bool parsePlainDecimal(const char* text, double& value);
 // The integer part of a decimal value, truncated toward zero ("1234.9" is
 // 1234, "-0.5" is 0, "1.0E+20" is 1e20).
 double parseIntegerPart(const char* text);

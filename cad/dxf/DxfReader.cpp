@@ -4,6 +4,7 @@
 #include "cad/dxf/DxfNumber.h"
 #include "cad/dxf/DxfText.h"
 
+#include <cerrno>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -40,14 +41,22 @@ private:
     tag_READER* mReader;
 };
 
+// Reads the window at position with pread, so that readers of several
+// parts of one file (threads reading entities) may share the descriptor.
 bool loadWindowAt(tag_READER* r, std::uint64_t position)
 {
-    if (fseeko(r->file, static_cast<off_t>(position), SEEK_SET) != 0) {
-        r->windowValid = 0;
-        return false;
+    const int fd = fileno(r->file);
+    std::uint32_t got = 0;
+    while (got < static_cast<std::uint32_t>(kWindowSize)) {
+        const ssize_t n = ::pread(fd, r->window + got, kWindowSize - got, static_cast<off_t>(position + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::uint32_t>(n);
     }
     r->windowStart = position;
-    r->windowValid = static_cast<std::uint32_t>(std::fread(r->window, 1, kWindowSize, r->file));
+    r->windowValid = got;
     return r->windowValid > 0;
 }
 
@@ -293,12 +302,12 @@ int getLine(tag_READER* r, char* text, int size)
 
 namespace {
 
-// The common pair read straight out of the window: a code line of blanks
-// and up to four digits, and a value line shorter than the value buffer,
-// both whole in the window with the byte after them. Anything else (and
-// nothing is changed then) is left to the line-by-line reading, which
-// gives the same pair for these lines.
-bool getSimplePair(tag_READER* r)
+// The common pair found straight in the window: a code line of blanks and
+// up to four digits, and a value line shorter than the value buffer, both
+// whole in the window with the byte after them and within the length
+// measured at opening. False for anything else, which the line-by-line
+// reading then reads (giving the same pair for these lines).
+bool simplePair(const tag_READER* r, int& code, const char*& value, std::size_t& length, std::uint64_t& consumed)
 {
     if (r->position < r->windowStart)
         return false;
@@ -310,14 +319,14 @@ bool getSimplePair(tag_READER* r)
     const char* p = begin;
     while (p < end && (*p == ' ' || *p == '\t'))
         ++p;
-    int code = 0;
+    code = 0;
     const char* digits = p;
     while (p < end && *p >= '0' && *p <= '9' && p - digits < 4)
         code = code * 10 + (*p++ - '0');
     if (p == digits || end - p < 2 || (*p != '\r' && *p != '\n'))
         return false;
     p += *p == '\r' && p[1] == '\n' ? 2 : 1;
-    const char* const value = p;
+    value = p;
     const char* stop = nullptr;
 #ifdef __SSE2__
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
@@ -338,10 +347,19 @@ bool getSimplePair(tag_READER* r)
 #endif
     if (!stop)
         return false;
-    const std::size_t length = static_cast<std::size_t>(stop - value);
+    length = static_cast<std::size_t>(stop - value);
     p = stop + (*stop == '\r' && stop[1] == '\n' ? 2 : 1);
-    // Within the length measured at opening, as the line reader keeps to.
-    if (length >= static_cast<std::size_t>(kValueLineSize) || r->position + static_cast<std::uint64_t>(p - begin) > r->length)
+    consumed = static_cast<std::uint64_t>(p - begin);
+    return length < static_cast<std::size_t>(kValueLineSize) && r->position + consumed <= r->length;
+}
+
+bool getSimplePair(tag_READER* r)
+{
+    int code = 0;
+    const char* value = nullptr;
+    std::size_t length = 0;
+    std::uint64_t consumed = 0;
+    if (!simplePair(r, code, value, length, consumed))
         return false;
 #ifdef __SSE2__
     // A short value (the most common) goes over as its 16 bytes at once;
@@ -353,7 +371,7 @@ bool getSimplePair(tag_READER* r)
 #endif
         std::memcpy(r->value, value, length);
     r->value[length] = '\0';
-    r->position += static_cast<std::uint64_t>(p - begin);
+    r->position += consumed;
     r->code = code;
     if (code == 0 && r->value[0] == 'E' && std::strcmp(r->value, "ENDSEC") == 0)
         r->sectionOpen = 0;
@@ -383,6 +401,30 @@ int getPair(tag_READER* r)
     if (code == 0 && r->value[0] == 'E' && std::strcmp(r->value, "ENDSEC") == 0)
         r->sectionOpen = 0;
     return 1;
+}
+
+bool getNumberPair(tag_READER* r, int first, int second, double& number)
+{
+    int code = 0;
+    const char* value = nullptr;
+    std::size_t length = 0;
+    std::uint64_t consumed = 0;
+    if (r->position >= r->length || !simplePair(r, code, value, length, consumed) || (code != first && code != second))
+        return false;
+    // The value as parseDouble reads it when it is a plain decimal: blanks
+    // (within the line) and a '+' before it; the line's ending stops the
+    // digits as the end of the text would.
+    const char* p = value;
+    const char* const end = value + length;
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\v' || *p == '\f'))
+        ++p;
+    if (p < end && *p == '+')
+        ++p;
+    if (p == end || !parsePlainDecimal(p, number))
+        return false;
+    r->position += consumed;
+    r->code = code;
+    return true;
 }
 
 void rewind(tag_READER* r)
@@ -417,6 +459,58 @@ int findPair(tag_READER* r, const char* name, const char* stop)
     r->mark = start;
     rewind(r);
     return 0;
+}
+
+tag_READER* forkReader()
+{
+    return static_cast<tag_READER*>(std::calloc(1, sizeof(tag_READER)));
+}
+
+void freeForkedReader(tag_READER* r)
+{
+    if (!r)
+        return;
+    if (r->vertices)
+        GlobalFree(r->vertices);
+    std::free(r);
+}
+
+void restartReader(tag_READER* r, const tag_READER* from, std::uint64_t position)
+{
+    r->size = sizeof(tag_READER);
+    r->file = from->file;
+    r->length = from->length;
+    r->mark = position;
+    r->position = position;
+    r->section = from->section;
+    r->table = from->table;
+    r->inBlock = from->inBlock;
+    r->sectionOpen = from->sectionOpen;
+    r->windowStart = 0;
+    r->windowValid = 0;   // read at the first pair
+    r->vertexCount = 0;
+    r->listener = nullptr;
+    r->stopAt = 0;
+}
+
+ReaderStop readerStop(const tag_READER* r)
+{
+    return {r->length, r->mark, r->position, r->section, r->table, r->inBlock, r->sectionOpen, r->code};
+}
+
+void continueFrom(tag_READER* r, const ReaderStop& stop)
+{
+    r->length = stop.length;
+    r->mark = stop.mark;
+    r->position = stop.position;
+    r->section = stop.section;
+    r->table = stop.table;
+    r->inBlock = stop.inBlock;
+    r->sectionOpen = stop.sectionOpen;
+    r->code = stop.code;
+    r->vertexCount = 0;
+    if (r->position < r->windowStart || r->position >= r->windowStart + r->windowValid)
+        loadWindowAt(r, r->position);
 }
 
 } // namespace detail

@@ -40,6 +40,9 @@ struct tag_READER {
     // Set when "0 SECTION" is found, cleared by any "0 ENDSEC" pair: still
     // set at the end of the file means the file was cut inside a section.
     std::int32_t sectionOpen;
+    // A reader of a part of the file (forkReader): passing over records it
+    // does not read, it stops at this position (0: never).
+    std::uint64_t stopAt;
 };
 
 // Opens the file; null when it is not a regular readable file (a folder, a
@@ -85,6 +88,10 @@ HGLOBAL readerTakeVertices(HGLOBAL reader, int* count);
 namespace detail {
 int getLine(tag_READER* r, char* text, int size);
 int getPair(tag_READER* r);
+// A pair of code first or second whose value is a plain decimal, read
+// straight as its number (the value buffer is left as it was); false, with
+// nothing read, for any other pair.
+bool getNumberPair(tag_READER* r, int first, int second, double& number);
 void rewind(tag_READER* r);
 int findPair(tag_READER* r, const char* name, const char* stop);
 // Passes over pairs up to the next code 0, left as the current pair (the
@@ -92,6 +99,36 @@ int findPair(tag_READER* r, const char* name, const char* stop);
 bool skipToNextRecord(tag_READER* r);
 // readerReadEntity on a locked state.
 int readEntity(tag_READER* r, tag_ENTITYREAD* record);
+// readerTakeVertices on a locked state.
+HGLOBAL takeVertices(tag_READER* r, int* count);
+
+// Readers of parts of one file, for threads reading the ENTITIES section:
+// a new state (not a handle), zeroed, to be put on a file by restartReader;
+// null when memory is short. Freeing it leaves the file open.
+tag_READER* forkReader();
+void freeForkedReader(tag_READER* r);
+// Puts a forked reader at position, in from's section, as new.
+void restartReader(tag_READER* r, const tag_READER* from, std::uint64_t position);
+// Where a reader stopped, and a reader made to go on from there.
+struct ReaderStop {
+    std::uint64_t length;
+    std::uint64_t mark;
+    std::uint64_t position;
+    std::int32_t section;
+    std::int32_t table;
+    std::int32_t inBlock;
+    std::int32_t sectionOpen;
+    std::int32_t code;
+};
+ReaderStop readerStop(const tag_READER* r);
+void continueFrom(tag_READER* r, const ReaderStop& stop);
+// The start of a record that the entity reader takes, found at or after
+// from within a short stretch: a line "0" (blanks before it allowed)
+// followed by a line naming a read entity type (VERTEX is not one). 0 when
+// there is none within kSeamStretch bytes. Whether it really starts a pair is for the reading before
+// it to tell.
+constexpr std::uint64_t kSeamStretch = 4096;
+std::uint64_t findEntityStart(const tag_READER* r, std::uint64_t from);
 } // namespace detail
 
 // Version text for a raw $ACADVER value.

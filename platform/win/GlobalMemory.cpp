@@ -1,22 +1,31 @@
 #include "platform/win/GlobalMemory.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace {
 
 // One slot per block. A handle packs the slot index and the slot's
 // generation, so a freed handle no longer matches once its slot is reused.
+// Slots live in pages that never move once made, so that locking and
+// unlocking (by far the most frequent calls) find their slot without the
+// table's mutex; making, resizing and freeing blocks take it.
 struct Slot {
-    void* data = nullptr;
-    std::size_t size = 0;
-    std::uint32_t generation = 0;
-    int locks = 0;
-    bool used = false;
+    std::atomic<void*> data{nullptr};
+    std::atomic<std::size_t> size{0};
+    std::atomic<std::uint32_t> generation{0};
+    std::atomic<int> locks{0};
+    std::atomic<bool> used{false};
 };
+
+constexpr std::uint32_t kPageBits = 12;
+constexpr std::uint32_t kPageSlots = 1u << kPageBits;
+constexpr std::uint32_t kMaxPages = 1u << 12;   // 16 Mi blocks alive at most
 
 class MovableMemoryTable {
 public:
@@ -32,52 +41,68 @@ public:
             index = mFree.back();
             mFree.pop_back();
         } else {
-            index = static_cast<std::uint32_t>(mSlots.size());
-            mSlots.emplace_back();
+            index = mSlotCount;
+            const std::uint32_t page = index >> kPageBits;
+            if (page >= kMaxPages) {
+                std::free(data);
+                return nullptr;
+            }
+            if (!mPages[page].load(std::memory_order_relaxed)) {
+                Slot* slots = new (std::nothrow) Slot[kPageSlots];
+                if (!slots) {
+                    std::free(data);
+                    return nullptr;
+                }
+                mPages[page].store(slots, std::memory_order_release);
+            }
+            ++mSlotCount;
         }
-        Slot& slot = mSlots[index];
-        slot.data = data;
-        slot.size = bytes;
-        slot.locks = 0;
-        slot.used = true;
-        ++slot.generation;
+        Slot& slot = slotAt(index);
+        slot.data.store(data);
+        slot.size.store(bytes);
+        slot.locks.store(0);
+        const std::uint32_t generation = slot.generation.load() + 1;
+        slot.generation.store(generation);
+        slot.used.store(true);
         ++mLive;
-        return makeHandle(index, slot.generation);
+        return makeHandle(index, generation);
     }
 
     HGLOBAL realloc(HGLOBAL block, std::size_t bytes, unsigned flags)
     {
         std::lock_guard<std::mutex> guard(mMutex);
         Slot* slot = find(block);
-        if (!slot || (slot->locks > 0 && bytes > slot->size))
+        const std::size_t size = slot ? slot->size.load() : 0;
+        if (!slot || (slot->locks.load() > 0 && bytes > size))
             return nullptr;
-        void* data = std::realloc(slot->data, bytes ? bytes : 1);
+        void* data = std::realloc(slot->data.load(), bytes ? bytes : 1);
         if (!data)
             return nullptr;
-        if ((flags & GMEM_ZEROINIT) && bytes > slot->size)
-            std::memset(static_cast<char*>(data) + slot->size, 0, bytes - slot->size);
-        slot->data = data;
-        slot->size = bytes;
+        if ((flags & GMEM_ZEROINIT) && bytes > size)
+            std::memset(static_cast<char*>(data) + size, 0, bytes - size);
+        slot->data.store(data);
+        slot->size.store(bytes);
         return block;
     }
 
     void* lock(HGLOBAL block)
     {
-        std::lock_guard<std::mutex> guard(mMutex);
         Slot* slot = find(block);
         if (!slot)
             return nullptr;
-        ++slot->locks;
-        return slot->data;
+        slot->locks.fetch_add(1);
+        return slot->data.load();
     }
 
     bool unlock(HGLOBAL block)
     {
-        std::lock_guard<std::mutex> guard(mMutex);
         Slot* slot = find(block);
-        if (!slot || slot->locks == 0)
+        if (!slot)
             return false;
-        return --slot->locks > 0;
+        int locks = slot->locks.load();
+        while (locks > 0 && !slot->locks.compare_exchange_weak(locks, locks - 1)) {
+        }
+        return locks > 1;
     }
 
     HGLOBAL release(HGLOBAL block)
@@ -86,11 +111,11 @@ public:
         Slot* slot = find(block);
         if (!slot)
             return block;
-        std::free(slot->data);
-        slot->data = nullptr;
-        slot->size = 0;
-        slot->locks = 0;
-        slot->used = false;
+        slot->used.store(false);
+        std::free(slot->data.load());
+        slot->data.store(nullptr);
+        slot->size.store(0);
+        slot->locks.store(0);
         mFree.push_back(indexOf(block));
         --mLive;
         return nullptr;
@@ -98,9 +123,8 @@ public:
 
     std::size_t size(HGLOBAL block)
     {
-        std::lock_guard<std::mutex> guard(mMutex);
         Slot* slot = find(block);
-        return slot ? slot->size : 0;
+        return slot ? slot->size.load() : 0;
     }
 
     std::size_t live()
@@ -120,20 +144,28 @@ private:
         const auto value = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(block));
         return static_cast<std::uint32_t>(value & 0xffffffffu) - 1u;
     }
+    Slot& slotAt(std::uint32_t index)
+    {
+        return mPages[index >> kPageBits].load(std::memory_order_acquire)[index & (kPageSlots - 1)];
+    }
     Slot* find(HGLOBAL block)
     {
         const auto value = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(block));
         const auto low = static_cast<std::uint32_t>(value & 0xffffffffu);
-        if (low == 0 || low > mSlots.size())
+        if (low == 0 || (low - 1) >> kPageBits >= kMaxPages)
             return nullptr;
-        Slot& slot = mSlots[low - 1];
-        if (!slot.used || slot.generation != static_cast<std::uint32_t>(value >> 32))
+        Slot* page = mPages[(low - 1) >> kPageBits].load(std::memory_order_acquire);
+        if (!page)
+            return nullptr;
+        Slot& slot = page[(low - 1) & (kPageSlots - 1)];
+        if (!slot.used.load() || slot.generation.load() != static_cast<std::uint32_t>(value >> 32))
             return nullptr;
         return &slot;
     }
 
     std::mutex mMutex;
-    std::vector<Slot> mSlots;
+    std::atomic<Slot*> mPages[kMaxPages] = {};
+    std::uint32_t mSlotCount = 0;
     std::vector<std::uint32_t> mFree;
     std::size_t mLive = 0;
 };

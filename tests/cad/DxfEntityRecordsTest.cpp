@@ -3,6 +3,7 @@
 
 #include "cad/dxf/DrawingStore.h"
 #include "cad/dxf/DxfLoadListener.h"
+#include "cad/dxf/DxfNumber.h"
 #include "tests/cad/DxfTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,32 @@ TEST(DxfEntityRecords, LightweightPolylineVerticesFollowTheirGroupCodes)
         const auto r = records(l.d);
         ASSERT_EQ(r.size(), 1u) << c.body;
         EXPECT_EQ(xy(r[0]), c.stored) << c.body;
+    }
+}
+
+TEST(DxfEntityRecords, LightweightCoordinatesOfEveryFormReadAsNumbersAre)
+{
+    // Plain decimals are read straight from the file; every form must come
+    // out as the number conversion of the value line gives it.
+    const char* forms[] = {"12.5", "-0", "+3", "  7", "\t5.5", "\v2", "1e3", "-.5", "5.", ".", "", " ", "+",
+                           "abc", "12.5abc", "1.0E+400", "0.1234567890123456", "123456789012345", "  +4.25", "1,5"};
+    TempDir dir;
+    const std::string path = dir.path() + "/forms.dxf";
+    for (const std::string eol : {"\n", "\r\n", "\r"}) {
+        for (const char* form : forms) {
+            writeFile(path, dxfText(kTables, eol) + "  0" + eol + "SECTION" + eol + "  2" + eol + "ENTITIES" + eol + "  0"
+                                + eol + "LWPOLYLINE" + eol + "  8" + eol + "0" + eol + " 10" + eol + form + eol + " 20" + eol
+                                + form + eol + "  0" + eol + "ENDSEC" + eol + "  0" + eol + "EOF" + eol);
+            HGLOBAL d = drawingCreate();
+            ASSERT_EQ(drawingLoad(d, path.c_str()), 1) << form;
+            const auto r = records(d);
+            drawingDestroy(d);
+            ASSERT_EQ(r.size(), 1u) << form;
+            ASSERT_EQ(r[0].vertices.size(), 1u) << form;
+            const double expected = parseDouble(form);
+            EXPECT_EQ(std::memcmp(&r[0].vertices[0].x, &expected, sizeof expected), 0) << "\"" << form << "\"";
+            EXPECT_EQ(std::memcmp(&r[0].vertices[0].y, &expected, sizeof expected), 0) << "\"" << form << "\"";
+        }
     }
 }
 

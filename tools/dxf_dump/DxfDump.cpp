@@ -52,7 +52,7 @@ std::size_t countEntities(HGLOBAL drawing, const char* block)
 
 } // namespace
 
-bool dump(const std::string& path, std::ostream& out, std::ostream& err)
+bool dump(const std::string& path, std::ostream& out, std::ostream& err, bool release)
 {
     HGLOBAL drawing = CADIO::drawingCreate();
     if (!drawing) {
@@ -127,7 +127,8 @@ bool dump(const std::string& path, std::ostream& out, std::ostream& err)
     for (const auto& c : collector.counts)
         if (c.second > 0)
             out << c.first << ' ' << c.second << '\n';
-    CADIO::drawingDestroy(drawing);
+    if (release)
+        CADIO::drawingDestroy(drawing);
     return true;
 }
 

@@ -11,5 +11,5 @@ int main(int argc, char** argv)
         std::cerr << "usage: dxf_dump FILE\n";
         return 2;
     }
-    return dxfdump::dump(argv[1], std::cout, std::cerr) ? 0 : 1;
+    return dxfdump::dump(argv[1], std::cout, std::cerr, false) ? 0 : 1;
 }
