@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace Trivex {
@@ -22,9 +23,11 @@ bool inTriangle(double ax, double ay, double bx, double by, double cx, double cy
         && cross(cx, cy, ax, ay, px, py) >= 0;
 }
 
-// Polygons up to this many nodes test ears against every node; larger ones
+// Rings up to this many nodes test ears against every node; larger ones
 // use the grid.
-constexpr int kGridThreshold = 64;
+constexpr int kIndexThreshold = 80;
+
+
 
 } // namespace
 
@@ -44,7 +47,7 @@ double EarClipper::orient(int a, int b, int c) const
 int EarClipper::insertAfter(int at, int idx, double x, double y)
 {
     const int i = static_cast<int>(nodes_.size());
-    nodes_.push_back(Node{x, y, idx, i, i, false});
+    nodes_.push_back(Node{x, y, idx, i, i, false, false});
     if (at >= 0) {
         const int nx = nodes_[at].next;
         nodes_[i].prev = at;
@@ -60,6 +63,7 @@ int EarClipper::cloneNode(int of)
     const int i = static_cast<int>(nodes_.size());
     Node n = nodes_[of];
     n.prev = n.next = i;
+    n.indexed = false;
     nodes_.push_back(n);
     return i;
 }
@@ -70,6 +74,19 @@ void EarClipper::unlink(int i)
     nodes_[n.prev].next = n.next;
     nodes_[n.next].prev = n.prev;
     n.removed = true;
+    if (indexed_) {
+        recheck(n.prev);
+        recheck(n.next);
+    }
+}
+
+void EarClipper::recheck(int i)
+{
+    Node& n = nodes_[i];
+    if (!n.indexed && !n.removed && orient(n.prev, i, n.next) <= 0) {
+        n.indexed = true;
+        lateNodes_.push_back(i);
+    }
 }
 
 int EarClipper::makeRing(const std::vector<int>& ring)
@@ -335,7 +352,7 @@ bool EarClipper::blocks(int p, int a, int b, int c) const
     return orient(n.prev, p, n.next) <= 0;
 }
 
-bool EarClipper::isEar(int a, int b, int c) const
+bool EarClipper::isEar(int a, int b, int c)
 {
     if (orient(a, b, c) <= 0)
         return false;
@@ -350,16 +367,14 @@ bool EarClipper::isEar(int a, int b, int c) const
         const Node& n = nodes_[p];
         return n.x >= x0 && n.x <= x1 && n.y >= y0 && n.y <= y1;
     };
-    if (cellStart_.empty()) {
+    if (!indexed_) {
         for (int p = nodes_[c].next; p != a; p = nodes_[p].next)
             if (inBox(p) && blocks(p, a, b, c))
                 return false;
         return true;
     }
-    const int cx0 = std::clamp(static_cast<int>((x0 - minX_) / cellSize_), 0, gridW_ - 1);
-    const int cx1 = std::clamp(static_cast<int>((x1 - minX_) / cellSize_), 0, gridW_ - 1);
-    const int cy0 = std::clamp(static_cast<int>((y0 - minY_) / cellSize_), 0, gridH_ - 1);
-    const int cy1 = std::clamp(static_cast<int>((y1 - minY_) / cellSize_), 0, gridH_ - 1);
+    const int cx0 = columnOf(x0), cx1 = columnOf(x1);
+    const int cy0 = rowOf(y0), cy1 = rowOf(y1);
     for (int gy = cy0; gy <= cy1; ++gy)
         for (int gx = cx0; gx <= cx1; ++gx) {
             const size_t cell = static_cast<size_t>(gy) * gridW_ + gx;
@@ -369,6 +384,9 @@ bool EarClipper::isEar(int a, int b, int c) const
                     return false;
             }
         }
+    for (int q : lateNodes_)
+        if (q != a && q != b && q != c && !nodes_[q].removed && inBox(q) && blocks(q, a, b, c))
+            return false;
     return true;
 }
 
@@ -404,49 +422,97 @@ int EarClipper::tidy(std::vector<int>& work)
     return live;
 }
 
-void EarClipper::buildGrid()
+// Column of x and row of y in the grid; a place that is not a number goes
+// to the first.
+int EarClipper::columnOf(double x) const
 {
-    cellStart_.clear();
-    const Box box = ringBounds(outer_);
-    const double x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;
-    const int count = box.count;
-    if (count <= kGridThreshold)
+    const double f = (x - minX_) * cellScale_;
+    return f > 0 ? static_cast<int>(std::min(f, static_cast<double>(gridW_ - 1))) : 0;
+}
+
+int EarClipper::rowOf(double y) const
+{
+    const double f = (y - minY_) * cellScale_;
+    return f > 0 ? static_cast<int>(std::min(f, static_cast<double>(gridH_ - 1))) : 0;
+}
+
+void EarClipper::buildIndex(int start)
+{
+    indexed_ = false;
+    lateNodes_.clear();
+    const Box box = ringBounds(start);
+    if (box.count <= kIndexThreshold)
         return;
 
-    const double w = std::max(x1 - x0, 1e-12);
-    const double h = std::max(y1 - y0, 1e-12);
-    cellSize_ = std::sqrt(w * h / count) * 2.0;
-    if (!(cellSize_ > 0))
-        cellSize_ = std::max(w, h);
-    gridW_ = std::clamp(static_cast<int>(w / cellSize_) + 1, 1, 4096);
-    gridH_ = std::clamp(static_cast<int>(h / cellSize_) + 1, 1, 4096);
-    minX_ = x0;
-    minY_ = y0;
-    // The nodes of each cell lie together in one list (counted, then
-    // placed); an unlinked node stays in it and is passed over.
-    const size_t cells = static_cast<size_t>(gridW_) * gridH_;
-    cellStart_.assign(cells + 1, 0);
-    cellNodes_.resize(static_cast<size_t>(count));
-    cellFill_.resize(cells);
-    auto cellOf = [&](int p) {
-        const int gx = std::clamp(static_cast<int>((nodes_[p].x - minX_) / cellSize_), 0, gridW_ - 1);
-        const int gy = std::clamp(static_cast<int>((nodes_[p].y - minY_) / cellSize_), 0, gridH_ - 1);
-        return static_cast<size_t>(gy) * gridW_ + gx;
+    // Nodes sharing their place are found through a hash table of places.
+    std::size_t slots = 16;
+    while (slots < 2 * static_cast<std::size_t>(box.count))
+        slots *= 2;
+    placeTable_.assign(slots, -1);
+    auto bitsOf = [](double v) {
+        v += 0.0;
+        std::uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
     };
-    int p = outer_;
+    int p = start;
     do {
-        ++cellStart_[cellOf(p) + 1];
-        p = nodes_[p].next;
-    } while (p != outer_);
-    for (size_t c = 0; c < cells; ++c) {
-        cellStart_[c + 1] += cellStart_[c];
-        cellFill_[c] = cellStart_[c];
-    }
-    p = outer_;
+        Node& n = nodes_[p];
+        n.indexed = orient(n.prev, p, n.next) <= 0;
+        std::uint64_t h = bitsOf(n.x) ^ (bitsOf(n.y) * 0x9E3779B97F4A7C15ull);
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
+        for (std::size_t slot = static_cast<std::size_t>(h) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+            const int other = placeTable_[slot];
+            if (other < 0) {
+                placeTable_[slot] = p;
+                break;
+            }
+            if (nodes_[other].x == n.x && nodes_[other].y == n.y) {
+                n.indexed = true;
+                nodes_[other].indexed = true;
+                break;
+            }
+        }
+        p = n.next;
+    } while (p != start);
+
+    const double w = std::max(box.x1 - box.x0, 1e-12);
+    const double h = std::max(box.y1 - box.y0, 1e-12);
+    double cellSize = std::sqrt(w * h / box.count) * 1.5;
+    if (!(cellSize > 0))
+        cellSize = std::max(w, h);
+    gridW_ = std::clamp(static_cast<int>(w / cellSize) + 1, 1, 4096);
+    gridH_ = std::clamp(static_cast<int>(h / cellSize) + 1, 1, 4096);
+    minX_ = box.x0;
+    minY_ = box.y0;
+    cellScale_ = 1.0 / cellSize;
+    // The nodes of each cell lie together in one list (counted, then
+    // placed); a node clipped later stays in it and is passed over.
+    const size_t cells = static_cast<size_t>(gridW_) * gridH_;
+    cellStart_.assign(cells + 2, 0);
+    int indexed = 0;
+    p = start;
     do {
-        cellNodes_[static_cast<size_t>(cellFill_[cellOf(p)]++)] = p;
-        p = nodes_[p].next;
-    } while (p != outer_);
+        const Node& n = nodes_[p];
+        if (n.indexed) {
+            ++cellStart_[static_cast<size_t>(rowOf(n.y)) * gridW_ + columnOf(n.x) + 2];
+            ++indexed;
+        }
+        p = n.next;
+    } while (p != start);
+    for (size_t c = 2; c < cells + 2; ++c)
+        cellStart_[c] += cellStart_[c - 1];
+    cellNodes_.resize(static_cast<size_t>(indexed));
+    p = start;
+    do {
+        const Node& n = nodes_[p];
+        if (n.indexed)
+            cellNodes_[static_cast<size_t>(cellStart_[static_cast<size_t>(rowOf(n.y)) * gridW_ + columnOf(n.x) + 1]++)] = p;
+        p = n.next;
+    } while (p != start);
+    indexed_ = true;
 }
 
 void EarClipper::run(std::vector<int>& triangles)
@@ -581,12 +647,12 @@ void EarClipper::repairTouchingPlaces(const std::vector<int>& ring)
 void EarClipper::clipRing(int start, std::vector<int>& triangles)
 {
     outer_ = start;
-    buildGrid();
-
+    indexed_ = false;
     std::vector<int> work = ringNodes(outer_);
     int ear = tidy(work);
     if (ear < 0)
         return;
+    buildIndex(ear);
 
     // Pass 0 clips true ears; when a whole round finds none, pass 1 drops
     // flat corners, pass 2 clips any convex corner and pass 3 any corner, so

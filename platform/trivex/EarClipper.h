@@ -2,6 +2,7 @@
 
 #include "platform/trivex/Vector2.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Trivex {
@@ -33,6 +34,7 @@ private:
         int idx;
         int prev, next;
         bool removed;
+        bool indexed;        // in the grid (or among the late additions)
     };
 
     struct Box {
@@ -51,11 +53,13 @@ private:
     int findRayBridge(int holeNode) const;
     void bridge(int ringNode, int holeNode);
     bool locallyInside(int a, double px, double py) const;
-    bool isEar(int a, int b, int c) const;
+    bool isEar(int a, int b, int c);
     bool blocks(int p, int a, int b, int c) const;
     bool samePoint(int a, int b) const;
     int tidy(std::vector<int>& work);
-    void buildGrid();
+    void buildIndex(int start);
+    int columnOf(double x) const;
+    int rowOf(double y) const;
     // Where holes were joined at places they share with the ring, several
     // nodes sit on one place; their edges are paired anew so that each
     // arriving edge leaves by the next edge clockwise, and the ring falls
@@ -73,13 +77,20 @@ private:
     bool touching_ = false;   // a hole was joined where it touches the ring
     std::vector<int> near_;   // ring nodes near the hole being joined
 
-    // Uniform grid over the nodes, used for the ear test of large polygons:
-    // the nodes of cell c are cellNodes_[cellStart_[c] .. cellStart_[c + 1]).
+    // Uniform grid over the nodes of a large ring, for the ear test: the
+    // nodes of cell c are cellNodes_[cellStart_[c] .. cellStart_[c + 1]).
+    // Only nodes that can block an ear are in it: corners that are reflex
+    // or flat, and nodes sharing their place with another. A convex corner
+    // is rechecked when its neighbours change; one that turned reflex joins
+    // `lateNodes_`.
+    bool indexed_ = false;
     std::vector<int> cellStart_;
     std::vector<int> cellNodes_;
-    std::vector<int> cellFill_;
+    std::vector<int> placeTable_;
+    std::vector<int> lateNodes_;
     int gridW_ = 0, gridH_ = 0;
-    double minX_ = 0, minY_ = 0, cellSize_ = 1;
+    double minX_ = 0, minY_ = 0, cellScale_ = 0;
+    void recheck(int i);
 };
 
 } // namespace Trivex
