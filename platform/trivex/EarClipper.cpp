@@ -138,10 +138,8 @@ EarClipper::Box EarClipper::ringBounds(int start) const
     return b;
 }
 
-void EarClipper::splitTouchingEdges(int hole, std::vector<int>& near)
+void EarClipper::walkRing(int hole, const Box& b, Ray& ray)
 {
-    const Box b = ringBounds(hole);
-
     // A point strictly inside segment (p, q), exactly on its line.
     auto onSegment = [this](int p, int q, double x, double y) {
         const Node& a = nodes_[p];
@@ -156,15 +154,18 @@ void EarClipper::splitTouchingEdges(int hole, std::vector<int>& near)
 
     // One walk round the ring: an edge near the hole that carries a hole
     // point gets that point; a ring point on a hole edge goes into the hole.
-    // Ring points within the hole's box are collected for the bridge.
-    near.clear();
+    // Ring points within the hole's box are collected for the bridge. Where
+    // nothing touches, the ring stays as it was and the ray's findings hold.
+    const double hx = ray.hx, hy = ray.hy;
+    double qx = -std::numeric_limits<double>::infinity();
+    near_.clear();
+    hiding_.clear();
+    int step = 0;
     int p = outer_;
     do {
-        const int q = nodes_[p].next;
         const double px = nodes_[p].x, py = nodes_[p].y;
-        const double qx = nodes_[q].x, qy = nodes_[q].y;
         if (px >= b.x0 && px <= b.x1 && py >= b.y0 && py <= b.y1) {
-            near.push_back(p);
+            near_.push_back(p);
             int hn = hole;
             do {
                 const int hq = nodes_[hn].next;
@@ -175,19 +176,45 @@ void EarClipper::splitTouchingEdges(int hole, std::vector<int>& near)
                 hn = hq;
             } while (hn != hole);
         }
-        if (std::max(px, qx) >= b.x0 && std::min(px, qx) <= b.x1 && std::max(py, qy) >= b.y0
-            && std::min(py, qy) <= b.y1) {
+        int q = nodes_[p].next;
+        if (std::max(px, nodes_[q].x) >= b.x0 && std::min(px, nodes_[q].x) <= b.x1
+            && std::max(py, nodes_[q].y) >= b.y0 && std::min(py, nodes_[q].y) <= b.y1) {
             int hn = hole;
             do {
                 if (onSegment(p, q, nodes_[hn].x, nodes_[hn].y)) {
                     insertAfter(p, nodes_[hn].idx, nodes_[hn].x, nodes_[hn].y);
+                    q = nodes_[p].next;
                     break;
                 }
                 hn = nodes_[hn].next;
             } while (hn != hole);
         }
-        p = nodes_[p].next;
+
+        // The nearest edge that runs downwards (interior on its right) is
+        // the one the ray enters. Nodes that may hide its end lie between
+        // the ray's hit and the hole point, which only comes nearer.
+        if (px <= hx && px >= qx)
+            hiding_.emplace_back(p, step);
+        if (!ray.exact) {
+            const Node& a = nodes_[p];
+            const Node& c = nodes_[q];
+            if (hy <= a.y && hy >= c.y && c.y != a.y) {
+                const double x = a.x + (hy - a.y) * (c.x - a.x) / (c.y - a.y);
+                if (x <= hx && x > qx) {
+                    qx = x;
+                    const bool atNext = a.x < c.x;
+                    ray.m = atNext ? q : p;
+                    ray.mStep = atNext ? step + 1 : step;
+                    ray.exact = x == hx;
+                }
+            }
+        }
+        p = q;
+        ++step;
     } while (p != outer_);
+    if (ray.mStep == step)
+        ray.mStep = 0;   // the walk's start
+    ray.qx = qx;
 }
 
 int EarClipper::findTouchingBridge(int hole, const std::vector<int>& near, int& holeNode) const
@@ -219,44 +246,22 @@ int EarClipper::findTouchingBridge(int hole, const std::vector<int>& near, int& 
     return fallback;
 }
 
-int EarClipper::findRayBridge(int holeNode) const
+int EarClipper::findRayBridge(const Ray& ray) const
 {
-    const double hx = nodes_[holeNode].x;
-    const double hy = nodes_[holeNode].y;
-    double qx = -std::numeric_limits<double>::infinity();
-    int m = -1;
-
-    // Cast a ray from the hole's leftmost point to the left; the nearest edge
-    // that runs downwards (interior on its right) is the one it enters.
-    int p = outer_;
-    do {
-        const Node& a = nodes_[p];
-        const Node& b = nodes_[a.next];
-        if (hy <= a.y && hy >= b.y && b.y != a.y) {
-            const double x = a.x + (hy - a.y) * (b.x - a.x) / (b.y - a.y);
-            if (x <= hx && x > qx) {
-                qx = x;
-                m = a.x < b.x ? a.next : p;
-                if (x == hx)
-                    return m;
-            }
-        }
-        p = a.next;
-    } while (p != outer_);
-    if (m < 0)
-        return -1;
+    const int m = ray.m;
+    if (m < 0 || ray.exact)
+        return m;
+    const double hx = ray.hx, hy = ray.hy, qx = ray.qx;
 
     // Points inside the triangle (hole point, ray hit, m) would hide m; the
     // one closest in angle to the ray is visible. When m lies straight above
     // or below the hole point, points on that vertical side hide it too: the
-    // nearest of them is visible.
-    const int stop = m;
+    // nearest of them is visible. They are taken in ring order from m on.
     const double mx = nodes_[m].x, my = nodes_[m].y;
     double tanMin = std::numeric_limits<double>::infinity();
     int best = m;
     int onSide = -1;
-    p = m;
-    do {
+    auto consider = [&](int p) {
         const Node& n = nodes_[p];
         if (hx == n.x) {
             if (mx == hx && p != m && std::min(hy, my) < n.y && n.y < std::max(hy, my)
@@ -276,8 +281,13 @@ int EarClipper::findRayBridge(int holeNode) const
                 }
             }
         }
-        p = n.next;
-    } while (p != stop);
+    };
+    const auto from = std::lower_bound(hiding_.begin(), hiding_.end(), ray.mStep,
+                                       [](const std::pair<int, int>& h, int step) { return h.second < step; });
+    for (auto it = from; it != hiding_.end(); ++it)
+        consider(it->first);
+    for (auto it = hiding_.begin(); it != from; ++it)
+        consider(it->first);
     if (best == m && onSide >= 0)
         return onSide;
     return best;
@@ -302,23 +312,33 @@ void EarClipper::bridge(int ringNode, int holeNode)
 
 void EarClipper::eliminateHole(int hole)
 {
-    std::vector<int>& near = near_;
-    splitTouchingEdges(hole, near);
-    int holeNode = -1;
-    int ringNode = findTouchingBridge(hole, near, holeNode);
-    if (ringNode >= 0)
+    // The hole's leftmost point (lowest on a tie) starts the bridge, unless
+    // the hole touches the ring.
+    Box box{nodes_[hole].x, nodes_[hole].y, nodes_[hole].x, nodes_[hole].y, 0};
+    int holeNode = hole;
+    int h = hole;
+    do {
+        const Node& n = nodes_[h];
+        box.x0 = std::min(box.x0, n.x);
+        box.x1 = std::max(box.x1, n.x);
+        box.y0 = std::min(box.y0, n.y);
+        box.y1 = std::max(box.y1, n.y);
+        ++box.count;
+        if (n.x < nodes_[holeNode].x || (n.x == nodes_[holeNode].x && n.y < nodes_[holeNode].y))
+            holeNode = h;
+        h = n.next;
+    } while (h != hole);
+    Ray ray;
+    ray.hx = nodes_[holeNode].x;
+    ray.hy = nodes_[holeNode].y;
+    walkRing(hole, box, ray);
+    int touchNode = -1;
+    int ringNode = findTouchingBridge(hole, near_, touchNode);
+    if (ringNode >= 0) {
         touching_ = true;
-    if (ringNode < 0) {
-        // The hole's leftmost point (lowest on a tie) starts the bridge.
-        holeNode = hole;
-        int h = nodes_[hole].next;
-        while (h != hole) {
-            if (nodes_[h].x < nodes_[holeNode].x
-                || (nodes_[h].x == nodes_[holeNode].x && nodes_[h].y < nodes_[holeNode].y))
-                holeNode = h;
-            h = nodes_[h].next;
-        }
-        ringNode = findRayBridge(holeNode);
+        holeNode = touchNode;
+    } else {
+        ringNode = findRayBridge(ray);
     }
     if (ringNode >= 0)
         bridge(ringNode, holeNode);

@@ -48,9 +48,19 @@ private:
     int cloneNode(int of);
     void unlink(int i);
     void eliminateHole(int hole);
-    void splitTouchingEdges(int hole, std::vector<int>& near);
+    // What one walk round the ring finds for joining a hole: the ray from
+    // the hole's leftmost point to the left, the nearest edge it enters
+    // (its end `m`), and the ring nodes that may hide `m` from the hole.
+    struct Ray {
+        double hx, hy;       // the hole's leftmost point
+        double qx;           // where the ray meets the nearest edge
+        int m = -1;
+        int mStep = 0;       // steps from the walk's start to m
+        bool exact = false;  // the ray starts on the ring
+    };
+    void walkRing(int hole, const Box& holeBox, Ray& ray);
     int findTouchingBridge(int hole, const std::vector<int>& near, int& holeNode) const;
-    int findRayBridge(int holeNode) const;
+    int findRayBridge(const Ray& ray) const;
     void bridge(int ringNode, int holeNode);
     bool locallyInside(int a, double px, double py) const;
     bool isEar(int a, int b, int c);
@@ -76,6 +86,9 @@ private:
     std::vector<int> holes_;
     bool touching_ = false;   // a hole was joined where it touches the ring
     std::vector<int> near_;   // ring nodes near the hole being joined
+    // Ring nodes left of the hole's leftmost point, with their steps from
+    // the walk's start.
+    std::vector<std::pair<int, int>> hiding_;
 
     // Uniform grid over the nodes of a large ring, for the ear test: the
     // nodes of cell c are cellNodes_[cellStart_[c] .. cellStart_[c + 1]).
