@@ -31,9 +31,16 @@ constexpr int kIndexThreshold = 80;
 
 } // namespace
 
-EarClipper::EarClipper(const std::vector<Vector2>& points, bool lowerHolesFirst)
-    : points_(points), lowerHolesFirst_(lowerHolesFirst)
+void EarClipper::start(const std::vector<Vector2>& points, bool lowerHolesFirst)
 {
+    points_ = &points;
+    lowerHolesFirst_ = lowerHolesFirst;
+    nodes_.clear();
+    outer_ = -1;
+    holes_.clear();
+    touching_ = false;
+    indexed_ = false;
+    lateNodes_.clear();
 }
 
 double EarClipper::orient(int a, int b, int c) const
@@ -89,26 +96,27 @@ void EarClipper::recheck(int i)
     }
 }
 
-int EarClipper::makeRing(const std::vector<int>& ring)
+int EarClipper::makeRing(const int* ring, std::size_t count)
 {
-    int last = -1;
-    int first = -1;
-    for (int idx : ring) {
-        last = insertAfter(last, idx, points_[idx].x, points_[idx].y);
-        if (first < 0)
-            first = last;
+    const int first = static_cast<int>(nodes_.size());
+    const int last = first + static_cast<int>(count) - 1;
+    const std::vector<Vector2>& pts = *points_;
+    for (std::size_t k = 0; k < count; ++k) {
+        const int i = first + static_cast<int>(k);
+        const Vector2& v = pts[static_cast<std::size_t>(ring[k])];
+        nodes_.push_back(Node{v.x, v.y, ring[k], i == first ? last : i - 1, i == last ? first : i + 1, false, false});
     }
     return first;
 }
 
-void EarClipper::setOuter(const std::vector<int>& ring)
+void EarClipper::setOuter(const int* ring, std::size_t count)
 {
-    outer_ = makeRing(ring);
+    outer_ = makeRing(ring, count);
 }
 
-void EarClipper::addHole(const std::vector<int>& ring)
+void EarClipper::addHole(const int* ring, std::size_t count)
 {
-    holes_.push_back(makeRing(ring));
+    holes_.push_back(makeRing(ring, count));
 }
 
 bool EarClipper::locallyInside(int a, double px, double py) const
@@ -542,50 +550,53 @@ void EarClipper::run(std::vector<int>& triangles)
 
     // Holes are joined from left to right, so every bridge finds the ring
     // that already holds the holes to its left.
-    std::vector<std::pair<std::pair<double, double>, int>> order;
+    order_.clear();
     for (int hole : holes_) {
         const Box b = ringBounds(hole);
-        order.push_back({{b.x0, lowerHolesFirst_ ? b.y0 : -b.y1}, hole});
+        order_.push_back({{b.x0, lowerHolesFirst_ ? b.y0 : -b.y1}, hole});
     }
-    std::stable_sort(order.begin(), order.end(),
+    std::stable_sort(order_.begin(), order_.end(),
                      [](const auto& l, const auto& r) { return l.first < r.first; });
-    for (const auto& o : order)
+    for (const auto& o : order_)
         eliminateHole(o.second);
 
-    const std::vector<int> ring = ringNodes(outer_);
-    if (touching_)
-        repairTouchingPlaces(ring);
-
-    // Every piece of the ring that has area is clipped on its own.
-    std::vector<char> seen(nodes_.size(), 0);
-    std::vector<int> starts;
-    for (int start : ring) {
-        if (seen[start])
-            continue;
-        double area = 0;
+    // Every piece of the ring that has area is clipped on its own; without
+    // touching places the ring is one piece.
+    auto area = [this](int start) {
+        double a = 0;
         int q = start;
         do {
-            seen[q] = 1;
+            seen_[static_cast<std::size_t>(q)] = 1;
             const int n = nodes_[q].next;
-            area += (nodes_[q].x - nodes_[n].x) * (nodes_[q].y + nodes_[n].y);
+            a += (nodes_[q].x - nodes_[n].x) * (nodes_[q].y + nodes_[n].y);
             q = n;
         } while (q != start);
-        if (area > 0)   // counter-clockwise
-            starts.push_back(start);
+        return a;
+    };
+    seen_.assign(nodes_.size(), 0);
+    if (!touching_) {
+        if (area(outer_) > 0)   // counter-clockwise
+            clipRing(outer_, triangles);
+        return;
     }
-    for (int start : starts)
+    ringNodes(outer_, ring_);
+    repairTouchingPlaces(ring_);
+    starts_.clear();
+    for (int start : ring_)
+        if (!seen_[static_cast<std::size_t>(start)] && area(start) > 0)
+            starts_.push_back(start);
+    for (int start : starts_)
         clipRing(start, triangles);
 }
 
-std::vector<int> EarClipper::ringNodes(int start) const
+void EarClipper::ringNodes(int start, std::vector<int>& ring) const
 {
-    std::vector<int> ring;
+    ring.clear();
     int p = start;
     do {
         ring.push_back(p);
         p = nodes_[p].next;
     } while (p != start);
-    return ring;
 }
 
 void EarClipper::repairTouchingPlaces(const std::vector<int>& ring)
@@ -668,7 +679,8 @@ void EarClipper::clipRing(int start, std::vector<int>& triangles)
 {
     outer_ = start;
     indexed_ = false;
-    std::vector<int> work = ringNodes(outer_);
+    std::vector<int>& work = work_;
+    ringNodes(outer_, work);
     int ear = tidy(work);
     if (ear < 0)
         return;

@@ -14,17 +14,19 @@ namespace Trivex {
 /// Triangles are reported counter-clockwise as triples of input indices.
 class EarClipper {
 public:
-    /// `lowerHolesFirst` orders holes with the same leftmost x from the
-    /// bottom up (else from the top down).
-    explicit EarClipper(const std::vector<Vector2>& points, bool lowerHolesFirst = true);
+    /// Starts a polygon on these points (kept by reference until the next
+    /// start); the tables of the last polygon are reused. `lowerHolesFirst`
+    /// orders holes with the same leftmost x from the bottom up (else from
+    /// the top down).
+    void start(const std::vector<Vector2>& points, bool lowerHolesFirst = true);
 
     /// Room for this many ring points, so the nodes are not moved as they come.
     void reserve(std::size_t points) { nodes_.reserve(points + points / 4 + 8); }
     /// Adds the outer boundary (input indices, open, at least three distinct
     /// points, counter-clockwise). Must come first.
-    void setOuter(const std::vector<int>& ring);
+    void setOuter(const int* ring, std::size_t count);
     /// Adds a hole (input indices, open, clockwise).
-    void addHole(const std::vector<int>& ring);
+    void addHole(const int* ring, std::size_t count);
     /// Clips the polygon; appends counter-clockwise index triples.
     void run(std::vector<int>& triangles);
 
@@ -42,7 +44,7 @@ private:
         int count;
     };
 
-    int makeRing(const std::vector<int>& ring);
+    int makeRing(const int* ring, std::size_t count);
     Box ringBounds(int start) const;
     int insertAfter(int at, int idx, double x, double y);
     int cloneNode(int of);
@@ -75,17 +77,20 @@ private:
     // arriving edge leaves by the next edge clockwise, and the ring falls
     // into the pieces (of the polygon, or without area) they bound.
     void repairTouchingPlaces(const std::vector<int>& ring);
-    std::vector<int> ringNodes(int start) const;
+    void ringNodes(int start, std::vector<int>& ring) const;
     void clipRing(int start, std::vector<int>& triangles);
     double orient(int a, int b, int c) const;
 
-    const std::vector<Vector2>& points_;
+    const std::vector<Vector2>* points_ = nullptr;
     bool lowerHolesFirst_ = true;
     std::vector<Node> nodes_;
     int outer_ = -1;
     std::vector<int> holes_;
     bool touching_ = false;   // a hole was joined where it touches the ring
     std::vector<int> near_;   // ring nodes near the hole being joined
+    std::vector<std::pair<std::pair<double, double>, int>> order_;   // holes, left to right
+    std::vector<int> ring_, work_, starts_;
+    std::vector<char> seen_;
     // Ring nodes left of the hole's leftmost point, with their steps from
     // the walk's start.
     std::vector<std::pair<int, int>> hiding_;
