@@ -25,7 +25,7 @@ bool inTriangle(double ax, double ay, double bx, double by, double cx, double cy
 
 // Rings up to this many nodes test ears against every node; larger ones
 // use the grid.
-constexpr int kIndexThreshold = 80;
+constexpr int kIndexThreshold = 24;
 
 
 
@@ -41,6 +41,7 @@ void EarClipper::start(const std::vector<Vector2>& points, bool lowerHolesFirst)
     touching_ = false;
     indexed_ = false;
     lateNodes_.clear();
+    covered_ = 0;
 }
 
 double EarClipper::orient(int a, int b, int c) const
@@ -464,17 +465,34 @@ int EarClipper::rowOf(double y) const
     return f > 0 ? static_cast<int>(std::min(f, static_cast<double>(gridH_ - 1))) : 0;
 }
 
-void EarClipper::buildIndex(int start)
+void EarClipper::buildIndex(const std::vector<int>& ring)
 {
     indexed_ = false;
     lateNodes_.clear();
-    const Box box = ringBounds(start);
-    if (box.count <= kIndexThreshold)
+    // The live nodes, with their box.
+    live_.clear();
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int p : ring) {
+        const Node& n = nodes_[p];
+        if (n.removed)
+            continue;
+        if (live_.empty()) {
+            x0 = x1 = n.x;
+            y0 = y1 = n.y;
+        }
+        x0 = std::min(x0, n.x);
+        x1 = std::max(x1, n.x);
+        y0 = std::min(y0, n.y);
+        y1 = std::max(y1, n.y);
+        live_.push_back(p);
+    }
+    const std::size_t count = live_.size();
+    if (count <= static_cast<std::size_t>(kIndexThreshold))
         return;
 
     // Nodes sharing their place are found through a hash table of places.
     std::size_t slots = 16;
-    while (slots < 2 * static_cast<std::size_t>(box.count))
+    while (slots < 2 * count)
         slots *= 2;
     placeTable_.assign(slots, -1);
     auto bitsOf = [](double v) {
@@ -483,8 +501,7 @@ void EarClipper::buildIndex(int start)
         std::memcpy(&b, &v, sizeof b);
         return b;
     };
-    int p = start;
-    do {
+    for (int p : live_) {
         Node& n = nodes_[p];
         n.indexed = orient(n.prev, p, n.next) <= 0;
         std::uint64_t h = bitsOf(n.x) ^ (bitsOf(n.y) * 0x9E3779B97F4A7C15ull);
@@ -503,43 +520,38 @@ void EarClipper::buildIndex(int start)
                 break;
             }
         }
-        p = n.next;
-    } while (p != start);
+    }
 
-    const double w = std::max(box.x1 - box.x0, 1e-12);
-    const double h = std::max(box.y1 - box.y0, 1e-12);
-    double cellSize = std::sqrt(w * h / box.count) * 1.5;
+    const double w = std::max(x1 - x0, 1e-12);
+    const double h = std::max(y1 - y0, 1e-12);
+    double cellSize = std::sqrt(w * h / static_cast<double>(count)) * 1.5;
     if (!(cellSize > 0))
         cellSize = std::max(w, h);
     gridW_ = std::clamp(static_cast<int>(w / cellSize) + 1, 1, 4096);
     gridH_ = std::clamp(static_cast<int>(h / cellSize) + 1, 1, 4096);
-    minX_ = box.x0;
-    minY_ = box.y0;
+    minX_ = x0;
+    minY_ = y0;
     cellScale_ = 1.0 / cellSize;
     // The nodes of each cell lie together in one list (counted, then
     // placed); a node clipped later stays in it and is passed over.
     const size_t cells = static_cast<size_t>(gridW_) * gridH_;
     cellStart_.assign(cells + 2, 0);
-    int indexed = 0;
-    p = start;
-    do {
+    std::size_t indexed = 0;
+    cellOf_.clear();
+    for (int& p : live_) {
         const Node& n = nodes_[p];
         if (n.indexed) {
-            ++cellStart_[static_cast<size_t>(rowOf(n.y)) * gridW_ + columnOf(n.x) + 2];
-            ++indexed;
+            const int cell = rowOf(n.y) * gridW_ + columnOf(n.x);
+            ++cellStart_[static_cast<size_t>(cell) + 2];
+            live_[indexed++] = p;
+            cellOf_.push_back(cell);
         }
-        p = n.next;
-    } while (p != start);
+    }
     for (size_t c = 2; c < cells + 2; ++c)
         cellStart_[c] += cellStart_[c - 1];
-    cellNodes_.resize(static_cast<size_t>(indexed));
-    p = start;
-    do {
-        const Node& n = nodes_[p];
-        if (n.indexed)
-            cellNodes_[static_cast<size_t>(cellStart_[static_cast<size_t>(rowOf(n.y)) * gridW_ + columnOf(n.x) + 1]++)] = p;
-        p = n.next;
-    } while (p != start);
+    cellNodes_.resize(indexed);
+    for (std::size_t k = 0; k < indexed; ++k)
+        cellNodes_[static_cast<size_t>(cellStart_[static_cast<size_t>(cellOf_[k]) + 1]++)] = live_[k];
     indexed_ = true;
 }
 
@@ -550,13 +562,14 @@ void EarClipper::run(std::vector<int>& triangles)
 
     // Holes are joined from left to right, so every bridge finds the ring
     // that already holds the holes to its left.
+    // (A stable insertion sort: holes are few.)
     order_.clear();
     for (int hole : holes_) {
         const Box b = ringBounds(hole);
         order_.push_back({{b.x0, lowerHolesFirst_ ? b.y0 : -b.y1}, hole});
+        for (std::size_t k = order_.size() - 1; k > 0 && order_[k].first < order_[k - 1].first; --k)
+            std::swap(order_[k], order_[k - 1]);
     }
-    std::stable_sort(order_.begin(), order_.end(),
-                     [](const auto& l, const auto& r) { return l.first < r.first; });
     for (const auto& o : order_)
         eliminateHole(o.second);
 
@@ -675,16 +688,25 @@ void EarClipper::repairTouchingPlaces(const std::vector<int>& ring)
     }
 }
 
+void EarClipper::emit(int a, int b, int c, double area, std::vector<int>& triangles)
+{
+    triangles.push_back(nodes_[a].idx);
+    triangles.push_back(nodes_[b].idx);
+    triangles.push_back(nodes_[c].idx);
+    covered_ += area;
+}
+
 void EarClipper::clipRing(int start, std::vector<int>& triangles)
 {
     outer_ = start;
     indexed_ = false;
+    ringNodes(outer_, ring_);
     std::vector<int>& work = work_;
-    ringNodes(outer_, work);
+    work.assign(ring_.begin(), ring_.end());
     int ear = tidy(work);
     if (ear < 0)
         return;
-    buildIndex(ear);
+    buildIndex(ring_);
 
     // Pass 0 clips true ears; when a whole round finds none, pass 1 drops
     // flat corners, pass 2 clips any convex corner and pass 3 any corner, so
@@ -697,28 +719,23 @@ void EarClipper::clipRing(int start, std::vector<int>& triangles)
         if (a == c || a == ear)
             break;
         if (nodes_[c].next == a) {
-            if (orient(a, ear, c) > 0) {
-                triangles.push_back(nodes_[a].idx);
-                triangles.push_back(nodes_[ear].idx);
-                triangles.push_back(nodes_[c].idx);
-            }
+            const double last = orient(a, ear, c);
+            if (last > 0)
+                emit(a, ear, c, last, triangles);
             break;
         }
         const double area = orient(a, ear, c);
         bool clip = false;
-        bool emit = false;
+        bool emitIt = false;
         switch (pass) {
-        case 0: clip = emit = isEar(a, ear, c); break;
+        case 0: clip = emitIt = isEar(a, ear, c); break;
         case 1: clip = area == 0; break;
-        case 2: clip = emit = area > 0; break;
-        default: clip = true; emit = area > 0; break;
+        case 2: clip = emitIt = area > 0; break;
+        default: clip = true; emitIt = area > 0; break;
         }
         if (clip) {
-            if (emit) {
-                triangles.push_back(nodes_[a].idx);
-                triangles.push_back(nodes_[ear].idx);
-                triangles.push_back(nodes_[c].idx);
-            }
+            if (emitIt)
+                emit(a, ear, c, area, triangles);
             unlink(ear);
             work.assign({a, c});
             const int live = tidy(work);

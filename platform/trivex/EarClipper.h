@@ -29,6 +29,9 @@ public:
     void addHole(const int* ring, std::size_t count);
     /// Clips the polygon; appends counter-clockwise index triples.
     void run(std::vector<int>& triangles);
+    /// Twice the area the triangles of the last run cover (each turns
+    /// counter-clockwise), summed in their order.
+    double coveredArea2() const { return covered_; }
 
 private:
     struct Node {
@@ -69,7 +72,7 @@ private:
     bool blocks(int p, int a, int b, int c) const;
     bool samePoint(int a, int b) const;
     int tidy(std::vector<int>& work);
-    void buildIndex(int start);
+    void buildIndex(const std::vector<int>& ring);
     int columnOf(double x) const;
     int rowOf(double y) const;
     // Where holes were joined at places they share with the ring, several
@@ -79,6 +82,7 @@ private:
     void repairTouchingPlaces(const std::vector<int>& ring);
     void ringNodes(int start, std::vector<int>& ring) const;
     void clipRing(int start, std::vector<int>& triangles);
+    void emit(int a, int b, int c, double area, std::vector<int>& triangles);
     double orient(int a, int b, int c) const;
 
     const std::vector<Vector2>* points_ = nullptr;
@@ -86,6 +90,7 @@ private:
     std::vector<Node> nodes_;
     int outer_ = -1;
     std::vector<int> holes_;
+    double covered_ = 0;
     bool touching_ = false;   // a hole was joined where it touches the ring
     std::vector<int> near_;   // ring nodes near the hole being joined
     std::vector<std::pair<std::pair<double, double>, int>> order_;   // holes, left to right
@@ -105,6 +110,7 @@ private:
     std::vector<int> cellStart_;
     std::vector<int> cellNodes_;
     std::vector<int> placeTable_;
+    std::vector<int> live_, cellOf_;
     std::vector<int> lateNodes_;
     int gridW_ = 0, gridH_ = 0;
     double minX_ = 0, minY_ = 0, cellScale_ = 0;

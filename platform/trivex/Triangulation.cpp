@@ -116,21 +116,8 @@ bool triangulationPolygon(const std::vector<Vector2>& points, HoleLists& holeLis
 
     const std::size_t ringPoints = rings.size() + 2 * sc.holeSize.size();
     // How far the triangles are from covering the polygon: area missing or
-    // covered twice, and triangles turning the wrong way.
+    // covered twice (every triangle turns counter-clockwise).
     const double expected = std::fabs(outerArea) - holeArea;
-    auto error = [&](const std::vector<int>& t) {
-        double sum = 0, flipped = 0;
-        for (size_t i = 0; i + 2 < t.size(); i += 3) {
-            const Vector2& a = points[t[i]];
-            const Vector2& b = points[t[i + 1]];
-            const Vector2& c = points[t[i + 2]];
-            const double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-            sum += std::fabs(area);
-            if (area < 0)
-                flipped += -area;
-        }
-        return std::fabs(sum - expected) + flipped;
-    };
     auto clip = [&](bool lowerHolesFirst, std::vector<int>& t) {
         EarClipper& clipper = sc.clipper;
         clipper.start(points, lowerHolesFirst);
@@ -141,21 +128,16 @@ bool triangulationPolygon(const std::vector<Vector2>& points, HoleLists& holeLis
         t.clear();
         t.reserve(3 * ringPoints);
         clipper.run(t);
+        return std::fabs(clipper.coveredArea2() - expected);
     };
 
     // Holes that touch several others can trap one joining order; the other
     // order takes over when the first leaves area uncovered or covered twice.
     std::vector<int>* triangles = &sc.triangles;
-    clip(true, *triangles);
+    const double first = clip(true, *triangles);
     const double tolerance = 1e-9 * std::max(1.0, std::fabs(outerArea));
-    if (!sc.holeSize.empty()) {
-        const double first = error(*triangles);
-        if (first > tolerance) {
-            clip(false, sc.other);
-            if (error(sc.other) < first)
-                triangles = &sc.other;
-        }
-    }
+    if (!sc.holeSize.empty() && first > tolerance && clip(false, sc.other) < first)
+        triangles = &sc.other;
 
     // Each distinct input point becomes one out point, in order of first
     // use. A position seen before (through a hash table of the positions
@@ -167,6 +149,7 @@ bool triangulationPolygon(const std::vector<Vector2>& points, HoleLists& holeLis
         slots *= 2;
     sc.table.assign(slots, {-1, -1});
     outIndices.reserve(outIndices.size() + triangles->size());
+    outPoints.reserve(outPoints.size() + std::min(points.size(), triangles->size()));
     int next = static_cast<int>(outPoints.size());
     const std::vector<int>& t = *triangles;
     for (size_t k = 0; k + 2 < t.size(); k += 3) {
