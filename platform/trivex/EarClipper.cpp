@@ -404,15 +404,21 @@ bool EarClipper::isEar(int a, int b, int c)
     }
     const int cx0 = columnOf(x0), cx1 = columnOf(x1);
     const int cy0 = rowOf(y0), cy1 = rowOf(y1);
-    for (int gy = cy0; gy <= cy1; ++gy)
-        for (int gx = cx0; gx <= cx1; ++gx) {
-            const size_t cell = static_cast<size_t>(gy) * gridW_ + gx;
-            for (int k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
+    // The cells of one row lie together in the list; their places are kept
+    // beside it, so nodes outside the box are passed over there.
+    const Place* places = cellPlaces_.data();
+    for (int gy = cy0; gy <= cy1; ++gy) {
+        const size_t row = static_cast<size_t>(gy) * gridW_;
+        const int end = cellStart_[row + static_cast<size_t>(cx1) + 1];
+        for (int k = cellStart_[row + static_cast<size_t>(cx0)]; k < end; ++k) {
+            const Place& pl = places[k];
+            if (pl.x >= x0 && pl.x <= x1 && pl.y >= y0 && pl.y <= y1) {
                 const int p = cellNodes_[static_cast<size_t>(k)];
-                if (p != a && p != b && p != c && !nodes_[p].removed && inBox(p) && blocks(p, a, b, c))
+                if (p != a && p != b && p != c && !nodes_[p].removed && blocks(p, a, b, c))
                     return false;
             }
         }
+    }
     for (int q : lateNodes_)
         if (q != a && q != b && q != c && !nodes_[q].removed && inBox(q) && blocks(q, a, b, c))
             return false;
@@ -550,8 +556,13 @@ void EarClipper::buildIndex(const std::vector<int>& ring)
     for (size_t c = 2; c < cells + 2; ++c)
         cellStart_[c] += cellStart_[c - 1];
     cellNodes_.resize(indexed);
-    for (std::size_t k = 0; k < indexed; ++k)
-        cellNodes_[static_cast<size_t>(cellStart_[static_cast<size_t>(cellOf_[k]) + 1]++)] = live_[k];
+    cellPlaces_.resize(indexed);
+    for (std::size_t k = 0; k < indexed; ++k) {
+        const int at = cellStart_[static_cast<size_t>(cellOf_[k]) + 1]++;
+        const Node& n = nodes_[live_[k]];
+        cellNodes_[static_cast<size_t>(at)] = live_[k];
+        cellPlaces_[static_cast<size_t>(at)] = Place{n.x, n.y};
+    }
     indexed_ = true;
 }
 

@@ -109,6 +109,10 @@ private:
     bool indexed_ = false;
     std::vector<int> cellStart_;
     std::vector<int> cellNodes_;
+    struct Place {
+        double x, y;
+    };
+    std::vector<Place> cellPlaces_;   // the places of cellNodes_
     std::vector<int> placeTable_;
     std::vector<int> live_, cellOf_;
     std::vector<int> lateNodes_;
