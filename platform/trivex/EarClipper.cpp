@@ -167,27 +167,30 @@ void EarClipper::walkRing(int hole, const Box& b, Ray& ray)
     // nothing touches, the ring stays as it was and the ray's findings hold.
     const double hx = ray.hx, hy = ray.hy;
     double qx = -std::numeric_limits<double>::infinity();
+    bool exact = false;
     near_.clear();
-    hiding_.clear();
+    std::size_t hidden = 0;
     int step = 0;
     int p = outer_;
     do {
         const double px = nodes_[p].x, py = nodes_[p].y;
-        if (px >= b.x0 && px <= b.x1 && py >= b.y0 && py <= b.y1) {
-            near_.push_back(p);
-            int hn = hole;
-            do {
-                const int hq = nodes_[hn].next;
-                if (onSegment(hn, hq, px, py)) {
-                    insertAfter(hn, nodes_[p].idx, px, py);
-                    break;
-                }
-                hn = hq;
-            } while (hn != hole);
-        }
         int q = nodes_[p].next;
-        if (std::max(px, nodes_[q].x) >= b.x0 && std::min(px, nodes_[q].x) <= b.x1
-            && std::max(py, nodes_[q].y) >= b.y0 && std::min(py, nodes_[q].y) <= b.y1) {
+        // Most edges lie wholly outside the hole's box (a node in the box
+        // is on an edge that meets it).
+        if ((std::max(px, nodes_[q].x) >= b.x0) & (std::min(px, nodes_[q].x) <= b.x1)
+            & (std::max(py, nodes_[q].y) >= b.y0) & (std::min(py, nodes_[q].y) <= b.y1)) {
+            if (px >= b.x0 && px <= b.x1 && py >= b.y0 && py <= b.y1) {
+                near_.push_back(p);
+                int hn = hole;
+                do {
+                    const int hq = nodes_[hn].next;
+                    if (onSegment(hn, hq, px, py)) {
+                        insertAfter(hn, nodes_[p].idx, px, py);
+                        break;
+                    }
+                    hn = hq;
+                } while (hn != hole);
+            }
             int hn = hole;
             do {
                 if (onSegment(p, q, nodes_[hn].x, nodes_[hn].y)) {
@@ -202,28 +205,29 @@ void EarClipper::walkRing(int hole, const Box& b, Ray& ray)
         // The nearest edge that runs downwards (interior on its right) is
         // the one the ray enters. Nodes that may hide its end lie between
         // the ray's hit and the hole point, which only comes nearer.
-        if (px <= hx && px >= qx)
-            hiding_.emplace_back(p, step);
-        if (!ray.exact) {
-            const Node& a = nodes_[p];
-            const Node& c = nodes_[q];
-            if (hy <= a.y && hy >= c.y && c.y != a.y) {
-                const double x = a.x + (hy - a.y) * (c.x - a.x) / (c.y - a.y);
-                if (x <= hx && x > qx) {
-                    qx = x;
-                    const bool atNext = a.x < c.x;
-                    ray.m = atNext ? q : p;
-                    ray.mStep = atNext ? step + 1 : step;
-                    ray.exact = x == hx;
-                }
+        if (hidden == hiding_.size())
+            hiding_.resize(2 * hidden + 64);
+        hiding_[hidden] = {p, step};
+        hidden += (px <= hx) & (px >= qx);
+        const double cx = nodes_[q].x, cy = nodes_[q].y;
+        if (!exact && (hy <= py) & (hy >= cy) & (cy != py)) {
+            const double x = px + (hy - py) * (cx - px) / (cy - py);
+            if (x <= hx && x > qx) {
+                qx = x;
+                const bool atNext = px < cx;
+                ray.m = atNext ? q : p;
+                ray.mStep = atNext ? step + 1 : step;
+                exact = x == hx;
             }
         }
         p = q;
         ++step;
     } while (p != outer_);
+    hidingCount_ = hidden;
     if (ray.mStep == step)
         ray.mStep = 0;   // the walk's start
     ray.qx = qx;
+    ray.exact = exact;
 }
 
 int EarClipper::findTouchingBridge(int hole, const std::vector<int>& near, int& holeNode) const
@@ -291,9 +295,10 @@ int EarClipper::findRayBridge(const Ray& ray) const
             }
         }
     };
-    const auto from = std::lower_bound(hiding_.begin(), hiding_.end(), ray.mStep,
+    const auto end = hiding_.begin() + static_cast<long>(hidingCount_);
+    const auto from = std::lower_bound(hiding_.begin(), end, ray.mStep,
                                        [](const std::pair<int, int>& h, int step) { return h.second < step; });
-    for (auto it = from; it != hiding_.end(); ++it)
+    for (auto it = from; it != end; ++it)
         consider(it->first);
     for (auto it = hiding_.begin(); it != from; ++it)
         consider(it->first);

@@ -97,8 +97,9 @@ private:
     std::vector<int> ring_, work_, starts_;
     std::vector<char> seen_;
     // Ring nodes left of the hole's leftmost point, with their steps from
-    // the walk's start.
+    // the walk's start (the first hidingCount_ entries).
     std::vector<std::pair<int, int>> hiding_;
+    std::size_t hidingCount_ = 0;
 
     // Uniform grid over the nodes of a large ring, for the ear test: the
     // nodes of cell c are cellNodes_[cellStart_[c] .. cellStart_[c + 1]).
