@@ -435,28 +435,34 @@ bool EarClipper::samePoint(int a, int b) const
     return nodes_[a].x == nodes_[b].x && nodes_[a].y == nodes_[b].y;
 }
 
-int EarClipper::tidy(std::vector<int>& work)
+int EarClipper::tidy(const int* items, std::size_t count)
 {
     // Zero-length edges and spikes (a corner whose neighbours coincide) have
-    // no area; left in the ring they let an ear reach across a hole.
+    // no area; left in the ring they let an ear reach across a hole. The
+    // items are taken from the last; a node whose neighbours changed is
+    // looked at again before the next item.
     int live = -1;
-    while (!work.empty()) {
-        const int p = work.back();
-        work.pop_back();
-        if (nodes_[p].removed)
-            continue;
-        live = p;
-        const int nx = nodes_[p].next;
-        const int pv = nodes_[p].prev;
-        if (nx == p || nx == pv)
-            continue;
-        if (samePoint(p, nx)) {
-            unlink(nx);
-            work.push_back(p);
-        } else if (samePoint(pv, nx)) {
-            unlink(p);
-            work.push_back(pv);
-            work.push_back(nx);
+    std::vector<int>& work = work_;
+    for (std::size_t i = count; i-- > 0;) {
+        work.push_back(items[i]);
+        while (!work.empty()) {
+            const int p = work.back();
+            work.pop_back();
+            if (nodes_[p].removed)
+                continue;
+            live = p;
+            const int nx = nodes_[p].next;
+            const int pv = nodes_[p].prev;
+            if (nx == p || nx == pv)
+                continue;
+            if (samePoint(p, nx)) {
+                unlink(nx);
+                work.push_back(p);
+            } else if (samePoint(pv, nx)) {
+                unlink(p);
+                work.push_back(pv);
+                work.push_back(nx);
+            }
         }
     }
     return live;
@@ -717,9 +723,8 @@ void EarClipper::clipRing(int start, std::vector<int>& triangles)
     outer_ = start;
     indexed_ = false;
     ringNodes(outer_, ring_);
-    std::vector<int>& work = work_;
-    work.assign(ring_.begin(), ring_.end());
-    int ear = tidy(work);
+    work_.clear();
+    int ear = tidy(ring_.data(), ring_.size());
     if (ear < 0)
         return;
     buildIndex(ring_);
@@ -753,8 +758,8 @@ void EarClipper::clipRing(int start, std::vector<int>& triangles)
             if (emitIt)
                 emit(a, ear, c, area, triangles);
             unlink(ear);
-            work.assign({a, c});
-            const int live = tidy(work);
+            const int pair[2] = {a, c};
+            const int live = tidy(pair, 2);
             if (live < 0)
                 break;
             ear = nodes_[c].removed ? nodes_[live].next : nodes_[c].next;

@@ -71,7 +71,7 @@ private:
     bool isEar(int a, int b, int c);
     bool blocks(int p, int a, int b, int c) const;
     bool samePoint(int a, int b) const;
-    int tidy(std::vector<int>& work);
+    int tidy(const int* items, std::size_t count);
     void buildIndex(const std::vector<int>& ring);
     int columnOf(double x) const;
     int rowOf(double y) const;
