@@ -55,13 +55,18 @@ double EarClipper::orient(int a, int b, int c) const
 int EarClipper::insertAfter(int at, int idx, double x, double y)
 {
     const int i = static_cast<int>(nodes_.size());
-    nodes_.push_back(Node{x, y, idx, i, i, false, false});
+    nodes_.push_back(Node{x, y, idx, i, i, -1, false, false});
     if (at >= 0) {
         const int nx = nodes_[at].next;
         nodes_[i].prev = at;
         nodes_[i].next = nx;
         nodes_[nx].prev = i;
         nodes_[at].next = i;
+        // Within its run (on the edge from `at`, so within its box).
+        const int c = nodes_[at].chunk;
+        nodes_[i].chunk = c;
+        if (c >= 0 && chunks_[static_cast<std::size_t>(c)].last == at)
+            chunks_[static_cast<std::size_t>(c)].last = i;
     }
     return i;
 }
@@ -105,7 +110,7 @@ int EarClipper::makeRing(const int* ring, std::size_t count)
     for (std::size_t k = 0; k < count; ++k) {
         const int i = first + static_cast<int>(k);
         const Vector2& v = pts[static_cast<std::size_t>(ring[k])];
-        nodes_.push_back(Node{v.x, v.y, ring[k], i == first ? last : i - 1, i == last ? first : i + 1, false, false});
+        nodes_.push_back(Node{v.x, v.y, ring[k], i == first ? last : i - 1, i == last ? first : i + 1, -1, false, false});
     }
     return first;
 }
@@ -169,63 +174,66 @@ void EarClipper::walkRing(int hole, const Box& b, Ray& ray)
     double qx = -std::numeric_limits<double>::infinity();
     bool exact = false;
     near_.clear();
-    std::size_t hidden = 0;
-    int step = 0;
-    int p = outer_;
-    do {
-        const double px = nodes_[p].x, py = nodes_[p].y;
-        int q = nodes_[p].next;
-        // Most edges lie wholly outside the hole's box (a node in the box
-        // is on an edge that meets it).
-        if ((std::max(px, nodes_[q].x) >= b.x0) & (std::min(px, nodes_[q].x) <= b.x1)
-            & (std::max(py, nodes_[q].y) >= b.y0) & (std::min(py, nodes_[q].y) <= b.y1)) {
-            if (px >= b.x0 && px <= b.x1 && py >= b.y0 && py <= b.y1) {
-                near_.push_back(p);
-                int hn = hole;
-                do {
-                    const int hq = nodes_[hn].next;
-                    if (onSegment(hn, hq, px, py)) {
-                        insertAfter(hn, nodes_[p].idx, px, py);
-                        break;
+    int chunk = nodes_[outer_].chunk;
+    for (;;) {
+        const Chunk& ch = chunks_[static_cast<std::size_t>(chunk)];
+        // A run is walked when it meets the hole's box, or (while the ray
+        // is open) the ray's line left of the hole point.
+        const bool nearHole = ch.x1 >= b.x0 && ch.x0 <= b.x1 && ch.y1 >= b.y0 && ch.y0 <= b.y1;
+        const bool onRay = !exact && ch.y0 <= hy && ch.y1 >= hy && ch.x0 <= hx;
+        if (nearHole || onRay) {
+            int p = ch.first;
+            for (;;) {
+                const double px = nodes_[p].x, py = nodes_[p].y;
+                int q = nodes_[p].next;
+                // Most edges lie wholly outside the hole's box (a node in
+                // the box is on an edge that meets it).
+                if (nearHole && (std::max(px, nodes_[q].x) >= b.x0) & (std::min(px, nodes_[q].x) <= b.x1)
+                    & (std::max(py, nodes_[q].y) >= b.y0) & (std::min(py, nodes_[q].y) <= b.y1)) {
+                    if (px >= b.x0 && px <= b.x1 && py >= b.y0 && py <= b.y1) {
+                        near_.push_back(p);
+                        int hn = hole;
+                        do {
+                            const int hq = nodes_[hn].next;
+                            if (onSegment(hn, hq, px, py)) {
+                                insertAfter(hn, nodes_[p].idx, px, py);
+                                break;
+                            }
+                            hn = hq;
+                        } while (hn != hole);
                     }
-                    hn = hq;
-                } while (hn != hole);
-            }
-            int hn = hole;
-            do {
-                if (onSegment(p, q, nodes_[hn].x, nodes_[hn].y)) {
-                    insertAfter(p, nodes_[hn].idx, nodes_[hn].x, nodes_[hn].y);
-                    q = nodes_[p].next;
-                    break;
+                    int hn = hole;
+                    do {
+                        if (onSegment(p, q, nodes_[hn].x, nodes_[hn].y)) {
+                            insertAfter(p, nodes_[hn].idx, nodes_[hn].x, nodes_[hn].y);
+                            q = nodes_[p].next;
+                            break;
+                        }
+                        hn = nodes_[hn].next;
+                    } while (hn != hole);
                 }
-                hn = nodes_[hn].next;
-            } while (hn != hole);
-        }
 
-        // The nearest edge that runs downwards (interior on its right) is
-        // the one the ray enters. Nodes that may hide its end lie between
-        // the ray's hit and the hole point, which only comes nearer.
-        if (hidden == hiding_.size())
-            hiding_.resize(2 * hidden + 64);
-        hiding_[hidden] = {p, step};
-        hidden += (px <= hx) & (px >= qx);
-        const double cx = nodes_[q].x, cy = nodes_[q].y;
-        if (!exact && (hy <= py) & (hy >= cy) & (cy != py)) {
-            const double x = px + (hy - py) * (cx - px) / (cy - py);
-            if (x <= hx && x > qx) {
-                qx = x;
-                const bool atNext = px < cx;
-                ray.m = atNext ? q : p;
-                ray.mStep = atNext ? step + 1 : step;
-                exact = x == hx;
+                // The nearest edge that runs downwards (interior on its
+                // right) is the one the ray enters.
+                const double cx = nodes_[q].x, cy = nodes_[q].y;
+                if (!exact && (hy <= py) & (hy >= cy) & (cy != py)) {
+                    const double x = px + (hy - py) * (cx - px) / (cy - py);
+                    if (x <= hx && x > qx) {
+                        qx = x;
+                        ray.m = px < cx ? q : p;
+                        exact = x == hx;
+                    }
+                }
+                if (p == chunks_[static_cast<std::size_t>(chunk)].last)
+                    break;
+                p = q;
             }
         }
-        p = q;
-        ++step;
-    } while (p != outer_);
-    hidingCount_ = hidden;
-    if (ray.mStep == step)
-        ray.mStep = 0;   // the walk's start
+        const int after = nodes_[chunks_[static_cast<std::size_t>(chunk)].last].next;
+        if (after == outer_)
+            break;
+        chunk = nodes_[after].chunk;
+    }
     ray.qx = qx;
     ray.exact = exact;
 }
@@ -295,13 +303,33 @@ int EarClipper::findRayBridge(const Ray& ray) const
             }
         }
     };
-    const auto end = hiding_.begin() + static_cast<long>(hidingCount_);
-    const auto from = std::lower_bound(hiding_.begin(), end, ray.mStep,
-                                       [](const std::pair<int, int>& h, int step) { return h.second < step; });
-    for (auto it = from; it != end; ++it)
-        consider(it->first);
-    for (auto it = hiding_.begin(); it != from; ++it)
-        consider(it->first);
+    // Runs away from the triangle's box (and the vertical side) are passed over.
+    const double bx0 = mx, bx1 = hx, by0 = std::min(hy, my), by1 = std::max(hy, my);
+    auto meets = [&](const Chunk& ch) { return ch.x1 >= bx0 && ch.x0 <= bx1 && ch.y1 >= by0 && ch.y0 <= by1; };
+    const int startChunk = nodes_[m].chunk;
+    if (meets(chunks_[static_cast<std::size_t>(startChunk)]))
+        for (int p = m;; p = nodes_[p].next) {
+            consider(p);
+            if (p == chunks_[static_cast<std::size_t>(startChunk)].last)
+                break;
+        }
+    int chunk = nodes_[nodes_[chunks_[static_cast<std::size_t>(startChunk)].last].next].chunk;
+    for (;;) {
+        const Chunk& ch = chunks_[static_cast<std::size_t>(chunk)];
+        if (chunk == startChunk) {
+            if (meets(ch))
+                for (int p = ch.first; p != m; p = nodes_[p].next)
+                    consider(p);
+            break;
+        }
+        if (meets(ch))
+            for (int p = ch.first;; p = nodes_[p].next) {
+                consider(p);
+                if (p == ch.last)
+                    break;
+            }
+        chunk = nodes_[nodes_[ch.last].next].chunk;
+    }
     if (best == m && onSide >= 0)
         return onSide;
     return best;
@@ -322,6 +350,61 @@ void EarClipper::bridge(int ringNode, int holeNode)
     nodes_[a2].prev = b2;
     nodes_[bp].next = b2;
     nodes_[b2].prev = bp;
+
+    // The hole joins the run of the ring node.
+    const int c = nodes_[ringNode].chunk;
+    if (c >= 0) {
+        Chunk& ch = chunks_[static_cast<std::size_t>(c)];
+        for (int p = holeNode;; p = nodes_[p].next) {
+            nodes_[p].chunk = c;
+            growChunk(ch, nodes_[p].x, nodes_[p].y);
+            if (p == a2)
+                break;
+        }
+        if (ch.last == ringNode)
+            ch.last = a2;
+    }
+}
+
+void EarClipper::growChunk(Chunk& c, double x, double y)
+{
+    c.x0 = std::min(c.x0, x);
+    c.x1 = std::max(c.x1, x);
+    c.y0 = std::min(c.y0, y);
+    c.y1 = std::max(c.y1, y);
+}
+
+void EarClipper::makeChunks()
+{
+    // Runs of 16 nodes; each box holds the node after the run too, so it
+    // holds the run's edges. A place that is not a number makes every box
+    // it meets the whole plane.
+    constexpr int kRun = 16;
+    chunks_.clear();
+    int p = outer_;
+    do {
+        const int c = static_cast<int>(chunks_.size());
+        chunks_.push_back(Chunk{p, p, nodes_[p].x, nodes_[p].y, nodes_[p].x, nodes_[p].y});
+        Chunk& ch = chunks_.back();
+        for (int k = 0; k < kRun; ++k) {
+            nodes_[p].chunk = c;
+            ch.last = p;
+            const Node& n = nodes_[p];
+            growChunk(ch, n.x, n.y);
+            if (std::isnan(n.x) || std::isnan(n.y)) {
+                ch.x0 = ch.y0 = -std::numeric_limits<double>::infinity();
+                ch.x1 = ch.y1 = std::numeric_limits<double>::infinity();
+            }
+            p = n.next;
+            if (p == outer_)
+                break;
+        }
+        growChunk(ch, nodes_[p].x, nodes_[p].y);
+        if (std::isnan(nodes_[p].x) || std::isnan(nodes_[p].y)) {
+            ch.x0 = ch.y0 = -std::numeric_limits<double>::infinity();
+            ch.x1 = ch.y1 = std::numeric_limits<double>::infinity();
+        }
+    } while (p != outer_);
 }
 
 void EarClipper::eliminateHole(int hole)
@@ -586,6 +669,8 @@ void EarClipper::run(std::vector<int>& triangles)
     // that already holds the holes to its left.
     // (A stable insertion sort: holes are few.)
     order_.clear();
+    if (!holes_.empty())
+        makeChunks();
     for (int hole : holes_) {
         const Box b = ringBounds(hole);
         order_.push_back({{b.x0, lowerHolesFirst_ ? b.y0 : -b.y1}, hole});

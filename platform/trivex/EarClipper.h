@@ -38,6 +38,7 @@ private:
         double x, y;
         int idx;
         int prev, next;
+        int chunk;           // run of the ring it belongs to, while holes are joined (-1: none)
         bool removed;
         bool indexed;        // in the grid (or among the late additions)
     };
@@ -60,9 +61,18 @@ private:
         double hx, hy;       // the hole's leftmost point
         double qx;           // where the ray meets the nearest edge
         int m = -1;
-        int mStep = 0;       // steps from the walk's start to m
         bool exact = false;  // the ray starts on the ring
     };
+    // While holes are joined, the ring is cut into runs of consecutive
+    // nodes, each with a box round its nodes and the node after it: a walk
+    // passes over a run whose box lies away from what it looks for.
+    struct Chunk {
+        int first, last;
+        double x0, y0, x1, y1;
+    };
+    std::vector<Chunk> chunks_;
+    void makeChunks();
+    void growChunk(Chunk& c, double x, double y);
     void walkRing(int hole, const Box& holeBox, Ray& ray);
     int findTouchingBridge(int hole, const std::vector<int>& near, int& holeNode) const;
     int findRayBridge(const Ray& ray) const;
@@ -96,10 +106,6 @@ private:
     std::vector<std::pair<std::pair<double, double>, int>> order_;   // holes, left to right
     std::vector<int> ring_, work_, starts_;
     std::vector<char> seen_;
-    // Ring nodes left of the hole's leftmost point, with their steps from
-    // the walk's start (the first hidingCount_ entries).
-    std::vector<std::pair<int, int>> hiding_;
-    std::size_t hidingCount_ = 0;
 
     // Uniform grid over the nodes of a large ring, for the ear test: the
     // nodes of cell c are cellNodes_[cellStart_[c] .. cellStart_[c + 1]).
