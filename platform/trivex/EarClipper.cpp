@@ -118,6 +118,7 @@ int EarClipper::makeRing(const int* ring, std::size_t count)
 void EarClipper::setOuter(const int* ring, std::size_t count)
 {
     outer_ = makeRing(ring, count);
+    outerCount_ = count;
 }
 
 void EarClipper::addHole(const int* ring, std::size_t count)
@@ -351,18 +352,40 @@ void EarClipper::bridge(int ringNode, int holeNode)
     nodes_[bp].next = b2;
     nodes_[b2].prev = bp;
 
-    // The hole joins the run of the ring node.
+    // The run of the ring node is cut there: the hole with the bridge back
+    // (up to a2) becomes a run of its own, the rest of the run another.
     const int c = nodes_[ringNode].chunk;
     if (c >= 0) {
-        Chunk& ch = chunks_[static_cast<std::size_t>(c)];
-        for (int p = holeNode;; p = nodes_[p].next) {
-            nodes_[p].chunk = c;
-            growChunk(ch, nodes_[p].x, nodes_[p].y);
-            if (p == a2)
-                break;
-        }
-        if (ch.last == ringNode)
-            ch.last = a2;
+        const int oldLast = chunks_[static_cast<std::size_t>(c)].last;
+        setChunk(c, chunks_[static_cast<std::size_t>(c)].first, ringNode);
+        setChunk(static_cast<int>(chunks_.size()), holeNode, a2);
+        if (oldLast != ringNode)
+            setChunk(static_cast<int>(chunks_.size()), an, oldLast);
+    }
+}
+
+void EarClipper::setChunk(int c, int first, int last)
+{
+    if (c == static_cast<int>(chunks_.size()))
+        chunks_.push_back(Chunk{});
+    Chunk& ch = chunks_[static_cast<std::size_t>(c)];
+    ch = Chunk{first, last, nodes_[first].x, nodes_[first].y, nodes_[first].x, nodes_[first].y};
+    // A place that is not a number makes the box the whole plane.
+    bool nan = false;
+    for (int p = first;; p = nodes_[p].next) {
+        Node& n = nodes_[p];
+        n.chunk = c;
+        growChunk(ch, n.x, n.y);
+        nan |= std::isnan(n.x) || std::isnan(n.y);
+        if (p == last)
+            break;
+    }
+    const Node& after = nodes_[nodes_[last].next];
+    growChunk(ch, after.x, after.y);
+    nan |= std::isnan(after.x) || std::isnan(after.y);
+    if (nan) {
+        ch.x0 = ch.y0 = -std::numeric_limits<double>::infinity();
+        ch.x1 = ch.y1 = std::numeric_limits<double>::infinity();
     }
 }
 
@@ -376,34 +399,17 @@ void EarClipper::growChunk(Chunk& c, double x, double y)
 
 void EarClipper::makeChunks()
 {
-    // Runs of 16 nodes; each box holds the node after the run too, so it
-    // holds the run's edges. A place that is not a number makes every box
-    // it meets the whole plane.
-    constexpr int kRun = 16;
+    // Runs of 8 nodes, 16 on long rings.
+    const int run = outerCount_ > 64 ? 16 : 8;
     chunks_.clear();
     int p = outer_;
     do {
-        const int c = static_cast<int>(chunks_.size());
-        chunks_.push_back(Chunk{p, p, nodes_[p].x, nodes_[p].y, nodes_[p].x, nodes_[p].y});
-        Chunk& ch = chunks_.back();
-        for (int k = 0; k < kRun; ++k) {
-            nodes_[p].chunk = c;
-            ch.last = p;
-            const Node& n = nodes_[p];
-            growChunk(ch, n.x, n.y);
-            if (std::isnan(n.x) || std::isnan(n.y)) {
-                ch.x0 = ch.y0 = -std::numeric_limits<double>::infinity();
-                ch.x1 = ch.y1 = std::numeric_limits<double>::infinity();
-            }
-            p = n.next;
-            if (p == outer_)
-                break;
-        }
-        growChunk(ch, nodes_[p].x, nodes_[p].y);
-        if (std::isnan(nodes_[p].x) || std::isnan(nodes_[p].y)) {
-            ch.x0 = ch.y0 = -std::numeric_limits<double>::infinity();
-            ch.x1 = ch.y1 = std::numeric_limits<double>::infinity();
-        }
+        const int first = p;
+        int last = p;
+        for (int k = 1; k < run && nodes_[last].next != outer_; ++k)
+            last = nodes_[last].next;
+        setChunk(static_cast<int>(chunks_.size()), first, last);
+        p = nodes_[last].next;
     } while (p != outer_);
 }
 

@@ -72,6 +72,9 @@ private:
     };
     std::vector<Chunk> chunks_;
     void makeChunks();
+    // Makes nodes first .. last run c (a new one when c is the count), its
+    // box round them and the node after.
+    void setChunk(int c, int first, int last);
     void growChunk(Chunk& c, double x, double y);
     void walkRing(int hole, const Box& holeBox, Ray& ray);
     int findTouchingBridge(int hole, const std::vector<int>& near, int& holeNode) const;
@@ -99,6 +102,7 @@ private:
     bool lowerHolesFirst_ = true;
     std::vector<Node> nodes_;
     int outer_ = -1;
+    std::size_t outerCount_ = 0;
     std::vector<int> holes_;
     double covered_ = 0;
     bool touching_ = false;   // a hole was joined where it touches the ring
