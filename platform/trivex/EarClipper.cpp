@@ -175,7 +175,8 @@ void EarClipper::walkRing(int hole, const Box& b, Ray& ray)
     double qx = -std::numeric_limits<double>::infinity();
     bool exact = false;
     near_.clear();
-    int chunk = nodes_[outer_].chunk;
+    const int first = nodes_[outer_].chunk;
+    int chunk = first;
     for (;;) {
         const Chunk& ch = chunks_[static_cast<std::size_t>(chunk)];
         // A run is walked when it meets the hole's box, or (while the ray
@@ -230,10 +231,9 @@ void EarClipper::walkRing(int hole, const Box& b, Ray& ray)
                 p = q;
             }
         }
-        const int after = nodes_[chunks_[static_cast<std::size_t>(chunk)].last].next;
-        if (after == outer_)
+        chunk = chunks_[static_cast<std::size_t>(chunk)].next;
+        if (chunk == first)
             break;
-        chunk = nodes_[after].chunk;
     }
     ray.qx = qx;
     ray.exact = exact;
@@ -314,7 +314,7 @@ int EarClipper::findRayBridge(const Ray& ray) const
             if (p == chunks_[static_cast<std::size_t>(startChunk)].last)
                 break;
         }
-    int chunk = nodes_[nodes_[chunks_[static_cast<std::size_t>(startChunk)].last].next].chunk;
+    int chunk = chunks_[static_cast<std::size_t>(startChunk)].next;
     for (;;) {
         const Chunk& ch = chunks_[static_cast<std::size_t>(chunk)];
         if (chunk == startChunk) {
@@ -329,7 +329,7 @@ int EarClipper::findRayBridge(const Ray& ray) const
                 if (p == ch.last)
                     break;
             }
-        chunk = nodes_[nodes_[ch.last].next].chunk;
+        chunk = ch.next;
     }
     if (best == m && onSide >= 0)
         return onSide;
@@ -357,19 +357,24 @@ void EarClipper::bridge(int ringNode, int holeNode)
     const int c = nodes_[ringNode].chunk;
     if (c >= 0) {
         const int oldLast = chunks_[static_cast<std::size_t>(c)].last;
-        setChunk(c, chunks_[static_cast<std::size_t>(c)].first, ringNode);
-        setChunk(static_cast<int>(chunks_.size()), holeNode, a2);
-        if (oldLast != ringNode)
-            setChunk(static_cast<int>(chunks_.size()), an, oldLast);
+        const int after = chunks_[static_cast<std::size_t>(c)].next;
+        const int holeChunk = static_cast<int>(chunks_.size());
+        setChunk(c, chunks_[static_cast<std::size_t>(c)].first, ringNode, holeChunk);
+        if (oldLast != ringNode) {
+            setChunk(holeChunk, holeNode, a2, holeChunk + 1);
+            setChunk(holeChunk + 1, an, oldLast, after);
+        } else {
+            setChunk(holeChunk, holeNode, a2, after);
+        }
     }
 }
 
-void EarClipper::setChunk(int c, int first, int last)
+void EarClipper::setChunk(int c, int first, int last, int next)
 {
     if (c == static_cast<int>(chunks_.size()))
         chunks_.push_back(Chunk{});
     Chunk& ch = chunks_[static_cast<std::size_t>(c)];
-    ch = Chunk{first, last, nodes_[first].x, nodes_[first].y, nodes_[first].x, nodes_[first].y};
+    ch = Chunk{first, last, next, nodes_[first].x, nodes_[first].y, nodes_[first].x, nodes_[first].y};
     // A place that is not a number makes the box the whole plane.
     bool nan = false;
     for (int p = first;; p = nodes_[p].next) {
@@ -408,8 +413,9 @@ void EarClipper::makeChunks()
         int last = p;
         for (int k = 1; k < run && nodes_[last].next != outer_; ++k)
             last = nodes_[last].next;
-        setChunk(static_cast<int>(chunks_.size()), first, last);
         p = nodes_[last].next;
+        const int c = static_cast<int>(chunks_.size());
+        setChunk(c, first, last, p == outer_ ? 0 : c + 1);
     } while (p != outer_);
 }
 

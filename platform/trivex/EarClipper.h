@@ -68,13 +68,14 @@ private:
     // passes over a run whose box lies away from what it looks for.
     struct Chunk {
         int first, last;
+        int next;            // the run after it
         double x0, y0, x1, y1;
     };
     std::vector<Chunk> chunks_;
     void makeChunks();
-    // Makes nodes first .. last run c (a new one when c is the count), its
-    // box round them and the node after.
-    void setChunk(int c, int first, int last);
+    // Makes nodes first .. last run c (a new one when c is the count),
+    // followed by run `next`, its box round them and the node after.
+    void setChunk(int c, int first, int last, int next);
     void growChunk(Chunk& c, double x, double y);
     void walkRing(int hole, const Box& holeBox, Ray& ray);
     int findTouchingBridge(int hole, const std::vector<int>& near, int& holeNode) const;
