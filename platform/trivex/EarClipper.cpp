@@ -636,7 +636,8 @@ void EarClipper::buildIndex(const std::vector<int>& ring)
 
     const double w = std::max(x1 - x0, 1e-12);
     const double h = std::max(y1 - y0, 1e-12);
-    double cellSize = std::sqrt(w * h / static_cast<double>(count)) * 1.5;
+    // About four cells a node: an ear's box then holds few nodes it need not.
+    double cellSize = std::sqrt(w * h / static_cast<double>(count)) * 0.5;
     if (!(cellSize > 0))
         cellSize = std::max(w, h);
     gridW_ = std::clamp(static_cast<int>(w / cellSize) + 1, 1, 4096);
