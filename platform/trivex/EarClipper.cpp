@@ -107,11 +107,15 @@ int EarClipper::makeRing(const int* ring, std::size_t count)
     const int first = static_cast<int>(nodes_.size());
     const int last = first + static_cast<int>(count) - 1;
     const std::vector<Vector2>& pts = *points_;
+    nodes_.resize(nodes_.size() + count);
+    Node* out = nodes_.data() + first;
     for (std::size_t k = 0; k < count; ++k) {
         const int i = first + static_cast<int>(k);
         const Vector2& v = pts[static_cast<std::size_t>(ring[k])];
-        nodes_.push_back(Node{v.x, v.y, ring[k], i == first ? last : i - 1, i == last ? first : i + 1, -1, false, false});
+        out[k] = Node{v.x, v.y, ring[k], i - 1, i + 1, -1, false, false};
     }
+    out[0].prev = last;
+    out[count - 1].next = first;
     return first;
 }
 
@@ -706,20 +710,25 @@ void EarClipper::run(std::vector<int>& triangles)
         } while (q != start);
         return a;
     };
-    seen_.assign(nodes_.size(), 0);
+    ringNodes(outer_, ring_);
     if (!touching_) {
-        if (area(outer_) > 0)   // counter-clockwise
-            clipRing(outer_, triangles);
+        double a = 0;
+        for (int q : ring_) {
+            const int n = nodes_[q].next;
+            a += (nodes_[q].x - nodes_[n].x) * (nodes_[q].y + nodes_[n].y);
+        }
+        if (a > 0)   // counter-clockwise
+            clipRing(outer_, triangles, true);
         return;
     }
-    ringNodes(outer_, ring_);
+    seen_.assign(nodes_.size(), 0);
     repairTouchingPlaces(ring_);
     starts_.clear();
     for (int start : ring_)
         if (!seen_[static_cast<std::size_t>(start)] && area(start) > 0)
             starts_.push_back(start);
     for (int start : starts_)
-        clipRing(start, triangles);
+        clipRing(start, triangles, false);
 }
 
 void EarClipper::ringNodes(int start, std::vector<int>& ring) const
@@ -816,11 +825,12 @@ void EarClipper::emit(int a, int b, int c, double area, std::vector<int>& triang
     covered_ += area;
 }
 
-void EarClipper::clipRing(int start, std::vector<int>& triangles)
+void EarClipper::clipRing(int start, std::vector<int>& triangles, bool listed)
 {
     outer_ = start;
     indexed_ = false;
-    ringNodes(outer_, ring_);
+    if (!listed)
+        ringNodes(outer_, ring_);
     work_.clear();
     int ear = tidy(ring_.data(), ring_.size());
     if (ear < 0)

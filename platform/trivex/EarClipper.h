@@ -95,7 +95,8 @@ private:
     // into the pieces (of the polygon, or without area) they bound.
     void repairTouchingPlaces(const std::vector<int>& ring);
     void ringNodes(int start, std::vector<int>& ring) const;
-    void clipRing(int start, std::vector<int>& triangles);
+    // `listed`: ring_ already lists the ring from `start`.
+    void clipRing(int start, std::vector<int>& triangles, bool listed);
     void emit(int a, int b, int c, double area, std::vector<int>& triangles);
     double orient(int a, int b, int c) const;
 
