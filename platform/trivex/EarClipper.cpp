@@ -485,9 +485,9 @@ bool EarClipper::blocks(int p, int a, int b, int c) const
     return orient(n.prev, p, n.next) <= 0;
 }
 
-bool EarClipper::isEar(int a, int b, int c)
+bool EarClipper::isEar(int a, int b, int c, double area)
 {
-    if (orient(a, b, c) <= 0)
+    if (area <= 0)
         return false;
     const Node& na = nodes_[a];
     const Node& nb = nodes_[b];
@@ -857,7 +857,7 @@ void EarClipper::clipRing(int start, std::vector<int>& triangles, bool listed)
         bool clip = false;
         bool emitIt = false;
         switch (pass) {
-        case 0: clip = emitIt = isEar(a, ear, c); break;
+        case 0: clip = emitIt = isEar(a, ear, c, area); break;
         case 1: clip = area == 0; break;
         case 2: clip = emitIt = area > 0; break;
         default: clip = true; emitIt = area > 0; break;

@@ -82,7 +82,8 @@ private:
     int findRayBridge(const Ray& ray) const;
     void bridge(int ringNode, int holeNode);
     bool locallyInside(int a, double px, double py) const;
-    bool isEar(int a, int b, int c);
+    // `area`: orient(a, b, c).
+    bool isEar(int a, int b, int c, double area);
     bool blocks(int p, int a, int b, int c) const;
     bool samePoint(int a, int b) const;
     int tidy(const int* items, std::size_t count);
