@@ -866,8 +866,13 @@ void EarClipper::clipRing(int start, std::vector<int>& triangles, bool listed)
             if (emitIt)
                 emit(a, ear, c, area, triangles);
             unlink(ear);
-            const int pair[2] = {a, c};
-            const int live = tidy(pair, 2);
+            // Mostly nothing is left to tidy (a then stays the last live node).
+            const int cn = nodes_[c].next;
+            int live = a;
+            if (samePoint(c, cn) || samePoint(a, cn) || samePoint(a, c) || samePoint(nodes_[a].prev, c)) {
+                const int pair[2] = {a, c};
+                live = tidy(pair, 2);
+            }
             if (live < 0)
                 break;
             ear = nodes_[c].removed ? nodes_[live].next : nodes_[c].next;
