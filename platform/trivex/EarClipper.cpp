@@ -543,7 +543,16 @@ int EarClipper::tidy(const int* items, std::size_t count)
     int live = -1;
     std::vector<int>& work = work_;
     for (std::size_t i = count; i-- > 0;) {
-        work.push_back(items[i]);
+        // Mostly nothing is to be done: looked at without the stack.
+        const int first = items[i];
+        if (nodes_[first].removed)
+            continue;
+        live = first;
+        const int fn = nodes_[first].next;
+        const int fp = nodes_[first].prev;
+        if (fn == first || fn == fp || (!samePoint(first, fn) && !samePoint(fp, fn)))
+            continue;
+        work.push_back(first);
         while (!work.empty()) {
             const int p = work.back();
             work.pop_back();
