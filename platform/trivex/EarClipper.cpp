@@ -184,9 +184,11 @@ void EarClipper::walkRing(int hole, const Box& b, Ray& ray)
     for (;;) {
         const Chunk& ch = chunks_[static_cast<std::size_t>(chunk)];
         // A run is walked when it meets the hole's box, or (while the ray
-        // is open) the ray's line left of the hole point.
+        // is open) the ray's line. (Not only left of the hole point: where
+        // an edge's ends lie far apart, the point found on it may round to
+        // the left of both.)
         const bool nearHole = ch.x1 >= b.x0 && ch.x0 <= b.x1 && ch.y1 >= b.y0 && ch.y0 <= b.y1;
-        const bool onRay = !exact && ch.y0 <= hy && ch.y1 >= hy && ch.x0 <= hx;
+        const bool onRay = !exact && ch.y0 <= hy && ch.y1 >= hy;
         if (nearHole || onRay) {
             int p = ch.first;
             for (;;) {
