@@ -2,7 +2,8 @@
 
 #include "platform/trivex/Vector2.h"
 
-#include <cstdint>
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace Trivex {
