@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace Trivex {
@@ -22,15 +24,25 @@ bool inTriangle(double ax, double ay, double bx, double by, double cx, double cy
         && cross(cx, cy, ax, ay, px, py) >= 0;
 }
 
-// Polygons up to this many nodes test ears against every node; larger ones
+// Rings up to this many nodes test ears against every node; larger ones
 // use the grid.
-constexpr int kGridThreshold = 64;
+constexpr int kIndexThreshold = 24;
+
+
 
 } // namespace
 
-EarClipper::EarClipper(const std::vector<Vector2>& points, bool lowerHolesFirst)
-    : points_(points), lowerHolesFirst_(lowerHolesFirst)
+void EarClipper::start(const std::vector<Vector2>& points, bool lowerHolesFirst)
 {
+    points_ = &points;
+    lowerHolesFirst_ = lowerHolesFirst;
+    nodes_.clear();
+    outer_ = -1;
+    holes_.clear();
+    touching_ = false;
+    indexed_ = false;
+    lateNodes_.clear();
+    covered_ = 0;
 }
 
 double EarClipper::orient(int a, int b, int c) const
@@ -44,13 +56,18 @@ double EarClipper::orient(int a, int b, int c) const
 int EarClipper::insertAfter(int at, int idx, double x, double y)
 {
     const int i = static_cast<int>(nodes_.size());
-    nodes_.push_back(Node{x, y, idx, i, i, false});
+    nodes_.push_back(Node{x, y, idx, i, i, -1, false, false});
     if (at >= 0) {
         const int nx = nodes_[at].next;
         nodes_[i].prev = at;
         nodes_[i].next = nx;
         nodes_[nx].prev = i;
         nodes_[at].next = i;
+        // Within its run (on the edge from `at`, so within its box).
+        const int c = nodes_[at].chunk;
+        nodes_[i].chunk = c;
+        if (c >= 0 && chunks_[static_cast<std::size_t>(c)].last == at)
+            chunks_[static_cast<std::size_t>(c)].last = i;
     }
     return i;
 }
@@ -60,6 +77,7 @@ int EarClipper::cloneNode(int of)
     const int i = static_cast<int>(nodes_.size());
     Node n = nodes_[of];
     n.prev = n.next = i;
+    n.indexed = false;
     nodes_.push_back(n);
     return i;
 }
@@ -70,28 +88,47 @@ void EarClipper::unlink(int i)
     nodes_[n.prev].next = n.next;
     nodes_[n.next].prev = n.prev;
     n.removed = true;
+    if (indexed_) {
+        recheck(n.prev);
+        recheck(n.next);
+    }
 }
 
-int EarClipper::makeRing(const std::vector<int>& ring)
+void EarClipper::recheck(int i)
 {
-    int last = -1;
-    int first = -1;
-    for (int idx : ring) {
-        last = insertAfter(last, idx, points_[idx].x, points_[idx].y);
-        if (first < 0)
-            first = last;
+    Node& n = nodes_[i];
+    if (!n.indexed && !n.removed && orient(n.prev, i, n.next) <= 0) {
+        n.indexed = true;
+        lateNodes_.push_back(i);
     }
+}
+
+int EarClipper::makeRing(const int* ring, std::size_t count)
+{
+    const int first = static_cast<int>(nodes_.size());
+    const int last = first + static_cast<int>(count) - 1;
+    const std::vector<Vector2>& pts = *points_;
+    nodes_.resize(nodes_.size() + count);
+    Node* out = nodes_.data() + first;
+    for (std::size_t k = 0; k < count; ++k) {
+        const int i = first + static_cast<int>(k);
+        const Vector2& v = pts[static_cast<std::size_t>(ring[k])];
+        out[k] = Node{v.x, v.y, ring[k], i - 1, i + 1, -1, false, false};
+    }
+    out[0].prev = last;
+    out[count - 1].next = first;
     return first;
 }
 
-void EarClipper::setOuter(const std::vector<int>& ring)
+void EarClipper::setOuter(const int* ring, std::size_t count)
 {
-    outer_ = makeRing(ring);
+    outer_ = makeRing(ring, count);
+    outerCount_ = count;
 }
 
-void EarClipper::addHole(const std::vector<int>& ring)
+void EarClipper::addHole(const int* ring, std::size_t count)
 {
-    holes_.push_back(makeRing(ring));
+    holes_.push_back(makeRing(ring, count));
 }
 
 bool EarClipper::locallyInside(int a, double px, double py) const
@@ -121,10 +158,8 @@ EarClipper::Box EarClipper::ringBounds(int start) const
     return b;
 }
 
-void EarClipper::splitTouchingEdges(int hole, std::vector<int>& near)
+void EarClipper::walkRing(int hole, const Box& b, Ray& ray)
 {
-    const Box b = ringBounds(hole);
-
     // A point strictly inside segment (p, q), exactly on its line.
     auto onSegment = [this](int p, int q, double x, double y) {
         const Node& a = nodes_[p];
@@ -139,38 +174,76 @@ void EarClipper::splitTouchingEdges(int hole, std::vector<int>& near)
 
     // One walk round the ring: an edge near the hole that carries a hole
     // point gets that point; a ring point on a hole edge goes into the hole.
-    // Ring points within the hole's box are collected for the bridge.
-    near.clear();
-    int p = outer_;
-    do {
-        const int q = nodes_[p].next;
-        const double px = nodes_[p].x, py = nodes_[p].y;
-        const double qx = nodes_[q].x, qy = nodes_[q].y;
-        if (px >= b.x0 && px <= b.x1 && py >= b.y0 && py <= b.y1) {
-            near.push_back(p);
-            int hn = hole;
-            do {
-                const int hq = nodes_[hn].next;
-                if (onSegment(hn, hq, px, py)) {
-                    insertAfter(hn, nodes_[p].idx, px, py);
-                    break;
+    // Ring points within the hole's box are collected for the bridge. Where
+    // nothing touches, the ring stays as it was and the ray's findings hold.
+    const double hx = ray.hx, hy = ray.hy;
+    double qx = -std::numeric_limits<double>::infinity();
+    bool exact = false;
+    near_.clear();
+    const int first = nodes_[outer_].chunk;
+    int chunk = first;
+    for (;;) {
+        const Chunk& ch = chunks_[static_cast<std::size_t>(chunk)];
+        // A run is walked when it meets the hole's box, or (while the ray
+        // is open) the ray's line. (Not only left of the hole point: where
+        // an edge's ends lie far apart, the point found on it may round to
+        // the left of both.)
+        const bool nearHole = ch.x1 >= b.x0 && ch.x0 <= b.x1 && ch.y1 >= b.y0 && ch.y0 <= b.y1;
+        const bool onRay = !exact && ch.y0 <= hy && ch.y1 >= hy;
+        if (nearHole || onRay) {
+            int p = ch.first;
+            for (;;) {
+                const double px = nodes_[p].x, py = nodes_[p].y;
+                int q = nodes_[p].next;
+                // Most edges lie wholly outside the hole's box (a node in
+                // the box is on an edge that meets it).
+                if (nearHole && (std::max(px, nodes_[q].x) >= b.x0) & (std::min(px, nodes_[q].x) <= b.x1)
+                    & (std::max(py, nodes_[q].y) >= b.y0) & (std::min(py, nodes_[q].y) <= b.y1)) {
+                    if (px >= b.x0 && px <= b.x1 && py >= b.y0 && py <= b.y1) {
+                        near_.push_back(p);
+                        int hn = hole;
+                        do {
+                            const int hq = nodes_[hn].next;
+                            if (onSegment(hn, hq, px, py)) {
+                                insertAfter(hn, nodes_[p].idx, px, py);
+                                break;
+                            }
+                            hn = hq;
+                        } while (hn != hole);
+                    }
+                    int hn = hole;
+                    do {
+                        if (onSegment(p, q, nodes_[hn].x, nodes_[hn].y)) {
+                            insertAfter(p, nodes_[hn].idx, nodes_[hn].x, nodes_[hn].y);
+                            q = nodes_[p].next;
+                            break;
+                        }
+                        hn = nodes_[hn].next;
+                    } while (hn != hole);
                 }
-                hn = hq;
-            } while (hn != hole);
-        }
-        if (std::max(px, qx) >= b.x0 && std::min(px, qx) <= b.x1 && std::max(py, qy) >= b.y0
-            && std::min(py, qy) <= b.y1) {
-            int hn = hole;
-            do {
-                if (onSegment(p, q, nodes_[hn].x, nodes_[hn].y)) {
-                    insertAfter(p, nodes_[hn].idx, nodes_[hn].x, nodes_[hn].y);
-                    break;
+
+                // The nearest edge that runs downwards (interior on its
+                // right) is the one the ray enters.
+                const double cx = nodes_[q].x, cy = nodes_[q].y;
+                if (!exact && (hy <= py) & (hy >= cy) & (cy != py)) {
+                    const double x = px + (hy - py) * (cx - px) / (cy - py);
+                    if (x <= hx && x > qx) {
+                        qx = x;
+                        ray.m = px < cx ? q : p;
+                        exact = x == hx;
+                    }
                 }
-                hn = nodes_[hn].next;
-            } while (hn != hole);
+                if (p == chunks_[static_cast<std::size_t>(chunk)].last)
+                    break;
+                p = q;
+            }
         }
-        p = nodes_[p].next;
-    } while (p != outer_);
+        chunk = chunks_[static_cast<std::size_t>(chunk)].next;
+        if (chunk == first)
+            break;
+    }
+    ray.qx = qx;
+    ray.exact = exact;
 }
 
 int EarClipper::findTouchingBridge(int hole, const std::vector<int>& near, int& holeNode) const
@@ -202,44 +275,22 @@ int EarClipper::findTouchingBridge(int hole, const std::vector<int>& near, int& 
     return fallback;
 }
 
-int EarClipper::findRayBridge(int holeNode) const
+int EarClipper::findRayBridge(const Ray& ray) const
 {
-    const double hx = nodes_[holeNode].x;
-    const double hy = nodes_[holeNode].y;
-    double qx = -std::numeric_limits<double>::infinity();
-    int m = -1;
-
-    // Cast a ray from the hole's leftmost point to the left; the nearest edge
-    // that runs downwards (interior on its right) is the one it enters.
-    int p = outer_;
-    do {
-        const Node& a = nodes_[p];
-        const Node& b = nodes_[a.next];
-        if (hy <= a.y && hy >= b.y && b.y != a.y) {
-            const double x = a.x + (hy - a.y) * (b.x - a.x) / (b.y - a.y);
-            if (x <= hx && x > qx) {
-                qx = x;
-                m = a.x < b.x ? a.next : p;
-                if (x == hx)
-                    return m;
-            }
-        }
-        p = a.next;
-    } while (p != outer_);
-    if (m < 0)
-        return -1;
+    const int m = ray.m;
+    if (m < 0 || ray.exact)
+        return m;
+    const double hx = ray.hx, hy = ray.hy, qx = ray.qx;
 
     // Points inside the triangle (hole point, ray hit, m) would hide m; the
     // one closest in angle to the ray is visible. When m lies straight above
     // or below the hole point, points on that vertical side hide it too: the
-    // nearest of them is visible.
-    const int stop = m;
+    // nearest of them is visible. They are taken in ring order from m on.
     const double mx = nodes_[m].x, my = nodes_[m].y;
     double tanMin = std::numeric_limits<double>::infinity();
     int best = m;
     int onSide = -1;
-    p = m;
-    do {
+    auto consider = [&](int p) {
         const Node& n = nodes_[p];
         if (hx == n.x) {
             if (mx == hx && p != m && std::min(hy, my) < n.y && n.y < std::max(hy, my)
@@ -259,8 +310,34 @@ int EarClipper::findRayBridge(int holeNode) const
                 }
             }
         }
-        p = n.next;
-    } while (p != stop);
+    };
+    // Runs away from the triangle's box (and the vertical side) are passed over.
+    const double bx0 = mx, bx1 = hx, by0 = std::min(hy, my), by1 = std::max(hy, my);
+    auto meets = [&](const Chunk& ch) { return ch.x1 >= bx0 && ch.x0 <= bx1 && ch.y1 >= by0 && ch.y0 <= by1; };
+    const int startChunk = nodes_[m].chunk;
+    if (meets(chunks_[static_cast<std::size_t>(startChunk)]))
+        for (int p = m;; p = nodes_[p].next) {
+            consider(p);
+            if (p == chunks_[static_cast<std::size_t>(startChunk)].last)
+                break;
+        }
+    int chunk = chunks_[static_cast<std::size_t>(startChunk)].next;
+    for (;;) {
+        const Chunk& ch = chunks_[static_cast<std::size_t>(chunk)];
+        if (chunk == startChunk) {
+            if (meets(ch))
+                for (int p = ch.first; p != m; p = nodes_[p].next)
+                    consider(p);
+            break;
+        }
+        if (meets(ch))
+            for (int p = ch.first;; p = nodes_[p].next) {
+                consider(p);
+                if (p == ch.last)
+                    break;
+            }
+        chunk = ch.next;
+    }
     if (best == m && onSide >= 0)
         return onSide;
     return best;
@@ -281,27 +358,103 @@ void EarClipper::bridge(int ringNode, int holeNode)
     nodes_[a2].prev = b2;
     nodes_[bp].next = b2;
     nodes_[b2].prev = bp;
+
+    // The run of the ring node is cut there: the hole with the bridge back
+    // (up to a2) becomes a run of its own, the rest of the run another.
+    const int c = nodes_[ringNode].chunk;
+    if (c >= 0) {
+        const int oldLast = chunks_[static_cast<std::size_t>(c)].last;
+        const int after = chunks_[static_cast<std::size_t>(c)].next;
+        const int holeChunk = static_cast<int>(chunks_.size());
+        setChunk(c, chunks_[static_cast<std::size_t>(c)].first, ringNode, holeChunk);
+        if (oldLast != ringNode) {
+            setChunk(holeChunk, holeNode, a2, holeChunk + 1);
+            setChunk(holeChunk + 1, an, oldLast, after);
+        } else {
+            setChunk(holeChunk, holeNode, a2, after);
+        }
+    }
+}
+
+void EarClipper::setChunk(int c, int first, int last, int next)
+{
+    if (c == static_cast<int>(chunks_.size()))
+        chunks_.push_back(Chunk{});
+    Chunk& ch = chunks_[static_cast<std::size_t>(c)];
+    ch = Chunk{first, last, next, nodes_[first].x, nodes_[first].y, nodes_[first].x, nodes_[first].y};
+    // A place that is not a number makes the box the whole plane.
+    bool nan = false;
+    for (int p = first;; p = nodes_[p].next) {
+        Node& n = nodes_[p];
+        n.chunk = c;
+        growChunk(ch, n.x, n.y);
+        nan |= std::isnan(n.x) || std::isnan(n.y);
+        if (p == last)
+            break;
+    }
+    const Node& after = nodes_[nodes_[last].next];
+    growChunk(ch, after.x, after.y);
+    nan |= std::isnan(after.x) || std::isnan(after.y);
+    if (nan) {
+        ch.x0 = ch.y0 = -std::numeric_limits<double>::infinity();
+        ch.x1 = ch.y1 = std::numeric_limits<double>::infinity();
+    }
+}
+
+void EarClipper::growChunk(Chunk& c, double x, double y)
+{
+    c.x0 = std::min(c.x0, x);
+    c.x1 = std::max(c.x1, x);
+    c.y0 = std::min(c.y0, y);
+    c.y1 = std::max(c.y1, y);
+}
+
+void EarClipper::makeChunks()
+{
+    // Runs of 8 nodes, 16 on long rings.
+    const int run = outerCount_ > 64 ? 16 : 8;
+    chunks_.clear();
+    int p = outer_;
+    do {
+        const int first = p;
+        int last = p;
+        for (int k = 1; k < run && nodes_[last].next != outer_; ++k)
+            last = nodes_[last].next;
+        p = nodes_[last].next;
+        const int c = static_cast<int>(chunks_.size());
+        setChunk(c, first, last, p == outer_ ? 0 : c + 1);
+    } while (p != outer_);
 }
 
 void EarClipper::eliminateHole(int hole)
 {
-    std::vector<int>& near = near_;
-    splitTouchingEdges(hole, near);
-    int holeNode = -1;
-    int ringNode = findTouchingBridge(hole, near, holeNode);
-    if (ringNode >= 0)
+    // The hole's leftmost point (lowest on a tie) starts the bridge, unless
+    // the hole touches the ring.
+    Box box{nodes_[hole].x, nodes_[hole].y, nodes_[hole].x, nodes_[hole].y, 0};
+    int holeNode = hole;
+    int h = hole;
+    do {
+        const Node& n = nodes_[h];
+        box.x0 = std::min(box.x0, n.x);
+        box.x1 = std::max(box.x1, n.x);
+        box.y0 = std::min(box.y0, n.y);
+        box.y1 = std::max(box.y1, n.y);
+        ++box.count;
+        if (n.x < nodes_[holeNode].x || (n.x == nodes_[holeNode].x && n.y < nodes_[holeNode].y))
+            holeNode = h;
+        h = n.next;
+    } while (h != hole);
+    Ray ray;
+    ray.hx = nodes_[holeNode].x;
+    ray.hy = nodes_[holeNode].y;
+    walkRing(hole, box, ray);
+    int touchNode = -1;
+    int ringNode = findTouchingBridge(hole, near_, touchNode);
+    if (ringNode >= 0) {
         touching_ = true;
-    if (ringNode < 0) {
-        // The hole's leftmost point (lowest on a tie) starts the bridge.
-        holeNode = hole;
-        int h = nodes_[hole].next;
-        while (h != hole) {
-            if (nodes_[h].x < nodes_[holeNode].x
-                || (nodes_[h].x == nodes_[holeNode].x && nodes_[h].y < nodes_[holeNode].y))
-                holeNode = h;
-            h = nodes_[h].next;
-        }
-        ringNode = findRayBridge(holeNode);
+        holeNode = touchNode;
+    } else {
+        ringNode = findRayBridge(ray);
     }
     if (ringNode >= 0)
         bridge(ringNode, holeNode);
@@ -335,9 +488,9 @@ bool EarClipper::blocks(int p, int a, int b, int c) const
     return orient(n.prev, p, n.next) <= 0;
 }
 
-bool EarClipper::isEar(int a, int b, int c) const
+bool EarClipper::isEar(int a, int b, int c, double area)
 {
-    if (orient(a, b, c) <= 0)
+    if (area <= 0)
         return false;
     const Node& na = nodes_[a];
     const Node& nb = nodes_[b];
@@ -350,25 +503,32 @@ bool EarClipper::isEar(int a, int b, int c) const
         const Node& n = nodes_[p];
         return n.x >= x0 && n.x <= x1 && n.y >= y0 && n.y <= y1;
     };
-    if (cellStart_.empty()) {
+    if (!indexed_) {
         for (int p = nodes_[c].next; p != a; p = nodes_[p].next)
             if (inBox(p) && blocks(p, a, b, c))
                 return false;
         return true;
     }
-    const int cx0 = std::clamp(static_cast<int>((x0 - minX_) / cellSize_), 0, gridW_ - 1);
-    const int cx1 = std::clamp(static_cast<int>((x1 - minX_) / cellSize_), 0, gridW_ - 1);
-    const int cy0 = std::clamp(static_cast<int>((y0 - minY_) / cellSize_), 0, gridH_ - 1);
-    const int cy1 = std::clamp(static_cast<int>((y1 - minY_) / cellSize_), 0, gridH_ - 1);
-    for (int gy = cy0; gy <= cy1; ++gy)
-        for (int gx = cx0; gx <= cx1; ++gx) {
-            const size_t cell = static_cast<size_t>(gy) * gridW_ + gx;
-            for (int k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
+    const int cx0 = columnOf(x0), cx1 = columnOf(x1);
+    const int cy0 = rowOf(y0), cy1 = rowOf(y1);
+    // The cells of one row lie together in the list; their places are kept
+    // beside it, so nodes outside the box are passed over there.
+    const Place* places = cellPlaces_.data();
+    for (int gy = cy0; gy <= cy1; ++gy) {
+        const size_t row = static_cast<size_t>(gy) * gridW_;
+        const int end = cellStart_[row + static_cast<size_t>(cx1) + 1];
+        for (int k = cellStart_[row + static_cast<size_t>(cx0)]; k < end; ++k) {
+            const Place& pl = places[k];
+            if (pl.x >= x0 && pl.x <= x1 && pl.y >= y0 && pl.y <= y1) {
                 const int p = cellNodes_[static_cast<size_t>(k)];
-                if (p != a && p != b && p != c && !nodes_[p].removed && inBox(p) && blocks(p, a, b, c))
+                if (p != a && p != b && p != c && !nodes_[p].removed && blocks(p, a, b, c))
                     return false;
             }
         }
+    }
+    for (int q : lateNodes_)
+        if (q != a && q != b && q != c && !nodes_[q].removed && inBox(q) && blocks(q, a, b, c))
+            return false;
     return true;
 }
 
@@ -377,76 +537,156 @@ bool EarClipper::samePoint(int a, int b) const
     return nodes_[a].x == nodes_[b].x && nodes_[a].y == nodes_[b].y;
 }
 
-int EarClipper::tidy(std::vector<int>& work)
+int EarClipper::tidy(const int* items, std::size_t count)
 {
     // Zero-length edges and spikes (a corner whose neighbours coincide) have
-    // no area; left in the ring they let an ear reach across a hole.
+    // no area; left in the ring they let an ear reach across a hole. The
+    // items are taken from the last; a node whose neighbours changed is
+    // looked at again before the next item.
     int live = -1;
-    while (!work.empty()) {
-        const int p = work.back();
-        work.pop_back();
-        if (nodes_[p].removed)
+    std::vector<int>& work = work_;
+    for (std::size_t i = count; i-- > 0;) {
+        // Mostly nothing is to be done: looked at without the stack.
+        const int first = items[i];
+        if (nodes_[first].removed)
             continue;
-        live = p;
-        const int nx = nodes_[p].next;
-        const int pv = nodes_[p].prev;
-        if (nx == p || nx == pv)
+        live = first;
+        const int fn = nodes_[first].next;
+        const int fp = nodes_[first].prev;
+        if (fn == first || fn == fp || (!samePoint(first, fn) && !samePoint(fp, fn)))
             continue;
-        if (samePoint(p, nx)) {
-            unlink(nx);
-            work.push_back(p);
-        } else if (samePoint(pv, nx)) {
-            unlink(p);
-            work.push_back(pv);
-            work.push_back(nx);
+        work.push_back(first);
+        while (!work.empty()) {
+            const int p = work.back();
+            work.pop_back();
+            if (nodes_[p].removed)
+                continue;
+            live = p;
+            const int nx = nodes_[p].next;
+            const int pv = nodes_[p].prev;
+            if (nx == p || nx == pv)
+                continue;
+            if (samePoint(p, nx)) {
+                unlink(nx);
+                work.push_back(p);
+            } else if (samePoint(pv, nx)) {
+                unlink(p);
+                work.push_back(pv);
+                work.push_back(nx);
+            }
         }
     }
     return live;
 }
 
-void EarClipper::buildGrid()
+// Column of x and row of y in the grid; a place that is not a number goes
+// to the first.
+int EarClipper::columnOf(double x) const
 {
-    cellStart_.clear();
-    const Box box = ringBounds(outer_);
-    const double x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;
-    const int count = box.count;
-    if (count <= kGridThreshold)
+    const double f = (x - minX_) * cellScale_;
+    return f > 0 ? static_cast<int>(std::min(f, static_cast<double>(gridW_ - 1))) : 0;
+}
+
+int EarClipper::rowOf(double y) const
+{
+    const double f = (y - minY_) * cellScale_;
+    return f > 0 ? static_cast<int>(std::min(f, static_cast<double>(gridH_ - 1))) : 0;
+}
+
+void EarClipper::buildIndex(const std::vector<int>& ring)
+{
+    indexed_ = false;
+    lateNodes_.clear();
+    // The live nodes, with their box.
+    live_.clear();
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int p : ring) {
+        const Node& n = nodes_[p];
+        if (n.removed)
+            continue;
+        if (live_.empty()) {
+            x0 = x1 = n.x;
+            y0 = y1 = n.y;
+        }
+        x0 = std::min(x0, n.x);
+        x1 = std::max(x1, n.x);
+        y0 = std::min(y0, n.y);
+        y1 = std::max(y1, n.y);
+        live_.push_back(p);
+    }
+    const std::size_t count = live_.size();
+    if (count <= static_cast<std::size_t>(kIndexThreshold))
         return;
+
+    // Nodes sharing their place are found through a hash table of places.
+    std::size_t slots = 16;
+    while (slots < 2 * count)
+        slots *= 2;
+    placeTable_.assign(slots, -1);
+    auto bitsOf = [](double v) {
+        v += 0.0;
+        std::uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    for (int p : live_) {
+        Node& n = nodes_[p];
+        n.indexed = orient(n.prev, p, n.next) <= 0;
+        std::uint64_t h = bitsOf(n.x) ^ (bitsOf(n.y) * 0x9E3779B97F4A7C15ull);
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
+        for (std::size_t slot = static_cast<std::size_t>(h) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+            const int other = placeTable_[slot];
+            if (other < 0) {
+                placeTable_[slot] = p;
+                break;
+            }
+            if (nodes_[other].x == n.x && nodes_[other].y == n.y) {
+                n.indexed = true;
+                nodes_[other].indexed = true;
+                break;
+            }
+        }
+    }
 
     const double w = std::max(x1 - x0, 1e-12);
     const double h = std::max(y1 - y0, 1e-12);
-    cellSize_ = std::sqrt(w * h / count) * 2.0;
-    if (!(cellSize_ > 0))
-        cellSize_ = std::max(w, h);
-    gridW_ = std::clamp(static_cast<int>(w / cellSize_) + 1, 1, 4096);
-    gridH_ = std::clamp(static_cast<int>(h / cellSize_) + 1, 1, 4096);
+    // About four cells a node: an ear's box then holds few nodes it need not.
+    double cellSize = std::sqrt(w * h / static_cast<double>(count)) * 0.5;
+    if (!(cellSize > 0))
+        cellSize = std::max(w, h);
+    gridW_ = std::clamp(static_cast<int>(w / cellSize) + 1, 1, 4096);
+    gridH_ = std::clamp(static_cast<int>(h / cellSize) + 1, 1, 4096);
     minX_ = x0;
     minY_ = y0;
+    cellScale_ = 1.0 / cellSize;
     // The nodes of each cell lie together in one list (counted, then
-    // placed); an unlinked node stays in it and is passed over.
+    // placed); a node clipped later stays in it and is passed over.
     const size_t cells = static_cast<size_t>(gridW_) * gridH_;
-    cellStart_.assign(cells + 1, 0);
-    cellNodes_.resize(static_cast<size_t>(count));
-    cellFill_.resize(cells);
-    auto cellOf = [&](int p) {
-        const int gx = std::clamp(static_cast<int>((nodes_[p].x - minX_) / cellSize_), 0, gridW_ - 1);
-        const int gy = std::clamp(static_cast<int>((nodes_[p].y - minY_) / cellSize_), 0, gridH_ - 1);
-        return static_cast<size_t>(gy) * gridW_ + gx;
-    };
-    int p = outer_;
-    do {
-        ++cellStart_[cellOf(p) + 1];
-        p = nodes_[p].next;
-    } while (p != outer_);
-    for (size_t c = 0; c < cells; ++c) {
-        cellStart_[c + 1] += cellStart_[c];
-        cellFill_[c] = cellStart_[c];
+    cellStart_.assign(cells + 2, 0);
+    std::size_t indexed = 0;
+    cellOf_.clear();
+    for (int& p : live_) {
+        const Node& n = nodes_[p];
+        if (n.indexed) {
+            const int cell = rowOf(n.y) * gridW_ + columnOf(n.x);
+            ++cellStart_[static_cast<size_t>(cell) + 2];
+            live_[indexed++] = p;
+            cellOf_.push_back(cell);
+        }
     }
-    p = outer_;
-    do {
-        cellNodes_[static_cast<size_t>(cellFill_[cellOf(p)]++)] = p;
-        p = nodes_[p].next;
-    } while (p != outer_);
+    for (size_t c = 2; c < cells + 2; ++c)
+        cellStart_[c] += cellStart_[c - 1];
+    cellNodes_.resize(indexed);
+    cellPlaces_.resize(indexed);
+    for (std::size_t k = 0; k < indexed; ++k) {
+        const int at = cellStart_[static_cast<size_t>(cellOf_[k]) + 1]++;
+        const Node& n = nodes_[live_[k]];
+        cellNodes_[static_cast<size_t>(at)] = live_[k];
+        cellPlaces_[static_cast<size_t>(at)] = Place{n.x, n.y};
+    }
+    indexed_ = true;
 }
 
 void EarClipper::run(std::vector<int>& triangles)
@@ -456,50 +696,61 @@ void EarClipper::run(std::vector<int>& triangles)
 
     // Holes are joined from left to right, so every bridge finds the ring
     // that already holds the holes to its left.
-    std::vector<std::pair<std::pair<double, double>, int>> order;
+    // (A stable insertion sort: holes are few.)
+    order_.clear();
+    if (!holes_.empty())
+        makeChunks();
     for (int hole : holes_) {
         const Box b = ringBounds(hole);
-        order.push_back({{b.x0, lowerHolesFirst_ ? b.y0 : -b.y1}, hole});
+        order_.push_back({{b.x0, lowerHolesFirst_ ? b.y0 : -b.y1}, hole});
+        for (std::size_t k = order_.size() - 1; k > 0 && order_[k].first < order_[k - 1].first; --k)
+            std::swap(order_[k], order_[k - 1]);
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& l, const auto& r) { return l.first < r.first; });
-    for (const auto& o : order)
+    for (const auto& o : order_)
         eliminateHole(o.second);
 
-    const std::vector<int> ring = ringNodes(outer_);
-    if (touching_)
-        repairTouchingPlaces(ring);
-
-    // Every piece of the ring that has area is clipped on its own.
-    std::vector<char> seen(nodes_.size(), 0);
-    std::vector<int> starts;
-    for (int start : ring) {
-        if (seen[start])
-            continue;
-        double area = 0;
+    // Every piece of the ring that has area is clipped on its own; without
+    // touching places the ring is one piece.
+    auto area = [this](int start) {
+        double a = 0;
         int q = start;
         do {
-            seen[q] = 1;
+            seen_[static_cast<std::size_t>(q)] = 1;
             const int n = nodes_[q].next;
-            area += (nodes_[q].x - nodes_[n].x) * (nodes_[q].y + nodes_[n].y);
+            a += (nodes_[q].x - nodes_[n].x) * (nodes_[q].y + nodes_[n].y);
             q = n;
         } while (q != start);
-        if (area > 0)   // counter-clockwise
-            starts.push_back(start);
+        return a;
+    };
+    ringNodes(outer_, ring_);
+    if (!touching_) {
+        double a = 0;
+        for (int q : ring_) {
+            const int n = nodes_[q].next;
+            a += (nodes_[q].x - nodes_[n].x) * (nodes_[q].y + nodes_[n].y);
+        }
+        if (a > 0)   // counter-clockwise
+            clipRing(outer_, triangles, true);
+        return;
     }
-    for (int start : starts)
-        clipRing(start, triangles);
+    seen_.assign(nodes_.size(), 0);
+    repairTouchingPlaces(ring_);
+    starts_.clear();
+    for (int start : ring_)
+        if (!seen_[static_cast<std::size_t>(start)] && area(start) > 0)
+            starts_.push_back(start);
+    for (int start : starts_)
+        clipRing(start, triangles, false);
 }
 
-std::vector<int> EarClipper::ringNodes(int start) const
+void EarClipper::ringNodes(int start, std::vector<int>& ring) const
 {
-    std::vector<int> ring;
+    ring.clear();
     int p = start;
     do {
         ring.push_back(p);
         p = nodes_[p].next;
     } while (p != start);
-    return ring;
 }
 
 void EarClipper::repairTouchingPlaces(const std::vector<int>& ring)
@@ -578,15 +829,25 @@ void EarClipper::repairTouchingPlaces(const std::vector<int>& ring)
     }
 }
 
-void EarClipper::clipRing(int start, std::vector<int>& triangles)
+void EarClipper::emit(int a, int b, int c, double area, std::vector<int>& triangles)
+{
+    triangles.push_back(nodes_[a].idx);
+    triangles.push_back(nodes_[b].idx);
+    triangles.push_back(nodes_[c].idx);
+    covered_ += area;
+}
+
+void EarClipper::clipRing(int start, std::vector<int>& triangles, bool listed)
 {
     outer_ = start;
-    buildGrid();
-
-    std::vector<int> work = ringNodes(outer_);
-    int ear = tidy(work);
+    indexed_ = false;
+    if (!listed)
+        ringNodes(outer_, ring_);
+    work_.clear();
+    int ear = tidy(ring_.data(), ring_.size());
     if (ear < 0)
         return;
+    buildIndex(ring_);
 
     // Pass 0 clips true ears; when a whole round finds none, pass 1 drops
     // flat corners, pass 2 clips any convex corner and pass 3 any corner, so
@@ -599,31 +860,31 @@ void EarClipper::clipRing(int start, std::vector<int>& triangles)
         if (a == c || a == ear)
             break;
         if (nodes_[c].next == a) {
-            if (orient(a, ear, c) > 0) {
-                triangles.push_back(nodes_[a].idx);
-                triangles.push_back(nodes_[ear].idx);
-                triangles.push_back(nodes_[c].idx);
-            }
+            const double last = orient(a, ear, c);
+            if (last > 0)
+                emit(a, ear, c, last, triangles);
             break;
         }
         const double area = orient(a, ear, c);
         bool clip = false;
-        bool emit = false;
+        bool emitIt = false;
         switch (pass) {
-        case 0: clip = emit = isEar(a, ear, c); break;
+        case 0: clip = emitIt = isEar(a, ear, c, area); break;
         case 1: clip = area == 0; break;
-        case 2: clip = emit = area > 0; break;
-        default: clip = true; emit = area > 0; break;
+        case 2: clip = emitIt = area > 0; break;
+        default: clip = true; emitIt = area > 0; break;
         }
         if (clip) {
-            if (emit) {
-                triangles.push_back(nodes_[a].idx);
-                triangles.push_back(nodes_[ear].idx);
-                triangles.push_back(nodes_[c].idx);
-            }
+            if (emitIt)
+                emit(a, ear, c, area, triangles);
             unlink(ear);
-            work.assign({a, c});
-            const int live = tidy(work);
+            // Mostly nothing is left to tidy (a then stays the last live node).
+            const int cn = nodes_[c].next;
+            int live = a;
+            if (samePoint(c, cn) || samePoint(a, cn) || samePoint(a, c) || samePoint(nodes_[a].prev, c)) {
+                const int pair[2] = {a, c};
+                live = tidy(pair, 2);
+            }
             if (live < 0)
                 break;
             ear = nodes_[c].removed ? nodes_[live].next : nodes_[c].next;
