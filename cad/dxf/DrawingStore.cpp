@@ -560,6 +560,22 @@ int drawingFindEntity(HGLOBAL drawing, void* data, const char* blockName, tag_EN
     return findRecord(*list, header, data, mode, [](const tag_ENTITYHEADER& h) { return entityDataSize(h.type); });
 }
 
+std::size_t drawingCountEntities(HGLOBAL drawing, const char* blockName)
+{
+    LockedDrawing d(drawing);
+    if (!d)
+        return 0;
+    const tag_ENTITYLIST* list = &d->entities;
+    if (blockName && *blockName) {
+        const tag_BLOCKENTRY* block = blockByName(d.get(), blockName);
+        if (!block)
+            return 0;
+        list = &block->list;
+    }
+    // Every record appended counts once and records are never taken out.
+    return list->records ? static_cast<std::size_t>(list->count) : 0;
+}
+
 int drawingAddSetting(std::size_t length, HGLOBAL drawing, tag_SETTINGHEADER* header, const void* data)
 {
     LockedDrawing d(drawing);
