@@ -221,6 +221,7 @@ struct Chunk {
     std::vector<char> names;       // record names met, for the listener
     std::vector<char> records;     // entities in list form (appendPrepared)
     std::vector<char> side;        // names INSERTs and DIMENSIONs resolve here
+    std::vector<std::uint64_t> special;   // where in records those INSERTs and DIMENSIONs are
     detail::ReaderStop stopped{};  // where the stretch's reading stopped
     bool exact = false;            // stopped at end, between records, in the section
     bool failed = false;           // out of memory: nothing of it counts
@@ -281,9 +282,12 @@ void stage(Chunk& chunk, tag_ENTITYREAD& e, TableNames& names, tag_DRAWING* d, c
     std::memcpy(chunk.records.data() + at, &e.header, sizeof e.header);
     std::memcpy(chunk.records.data() + at + sizeof e.header, &e.data, size);
     if (e.header.type == ENT_INSERT) {
-        if (!e.data.insert.blockId)
+        if (!e.data.insert.blockId) {
+            chunk.special.push_back(at);
             putText(chunk.side, e.blockName);
+        }
     } else if (e.header.type == ENT_DIMENSION) {
+        chunk.special.push_back(at);
         putText(chunk.side, e.layerName);
         putText(chunk.side, e.lineTypeName);
         putText(chunk.side, e.styleName);
@@ -371,31 +375,23 @@ void storeChunk(LoadContext& c, Chunk& chunk, tag_ENTITYREAD& e)
     const char* side = chunk.side.data();
     char* const records = chunk.records.data();
     const std::size_t bytes = chunk.records.size();
-    // Runs of records that need nothing more go to the store in one move.
+    // Runs of records that need nothing more go to the store in one move;
+    // only the records noted while reading are looked at here (the others
+    // were written by another thread and are not in this one's cache).
     std::size_t run = 0;
-    for (std::size_t at = 0; at < bytes;) {
-        std::int16_t type;
-        std::memcpy(&type, records + at + offsetof(tag_ENTITYHEADER, type), sizeof type);
-        const std::size_t size = entityDataSize(type);
-        const std::size_t length = align8(sizeof(tag_ENTITYHEADER) + size);
-        if (type != ENT_INSERT && type != ENT_DIMENSION) {
-            at += length;
-            continue;
-        }
+    for (const std::uint64_t offset : chunk.special) {
+        const auto at = static_cast<std::size_t>(offset);
         tag_ENTITYHEADER header;
         std::memcpy(&header, records + at, sizeof header);
+        const std::size_t size = entityDataSize(header.type);
+        const std::size_t length = align8(sizeof header + size);
         if (header.type == ENT_INSERT) {
             tag_INSERT insert;
             std::memcpy(&insert, records + at + sizeof header, sizeof insert);
-            if (insert.blockId) {
-                at += length;
-                continue;
-            }
             getText(side, text);
             insert.blockId = c.blocks.find(d, text);
             if (insert.blockId) {
                 std::memcpy(records + at + sizeof header, &insert, sizeof insert);
-                at += length;
                 continue;
             }
         }
@@ -411,8 +407,7 @@ void storeChunk(LoadContext& c, Chunk& chunk, tag_ENTITYREAD& e)
             getText(side, e.blockName);
             storeEntity(c, 0, e, nullptr, 0);
         }
-        at += length;
-        run = at;
+        run = at + length;
     }
     detail::appendPrepared(d, records + run, bytes - run);
 }
@@ -535,6 +530,7 @@ private:
     std::unique_ptr<ListPages> mPages;
     // Shared while they run.
     std::vector<std::vector<char>> mSpare;      // record buffers free for a stretch
+    std::size_t mSpareBytes = 0;                // the size of one
     std::size_t mParsed = 0;                    // stretches read, counted from the first
     std::uint64_t mParsedBytes = 0;             // their records' bytes
     std::atomic<std::size_t> mNext{0};
@@ -568,6 +564,15 @@ bool EntityThreads::readNext(ChunkReader& own)
         if (!mSpare.empty()) {
             chunk.records = std::move(mSpare.back());
             mSpare.pop_back();
+        }
+    }
+    // A buffer of its own when none is free, at the size a spare has: grown
+    // from nothing it would be copied and given back to the system several
+    // times, each holding up the other threads' page faults.
+    if (chunk.records.capacity() == 0) {
+        try {
+            chunk.records.reserve(mSpareBytes);
+        } catch (...) {
         }
     }
     readChunk(mFrom, own, mDrawing, mBlocks, chunk, mNames);
@@ -630,8 +635,9 @@ void EntityThreads::read(LoadContext& c, tag_READER* r, tag_ENTITYREAD& e, std::
         mPages->reserve(r->length - start);
         // Record buffers, used again once stored.
         mSpare.resize(mThreads.size() + 2u);
+        mSpareBytes = static_cast<std::size_t>(step) + step / 2;
         for (std::vector<char>& buffer : mSpare)
-            buffer.reserve(static_cast<std::size_t>(step) + step / 2);
+            buffer.reserve(mSpareBytes);
         mBlocks = c.blocks;
         mBlocks.catchUp(d);
     } catch (...) {
