@@ -15,7 +15,7 @@ namespace CADIO {
 class DxfLoadListener;
 
 constexpr std::uint64_t kListStep = 64 * 1024;
-constexpr std::uint64_t kBlockListCapacity = 16 * 1024;
+constexpr std::uint64_t kBlockListCapacity = 1024;   // a block holds a few entities, mostly
 constexpr int kMaxInsertName = kNameSize;
 
 struct tag_ENTITYLIST {
