@@ -129,7 +129,7 @@ struct LoadContext {
     NameCache textStyles;
     NameCache dimStyles;
     BlockIndex blocks;
-    std::unique_ptr<EntityThreads> threads;
+    bool entitiesSplit;   // the first ENTITIES section was offered to the reading threads
 };
 
 void fail(LoadContext& c, const std::string& message)
@@ -475,25 +475,31 @@ private:
     std::uint64_t mFrom;
 };
 
-// The reading threads of one load. They start with the load, so that their
-// making overlaps reading the header, tables and blocks, and wait for the
-// first ENTITIES section; they end when it is read or the load ends.
+// The reading threads of one ENTITIES section, made when it starts (only a
+// section worth splitting has them). This thread makes the first, which
+// makes the others while this one plans the stretches; they end when the
+// section is read or the load ends.
 class EntityThreads {
 public:
-    explicit EntityThreads(unsigned workers)
+    explicit EntityThreads(unsigned workers) : mWanted(workers)
     {
         try {
-            for (unsigned i = 0; i < workers; ++i)
-                mThreads.emplace_back([this] { work(); });
+            mRest.reserve(workers);
+            mFirst = std::thread([this] {
+                makeRest();
+                work();
+            });
         } catch (...) {
-            // Fewer threads (or none): those that run do the work.
+            // No thread (or fewer): those that run do the work.
         }
     }
     ~EntityThreads() { finish(); }
     EntityThreads(const EntityThreads&) = delete;
     EntityThreads& operator=(const EntityThreads&) = delete;
 
-    unsigned count() const { return static_cast<unsigned>(mThreads.size()); }
+    bool started() const { return mFirst.joinable(); }
+    // The threads the stretches are planned for.
+    unsigned count() const { return mWanted; }
 
     // Reads what it can of the ENTITIES section in parallel stretches of
     // about step bytes, stores it, and leaves the reader where that reading
@@ -501,6 +507,19 @@ public:
     void read(LoadContext& c, tag_READER* r, tag_ENTITYREAD& e, std::uint64_t step);
 
 private:
+    void makeRest()
+    {
+        for (unsigned i = 1; i < mWanted; ++i) {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (mQuit)
+                return;
+            try {
+                mRest.emplace_back([this] { work(); });
+            } catch (...) {
+                return;   // fewer threads
+            }
+        }
+    }
     void work();
     // Reads the next stretch no thread has taken; false when none is left.
     bool readNext(ChunkReader& own);
@@ -511,12 +530,17 @@ private:
             mQuit = true;
         }
         mChanged.notify_all();
-        for (std::thread& t : mThreads)
+        // The first makes the others: once it is done, they are all made.
+        if (mFirst.joinable())
+            mFirst.join();
+        for (std::thread& t : mRest)
             t.join();
-        mThreads.clear();
+        mRest.clear();
     }
 
-    std::vector<std::thread> mThreads;
+    const unsigned mWanted;
+    std::thread mFirst;
+    std::vector<std::thread> mRest;
     std::mutex mMutex;
     std::condition_variable mChanged;
     bool mGo = false;
@@ -593,7 +617,7 @@ bool EntityThreads::readNext(ChunkReader& own)
 void EntityThreads::read(LoadContext& c, tag_READER* r, tag_ENTITYREAD& e, std::uint64_t step)
 {
     const std::uint64_t start = r->position;
-    if (mThreads.empty() || start >= r->length || step >= r->length - start)
+    if (!started() || start >= r->length || step >= r->length - start)
         return;
     tag_DRAWING* d = c.drawing;
     // The reading threads allocate polyline vertices from heaps of their
@@ -634,7 +658,7 @@ void EntityThreads::read(LoadContext& c, tag_READER* r, tag_ENTITYREAD& e, std::
         // front, so that the list seldom has to move.
         mPages->reserve(r->length - start);
         // Record buffers, used again once stored.
-        mSpare.resize(mThreads.size() + 2u);
+        mSpare.resize(mWanted + 2u);
         mSpareBytes = static_cast<std::size_t>(step) + step / 2;
         for (std::vector<char>& buffer : mSpare)
             buffer.reserve(mSpareBytes);
@@ -692,7 +716,7 @@ void EntityThreads::read(LoadContext& c, tag_READER* r, tag_ENTITYREAD& e, std::
     mChunks.clear();
 }
 
-// The threads for the load of a file of length bytes; null when one
+// The threads for an ENTITIES section of length bytes; null when one
 // reading does.
 std::unique_ptr<EntityThreads> entityThreads(std::uint64_t length)
 {
@@ -702,7 +726,7 @@ std::unique_ptr<EntityThreads> entityThreads(std::uint64_t length)
     if (workers == 0 || (!forced && length < kParallelFrom))
         return nullptr;
     std::unique_ptr<EntityThreads> threads(new (std::nothrow) EntityThreads(workers));
-    if (!threads || threads->count() == 0)
+    if (!threads || !threads->started())
         return nullptr;
     return threads;
 }
@@ -726,9 +750,11 @@ void loadEntities(LoadContext& c, int blockId)
         HGLOBAL h;
         ~Unlock() { GlobalUnlock(h); }
     } unlock{c.reader};
-    if (blockId == 0 && r->section == SEC_ENTITIES && c.threads) {
-        c.threads->read(c, r, *record, stretchBytes(r->length - r->position, c.threads->count()));
-        c.threads.reset();   // the first ENTITIES section only
+    if (blockId == 0 && r->section == SEC_ENTITIES && !c.entitiesSplit) {
+        c.entitiesSplit = true;   // the first ENTITIES section only
+        const std::uint64_t bytes = r->position < r->length ? r->length - r->position : 0;
+        if (std::unique_ptr<EntityThreads> threads = entityThreads(bytes))
+            threads->read(c, r, *record, stretchBytes(bytes, threads->count()));
     }
     while (detail::readEntity(r, record.get())) {
         HGLOBAL vertices = nullptr;
@@ -803,14 +829,7 @@ int drawingLoad(HGLOBAL drawing, const char* path, DxfLoadListener* listener)
         GlobalUnlock(drawing);
         return 0;
     }
-    LoadContext c{drawing, reader, d, listener, {}, {}, {}, {}, {}, nullptr};
-    {
-        auto* r = static_cast<tag_READER*>(GlobalLock(reader));
-        if (r) {
-            c.threads = entityThreads(r->length);
-            GlobalUnlock(reader);
-        }
-    }
+    LoadContext c{drawing, reader, d, listener, {}, {}, {}, {}, {}, false};
     bool ok = true;
     if (readerIsBinary(reader)) {
         fail(c, "a binary DXF file is not read");
