@@ -620,13 +620,6 @@ void EntityThreads::read(LoadContext& c, tag_READER* r, tag_ENTITYREAD& e, std::
     if (!started() || start >= r->length || step >= r->length - start)
         return;
     tag_DRAWING* d = c.drawing;
-    // The reading threads allocate polyline vertices from heaps of their
-    // own; grown a page or two at a time, every growth holds up the page
-    // faults of all the others. Large steps while they run, the usual after.
-    struct HeapSteps {
-        HeapSteps() { mallopt(M_TOP_PAD, 64 << 20); }
-        ~HeapSteps() { mallopt(M_TOP_PAD, 128 * 1024); }
-    } heapSteps;
     try {
         std::vector<std::uint64_t> seams{start};
         for (std::uint64_t p = start + step; p < r->length; p += step) {
@@ -753,6 +746,14 @@ void loadEntities(LoadContext& c, int blockId)
     if (blockId == 0 && r->section == SEC_ENTITIES && !c.entitiesSplit) {
         c.entitiesSplit = true;   // the first ENTITIES section only
         const std::uint64_t bytes = r->position < r->length ? r->length - r->position : 0;
+        // The reading threads allocate polyline vertices from heaps of their
+        // own, made when they first allocate; grown a page or two at a time,
+        // every growth holds up the page faults of all the others. Large
+        // steps while they run (set before they are made), the usual after.
+        struct HeapSteps {
+            HeapSteps() { mallopt(M_TOP_PAD, 64 << 20); }
+            ~HeapSteps() { mallopt(M_TOP_PAD, 128 * 1024); }
+        } heapSteps;
         if (std::unique_ptr<EntityThreads> threads = entityThreads(bytes))
             threads->read(c, r, *record, stretchBytes(bytes, threads->count()));
     }
