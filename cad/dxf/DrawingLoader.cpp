@@ -129,7 +129,7 @@ struct LoadContext {
     NameCache textStyles;
     NameCache dimStyles;
     BlockIndex blocks;
-    std::unique_ptr<EntityThreads> threads;
+    bool entitiesSplit;   // the first ENTITIES section was offered to the reading threads
 };
 
 void fail(LoadContext& c, const std::string& message)
@@ -221,6 +221,7 @@ struct Chunk {
     std::vector<char> names;       // record names met, for the listener
     std::vector<char> records;     // entities in list form (appendPrepared)
     std::vector<char> side;        // names INSERTs and DIMENSIONs resolve here
+    std::vector<std::uint64_t> special;   // where in records those INSERTs and DIMENSIONs are
     detail::ReaderStop stopped{};  // where the stretch's reading stopped
     bool exact = false;            // stopped at end, between records, in the section
     bool failed = false;           // out of memory: nothing of it counts
@@ -281,9 +282,12 @@ void stage(Chunk& chunk, tag_ENTITYREAD& e, TableNames& names, tag_DRAWING* d, c
     std::memcpy(chunk.records.data() + at, &e.header, sizeof e.header);
     std::memcpy(chunk.records.data() + at + sizeof e.header, &e.data, size);
     if (e.header.type == ENT_INSERT) {
-        if (!e.data.insert.blockId)
+        if (!e.data.insert.blockId) {
+            chunk.special.push_back(at);
             putText(chunk.side, e.blockName);
+        }
     } else if (e.header.type == ENT_DIMENSION) {
+        chunk.special.push_back(at);
         putText(chunk.side, e.layerName);
         putText(chunk.side, e.lineTypeName);
         putText(chunk.side, e.styleName);
@@ -371,31 +375,23 @@ void storeChunk(LoadContext& c, Chunk& chunk, tag_ENTITYREAD& e)
     const char* side = chunk.side.data();
     char* const records = chunk.records.data();
     const std::size_t bytes = chunk.records.size();
-    // Runs of records that need nothing more go to the store in one move.
+    // Runs of records that need nothing more go to the store in one move;
+    // only the records noted while reading are looked at here (the others
+    // were written by another thread and are not in this one's cache).
     std::size_t run = 0;
-    for (std::size_t at = 0; at < bytes;) {
-        std::int16_t type;
-        std::memcpy(&type, records + at + offsetof(tag_ENTITYHEADER, type), sizeof type);
-        const std::size_t size = entityDataSize(type);
-        const std::size_t length = align8(sizeof(tag_ENTITYHEADER) + size);
-        if (type != ENT_INSERT && type != ENT_DIMENSION) {
-            at += length;
-            continue;
-        }
+    for (const std::uint64_t offset : chunk.special) {
+        const auto at = static_cast<std::size_t>(offset);
         tag_ENTITYHEADER header;
         std::memcpy(&header, records + at, sizeof header);
+        const std::size_t size = entityDataSize(header.type);
+        const std::size_t length = align8(sizeof header + size);
         if (header.type == ENT_INSERT) {
             tag_INSERT insert;
             std::memcpy(&insert, records + at + sizeof header, sizeof insert);
-            if (insert.blockId) {
-                at += length;
-                continue;
-            }
             getText(side, text);
             insert.blockId = c.blocks.find(d, text);
             if (insert.blockId) {
                 std::memcpy(records + at + sizeof header, &insert, sizeof insert);
-                at += length;
                 continue;
             }
         }
@@ -411,8 +407,7 @@ void storeChunk(LoadContext& c, Chunk& chunk, tag_ENTITYREAD& e)
             getText(side, e.blockName);
             storeEntity(c, 0, e, nullptr, 0);
         }
-        at += length;
-        run = at;
+        run = at + length;
     }
     detail::appendPrepared(d, records + run, bytes - run);
 }
@@ -480,25 +475,31 @@ private:
     std::uint64_t mFrom;
 };
 
-// The reading threads of one load. They start with the load, so that their
-// making overlaps reading the header, tables and blocks, and wait for the
-// first ENTITIES section; they end when it is read or the load ends.
+// The reading threads of one ENTITIES section, made when it starts (only a
+// section worth splitting has them). This thread makes the first, which
+// makes the others while this one plans the stretches; they end when the
+// section is read or the load ends.
 class EntityThreads {
 public:
-    explicit EntityThreads(unsigned workers)
+    explicit EntityThreads(unsigned workers) : mWanted(workers)
     {
         try {
-            for (unsigned i = 0; i < workers; ++i)
-                mThreads.emplace_back([this] { work(); });
+            mRest.reserve(workers);
+            mFirst = std::thread([this] {
+                makeRest();
+                work();
+            });
         } catch (...) {
-            // Fewer threads (or none): those that run do the work.
+            // No thread (or fewer): those that run do the work.
         }
     }
     ~EntityThreads() { finish(); }
     EntityThreads(const EntityThreads&) = delete;
     EntityThreads& operator=(const EntityThreads&) = delete;
 
-    unsigned count() const { return static_cast<unsigned>(mThreads.size()); }
+    bool started() const { return mFirst.joinable(); }
+    // The threads the stretches are planned for.
+    unsigned count() const { return mWanted; }
 
     // Reads what it can of the ENTITIES section in parallel stretches of
     // about step bytes, stores it, and leaves the reader where that reading
@@ -506,6 +507,19 @@ public:
     void read(LoadContext& c, tag_READER* r, tag_ENTITYREAD& e, std::uint64_t step);
 
 private:
+    void makeRest()
+    {
+        for (unsigned i = 1; i < mWanted; ++i) {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (mQuit)
+                return;
+            try {
+                mRest.emplace_back([this] { work(); });
+            } catch (...) {
+                return;   // fewer threads
+            }
+        }
+    }
     void work();
     // Reads the next stretch no thread has taken; false when none is left.
     bool readNext(ChunkReader& own);
@@ -516,12 +530,17 @@ private:
             mQuit = true;
         }
         mChanged.notify_all();
-        for (std::thread& t : mThreads)
+        // The first makes the others: once it is done, they are all made.
+        if (mFirst.joinable())
+            mFirst.join();
+        for (std::thread& t : mRest)
             t.join();
-        mThreads.clear();
+        mRest.clear();
     }
 
-    std::vector<std::thread> mThreads;
+    const unsigned mWanted;
+    std::thread mFirst;
+    std::vector<std::thread> mRest;
     std::mutex mMutex;
     std::condition_variable mChanged;
     bool mGo = false;
@@ -535,6 +554,7 @@ private:
     std::unique_ptr<ListPages> mPages;
     // Shared while they run.
     std::vector<std::vector<char>> mSpare;      // record buffers free for a stretch
+    std::size_t mSpareBytes = 0;                // the size of one
     std::size_t mParsed = 0;                    // stretches read, counted from the first
     std::uint64_t mParsedBytes = 0;             // their records' bytes
     std::atomic<std::size_t> mNext{0};
@@ -570,6 +590,15 @@ bool EntityThreads::readNext(ChunkReader& own)
             mSpare.pop_back();
         }
     }
+    // A buffer of its own when none is free, at the size a spare has: grown
+    // from nothing it would be copied and given back to the system several
+    // times, each holding up the other threads' page faults.
+    if (chunk.records.capacity() == 0) {
+        try {
+            chunk.records.reserve(mSpareBytes);
+        } catch (...) {
+        }
+    }
     readChunk(mFrom, own, mDrawing, mBlocks, chunk, mNames);
     std::uint64_t prefaultTo = 0;
     {
@@ -588,16 +617,9 @@ bool EntityThreads::readNext(ChunkReader& own)
 void EntityThreads::read(LoadContext& c, tag_READER* r, tag_ENTITYREAD& e, std::uint64_t step)
 {
     const std::uint64_t start = r->position;
-    if (mThreads.empty() || start >= r->length || step >= r->length - start)
+    if (!started() || start >= r->length || step >= r->length - start)
         return;
     tag_DRAWING* d = c.drawing;
-    // The reading threads allocate polyline vertices from heaps of their
-    // own; grown a page or two at a time, every growth holds up the page
-    // faults of all the others. Large steps while they run, the usual after.
-    struct HeapSteps {
-        HeapSteps() { mallopt(M_TOP_PAD, 64 << 20); }
-        ~HeapSteps() { mallopt(M_TOP_PAD, 128 * 1024); }
-    } heapSteps;
     try {
         std::vector<std::uint64_t> seams{start};
         for (std::uint64_t p = start + step; p < r->length; p += step) {
@@ -629,9 +651,10 @@ void EntityThreads::read(LoadContext& c, tag_READER* r, tag_ENTITYREAD& e, std::
         // front, so that the list seldom has to move.
         mPages->reserve(r->length - start);
         // Record buffers, used again once stored.
-        mSpare.resize(mThreads.size() + 2u);
+        mSpare.resize(mWanted + 2u);
+        mSpareBytes = static_cast<std::size_t>(step) + step / 2;
         for (std::vector<char>& buffer : mSpare)
-            buffer.reserve(static_cast<std::size_t>(step) + step / 2);
+            buffer.reserve(mSpareBytes);
         mBlocks = c.blocks;
         mBlocks.catchUp(d);
     } catch (...) {
@@ -686,7 +709,7 @@ void EntityThreads::read(LoadContext& c, tag_READER* r, tag_ENTITYREAD& e, std::
     mChunks.clear();
 }
 
-// The threads for the load of a file of length bytes; null when one
+// The threads for an ENTITIES section of length bytes; null when one
 // reading does.
 std::unique_ptr<EntityThreads> entityThreads(std::uint64_t length)
 {
@@ -696,7 +719,7 @@ std::unique_ptr<EntityThreads> entityThreads(std::uint64_t length)
     if (workers == 0 || (!forced && length < kParallelFrom))
         return nullptr;
     std::unique_ptr<EntityThreads> threads(new (std::nothrow) EntityThreads(workers));
-    if (!threads || threads->count() == 0)
+    if (!threads || !threads->started())
         return nullptr;
     return threads;
 }
@@ -720,9 +743,19 @@ void loadEntities(LoadContext& c, int blockId)
         HGLOBAL h;
         ~Unlock() { GlobalUnlock(h); }
     } unlock{c.reader};
-    if (blockId == 0 && r->section == SEC_ENTITIES && c.threads) {
-        c.threads->read(c, r, *record, stretchBytes(r->length - r->position, c.threads->count()));
-        c.threads.reset();   // the first ENTITIES section only
+    if (blockId == 0 && r->section == SEC_ENTITIES && !c.entitiesSplit) {
+        c.entitiesSplit = true;   // the first ENTITIES section only
+        const std::uint64_t bytes = r->position < r->length ? r->length - r->position : 0;
+        // The reading threads allocate polyline vertices from heaps of their
+        // own, made when they first allocate; grown a page or two at a time,
+        // every growth holds up the page faults of all the others. Large
+        // steps while they run (set before they are made), the usual after.
+        struct HeapSteps {
+            HeapSteps() { mallopt(M_TOP_PAD, 64 << 20); }
+            ~HeapSteps() { mallopt(M_TOP_PAD, 128 * 1024); }
+        } heapSteps;
+        if (std::unique_ptr<EntityThreads> threads = entityThreads(bytes))
+            threads->read(c, r, *record, stretchBytes(bytes, threads->count()));
     }
     while (detail::readEntity(r, record.get())) {
         HGLOBAL vertices = nullptr;
@@ -797,14 +830,7 @@ int drawingLoad(HGLOBAL drawing, const char* path, DxfLoadListener* listener)
         GlobalUnlock(drawing);
         return 0;
     }
-    LoadContext c{drawing, reader, d, listener, {}, {}, {}, {}, {}, nullptr};
-    {
-        auto* r = static_cast<tag_READER*>(GlobalLock(reader));
-        if (r) {
-            c.threads = entityThreads(r->length);
-            GlobalUnlock(reader);
-        }
-    }
+    LoadContext c{drawing, reader, d, listener, {}, {}, {}, {}, {}, false};
     bool ok = true;
     if (readerIsBinary(reader)) {
         fail(c, "a binary DXF file is not read");

@@ -385,42 +385,46 @@ void appendPrepared(tag_DRAWING* d, char* records, std::size_t bytes)
         }
     }
     auto* base = list.used + bytes < list.capacity ? static_cast<char*>(GlobalLock(list.records)) : nullptr;
-    for (std::size_t at = 0; at < bytes;) {
-        std::int16_t type;
-        std::memcpy(&type, records + at + offsetof(tag_ENTITYHEADER, type), sizeof type);
-        const std::size_t size = entityDataSize(type);
-        const std::uint64_t length = align8(sizeof(tag_ENTITYHEADER) + size);
-        char* data = records + at + sizeof(tag_ENTITYHEADER);
-        if (!base) {
-            tag_ENTITYHEADER header;
-            std::memcpy(&header, records + at, sizeof header);
-            // No room for the run: one by one, as far as the list grows.
-            tag_ENTITYDATA local;
-            std::memcpy(&local, data, size);
-            HGLOBAL vertices = header.type == ENT_POLYLINE ? local.polyline.vertices : nullptr;
-            addEntity(d, 0, &header, &local, &vertices);
-            if (vertices)
-                GlobalFree(vertices);
-        } else {
-            // The record as it is, then the fields the store gives it.
-            char* to = base + list.used;
-            std::memcpy(to, records + at, static_cast<std::size_t>(length));
+    if (base) {
+        // The run as it is, in one move, then the fields the store gives
+        // each record, read back from where they now are.
+        char* const to = base + list.used;
+        if (bytes)
+            std::memcpy(to, records, bytes);
+        for (std::size_t at = 0; at < bytes;) {
+            char* record = to + at;
+            std::int16_t type;
+            std::memcpy(&type, record + offsetof(tag_ENTITYHEADER, type), sizeof type);
+            const std::uint64_t length = align8(sizeof(tag_ENTITYHEADER) + entityDataSize(type));
             const std::int32_t id = ++d->nextId;
             const std::int32_t deleted = 0;
             const std::uint64_t previous = list.last;
             const std::uint64_t end = list.used + length;
-            std::memcpy(to + offsetof(tag_ENTITYHEADER, id), &id, sizeof id);
-            std::memcpy(to + offsetof(tag_ENTITYHEADER, deleted), &deleted, sizeof deleted);
-            std::memcpy(to + offsetof(tag_ENTITYHEADER, previous), &previous, sizeof previous);
-            std::memcpy(to + offsetof(tag_ENTITYHEADER, end), &end, sizeof end);
+            std::memcpy(record + offsetof(tag_ENTITYHEADER, id), &id, sizeof id);
+            std::memcpy(record + offsetof(tag_ENTITYHEADER, deleted), &deleted, sizeof deleted);
+            std::memcpy(record + offsetof(tag_ENTITYHEADER, previous), &previous, sizeof previous);
+            std::memcpy(record + offsetof(tag_ENTITYHEADER, end), &end, sizeof end);
             list.last = list.used;
             list.used += length;
             ++list.count;
+            at += static_cast<std::size_t>(length);
         }
-        at += static_cast<std::size_t>(length);
-    }
-    if (base)
         GlobalUnlock(list.records);
+        return;
+    }
+    // No room for the run: one by one, as far as the list grows.
+    for (std::size_t at = 0; at < bytes;) {
+        tag_ENTITYHEADER header;
+        std::memcpy(&header, records + at, sizeof header);
+        const std::size_t size = entityDataSize(header.type);
+        tag_ENTITYDATA local;
+        std::memcpy(&local, records + at + sizeof header, size);
+        HGLOBAL vertices = header.type == ENT_POLYLINE ? local.polyline.vertices : nullptr;
+        addEntity(d, 0, &header, &local, &vertices);
+        if (vertices)
+            GlobalFree(vertices);
+        at += static_cast<std::size_t>(align8(sizeof header + size));
+    }
 }
 
 } // namespace detail
@@ -558,6 +562,22 @@ int drawingFindEntity(HGLOBAL drawing, void* data, const char* blockName, tag_EN
         list = &block->list;
     }
     return findRecord(*list, header, data, mode, [](const tag_ENTITYHEADER& h) { return entityDataSize(h.type); });
+}
+
+std::size_t drawingCountEntities(HGLOBAL drawing, const char* blockName)
+{
+    LockedDrawing d(drawing);
+    if (!d)
+        return 0;
+    const tag_ENTITYLIST* list = &d->entities;
+    if (blockName && *blockName) {
+        const tag_BLOCKENTRY* block = blockByName(d.get(), blockName);
+        if (!block)
+            return 0;
+        list = &block->list;
+    }
+    // Every record appended counts once and records are never taken out.
+    return list->records ? static_cast<std::size_t>(list->count) : 0;
 }
 
 int drawingAddSetting(std::size_t length, HGLOBAL drawing, tag_SETTINGHEADER* header, const void* data)

@@ -15,7 +15,7 @@ namespace CADIO {
 class DxfLoadListener;
 
 constexpr std::uint64_t kListStep = 64 * 1024;
-constexpr std::uint64_t kBlockListCapacity = 16 * 1024;
+constexpr std::uint64_t kBlockListCapacity = 1024;   // a block holds a few entities, mostly
 constexpr int kMaxInsertName = kNameSize;
 
 struct tag_ENTITYLIST {
@@ -65,6 +65,9 @@ int drawingAddEntity(HGLOBAL drawing, int blockId, tag_ENTITYHEADER* header, con
 // blockName null or empty for the top-level list; data must hold any record
 // (tag_ENTITYDATA).
 int drawingFindEntity(HGLOBAL drawing, void* data, const char* blockName, tag_ENTITYHEADER* header, int mode);
+// The number of records a walk of that list (FIND_FIRST, then FIND_NEXT)
+// finds, without copying them out; 0 for an unknown block.
+std::size_t drawingCountEntities(HGLOBAL drawing, const char* blockName);
 int drawingAddSetting(std::size_t length, HGLOBAL drawing, tag_SETTINGHEADER* header, const void* data);
 int drawingFindSetting(HGLOBAL drawing, tag_SETTINGDATA* data, tag_SETTINGHEADER* header, int mode);
 

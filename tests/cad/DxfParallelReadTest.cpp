@@ -43,8 +43,10 @@ void entities(std::ostream& out, HGLOBAL d, const char* block)
 {
     auto data = std::make_unique<tag_ENTITYDATA>();
     tag_ENTITYHEADER h{};
+    std::size_t walked = 0;
     for (int id = drawingFindEntity(d, data.get(), block, &h, FIND_FIRST); id;
          id = drawingFindEntity(d, data.get(), block, &h, FIND_NEXT)) {
+        ++walked;
         out << "entity " << h.type << ' ' << h.id << ' ' << h.layerId << ' ' << h.lineTypeId << ' ' << h.deleted << ' '
             << h.colour << ' ' << h.previous << ' ' << h.end << ' ';
         bytes(out, &h.thickness, sizeof h.thickness + sizeof h.lineTypeScale + sizeof h.extrusion);
@@ -61,6 +63,8 @@ void entities(std::ostream& out, HGLOBAL d, const char* block)
             bytes(out, data.get(), entityDataSize(h.type));
         }
     }
+    // The count a dump prints without walking is the walk's.
+    EXPECT_EQ(drawingCountEntities(d, block), walked) << (block ? block : "top level");
 }
 
 // Everything a load leaves: its result, the listener's calls, the settings,

@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <map>
-#include <memory>
 
 namespace dxfdump {
 
@@ -37,17 +36,6 @@ std::string text(const char* s, std::size_t size) { return std::string(s, strnle
 void point(std::ostream& out, const char* label, const CADIO::tag_POINT3& p)
 {
     out << label << ' ' << p.x << ' ' << p.y << ' ' << p.z << '\n';
-}
-
-std::size_t countEntities(HGLOBAL drawing, const char* block)
-{
-    auto data = std::make_unique<CADIO::tag_ENTITYDATA>();
-    CADIO::tag_ENTITYHEADER header{};
-    std::size_t n = 0;
-    for (int id = CADIO::drawingFindEntity(drawing, data.get(), block, &header, CADIO::FIND_FIRST); id;
-         id = CADIO::drawingFindEntity(drawing, data.get(), block, &header, CADIO::FIND_NEXT))
-        ++n;
-    return n;
 }
 
 } // namespace
@@ -118,12 +106,12 @@ bool dump(const std::string& path, std::ostream& out, std::ostream& err, bool re
     for (int id = CADIO::drawingFindBlock(CADIO::FIND_FIRST, drawing, &block); id;
          id = CADIO::drawingFindBlock(CADIO::FIND_NEXT, drawing, &block)) {
         const std::string name = text(block.name, sizeof block.name);
-        const std::size_t n = countEntities(drawing, name.c_str());
+        const std::size_t n = CADIO::drawingCountEntities(drawing, name.c_str());
         out << "block " << name << " entities " << n << '\n';
         // Counting moved the current block; find this one again.
         CADIO::drawingFindBlock(CADIO::FIND_BYID, drawing, &block);
     }
-    out << "entities " << countEntities(drawing, nullptr) << '\n';
+    out << "entities " << CADIO::drawingCountEntities(drawing, nullptr) << '\n';
     for (const auto& c : collector.counts)
         if (c.second > 0)
             out << c.first << ' ' << c.second << '\n';
