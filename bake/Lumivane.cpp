@@ -348,8 +348,12 @@ void Lumivane::genLightMap(unsigned int width, float maxD, int circleDiv, int ar
     std::vector<Block> blocks;
     std::vector<SubSurface*> prepared;
     std::vector<int> blockCounts;
+    // A map of the largest width takes tens of milliseconds to lay out: a
+    // stop is looked for before each one.
     for (Surface* s : surfaces_)
         for (SubSurface* sub : s->submeshes) {
+            if (stop_)
+                return;
             if (!sub->beginLightMap(width)) {
                 sub->destroyGens();
                 sub->destroyOctree();

@@ -513,6 +513,7 @@ TEST(BakeScreens, HouseLightBakeRetuneSaveReopenAndStop)
                 t.start();
                 d.findChild<QPushButton*>("IDCANCEL")->click();
                 EXPECT_LT(t.elapsed(), 1000);
+                std::cout << "bake: stopped mid-bake in " << t.elapsed() << " ms" << std::endl;
                 QTest::qWait(500);
                 return int(QDialog::Rejected);
             };
