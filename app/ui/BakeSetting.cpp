@@ -37,6 +37,8 @@ namespace {
 // The 3D view's frames while a bake runs: some 30 a second leave the
 // processor to the bake's threads (a software renderer draws on all cores).
 constexpr int kBakeFrameMs = 33;
+// The longest a texture step waits for a frame after the last step.
+constexpr int kStepWaitMs = 50;
 
 const int kBusIds[] = {MSG_BAKE_OVER, MSG_COLLECTION_READY, MSG_MODEL_LIGHT_SETTINGS, MSG_BAKE_TEXELS_ADDED,
                        MSG_BAKE_TEXELS_DONE};
@@ -355,9 +357,12 @@ int BakeSetting::onBakeEnd(MessagePtr message)
     if (!baking_ || finishing_ || !message || message->param != serial_)
         return 1;
     // Each texture costs the renderer a while (a software renderer much
-    // longer): made between frames, the view keeps moving meanwhile.
+    // longer): made in steps with a frame between two, the view keeps
+    // moving meanwhile. The bake's threads are done: frames come at the
+    // view's own pace again.
     finishing_ = true;
     progress_.stop();
+    CDomivoView::setFrameInterval(0);
     finishStep();
     return 1;
 }
@@ -366,10 +371,19 @@ void BakeSetting::finishStep()
 {
     if (!finishing_)
         return;
+    // The next step waits for a frame, but not for long: a view that is
+    // hidden draws none.
+    if (stepTime_.isValid() && CDomivoView::framesDrawn() == stepFrames_ && stepTime_.elapsed() < kStepWaitMs) {
+        QTimer::singleShot(2, this, [this] { finishStep(); });
+        return;
+    }
+    stepFrames_ = CDomivoView::framesDrawn();
+    stepTime_.start();
     if (frontEnd_ && !frontEnd_->loadLightMapTextures(0.02)) {
         QTimer::singleShot(0, this, [this] { finishStep(); });
         return;
     }
+    stepTime_.invalidate();
     finish();
 }
 

@@ -7,6 +7,7 @@
 #include "scene3d/BakeProgressFeed.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include <map>
 #include <memory>
@@ -85,6 +86,8 @@ private:
     std::unique_ptr<std::map<std::string, std::string>> paramMap_;
     bool baking_ = false;
     bool finishing_ = false; // 1010 received, the results not yet shown
+    QElapsedTimer stepTime_;         // since the last texture step
+    unsigned long stepFrames_ = 0;   // frames drawn before it
     int serial_ = 0;
     BakeProgress progress_;
     BakeProgressFeed feed_;

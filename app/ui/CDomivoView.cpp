@@ -48,6 +48,12 @@ int& frameIntervalMs()
     return ms;
 }
 
+unsigned long& framesDrawnCount()
+{
+    static unsigned long count = 0;
+    return count;
+}
+
 } // namespace
 
 CDomivoView::CDomivoView(QWidget* parent) : NativeView3D(parent)
@@ -123,6 +129,11 @@ int CDomivoView::frameInterval()
     return frameIntervalMs();
 }
 
+unsigned long CDomivoView::framesDrawn()
+{
+    return framesDrawnCount();
+}
+
 bool CDomivoView::frameDue()
 {
     const int interval = frameIntervalMs();
@@ -143,8 +154,10 @@ bool CDomivoView::frameDue()
 void CDomivoView::paint3D()
 {
     I3DScene* s = scene();
-    if (s && !(s->viewMode == I3DScene::VIEW_ROAM && s->walkLoopRunning && !s->walkStepActive) && frameDue())
+    if (s && !(s->viewMode == I3DScene::VIEW_ROAM && s->walkLoopRunning && !s->walkStepActive) && frameDue()) {
         s->renderFrame();
+        ++framesDrawnCount();
+    }
     if (MessageService* bus = MessageService::getInstance())
         bus->processMessages();
 }

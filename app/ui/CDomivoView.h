@@ -47,6 +47,9 @@ public:
     // needs more frames than that.
     static void setFrameInterval(int ms);
     static int frameInterval();
+    // Frames drawn by the 3D views of this process so far: work done in
+    // steps between frames waits for one before its next step.
+    static unsigned long framesDrawn();
 
     // A command; false when the view has no handler for it. The bus runs its
     // deferred calls first.
