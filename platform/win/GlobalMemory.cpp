@@ -1,5 +1,6 @@
 #include "platform/win/GlobalMemory.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +8,8 @@
 #include <mutex>
 #include <new>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -21,7 +24,36 @@ struct Slot {
     std::atomic<std::uint32_t> generation{0};
     std::atomic<int> locks{0};
     std::atomic<bool> used{false};
+    std::atomic<std::size_t> mapped{0};   // bytes mapped for a large block; 0: from the heap
 };
+
+// Large blocks (a drawing's record lists) are mappings of their own, aligned
+// to and asked to be backed by 2 MB pages: filling one then costs a page
+// fault per 2 MB instead of one per 4 KB, and growing it moves its pages
+// instead of copying them.
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+constexpr std::size_t kMappedFrom = kLargePage;
+
+// A fresh (zero-filled) mapping of at least bytes; null when none is had.
+void* mapLarge(std::size_t bytes, std::size_t& mapped)
+{
+    if (bytes > SIZE_MAX / 2)
+        return nullptr;
+    const std::size_t size = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+    const std::size_t span = size + kLargePage;
+    void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t aligned = (start + kLargePage - 1) & ~std::uintptr_t(kLargePage - 1);
+    if (aligned > start)
+        munmap(p, aligned - start);
+    if (start + span > aligned + size)
+        munmap(reinterpret_cast<void*>(aligned + size), start + span - aligned - size);
+    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);   // a hint: refused, small pages serve
+    mapped = size;
+    return reinterpret_cast<void*>(aligned);
+}
 
 constexpr std::uint32_t kPageBits = 12;
 constexpr std::uint32_t kPageSlots = 1u << kPageBits;
@@ -31,8 +63,10 @@ class MovableMemoryTable {
 public:
     HGLOBAL alloc(unsigned flags, std::size_t bytes)
     {
-        void* data = (flags & GMEM_ZEROINIT) ? std::calloc(bytes ? bytes : 1, 1)
-                                             : std::malloc(bytes ? bytes : 1);
+        std::size_t mapped = 0;
+        void* data = bytes >= kMappedFrom ? mapLarge(bytes, mapped)
+                     : (flags & GMEM_ZEROINIT) ? std::calloc(bytes ? bytes : 1, 1)
+                                               : std::malloc(bytes ? bytes : 1);
         if (!data)
             return nullptr;
         std::lock_guard<std::mutex> guard(mMutex);
@@ -44,13 +78,13 @@ public:
             index = mSlotCount;
             const std::uint32_t page = index >> kPageBits;
             if (page >= kMaxPages) {
-                std::free(data);
+                releaseData(data, mapped);
                 return nullptr;
             }
             if (!mPages[page].load(std::memory_order_relaxed)) {
                 Slot* slots = new (std::nothrow) Slot[kPageSlots];
                 if (!slots) {
-                    std::free(data);
+                    releaseData(data, mapped);
                     return nullptr;
                 }
                 mPages[page].store(slots, std::memory_order_release);
@@ -60,6 +94,7 @@ public:
         Slot& slot = slotAt(index);
         slot.data.store(data);
         slot.size.store(bytes);
+        slot.mapped.store(mapped);
         slot.locks.store(0);
         const std::uint32_t generation = slot.generation.load() + 1;
         slot.generation.store(generation);
@@ -75,13 +110,42 @@ public:
         const std::size_t size = slot ? slot->size.load() : 0;
         if (!slot || (slot->locks.load() > 0 && bytes > size))
             return nullptr;
-        void* data = std::realloc(slot->data.load(), bytes ? bytes : 1);
-        if (!data)
-            return nullptr;
-        if ((flags & GMEM_ZEROINIT) && bytes > size)
-            std::memset(static_cast<char*>(data) + size, 0, bytes - size);
+        void* const old = slot->data.load();
+        const std::size_t oldMapped = slot->mapped.load();
+        std::size_t mapped = oldMapped;
+        // Bytes from size up to here may hold earlier contents (a block
+        // that shrank); above it the memory is fresh.
+        std::size_t dirty = bytes;
+        void* data = nullptr;
+        if (oldMapped && bytes <= oldMapped) {
+            data = old;
+        } else if (oldMapped) {
+            data = mapLarge(bytes, mapped);
+            if (!data)
+                return nullptr;
+            // The pages move to the new place as they are.
+            if (mremap(old, oldMapped, oldMapped, MREMAP_MAYMOVE | MREMAP_FIXED, data) == MAP_FAILED) {
+                std::memcpy(data, old, size);
+                munmap(old, oldMapped);
+            }
+            dirty = oldMapped;
+        } else if (bytes >= kMappedFrom) {
+            data = mapLarge(bytes, mapped);
+            if (!data)
+                return nullptr;
+            std::memcpy(data, old, size);
+            std::free(old);
+            dirty = size;
+        } else {
+            data = std::realloc(old, bytes ? bytes : 1);
+            if (!data)
+                return nullptr;
+        }
+        if ((flags & GMEM_ZEROINIT) && std::min(bytes, dirty) > size)
+            std::memset(static_cast<char*>(data) + size, 0, std::min(bytes, dirty) - size);
         slot->data.store(data);
         slot->size.store(bytes);
+        slot->mapped.store(mapped);
         return block;
     }
 
@@ -112,9 +176,10 @@ public:
         if (!slot)
             return block;
         slot->used.store(false);
-        std::free(slot->data.load());
+        releaseData(slot->data.load(), slot->mapped.load());
         slot->data.store(nullptr);
         slot->size.store(0);
+        slot->mapped.store(0);
         slot->locks.store(0);
         mFree.push_back(indexOf(block));
         --mLive;
@@ -134,6 +199,13 @@ public:
     }
 
 private:
+    static void releaseData(void* data, std::size_t mapped)
+    {
+        if (mapped)
+            munmap(data, mapped);
+        else
+            std::free(data);
+    }
     static HGLOBAL makeHandle(std::uint32_t index, std::uint32_t generation)
     {
         const std::uint64_t value = (static_cast<std::uint64_t>(generation) << 32) | (index + 1u);
