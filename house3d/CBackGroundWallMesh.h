@@ -36,9 +36,9 @@ private:
     void setCorners(const Vec3& c1, const Vec3& c2);
     Vec3 liftToPanel(double u, double y) const;
 
-    int wallId_ = 0;
-    int faceIndex_ = 0;
-    int panelIndex_ = 0;
+    [[maybe_unused]] int wallId_ = 0;
+    [[maybe_unused]] int faceIndex_ = 0;
+    [[maybe_unused]] int panelIndex_ = 0;
 };
 
 } // namespace HOUSE3D

@@ -48,8 +48,8 @@ public:
 
 private:
     IHouseMeshBackend* backend_ = nullptr;
-    int wallId_ = 0;
-    int edgeNumber_ = 0;
+    [[maybe_unused]] int wallId_ = 0;
+    [[maybe_unused]] int edgeNumber_ = 0;
     std::vector<std::uint32_t> indexList_;
     std::vector<Vec3> corners_;
     std::string name_;

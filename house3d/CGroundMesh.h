@@ -34,7 +34,7 @@ protected:
     MaterialDef materialDef() const override;
 
 private:
-    int roomId_ = 0;
+    [[maybe_unused]] int roomId_ = 0;
     bool floor_ = true;
     std::vector<Vec3> inputPoints_;
     Trivex::HoleLists lists_;

@@ -80,8 +80,10 @@ void EarClipper::walkRing(int hole, const Box& b, Ray& ray)
                 int q = nodes_[p].next;
                 // Most edges lie wholly outside the hole's box (a node in
                 // the box is on an edge that meets it).
-                if (nearHole && (std::max(px, nodes_[q].x) >= b.x0) & (std::min(px, nodes_[q].x) <= b.x1)
-                    & (std::max(py, nodes_[q].y) >= b.y0) & (std::min(py, nodes_[q].y) <= b.y1)) {
+                const double qx0 = nodes_[q].x, qy0 = nodes_[q].y;
+                const bool edgeMeets = ((px < qx0 ? qx0 : px) >= b.x0) & ((qx0 < px ? qx0 : px) <= b.x1)
+                    & ((py < qy0 ? qy0 : py) >= b.y0) & ((qy0 < py ? qy0 : py) <= b.y1);
+                if (nearHole && edgeMeets) {
                     if (px >= b.x0 && px <= b.x1 && py >= b.y0 && py <= b.y1) {
                         near_.push_back(p);
                         int hn = hole;
