@@ -266,8 +266,7 @@ void BakeSetting::OnExit()
         if (bake::Lumivane* baker = bake::Lumivane::getSingletonPtr())
             baker->closeBake();
         progress_.stop();
-        if (!finishing_)
-            CDomivoView::setFrameInterval(0);
+        CDomivoView::setFrameInterval(0);
     }
     baking_ = false;
     reject();
@@ -390,7 +389,6 @@ void BakeSetting::finishStep()
 void BakeSetting::finish()
 {
     finishing_ = false;
-    CDomivoView::setFrameInterval(0);
     paramMap_.reset();
     baking_ = false;
     findChild<QPushButton*>("1053")->setEnabled(true);

@@ -1,6 +1,7 @@
 #include "cad/dxf/DrawingStore.h"
 
 #include "cad/dxf/DxfText.h"
+#include "platform/win/GlobalMemory.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -12,25 +13,7 @@ namespace {
 
 constexpr std::uint64_t align8(std::uint64_t n) { return (n + 7u) & ~std::uint64_t(7u); }
 
-class LockedDrawing {
-public:
-    explicit LockedDrawing(HGLOBAL handle)
-        : mHandle(handle), mDrawing(static_cast<tag_DRAWING*>(GlobalLock(handle))) {}
-    ~LockedDrawing()
-    {
-        if (mDrawing)
-            GlobalUnlock(mHandle);
-    }
-    LockedDrawing(const LockedDrawing&) = delete;
-    LockedDrawing& operator=(const LockedDrawing&) = delete;
-    explicit operator bool() const { return mDrawing != nullptr; }
-    tag_DRAWING* get() const { return mDrawing; }
-    tag_DRAWING* operator->() const { return mDrawing; }
-
-private:
-    HGLOBAL mHandle;
-    tag_DRAWING* mDrawing;
-};
+using LockedDrawing = GlobalLocked<tag_DRAWING>;
 
 bool initList(tag_ENTITYLIST& list, std::uint64_t capacity)
 {

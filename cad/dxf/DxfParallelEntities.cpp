@@ -141,11 +141,19 @@ void dropStaged(const Chunk& chunk)
 }
 
 // What a reading thread keeps from one stretch to the next.
+// Any part it could not make leaves its stretches failed.
 struct ChunkReader {
-    tag_READER* reader = nullptr;
+    ChunkReader()
+        : reader(detail::forkReader()), record(new (std::nothrow) tag_ENTITYREAD),
+          tables(new (std::nothrow) TableNames)
+    {
+    }
+    ~ChunkReader() { detail::freeForkedReader(reader); }
+    ChunkReader(const ChunkReader&) = delete;
+    ChunkReader& operator=(const ChunkReader&) = delete;
+    tag_READER* reader;
     std::unique_ptr<tag_ENTITYREAD> record;
     std::unique_ptr<TableNames> tables;
-    ~ChunkReader() { detail::freeForkedReader(reader); }
 };
 
 void readChunk(const tag_READER* from, ChunkReader& own, tag_DRAWING* d, const BlockIndex& blocks, Chunk& chunk,
@@ -393,9 +401,6 @@ private:
 void EntityThreads::work()
 {
     ChunkReader own;
-    own.reader = detail::forkReader();
-    own.record.reset(new (std::nothrow) tag_ENTITYREAD);
-    own.tables.reset(new (std::nothrow) TableNames);
     {
         std::unique_lock<std::mutex> lock(mMutex);
         mChanged.wait(lock, [&] { return mGo || mQuit; });
@@ -502,9 +507,6 @@ void EntityThreads::read(LoadContext& c, tag_READER* r, tag_ENTITYREAD& e, std::
     // Store the stretches in order while later ones are still read; while
     // the next to store is not read yet, this thread reads one as well.
     ChunkReader own;
-    own.reader = detail::forkReader();
-    own.record.reset(new (std::nothrow) tag_ENTITYREAD);
-    own.tables.reset(new (std::nothrow) TableNames);
     std::size_t stored = 0;
     for (; stored < mChunks.size(); ++stored) {
         Chunk& chunk = mChunks[stored];

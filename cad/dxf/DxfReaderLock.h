@@ -3,6 +3,7 @@
 // operation, and the test for a "0 NAME" pair.
 
 #include "cad/dxf/DxfReader.h"
+#include "platform/win/GlobalMemory.h"
 
 #include <cstring>
 
@@ -10,25 +11,7 @@ namespace CADIO {
 namespace reader_detail {
 
 // Locks a reader handle for one operation.
-class LockedReader {
-public:
-    explicit LockedReader(HGLOBAL handle)
-        : mHandle(handle), mReader(static_cast<tag_READER*>(GlobalLock(handle))) {}
-    ~LockedReader()
-    {
-        if (mReader)
-            GlobalUnlock(mHandle);
-    }
-    LockedReader(const LockedReader&) = delete;
-    LockedReader& operator=(const LockedReader&) = delete;
-    tag_READER* get() const { return mReader; }
-    explicit operator bool() const { return mReader != nullptr; }
-    tag_READER* operator->() const { return mReader; }
-
-private:
-    HGLOBAL mHandle;
-    tag_READER* mReader;
-};
+using LockedReader = GlobalLocked<tag_READER>;
 
 inline bool isValue(const tag_READER* r, const char* name)
 {

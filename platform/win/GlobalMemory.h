@@ -32,3 +32,25 @@ HGLOBAL GlobalFree(HGLOBAL block);
 std::size_t GlobalSize(HGLOBAL block);
 // Number of blocks alive (for leak checks).
 std::size_t GlobalLiveBlocks();
+
+// A block locked for one scope and seen as a T; false when the handle is
+// unknown.
+template <typename T>
+class GlobalLocked {
+public:
+    explicit GlobalLocked(HGLOBAL block) : mBlock(block), mData(static_cast<T*>(GlobalLock(block))) {}
+    ~GlobalLocked()
+    {
+        if (mData)
+            GlobalUnlock(mBlock);
+    }
+    GlobalLocked(const GlobalLocked&) = delete;
+    GlobalLocked& operator=(const GlobalLocked&) = delete;
+    explicit operator bool() const { return mData != nullptr; }
+    T* get() const { return mData; }
+    T* operator->() const { return mData; }
+
+private:
+    HGLOBAL mBlock;
+    T* mData;
+};
