@@ -28,6 +28,7 @@ void EarClipper::start(const std::vector<Vector2>& points, bool lowerHolesFirst)
     outer_ = -1;
     holes_.clear();
     touching_ = false;
+    mayShare_ = true;
     indexed_ = false;
     lateNodes_.clear();
     covered_ = 0;
@@ -275,6 +276,8 @@ void EarClipper::buildIndex(const std::vector<int>& ring)
     const std::size_t count = live_.size();
     if (count <= static_cast<std::size_t>(kIndexThreshold))
         return;
+    // Only a ring clipped whole has all its places in the table below.
+    mayShare_ = touching_;
 
     // Nodes sharing their place are found through a hash table of places.
     std::size_t slots = 16;
@@ -301,6 +304,7 @@ void EarClipper::buildIndex(const std::vector<int>& ring)
                 break;
             }
             if (nodes_[other].x == n.x && nodes_[other].y == n.y) {
+                mayShare_ |= nodes_[other].idx != n.idx;
                 n.indexed = true;
                 nodes_[other].indexed = true;
                 break;

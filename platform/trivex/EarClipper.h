@@ -33,6 +33,9 @@ public:
     /// Twice the area the triangles of the last run cover (each turns
     /// counter-clockwise), summed in their order.
     double coveredArea2() const { return covered_; }
+    /// False when the triangles of the last run are known to use no two
+    /// input indices that share one place.
+    bool mayShareAPlace() const { return mayShare_; }
 
 private:
     struct Node {
@@ -110,6 +113,7 @@ private:
     std::vector<int> holes_;
     double covered_ = 0;
     bool touching_ = false;   // a hole was joined where it touches the ring
+    bool mayShare_ = true;
     std::vector<int> near_;   // ring nodes near the hole being joined
     std::vector<std::pair<std::pair<double, double>, int>> order_;   // holes, left to right
     std::vector<int> ring_, work_, starts_;

@@ -130,27 +130,50 @@ bool triangulationPolygon(const std::vector<Vector2>& points, HoleLists& holeLis
         clipper.run(t);
         return std::fabs(clipper.coveredArea2() - expected);
     };
-
     // Holes that touch several others can trap one joining order; the other
     // order takes over when the first leaves area uncovered or covered twice.
     std::vector<int>* triangles = &sc.triangles;
     const double first = clip(true, *triangles);
+    bool mayShare = sc.clipper.mayShareAPlace();
     const double tolerance = 1e-9 * std::max(1.0, std::fabs(outerArea));
-    if (!sc.holeSize.empty() && first > tolerance && clip(false, sc.other) < first)
+    if (!sc.holeSize.empty() && first > tolerance && clip(false, sc.other) < first) {
         triangles = &sc.other;
+        mayShare = sc.clipper.mayShareAPlace();
+    }
 
     // Each distinct input point becomes one out point, in order of first
-    // use. A position seen before (through a hash table of the positions
-    // used) gives its out index to every input index there.
+    // use. Where two indices used may share a place, a position seen before
+    // (through a hash table of the positions used) gives its out index to
+    // every input index there; else each index is a point of its own.
     std::vector<int>& outOf = sc.outOf;
     outOf.assign(points.size(), -1);
     std::size_t slots = 16;
-    while (slots < 2 * std::min(points.size(), triangles->size()))
-        slots *= 2;
-    sc.table.assign(slots, {-1, -1});
+    if (mayShare) {
+        while (slots < 2 * std::min(points.size(), triangles->size()))
+            slots *= 2;
+        sc.table.assign(slots, {-1, -1});
+    }
     outIndices.reserve(outIndices.size() + triangles->size());
     outPoints.reserve(outPoints.size() + std::min(points.size(), triangles->size()));
     int next = static_cast<int>(outPoints.size());
+    auto outIndexOf = [&](int idx) {
+        const Vector2& v = points[static_cast<std::size_t>(idx)];
+        // A point that is not a number equals nothing: it stands alone.
+        if (!mayShare || std::isnan(v.x) || std::isnan(v.y)) {
+            outPoints.push_back(v);
+            return next++;
+        }
+        for (std::size_t slot = static_cast<std::size_t>(placeHash(v)) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+            std::pair<int, int>& entry = sc.table[slot];
+            if (entry.first < 0) {
+                entry = {idx, next++};
+                outPoints.push_back(v);
+            } else if (points[static_cast<std::size_t>(entry.first)] != v) {
+                continue;
+            }
+            return entry.second;
+        }
+    };
     const std::vector<int>& t = *triangles;
     for (size_t k = 0; k + 2 < t.size(); k += 3) {
         int tri[3] = {t[k], t[k + 1], t[k + 2]};
@@ -158,27 +181,8 @@ bool triangulationPolygon(const std::vector<Vector2>& points, HoleLists& holeLis
             std::swap(tri[1], tri[2]);
         for (int idx : tri) {
             int& o = outOf[static_cast<std::size_t>(idx)];
-            if (o < 0) {
-                const Vector2& v = points[static_cast<std::size_t>(idx)];
-                // A point that is not a number equals nothing: it stands alone.
-                if (std::isnan(v.x) || std::isnan(v.y)) {
-                    o = next++;
-                    outPoints.push_back(v);
-                } else {
-                    for (std::size_t slot = static_cast<std::size_t>(placeHash(v)) & (slots - 1);;
-                         slot = (slot + 1) & (slots - 1)) {
-                        std::pair<int, int>& entry = sc.table[slot];
-                        if (entry.first < 0) {
-                            entry = {idx, next++};
-                            outPoints.push_back(v);
-                        } else if (points[static_cast<std::size_t>(entry.first)] != v) {
-                            continue;
-                        }
-                        o = entry.second;
-                        break;
-                    }
-                }
-            }
+            if (o < 0)
+                o = outIndexOf(idx);
             outIndices.push_back(o);
         }
     }

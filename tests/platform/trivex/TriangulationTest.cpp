@@ -255,15 +255,53 @@ TEST(TriangulationPolygon, KeepsContractOnTableOfPolygons)
         expectContract(p);
 }
 
-TEST(TriangulationPolygon, RepeatedPointYieldsOneOutPoint)
+// Two squares meeting at one corner, drawn as one outline of 40 points
+// that passes the corner twice, the second time under another index at
+// `again` (the same place, perhaps written as -0).
+Polygon pinchedSquares(const std::string& name, Vector2 again)
 {
-    Polygon p{"doubled corner", {}, {}};
-    p.lists[0] = ring(p.pts, {{0, 0}, {0, 0}, {10, 0}, {10, 10}, {0, 10}});
-    std::vector<Vector2> outPts;
-    std::vector<int> outIdx;
-    Trivex::triangulationPolygon(p.pts, p.lists, outPts, outIdx);
-    EXPECT_EQ(std::count(outPts.begin(), outPts.end(), Vector2(0, 0)), 1);
-    EXPECT_EQ(outIdx.size(), 6u);
+    Polygon p{name, {}, {}};
+    std::vector<int>& outer = p.lists[0];
+    auto walk = [&](Vector2 from, Vector2 to) {
+        for (int k = 0; k < 5; ++k) {
+            outer.push_back(static_cast<int>(p.pts.size()));
+            p.pts.push_back({from.x + (to.x - from.x) * k / 5, from.y + (to.y - from.y) * k / 5});
+        }
+    };
+    walk({-10, -10}, {0, -10});
+    walk({0, -10}, {0, 0});
+    walk({0, 0}, {10, 0});
+    walk({10, 0}, {10, 10});
+    walk({10, 10}, {0, 10});
+    walk({0, 10}, {0, 0});
+    walk(again, {-10, 0});
+    walk({-10, 0}, {-10, -10});
+    outer.push_back(outer.front());
+    return p;
+}
+
+TEST(TriangulationPolygon, PointsSharingAPlaceYieldOneOutPoint)
+{
+    std::vector<std::pair<Polygon, Vector2>> table;
+    {
+        Polygon p{"doubled corner", {}, {}};
+        p.lists[0] = ring(p.pts, {{0, 0}, {0, 0}, {10, 0}, {10, 10}, {0, 10}});
+        table.push_back({p, {0, 0}});
+    }
+    table.push_back({pinchedSquares("pinch", {0, 0}), {0, 0}});
+    table.push_back({pinchedSquares("pinch at -0", {-0.0, -0.0}), {0, 0}});
+    for (const auto& [p, shared] : table) {
+        SCOPED_TRACE(p.name);
+        expectContract(p);
+        HoleLists lists = p.lists;
+        std::vector<Vector2> outPts;
+        std::vector<int> outIdx;
+        EXPECT_TRUE(Trivex::triangulationPolygon(p.pts, lists, outPts, outIdx));
+        EXPECT_EQ(std::count(outPts.begin(), outPts.end(), shared), 1);
+        if (p.pts.size() == 5) {
+            EXPECT_EQ(outIdx.size(), 6u);   // the doubled corner: two triangles
+        }
+    }
 }
 
 TEST(TriangulationPolygon, DegenerateOrBrokenInputIsReported)
