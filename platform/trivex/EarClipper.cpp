@@ -499,7 +499,7 @@ void EarClipper::emit(int a, int b, int c, double area, std::vector<int>& triang
     covered_ += area;
 }
 
-void EarClipper::clipRing(int start, std::vector<int>& triangles, bool listed)
+TRIVEX_INLINE_CALLS void EarClipper::clipRing(int start, std::vector<int>& triangles, bool listed)
 {
     outer_ = start;
     indexed_ = false;

@@ -311,7 +311,7 @@ void EarClipper::makeChunks()
     } while (p != outer_);
 }
 
-void EarClipper::eliminateHole(int hole)
+TRIVEX_INLINE_CALLS void EarClipper::eliminateHole(int hole)
 {
     // The hole's leftmost point (lowest on a tie) starts the bridge, unless
     // the hole touches the ring.

@@ -2,6 +2,15 @@
 
 // Orientation tests shared by the ear clipper's parts (internal).
 
+// Inlines every call made in the function: the ear loop and the hole
+// joining call many small helpers for every node, which the compiler keeps
+// out of line on its own (they are members, visible outside the file).
+#if defined(__GNUC__)
+#define TRIVEX_INLINE_CALLS __attribute__((flatten))
+#else
+#define TRIVEX_INLINE_CALLS
+#endif
+
 namespace Trivex {
 namespace ear_geometry {
 
