@@ -384,13 +384,8 @@ void EarClipper::run(std::vector<int>& triangles)
         } while (q != start);
         return a;
     };
-    ringNodes(outer_, ring_);
+    const double a = ringNodes(outer_, ring_);
     if (!touching_) {
-        double a = 0;
-        for (int q : ring_) {
-            const int n = nodes_[q].next;
-            a += (nodes_[q].x - nodes_[n].x) * (nodes_[q].y + nodes_[n].y);
-        }
         if (a > 0)   // counter-clockwise
             clipRing(outer_, triangles, true);
         return;
@@ -405,14 +400,18 @@ void EarClipper::run(std::vector<int>& triangles)
         clipRing(start, triangles, false);
 }
 
-void EarClipper::ringNodes(int start, std::vector<int>& ring) const
+double EarClipper::ringNodes(int start, std::vector<int>& ring) const
 {
     ring.clear();
+    double area = 0;
     int p = start;
     do {
         ring.push_back(p);
-        p = nodes_[p].next;
+        const int n = nodes_[p].next;
+        area += (nodes_[p].x - nodes_[n].x) * (nodes_[p].y + nodes_[n].y);
+        p = n;
     } while (p != start);
+    return area;
 }
 
 void EarClipper::repairTouchingPlaces(const std::vector<int>& ring)

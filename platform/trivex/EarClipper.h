@@ -99,7 +99,8 @@ private:
     // arriving edge leaves by the next edge clockwise, and the ring falls
     // into the pieces (of the polygon, or without area) they bound.
     void repairTouchingPlaces(const std::vector<int>& ring);
-    void ringNodes(int start, std::vector<int>& ring) const;
+    // Returns twice the ring's area (positive: counter-clockwise).
+    double ringNodes(int start, std::vector<int>& ring) const;
     // `listed`: ring_ already lists the ring from `start`.
     void clipRing(int start, std::vector<int>& triangles, bool listed);
     void emit(int a, int b, int c, double area, std::vector<int>& triangles);
