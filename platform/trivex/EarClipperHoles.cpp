@@ -14,6 +14,35 @@ namespace Trivex {
 using ear_geometry::cross;
 using ear_geometry::inTriangle;
 
+int EarClipper::insertAfter(int at, int idx, double x, double y)
+{
+    const int i = static_cast<int>(nodes_.size());
+    nodes_.push_back(Node{x, y, idx, i, i, -1, false, false});
+    if (at >= 0) {
+        const int nx = nodes_[at].next;
+        nodes_[i].prev = at;
+        nodes_[i].next = nx;
+        nodes_[nx].prev = i;
+        nodes_[at].next = i;
+        // Within its run (on the edge from `at`, so within its box).
+        const int c = nodes_[at].chunk;
+        nodes_[i].chunk = c;
+        if (c >= 0 && chunks_[static_cast<std::size_t>(c)].last == at)
+            chunks_[static_cast<std::size_t>(c)].last = i;
+    }
+    return i;
+}
+
+int EarClipper::cloneNode(int of)
+{
+    const int i = static_cast<int>(nodes_.size());
+    Node n = nodes_[of];
+    n.prev = n.next = i;
+    n.indexed = false;
+    nodes_.push_back(n);
+    return i;
+}
+
 bool EarClipper::locallyInside(int a, double px, double py) const
 {
     const Node& n = nodes_[a];
