@@ -291,7 +291,7 @@ void CDomivoView::buildMenu()
         const char* text;
         int command;
     };
-    auto add = [this](QMenu& menu, const std::vector<Item>& items) {
+    auto add = [](QMenu& menu, const std::vector<Item>& items) {
         for (const Item& item : items) {
             QAction* action = menu.addAction(QString::fromUtf8(item.text));
             action->setData(item.command);

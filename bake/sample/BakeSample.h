@@ -71,7 +71,6 @@ private:
     std::unique_ptr<HOUSE3D::CHouse> house_;
     std::vector<EntParam> records_;
     std::vector<Light> lights_;
-    int entityCount_ = 0;
 };
 
 } // namespace bake

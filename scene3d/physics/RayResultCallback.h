@@ -36,7 +36,7 @@ public:
 private:
     std::unique_ptr<AllRayResultCallback> mCollector;
     Ray mRay;
-    float mLength;
+    [[maybe_unused]] float mLength;   // the ray's length as given; the collector holds the end point
     Collisionworld& mWorld;
 };
 
