@@ -344,17 +344,6 @@ void EarClipper::run(std::vector<int>& triangles)
 
     // Every piece of the ring that has area is clipped on its own; without
     // touching places the ring is one piece.
-    auto area = [this](int start) {
-        double a = 0;
-        int q = start;
-        do {
-            seen_[static_cast<std::size_t>(q)] = 1;
-            const int n = nodes_[q].next;
-            a += (nodes_[q].x - nodes_[n].x) * (nodes_[q].y + nodes_[n].y);
-            q = n;
-        } while (q != start);
-        return a;
-    };
     const double a = ringNodes(outer_, ring_);
     if (!touching_) {
         if (a > 0)   // counter-clockwise
@@ -364,9 +353,15 @@ void EarClipper::run(std::vector<int>& triangles)
     seen_.assign(nodes_.size(), 0);
     repairTouchingPlaces(ring_);
     starts_.clear();
-    for (int start : ring_)
-        if (!seen_[static_cast<std::size_t>(start)] && area(start) > 0)
+    for (int start : ring_) {
+        if (seen_[static_cast<std::size_t>(start)])
+            continue;
+        const double pieceArea = ringNodes(start, work_);
+        for (int q : work_)
+            seen_[static_cast<std::size_t>(q)] = 1;
+        if (pieceArea > 0)
             starts_.push_back(start);
+    }
     for (int start : starts_)
         clipRing(start, triangles, false);
 }

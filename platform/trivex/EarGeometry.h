@@ -1,6 +1,7 @@
 #pragma once
 
-// Orientation tests shared by the ear clipper's parts (internal).
+// Orientation tests shared by the ear clipper's parts, and the attribute
+// its hot functions carry (internal).
 
 // Inlines every call made in the function: the ear loop and the hole
 // joining call many small helpers for every node, which the compiler keeps

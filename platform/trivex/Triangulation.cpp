@@ -130,6 +130,7 @@ bool triangulationPolygon(const std::vector<Vector2>& points, HoleLists& holeLis
         clipper.run(t);
         return std::fabs(clipper.coveredArea2() - expected);
     };
+
     // Holes that touch several others can trap one joining order; the other
     // order takes over when the first leaves area uncovered or covered twice.
     std::vector<int>* triangles = &sc.triangles;

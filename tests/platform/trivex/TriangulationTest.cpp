@@ -282,24 +282,30 @@ Polygon pinchedSquares(const std::string& name, Vector2 again)
 
 TEST(TriangulationPolygon, PointsSharingAPlaceYieldOneOutPoint)
 {
-    std::vector<std::pair<Polygon, Vector2>> table;
+    struct Case {
+        Polygon polygon;
+        Vector2 shared;
+        std::size_t indices;   // out indices expected (0: not checked)
+    };
+    std::vector<Case> table;
     {
         Polygon p{"doubled corner", {}, {}};
         p.lists[0] = ring(p.pts, {{0, 0}, {0, 0}, {10, 0}, {10, 10}, {0, 10}});
-        table.push_back({p, {0, 0}});
+        table.push_back({p, {0, 0}, 6});   // two triangles
     }
-    table.push_back({pinchedSquares("pinch", {0, 0}), {0, 0}});
-    table.push_back({pinchedSquares("pinch at -0", {-0.0, -0.0}), {0, 0}});
-    for (const auto& [p, shared] : table) {
+    table.push_back({pinchedSquares("pinch", {0, 0}), {0, 0}, 0});
+    table.push_back({pinchedSquares("pinch at -0", {-0.0, -0.0}), {0, 0}, 0});
+    for (const Case& c : table) {
+        const Polygon& p = c.polygon;
         SCOPED_TRACE(p.name);
         expectContract(p);
         HoleLists lists = p.lists;
         std::vector<Vector2> outPts;
         std::vector<int> outIdx;
         EXPECT_TRUE(Trivex::triangulationPolygon(p.pts, lists, outPts, outIdx));
-        EXPECT_EQ(std::count(outPts.begin(), outPts.end(), shared), 1);
-        if (p.pts.size() == 5) {
-            EXPECT_EQ(outIdx.size(), 6u);   // the doubled corner: two triangles
+        EXPECT_EQ(std::count(outPts.begin(), outPts.end(), c.shared), 1);
+        if (c.indices != 0) {
+            EXPECT_EQ(outIdx.size(), c.indices);
         }
     }
 }
