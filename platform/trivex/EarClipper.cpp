@@ -16,7 +16,7 @@ namespace {
 
 // Rings up to this many nodes test ears against every node; larger ones
 // use the grid.
-constexpr int kIndexThreshold = 24;
+constexpr int kIndexThreshold = 48;
 
 } // namespace
 

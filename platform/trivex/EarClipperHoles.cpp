@@ -91,18 +91,37 @@ void EarClipper::walkRing(int hole, const Box& b, Ray& ray)
     const double hx = ray.hx, hy = ray.hy;
     double qx = -std::numeric_limits<double>::infinity();
     bool exact = false;
+    // The nearest edge that runs downwards (interior on its right) is the
+    // one the ray enters.
+    auto crossRay = [&](int p, int q) {
+        const double px = nodes_[p].x, py = nodes_[p].y;
+        const double cx = nodes_[q].x, cy = nodes_[q].y;
+        if ((hy <= py) & (hy >= cy) & (cy != py)) {
+            const double x = px + (hy - py) * (cx - px) / (cy - py);
+            if (x <= hx && x > qx) {
+                qx = x;
+                ray.m = px < cx ? q : p;
+                exact = x == hx;
+            }
+        }
+    };
     near_.clear();
     const int first = nodes_[outer_].chunk;
     int chunk = first;
     for (;;) {
         const Chunk& ch = chunks_[static_cast<std::size_t>(chunk)];
         // A run is walked when it meets the hole's box, or (while the ray
-        // is open) the ray's line. (Not only left of the hole point: where
-        // an edge's ends lie far apart, the point found on it may round to
-        // the left of both.)
+        // is open) the ray's line where a nearer crossing may lie. A
+        // crossing is computed within a few units in the last place of the
+        // run's extent, so only a run wholly right of the hole point, or
+        // left of the nearest crossing so far, by far more than that is
+        // passed over. (Not merely left of the hole point: where an edge's
+        // ends lie far apart, the point found on it may round to the left
+        // of both.)
         const bool nearHole = ch.x1 >= b.x0 && ch.x0 <= b.x1 && ch.y1 >= b.y0 && ch.y0 <= b.y1;
-        const bool onRay = !exact && ch.y0 <= hy && ch.y1 >= hy;
-        if (nearHole || onRay) {
+        const double slack = 1e-12 * (std::fabs(ch.x0) + std::fabs(ch.x1) + (ch.x1 - ch.x0));
+        const bool onRay = !exact && ch.y0 <= hy && ch.y1 >= hy && ch.x0 <= hx + slack && ch.x1 + slack >= qx;
+        if (nearHole) {
             int p = ch.first;
             for (;;) {
                 const double px = nodes_[p].x, py = nodes_[p].y;
@@ -112,7 +131,7 @@ void EarClipper::walkRing(int hole, const Box& b, Ray& ray)
                 const double qx0 = nodes_[q].x, qy0 = nodes_[q].y;
                 const bool edgeMeets = ((px < qx0 ? qx0 : px) >= b.x0) & ((qx0 < px ? qx0 : px) <= b.x1)
                     & ((py < qy0 ? qy0 : py) >= b.y0) & ((qy0 < py ? qy0 : py) <= b.y1);
-                if (nearHole && edgeMeets) {
+                if (edgeMeets) {
                     if (px >= b.x0 && px <= b.x1 && py >= b.y0 && py <= b.y1) {
                         near_.push_back(p);
                         int hn = hole;
@@ -135,21 +154,18 @@ void EarClipper::walkRing(int hole, const Box& b, Ray& ray)
                         hn = nodes_[hn].next;
                     } while (hn != hole);
                 }
-
-                // The nearest edge that runs downwards (interior on its
-                // right) is the one the ray enters.
-                const double cx = nodes_[q].x, cy = nodes_[q].y;
-                if (!exact && (hy <= py) & (hy >= cy) & (cy != py)) {
-                    const double x = px + (hy - py) * (cx - px) / (cy - py);
-                    if (x <= hx && x > qx) {
-                        qx = x;
-                        ray.m = px < cx ? q : p;
-                        exact = x == hx;
-                    }
-                }
+                if (!exact)
+                    crossRay(p, q);
                 if (p == chunks_[static_cast<std::size_t>(chunk)].last)
                     break;
                 p = q;
+            }
+        } else if (onRay) {
+            for (int p = ch.first;; p = nodes_[p].next) {
+                if (!exact)
+                    crossRay(p, nodes_[p].next);
+                if (p == ch.last)
+                    break;
             }
         }
         chunk = chunks_[static_cast<std::size_t>(chunk)].next;

@@ -255,7 +255,7 @@ TEST(TriangulationPolygon, KeepsContractOnTableOfPolygons)
         expectContract(p);
 }
 
-// Two squares meeting at one corner, drawn as one outline of 40 points
+// Two squares meeting at one corner, drawn as one outline of 64 points
 // that passes the corner twice, the second time under another index at
 // `again` (the same place, perhaps written as -0).
 Polygon pinchedSquares(const std::string& name, Vector2 again)
@@ -263,9 +263,9 @@ Polygon pinchedSquares(const std::string& name, Vector2 again)
     Polygon p{name, {}, {}};
     std::vector<int>& outer = p.lists[0];
     auto walk = [&](Vector2 from, Vector2 to) {
-        for (int k = 0; k < 5; ++k) {
+        for (int k = 0; k < 8; ++k) {
             outer.push_back(static_cast<int>(p.pts.size()));
-            p.pts.push_back({from.x + (to.x - from.x) * k / 5, from.y + (to.y - from.y) * k / 5});
+            p.pts.push_back({from.x + (to.x - from.x) * k / 8, from.y + (to.y - from.y) * k / 8});
         }
     };
     walk({-10, -10}, {0, -10});
