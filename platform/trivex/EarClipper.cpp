@@ -514,7 +514,9 @@ TRIVEX_INLINE_CALLS void EarClipper::clipRing(int start, std::vector<int>& trian
             }
             if (live < 0)
                 break;
-            ear = nodes_[c].removed ? nodes_[live].next : nodes_[c].next;
+            // The corner after the ear has a new neighbour and is most
+            // likely an ear now: it is tried first.
+            ear = nodes_[c].removed ? nodes_[live].next : c;
             stop = ear;
             pass = 0;
             continue;
