@@ -2,9 +2,9 @@
 
 #include "house3d/CBackGroundWallMesh.h"
 #include "house3d/CHouse.h"
-#include "house3d/IHouseMeshBackend.h"
 #include "house3d/CWallMesh.h"
 #include "house3d/IHouseMeshBackend.h"
+#include "house3d/SurfaceCarry.h"
 #include "house3d/WallCut.h"
 #include "plan2d/PlanModel.h"
 #include "platform/corelane/ICamera.h"
@@ -18,6 +18,8 @@
 
 #include <Ogre.h>
 #include <OgreMovablePlane.h>
+
+#include <optional>
 
 using HOUSE3D::FloorReflectionRule;
 using HOUSE3D::PickInfo;
@@ -39,6 +41,16 @@ Vec3 toVec3(const yake::math::Vector3& v)
 void logHouse(const std::string& text)
 {
     yake::logging::logger::instance().log(yake::logging::level_error, "House", text);
+}
+
+void logCarried(HOUSE3D::CarryCount count)
+{
+    if (count.carried == 0 && count.lost == 0)
+        return;
+    yake::logging::logger::instance().log(
+        yake::logging::level_information, "House",
+        "rebuilt from the plan: " + std::to_string(count.carried) + " textured surfaces carried over, "
+            + std::to_string(count.lost) + " not carried over");
 }
 
 } // namespace
@@ -111,12 +123,20 @@ bool I3DHouseMag::getHouse(Tessel::HouseSceneInfo& info) const
 void I3DHouseMag::createHouseFromPlanNow(const PlanModel& plan, yake::graphics::IWorld& world, Nodes& nodes,
                                          Entities& entities)
 {
+    // The user's texturing goes over to the new house by where each surface
+    // stands: wall and room numbers change with the plan.
+    std::optional<HOUSE3D::HouseLooks> looks;
+    if (house_)
+        looks = HOUSE3D::captureLooks(*house_);
     forget();
     bool anyOutline = false;
     for (const auto& [id, segments] : plan.outlines())
         anyOutline = anyOutline || !segments.empty();
-    if (plan.walls().empty() || !anyOutline)
+    if (plan.walls().empty() || !anyOutline) {
+        if (looks)
+            logCarried({0, looks->textured()});
         return;
+    }
     try {
         house_ = std::make_unique<HOUSE3D::CHouse>(plan, plan.outlines(), backend_);
         house_->buildRooms();
@@ -125,6 +145,8 @@ void I3DHouseMag::createHouseFromPlanNow(const PlanModel& plan, yake::graphics::
         house_->orientWalls();
         house_->buildWallMeshes();
         house_->setName(houseName);
+        if (looks)
+            logCarried(HOUSE3D::carryLooks(*looks, *house_));
         registerHouse(world, nodes, entities);
         afterBuild(world);
     } catch (const Ogre::Exception& e) {

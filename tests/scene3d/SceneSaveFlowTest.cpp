@@ -5,6 +5,8 @@
 #include "scene3d/SceneSaveFlow.h"
 
 #include "house3d/CHouse.h"
+#include "platform/corelane/ISceneNode.h"
+#include "platform/corelane/logger.h"
 #include "plan2d/doc/I2DScene.h"
 #include "platform/tessel/HouseSceneInfo.h"
 #include "resource_library/ModelObjectProperty.h"
@@ -12,6 +14,7 @@
 #include "scene3d/I3DScene.h"
 #include "scene3d/ISceneMag.h"
 #include "tests/house3d/FakeMeshBackend.h"
+#include "tests/house3d/HouseLookup.h"
 #include "tests/scene3d/SceneTestFolder.h"
 #include "tests/support/RecordingGraphicsSystem.h"
 
@@ -21,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <set>
 
 using recording::RecordingWorld;
@@ -97,6 +101,22 @@ protected:
     std::string picture = "pic/wall.png";
     bool cancelDialog = false;
     int dialogs = 0;
+};
+
+// The house's lines in the log while alive.
+class HouseLog : public yake::logging::log_listener
+{
+public:
+    void onLog(int, const std::string& channel, const std::string& text) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (channel == "House")
+            lines.push_back(text);
+    }
+    std::vector<std::string> lines;
+
+private:
+    std::mutex mutex_;
 };
 
 } // namespace
@@ -365,4 +385,66 @@ TEST_F(SaveFlow, NewSceneWhileCollaboratingAsksThenLeaves)
     EXPECT_EQ(sent.size(), 1u);
     EXPECT_FALSE(mag.collaborating);
     scene().net().setSender(nullptr);
+}
+
+TEST_F(SaveFlow, ARebuildFromTheEditedPlanKeepsTexturesWhereTheSurfacesStand)
+{
+    // Textured, saved and opened again, then the right room's outer wall is
+    // dragged 1.6 m outward in a plan whose walls are numbered anew.
+    drawTwoRooms();
+    flow.buildHouseIfChanged();
+    auto node = [this](const HOUSE3D::CSurfaceMesh* mesh) {
+        std::map<std::string, int> models, parts;
+        scene().listModelIds(models, parts);
+        return mesh && parts.count(mesh->getName()) ? scene().getModelNode(parts.at(mesh->getName())) : nullptr;
+    };
+    auto house = [this]() -> const HOUSE3D::CHouse& { return *scene().house().house(); };
+    HOUSE3D::CSurfaceMesh* leftFloor = &roomAt(house(), -100, 0)->getFloor();
+    HOUSE3D::CSurfaceMesh* rightCeiling = &roomAt(house(), 125, 0)->getCeiling();
+    HOUSE3D::CSurfaceMesh* leftWall = faceThrough(house(), -215, 0);
+    HOUSE3D::CSurfaceMesh* movedWall = faceThrough(house(), 215, 0);
+    ASSERT_TRUE(leftWall && movedWall);
+    scene().setTextureByName(leftFloor->getName(), "oak.jpg");
+    scene().setTextureByName(rightCeiling->getName(), "sky.jpg");
+    scene().setTextureByName(leftWall->getName(), "paper.jpg");
+    scene().setPartTextureTransform(node(leftWall), 1.2f, 0.6f, 30, 0.5f, 0);
+    scene().setTextureByName(movedWall->getName(), "moved.jpg");
+    ASSERT_TRUE(flow.save());
+    const std::string sceneName = mag.sceneName;
+    mag.sceneOpen = false;
+    scene().clearScene();
+    mag.get2DScene().clearPlan();
+    ASSERT_TRUE(mag.openScene(sceneName));
+
+    auto log = std::make_shared<HouseLog>();
+    yake::logging::logger::instance().addListener(log);
+    ASSERT_TRUE(doc().loadPlanFile(std::string(NESTIVA_TEST_DATA) + "/plan2d/two_rooms_wall_moved.txt"));
+    EXPECT_TRUE(flow.buildHouseIfChanged());
+    yake::logging::logger::instance().removeListener(log);
+
+    ASSERT_TRUE(roomAt(house(), -100, 0) && roomAt(house(), 275, 0));
+    EXPECT_EQ(roomAt(house(), -100, 0)->getFloor().getTextureName(), "oak.jpg");
+    EXPECT_EQ(roomAt(house(), 275, 0)->getCeiling().getTextureName(), "sky.jpg");
+    EXPECT_EQ(roomAt(house(), 275, 0)->getFloor().getTextureName(), "");
+    ASSERT_TRUE(faceThrough(house(), -215, 0) && faceThrough(house(), 315, 0));
+    EXPECT_EQ(faceThrough(house(), -215, 0)->getTextureName(), "paper.jpg");
+    EXPECT_EQ(faceThrough(house(), 315, 0)->getTextureName(), "") << "the moved face stands nowhere it stood";
+    float w = 0, h = 0, r = 0, u = 0, v = 0;
+    ASSERT_TRUE(scene().getPartTextureTransform(node(faceThrough(house(), -215, 0)), w, h, r, u, v));
+    EXPECT_NEAR(w, 1.2f, 1e-4f);
+    EXPECT_NEAR(h, 0.6f, 1e-4f);
+    EXPECT_FLOAT_EQ(r, 30);
+    EXPECT_NEAR(u, 0.5f, 1e-4f);
+    EXPECT_EQ(log->lines, std::vector<std::string>{
+                              "rebuilt from the plan: 3 textured surfaces carried over, 1 not carried over"});
+
+    // Saved, the scene holds the carried textures.
+    ASSERT_TRUE(flow.save());
+    Tessel::HouseSceneInfo saved;
+    ASSERT_TRUE(scene().getHouse(saved));
+    std::multiset<std::string> textures;
+    for (const auto& record : saved.subMeshes)
+        if (!record.textureName.empty())
+            textures.insert(record.textureName);
+    EXPECT_EQ(textures, (std::multiset<std::string>{"oak.jpg", "paper.jpg", "sky.jpg"}));
 }
