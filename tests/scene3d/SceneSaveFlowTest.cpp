@@ -438,8 +438,16 @@ TEST_F(SaveFlow, ARebuildFromTheEditedPlanKeepsTexturesWhereTheSurfacesStand)
     EXPECT_EQ(log->lines, std::vector<std::string>{
                               "rebuilt from the plan: 3 textured surfaces carried over, 1 not carried over"});
 
-    // Saved, the scene holds the carried textures.
+    // The wall dragged back and the scene saved: the save builds the house
+    // again from the changed plan, with the textures.
+    drawTwoRooms();
+    folder().answers = {win::IDNO};
     ASSERT_TRUE(flow.save());
+    EXPECT_EQ(roomAt(house(), -100, 0)->getFloor().getTextureName(), "oak.jpg");
+    EXPECT_EQ(roomAt(house(), 125, 0)->getCeiling().getTextureName(), "sky.jpg");
+    ASSERT_TRUE(faceThrough(house(), -215, 0) && faceThrough(house(), 215, 0));
+    EXPECT_EQ(faceThrough(house(), -215, 0)->getTextureName(), "paper.jpg");
+    EXPECT_EQ(faceThrough(house(), 215, 0)->getTextureName(), "");
     Tessel::HouseSceneInfo saved;
     ASSERT_TRUE(scene().getHouse(saved));
     std::multiset<std::string> textures;
