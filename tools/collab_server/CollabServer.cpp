@@ -111,8 +111,10 @@ void CollabServer::watch()
         if (!watching_)
             break;
         lock.unlock();
-        if (auto events = events_)
+        if (auto events = events_) {
             events->sweepUnpaired();
+            events->sweepIdleFiles();
+        }
         for (const auto& c : guard_.overdue(ConnectionGuard::Clock::now())) {
             auto connection = c.port == ConnectionGuard::Port::Events ? eventPackets_ : filePackets_;
             collab::logInfo(kChannel, std::string(portName(c.port)) + " peer " + std::to_string(c.peer) +

@@ -60,6 +60,8 @@ void NetEventConnection::start()
                                 pendingWindow_);
             fileService_->setAcceptHook(toEventPeers(pendingAccept_));
             fileService_->setReceiveFolderHook(toEventPeers(pendingReceiveFolder_));
+            fileService_->setDroppedHook(toEventPeers(pendingDropped_));
+            fileService_->setIdleLimit(pendingIdleMs_);
             fs = fileService_.get();
         }
     }
@@ -367,6 +369,18 @@ FileFolderHook NetEventConnection::toEventPeers(FileFolderHook hook)
     };
 }
 
+FileDroppedHook NetEventConnection::toEventPeers(FileDroppedHook hook)
+{
+    if (!hook)
+        return hook;
+    return [this, hook](std::uint32_t peer, const std::string& name) {
+        PeerId eventPeer = peer;
+        if (pairing_ == Pairing::Server && !eventPeerOf(peer, eventPeer))
+            return;
+        hook(eventPeer, name);
+    };
+}
+
 void NetEventConnection::stop()
 {
     std::shared_ptr<IPacketConnection> events, files;
@@ -530,6 +544,35 @@ void NetEventConnection::setFileReceiveFolderHook(FileFolderHook hook)
         fileService_->setReceiveFolderHook(toEventPeers(std::move(hook)));
     else
         pendingReceiveFolder_ = std::move(hook);
+}
+
+void NetEventConnection::setFileDroppedHook(FileDroppedHook hook)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (fileService_)
+        fileService_->setDroppedHook(toEventPeers(std::move(hook)));
+    else
+        pendingDropped_ = std::move(hook);
+}
+
+void NetEventConnection::setFileIdleLimit(int ms)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (fileService_)
+        fileService_->setIdleLimit(ms);
+    else
+        pendingIdleMs_ = ms;
+}
+
+void NetEventConnection::sweepIdleFiles()
+{
+    FileService* fs;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        fs = fileService_.get();
+    }
+    if (fs)
+        fs->sweepIdle();
 }
 
 bool NetEventConnection::sendFile(const std::string& fileName, int folderId, PeerId peer)

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/corelane/logger.h"
+#include "platform/corelane/net/FileService.h"
 #include "platform/corelane/net/Net.h"
 #include "platform/corelane/net/NetEventConnection.h"
 #include "tests/support/TestServerAddress.h"
@@ -141,6 +143,87 @@ protected:
     std::map<std::string, std::vector<float>> progress;
     std::map<std::string, PeerId> progressPeer;
     bool paired = false;
+};
+
+/// Keeps the network layer's log lines.
+class NetLines : public yake::logging::log_listener {
+public:
+    void onLog(int, const std::string& channel, const std::string& text) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (channel == "net")
+            lines_.push_back(text);
+    }
+    std::vector<std::string> lines()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lines_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+/// A bare file connection to the server that writes file packets by hand and
+/// keeps the server's ABORTs (transfer id → reason byte).
+class RawFilePeer {
+public:
+    explicit RawFilePeer(std::mutex& mutex, std::condition_variable& changed) : mutex_(mutex), changed_(changed)
+    {
+        connection = createClientPacketConnection();
+        connection->subscribeToConnectionStarted([this] {
+            std::lock_guard<std::mutex> lock(mutex_);
+            up = true;
+            changed_.notify_all();
+        });
+        connection->setPacketHandler([this](PeerId, ChannelId, IPacketConnection::Bytes& b) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (b.size() >= 5 && b[0] == 5)
+                aborts[b[1] | b[2] << 8 | b[3] << 16 | std::uint32_t(b[4]) << 24] = b.size() > 5 ? b[5] : 0;
+            if (b.size() >= 5 && b[0] == 4)
+                ++acks;
+            changed_.notify_all();
+        });
+        connection->connect(Address(std::string(kTestServerIp) + ":40001"), 0, 5000);
+    }
+    ~RawFilePeer() { connection->stop(); }
+
+    static IPacketConnection::Bytes header(std::uint8_t kind, std::uint32_t id)
+    {
+        IPacketConnection::Bytes b{kind};
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<std::uint8_t>(id >> (8 * i)));
+        return b;
+    }
+    void begin(std::uint32_t id, std::int32_t folder, const std::string& name, std::uint64_t size)
+    {
+        auto b = header(1, id);
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<std::uint8_t>(std::uint32_t(folder) >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<std::uint8_t>(name.size() >> (8 * i)));
+        b.insert(b.end(), name.begin(), name.end());
+        for (int i = 0; i < 8; ++i)
+            b.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
+        connection->send(kAllPeers, 0, b, true);
+    }
+    void chunk(std::uint32_t id, const std::string& data)
+    {
+        auto b = header(2, id);
+        b.insert(b.end(), data.begin(), data.end());
+        connection->send(kAllPeers, 0, b, true);
+    }
+    void abort(std::uint32_t id) { connection->send(kAllPeers, 0, header(5, id), true); }
+
+    std::shared_ptr<IClientPacketConnection> connection;
+    bool up = false;
+    std::map<std::uint32_t, int> aborts;
+    int acks = 0;
+
+private:
+    std::mutex& mutex_;
+    std::condition_variable& changed_;
 };
 
 /// The same with the two connections of each client paired by token.
@@ -328,4 +411,81 @@ TEST_F(PairedLoopback, AWrongTokenNeitherSendsNorReceives)
     EXPECT_FALSE(exists(dstFolder.path() + "/x.nvsx"));
     EXPECT_TRUE(progress.empty());
     raw->stop();
+}
+
+TEST_F(ConnectionLoopback, AnIncomingFileWithoutDataIsAbortedAndItsTemporaryFileRemoved)
+{
+    TempFolder dstFolder;
+    const std::string part = dstFolder.path() + "/.slow.bin.part";
+    server->setupFiles({{7, dstFolder.path()}}, nullptr, nullptr, 5);
+    std::vector<std::string> dropped;
+    server->setFileDroppedHook([&](std::uint32_t, const std::string& name) {
+        std::lock_guard<std::mutex> lock(mutex);
+        dropped.push_back(name);
+    });
+    RawFilePeer peer(mutex, changed);
+    ASSERT_TRUE(waitFor([&] { return peer.up; }));
+    peer.begin(1, 7, "slow.bin", 1000);
+    // The chunk comes a while after the BEGIN: it is what counts as the last data.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    peer.chunk(1, std::string(10, 'x'));
+    ASSERT_TRUE(waitFor([&] { return peer.acks == 1; }));
+    EXPECT_TRUE(exists(part));
+
+    server->setFileIdleLimit(1000);
+    server->sweepIdleFiles();
+    server->setFileIdleLimit(60000);
+    server->sweepIdleFiles();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_TRUE(peer.aborts.empty()) << "a file that had data within the limit stays";
+    }
+    EXPECT_TRUE(exists(part));
+
+    server->setFileIdleLimit(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    server->sweepIdleFiles();
+    ASSERT_TRUE(waitFor([&] { return peer.aborts.count(1) > 0; }));
+    EXPECT_EQ(peer.aborts[1], FileService::kIdle);
+    EXPECT_FALSE(exists(part));
+    EXPECT_EQ(dropped, (std::vector<std::string>{"slow.bin"}));
+    // Data after the abort is not written anywhere.
+    peer.chunk(1, std::string(10, 'y'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(exists(part));
+    EXPECT_FALSE(exists(dstFolder.path() + "/slow.bin"));
+}
+
+TEST_F(ConnectionLoopback, AFullTableRefusesWithItsOwnReasonAndCountsOnlyLiveFiles)
+{
+    TempFolder dstFolder;
+    server->setupFiles({{7, dstFolder.path()}}, nullptr, nullptr, 5);
+    auto lines = std::make_shared<NetLines>();
+    yake::logging::logger::instance().addListener(lines);
+    RawFilePeer peer(mutex, changed);
+    ASSERT_TRUE(waitFor([&] { return peer.up; }));
+    const std::uint32_t n = FileService::kMaxIncoming;
+    for (std::uint32_t id = 1; id <= n; ++id)
+        peer.begin(id, 7, "f" + std::to_string(id), 100);
+    peer.begin(n + 1, 7, "over", 100);
+    ASSERT_TRUE(waitFor([&] { return peer.aborts.count(n + 1) > 0; }));
+    yake::logging::logger::instance().removeListener(lines);
+    EXPECT_EQ(peer.aborts.size(), 1u) << "only the one beyond the table";
+    EXPECT_EQ(peer.aborts[n + 1], FileService::kTableFull);
+    bool said = false;
+    for (const auto& l : lines->lines()) {
+        EXPECT_EQ(l.find("not a plain name"), std::string::npos) << l;
+        said = said || (l.find("'over'") != std::string::npos && l.find("full") != std::string::npos);
+    }
+    EXPECT_TRUE(said) << "the log names the full table";
+
+    // A file its sender gave up frees its place; the next one is taken.
+    peer.abort(1);
+    peer.begin(n + 2, 7, "next", 100);
+    peer.chunk(n + 2, "abc");
+    ASSERT_TRUE(waitFor([&] { return peer.acks == 1; }));
+    EXPECT_EQ(peer.aborts.count(n + 2), 0u);
+    EXPECT_TRUE(exists(dstFolder.path() + "/.next.part"));
+    EXPECT_FALSE(exists(dstFolder.path() + "/.f1.part"));
 }
