@@ -64,10 +64,14 @@ const char* FileService::reasonText(std::uint8_t reason)
     }
 }
 
-FileService::FileService(std::shared_ptr<IPacketConnection> connection) : connection_(std::move(connection)) {}
+FileService::FileService(std::shared_ptr<IPacketConnection> connection) : connection_(std::move(connection))
+{
+    connection_->setDrainedHandler([this](PeerId peer) { onDrained(peer); });
+}
 
 FileService::~FileService()
 {
+    connection_->setDrainedHandler(nullptr);
     for (auto& in : incoming_) {
         in.second->out.close();
         std::remove(in.second->tempPath.c_str());
@@ -206,10 +210,16 @@ bool FileService::sendFile(const std::string& fileName, int folderId, PeerId pee
     return true;
 }
 
-// Sends chunks while fewer than `window_` are unacknowledged; the end marker follows the last.
-bool FileService::pump(std::uint32_t id, Outgoing& o, std::string& finished)
+// Sends chunks while fewer than `window_` are unacknowledged (over a paced
+// transport: while its queue for the peer has room); the end marker follows
+// the last acknowledged byte.
+bool FileService::pump(std::uint32_t id, Outgoing& o, std::string& finished, int maxChunks)
 {
-    while (o.queued < o.size && o.queued - o.acked < static_cast<std::uint64_t>(window_) * kChunkBytes) {
+    const bool paced = connection_->paced();
+    const std::uint64_t window = paced ? kPacedWindowBytes : static_cast<std::uint64_t>(window_) * kChunkBytes;
+    for (int sent = 0; sent < maxChunks && o.queued < o.size && o.queued - o.acked < window &&
+                       !(paced && connection_->sendQueueFull(o.peer));
+         ++sent) {
         std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, o.size - o.queued));
         IPacketConnection::Bytes bytes(5 + n);
         bytes[0] = kChunk;
@@ -415,6 +425,40 @@ void FileService::handlePacket(PeerId peer, const IPacketConnection::Bytes& byte
     } catch (const std::exception&) {
         netLog("truncated file packet dropped");
     }
+}
+
+void FileService::onDrained(PeerId peer)
+{
+    std::vector<FileSRCallbackPara> done;
+    FileProgressCallback cb;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<std::uint32_t> ids;
+        for (const auto& o : outgoing_)
+            if (o.second->peer == peer || o.second->peer == kAllPeers) // a client sends to its one peer as "all"
+                ids.push_back(o.first);
+        // A chunk of each file in turn until the queue is full again, so that
+        // no file waits (and times out at the receiver) behind a long one.
+        bool moved = true;
+        while (moved && !connection_->sendQueueFull(peer)) {
+            moved = false;
+            for (std::uint32_t id : ids) {
+                auto it = outgoing_.find(id);
+                if (it == outgoing_.end())
+                    continue;
+                const std::uint64_t before = it->second->queued;
+                std::string finished;
+                if (pump(id, *it->second, finished, 1))
+                    done.push_back(FileSRCallbackPara{finished, 1.0f, peer});
+                else if (outgoing_.count(id) && outgoing_[id]->queued != before)
+                    moved = true;
+            }
+        }
+        cb = sent_;
+    }
+    if (cb)
+        for (const auto& d : done)
+            cb(d);
 }
 
 void FileService::onPeerLeft(PeerId peer)

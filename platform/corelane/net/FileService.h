@@ -54,9 +54,16 @@ public:
     // Network thread.
     void onPacket(PeerId peer, const IPacketConnection::Bytes& bytes);
     void onPeerLeft(PeerId peer);
+    /// The transport's queue for `peer` has room again: its files go on.
+    void onDrained(PeerId peer);
 
     static constexpr std::size_t kChunkBytes = 64 * 1024;
-
+    /// The largest file packet (a chunk with its header; a BEGIN is smaller).
+    static constexpr std::size_t kMaxFilePacketBytes = kChunkBytes + 64;
+    /// Unacknowledged bytes per file over a paced transport: more than the path
+    /// and both ends' socket buffers hold, so that the transport's own window
+    /// decides.
+    static constexpr std::uint64_t kPacedWindowBytes = std::uint64_t(64) << 20;
     /// Files being received at once, from all peers together.
     static constexpr std::size_t kMaxIncoming = 256;
 
@@ -95,7 +102,7 @@ private:
 
     bool folderPath(int folderId, std::string& out) const;
     // True when the file is through (its name in `finished`); `o` is gone then.
-    bool pump(std::uint32_t id, Outgoing& o, std::string& finished);
+    bool pump(std::uint32_t id, Outgoing& o, std::string& finished, int maxChunks = 1 << 30);
     void reply(PeerId peer, std::uint8_t kind, std::uint32_t id, std::uint64_t value);
     /// Forgets an incoming file and removes its temporary file; its name is
     /// added to `dropped` (the dropped hook is told once the lock is gone).

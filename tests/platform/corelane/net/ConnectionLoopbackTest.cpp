@@ -1,8 +1,9 @@
-// A client and a server connection on loopback: events sent from several
-// threads all arrive in order per thread; files arrive whole under their own
-// name, only into known folders.
+// A client and a server connection on loopback (events over ENet, files over
+// TCP): events sent from several threads all arrive in order per thread; files
+// arrive whole under their own name, only into known folders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "platform/corelane/net/FileService.h"
 #include "platform/corelane/net/Net.h"
 #include "platform/corelane/net/NetEventConnection.h"
+#include "platform/corelane/net/NetThread.h"
 #include "tests/support/TestServerAddress.h"
 #include "tests/support/TempFolder.h"
 
@@ -68,7 +70,7 @@ protected:
     {
         ASSERT_TRUE(initialize());
         serverEvents = createServerPacketConnection();
-        serverFiles = createServerPacketConnection();
+        serverFiles = createStreamServerConnection(FileService::kMaxFilePacketBytes);
         ASSERT_TRUE(serverEvents->listen(Address(std::string(kTestServerIp) + ":40000"), 8));
         ASSERT_TRUE(serverFiles->listen(Address(std::string(kTestServerIp) + ":40001"), 8));
         server = createEventConnection();
@@ -87,7 +89,7 @@ protected:
         server->start();
 
         clientEvents = createClientPacketConnection();
-        clientFiles = createClientPacketConnection();
+        clientFiles = createStreamClientConnection(FileService::kMaxFilePacketBytes);
         clientEvents->subscribeToConnectionStarted([this] {
             std::lock_guard<std::mutex> lock(mutex);
             started = true;
@@ -171,7 +173,7 @@ class RawFilePeer {
 public:
     explicit RawFilePeer(std::mutex& mutex, std::condition_variable& changed) : mutex_(mutex), changed_(changed)
     {
-        connection = createClientPacketConnection();
+        connection = createStreamClientConnection(FileService::kMaxFilePacketBytes);
         connection->subscribeToConnectionStarted([this] {
             std::lock_guard<std::mutex> lock(mutex_);
             up = true;
@@ -387,7 +389,7 @@ TEST_F(PairedLoopback, AWrongTokenNeitherSendsNorReceives)
         changed.notify_all();
     }, 5);
     // A bare file connection that presents a made-up token, then begins a file.
-    auto raw = createClientPacketConnection();
+    auto raw = createStreamClientConnection(FileService::kMaxFilePacketBytes);
     bool up = false;
     raw->subscribeToConnectionStarted([&] {
         std::lock_guard<std::mutex> lock(mutex);
@@ -488,4 +490,70 @@ TEST_F(ConnectionLoopback, AFullTableRefusesWithItsOwnReasonAndCountsOnlyLiveFil
     EXPECT_EQ(peer.aborts.count(n + 2), 0u);
     EXPECT_TRUE(exists(dstFolder.path() + "/.next.part"));
     EXPECT_FALSE(exists(dstFolder.path() + "/.f1.part"));
+}
+
+TEST_F(PairedLoopback, FilesLargerThanTheSendQueueTakeTurnsAndArriveWholeBothWays)
+{
+    TempFolder srcFolder, dstFolder;
+    auto noise = [](int seed) {
+        std::string s(6 << 20, '\0');
+        std::uint32_t x = 2463534242u + static_cast<std::uint32_t>(seed);
+        for (auto& c : s) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            c = static_cast<char>(x);
+        }
+        return s;
+    };
+    const std::string one = noise(1), two = noise(2);
+    std::ofstream(srcFolder.path() + "/one.nvsx", std::ios::binary) << one;
+    std::ofstream(srcFolder.path() + "/two.nvsx", std::ios::binary) << two;
+    std::ofstream(dstFolder.path() + "/back.nvsx", std::ios::binary) << two;
+    std::vector<std::string> order; // first and last received progress of each file, in turn
+    auto record = [this, &order](const char* side) {
+        return [this, side, &order](const FileSRCallbackPara& p) {
+            std::lock_guard<std::mutex> lock(mutex);
+            auto& seen = progress[std::string(side) + p.fileName];
+            if (seen.empty() || p.fraction == 1.0f)
+                order.push_back(std::string(side) + p.fileName + (p.fraction == 1.0f ? " done" : " begun"));
+            seen.push_back(p.fraction);
+            changed.notify_all();
+        };
+    };
+    client->setupFiles({{14, srcFolder.path()}}, record("sent:"), record("received:"), 5);
+    server->setupFiles({{14, dstFolder.path()}}, record("sent:"), record("received:"), 5);
+    ASSERT_TRUE(client->sendEvent(CountEvent(0, 1), SendOptions()));
+    ASSERT_TRUE(waitFor([this] { return !received.empty(); }));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool paired = false;
+    while (!paired && std::chrono::steady_clock::now() < deadline) {
+        // Both files start within one step of the network thread, so that
+        // nothing of the first has gone before the second is there.
+        NetThread::instance().call([&] {
+            paired = client->sendFile("one.nvsx", 14, kAllPeers);
+            if (paired) {
+                EXPECT_TRUE(client->sendFile("two.nvsx", 14, kAllPeers));
+            }
+        });
+        if (!paired)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(paired);
+    ASSERT_TRUE(server->sendFile("back.nvsx", 14, lastPeer));
+    auto done = [this](const std::string& key) {
+        auto it = progress.find(key);
+        return it != progress.end() && !it->second.empty() && it->second.back() == 1.0f;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        return done("received:one.nvsx") && done("received:two.nvsx") && done("sent:one.nvsx") &&
+               done("sent:two.nvsx") && done("received:back.nvsx");
+    }, 30000));
+    EXPECT_EQ(fileBytes(dstFolder.path() + "/one.nvsx"), one);
+    EXPECT_EQ(fileBytes(dstFolder.path() + "/two.nvsx"), two);
+    EXPECT_EQ(fileBytes(srcFolder.path() + "/back.nvsx"), two);
+    // The second file did not wait for the whole first one.
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto at = [&](const std::string& what) { return std::find(order.begin(), order.end(), what) - order.begin(); };
+    EXPECT_LT(at("received:two.nvsx begun"), at("received:one.nvsx done"));
 }
