@@ -263,6 +263,9 @@ void NetEventConnection::onFilePacket(PeerId peer, IPacketConnection::Bytes& byt
         std::lock_guard<std::mutex> lock(mutex_);
         fs = fileService_.get();
     }
+    // Taken before the pair lock, never under it.
+    const auto filesNow = filesConnection();
+    std::string refused;
     {
         std::lock_guard<std::mutex> lock(pairMutex_);
         if (pairing_ == Pairing::Client && !paired_) {
@@ -270,24 +273,32 @@ void NetEventConnection::onFilePacket(PeerId peer, IPacketConnection::Bytes& byt
             return;
         }
         if (pairing_ == Pairing::Server && !fileToEvent_.count(peer)) {
-            // Only the pairing packet is taken from an unpaired file connection.
+            // The first packet of a file connection is its pairing packet; a
+            // connection that opens with anything else, or with a token nobody
+            // was given, is dropped at once (not kept to send more).
             if (bytes.size() != 1 + sizeof(Token) || bytes[0] != kPairPacket) {
-                netLog("file packet from unpaired file peer " + std::to_string(peer) + " dropped");
-                return;
+                refused = "its first packet is no pairing packet";
+            } else {
+                Token t;
+                std::copy(bytes.begin() + 1, bytes.end(), t.begin());
+                for (auto it = tokens_.begin(); it != tokens_.end(); ++it)
+                    if (it->second == t) {
+                        fileToEvent_[peer] = it->first;
+                        eventToFile_[it->first] = peer;
+                        unpaired_.erase(peer);
+                        tokens_.erase(it); // binds once
+                        return;
+                    }
+                refused = "it presented an unknown token";
             }
-            Token t;
-            std::copy(bytes.begin() + 1, bytes.end(), t.begin());
-            for (auto it = tokens_.begin(); it != tokens_.end(); ++it)
-                if (it->second == t) {
-                    fileToEvent_[peer] = it->first;
-                    eventToFile_[it->first] = peer;
-                    unpaired_.erase(peer);
-                    tokens_.erase(it); // binds once
-                    return;
-                }
-            netLog("file peer " + std::to_string(peer) + " presented an unknown token");
-            return;
+            unpaired_.erase(peer);
         }
+    }
+    if (!refused.empty()) {
+        netLog("file peer " + std::to_string(peer) + " dropped: " + refused);
+        if (filesNow)
+            filesNow->disconnect(peer);
+        return;
     }
     if (fs)
         fs->onPacket(peer, bytes);

@@ -380,7 +380,7 @@ TEST_F(PairedLoopback, FilesTravelOnlyBetweenPairedConnectionsAndNameTheEventPee
     EXPECT_EQ(progressPeer["sent:b.nvsx"], lastPeer);
 }
 
-TEST_F(PairedLoopback, AWrongTokenNeitherSendsNorReceives)
+TEST_F(PairedLoopback, AFileConnectionWithoutAKnownTokenIsDroppedAndWritesNothing)
 {
     TempFolder dstFolder;
     server->setupFiles({{14, dstFolder.path()}}, nullptr, [this](const FileSRCallbackPara& p) {
@@ -388,31 +388,38 @@ TEST_F(PairedLoopback, AWrongTokenNeitherSendsNorReceives)
         progress[p.fileName].push_back(p.fraction);
         changed.notify_all();
     }, 5);
-    // A bare file connection that presents a made-up token, then begins a file.
-    auto raw = createStreamClientConnection(FileService::kMaxFilePacketBytes);
-    bool up = false;
-    raw->subscribeToConnectionStarted([&] {
-        std::lock_guard<std::mutex> lock(mutex);
-        up = true;
-        changed.notify_all();
-    });
-    raw->connect(Address(std::string(kTestServerIp) + ":40001"), 0, 5000);
-    ASSERT_TRUE(waitFor([&] { return up; }));
-    IPacketConnection::Bytes pair(17, 0x5A);
-    pair[0] = 6;
-    raw->send(kAllPeers, 0, pair, true);
+    IPacketConnection::Bytes wrongToken(17, 0x5A);
+    wrongToken[0] = 6;
     IPacketConnection::Bytes begin{1, 1, 0, 0, 0, 14, 0, 0, 0, 6, 0, 0, 0, 'x', '.', 'n', 'v', 's'};
     begin.push_back('x');
     for (int i = 0; i < 8; ++i)
         begin.push_back(i == 0 ? 3 : 0);
-    raw->send(kAllPeers, 0, begin, true);
-    raw->send(kAllPeers, 0, IPacketConnection::Bytes{2, 1, 0, 0, 0, 'a', 'b', 'c'}, true);
-    raw->send(kAllPeers, 0, IPacketConnection::Bytes{3, 1, 0, 0, 0}, true);
-    EXPECT_TRUE(raw->waitUntilSent(2000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // A made-up token first, or a file's BEGIN without any token.
+    for (const auto& opener : {wrongToken, begin}) {
+        auto raw = createStreamClientConnection(FileService::kMaxFilePacketBytes);
+        bool up = false, gone = false;
+        raw->subscribeToConnectionStarted([&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            up = true;
+            changed.notify_all();
+        });
+        raw->setPeerHandlers(nullptr, [&](PeerId) {
+            std::lock_guard<std::mutex> lock(mutex);
+            gone = true;
+            changed.notify_all();
+        });
+        raw->connect(Address(std::string(kTestServerIp) + ":40001"), 0, 5000);
+        ASSERT_TRUE(waitFor([&] { return up; }));
+        raw->send(kAllPeers, 0, opener, true);
+        raw->send(kAllPeers, 0, begin, true);
+        raw->send(kAllPeers, 0, IPacketConnection::Bytes{2, 1, 0, 0, 0, 'a', 'b', 'c'}, true);
+        raw->send(kAllPeers, 0, IPacketConnection::Bytes{3, 1, 0, 0, 0}, true);
+        EXPECT_TRUE(waitFor([&] { return gone; })) << "the server closes it at once";
+        raw->stop();
+    }
     EXPECT_FALSE(exists(dstFolder.path() + "/x.nvsx"));
+    EXPECT_FALSE(exists(dstFolder.path() + "/.x.nvsx.part"));
     EXPECT_TRUE(progress.empty());
-    raw->stop();
 }
 
 TEST_F(ConnectionLoopback, AnIncomingFileWithoutDataIsAbortedAndItsTemporaryFileRemoved)
