@@ -4,6 +4,7 @@
 
 #include "platform/corelane/logger.h"
 #include "platform/corelane/net/Exception.h"
+#include "platform/corelane/net/FileService.h"
 #include "platform/corelane/net/Net.h"
 #include "platform/corelane/stderr_listener.h"
 
@@ -188,7 +189,7 @@ bool INetClientHost::onStart()
     }
     try {
         serverConnection_ = yake::net::createClientPacketConnection();
-        fileConnection_ = yake::net::createClientPacketConnection();
+        fileConnection_ = yake::net::createStreamClientConnection(yake::net::FileService::kMaxFilePacketBytes);
         // Both handlers signal the waiting start directly: the wait below is on
         // this thread, so they must not go through the hand-over queue.
         serverConnection_->subscribeToConnectionFailed([this] {

@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/WorkingFolderCopy.h"
+#include "tests/support/TransferBench.h"
 #include "tools/collab_server/ServerProcess.h"
 
 namespace fs = std::filesystem;
@@ -33,27 +33,18 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 const std::string kTool = std::string(NESTIVA_BINARY_DIR) + "/bin/collab_transfer";
-const char* const kPicture = "nestiva_floor_oak.jpg";
+using transferbench::kPicture;
 
-// A working folder on the server `ip`; with `drop` the picture is taken out.
 void makeFolder(const fs::path& to, const std::string& ip, bool drop)
 {
-    workfolder::copyWorkingFolder(to, ip);
-    if (drop)
-        workfolder::dropResource(to, "nestiva_floor_oak", "<1(7 nestiva_floor_oak.jpg)>");
+    transferbench::makeFolder(to, ip, drop);
 }
 
-// Seconds the tool took; -1 when it failed.
 double timed(const std::vector<std::string>& args)
 {
-    std::string cmd = kTool;
-    for (const auto& a : args)
-        cmd += " '" + a + "'";
-    cmd += " >" + (fs::temp_directory_path() / "transfer_speed.log").string() + " 2>&1";
-    auto start = Clock::now();
-    int status = std::system(cmd.c_str());
-    double s = std::chrono::duration<double>(Clock::now() - start).count();
-    return status == 0 ? s : -1.0;
+    const std::string log = (fs::temp_directory_path() / "transfer_speed.log").string();
+    std::remove(log.c_str());
+    return transferbench::timed(kTool, args, log);
 }
 
 // One plain TCP copy of `file` over loopback into `to`; seconds.
@@ -86,19 +77,7 @@ double tcpCopy(const std::string& ip, const std::string& file, const std::string
         receiver.detach();
         return -1.0;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> buf(1 << 20);
-    while (in.read(buf.data(), static_cast<std::streamsize>(buf.size())) || in.gcount() > 0) {
-        const char* p = buf.data();
-        std::size_t left = static_cast<std::size_t>(in.gcount());
-        while (left > 0) {
-            ssize_t n = ::write(s, p, left);
-            if (n <= 0)
-                break;
-            p += n;
-            left -= static_cast<std::size_t>(n);
-        }
-    }
+    transferbench::sendFile(s, file);
     close(s);
     receiver.join();
     close(listener);

@@ -2,6 +2,7 @@
 
 #include "collab/INetClientHost.h"
 #include "platform/corelane/net/Exception.h"
+#include "platform/corelane/net/FileService.h"
 #include "platform/corelane/net/Net.h"
 #include "platform/corelane/net/NetEventConnection.h"
 
@@ -59,6 +60,9 @@ public:
     bool waitUntilSent(int timeoutMs) override { return inner_->waitUntilSent(timeoutMs); }
     void disconnect(PeerId peer) override { inner_->disconnect(peer); }
     void stop() override { inner_->stop(); }
+    bool paced() const override { return inner_->paced(); }
+    bool sendQueueFull(PeerId peer) const override { return inner_->sendQueueFull(peer); }
+    void setDrainedHandler(PeerHandler handler) override { inner_->setDrainedHandler(std::move(handler)); }
 
 private:
     std::shared_ptr<IServerPacketConnection> inner_;
@@ -73,7 +77,8 @@ const char* portName(ConnectionGuard::Port port)
 } // namespace
 
 CollabServer::CollabServer(std::string address, ConnectionGuard::Limits limits)
-    : address_(std::move(address)), guard_(limits), factory_([] { return yake::net::createServerPacketConnection(); })
+    : address_(std::move(address)), guard_(limits), factory_([] { return yake::net::createServerPacketConnection(); }),
+      fileFactory_([] { return yake::net::createStreamServerConnection(yake::net::FileService::kMaxFilePacketBytes); })
 {
 }
 
@@ -111,8 +116,10 @@ void CollabServer::watch()
         if (!watching_)
             break;
         lock.unlock();
-        if (auto events = events_)
+        if (auto events = events_) {
             events->sweepUnpaired();
+            events->sweepIdleFiles();
+        }
         for (const auto& c : guard_.overdue(ConnectionGuard::Clock::now())) {
             auto connection = c.port == ConnectionGuard::Port::Events ? eventPackets_ : filePackets_;
             collab::logInfo(kChannel, std::string(portName(c.port)) + " peer " + std::to_string(c.peer) +
@@ -141,7 +148,7 @@ bool CollabServer::onStart()
             return false;
         }
         eventPackets_ = guarded(factory_(), ConnectionGuard::Port::Events);
-        filePackets_ = guarded(factory_(), ConnectionGuard::Port::Files);
+        filePackets_ = guarded(fileFactory_(), ConnectionGuard::Port::Files);
         yake::net::Address eventAddress(address_, kEventPort);
         yake::net::Address fileAddress(address_, kEventPort + 1);
         if (!eventPackets_->listen(eventAddress, kMaxClients) || !filePackets_->listen(fileAddress, kMaxClients)) {

@@ -32,9 +32,14 @@ public:
     explicit CollabServer(std::string address, ConnectionGuard::Limits limits = ConnectionGuard::Limits());
     ~CollabServer() override;
 
-    /// Where the two listening connections come from (the network library by
-    /// default); set before start.
-    void setConnectionFactory(ConnectionFactory factory) { factory_ = std::move(factory); }
+    /// Where the two listening connections come from, events first (by
+    /// default the network library's: ENet for events, TCP for files); set
+    /// before start.
+    void setConnectionFactory(ConnectionFactory factory)
+    {
+        factory_ = factory;
+        fileFactory_ = std::move(factory);
+    }
 
     /// The login service reports logins and logouts of event connections.
     void markLoggedIn(yake::net::PeerId peer);
@@ -65,6 +70,7 @@ private:
     std::string address_;
     ConnectionGuard guard_;
     ConnectionFactory factory_;
+    ConnectionFactory fileFactory_;
     std::thread watchdog_;
     std::mutex watchMutex_;
     std::condition_variable watchWake_;

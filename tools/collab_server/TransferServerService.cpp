@@ -146,6 +146,8 @@ void TransferServerService::start(yake::net::IServiceHost& host)
                                              std::uint64_t size) { return acceptFile(peer, name, folderId, size); });
         connection->setFileReceiveFolderHook(
             [this](std::uint32_t peer, int folderId) { return receiveFolder(peer, folderId); });
+        connection->setFileDroppedHook([this](std::uint32_t peer, const std::string& name) { onFileDropped(peer, name); });
+        connection->setFileIdleLimit(options_.fileIdleMs);
         // What a former run left half received.
         std::error_code ec;
         std::filesystem::remove_all(options_.stagingFolder, ec);
@@ -376,6 +378,16 @@ void TransferServerService::onReceived(PeerId peer, const std::string& name, flo
         p.kind = e.kind;
     store_.addPackage(p);
     collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": stored '" + name + "'");
+}
+
+void TransferServerService::onFileDropped(PeerId peer, const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto c = clients_.find(peer);
+    if (c == clients_.end() || !c->second.receiving.erase(name))
+        return;
+    c->second.expected.erase(name);
+    collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": file '" + name + "' did not arrive");
 }
 
 void TransferServerService::onResourceWanted(PeerId peer, const std::string& name)

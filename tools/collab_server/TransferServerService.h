@@ -30,6 +30,9 @@ public:
         int packageFolderId = 14;           // the clients' "compressResource"
         std::uint64_t maxPackageBytes = 1ull << 30;
         std::size_t maxFilesAtOnce = 16;    // per client
+        /// An incoming file with no data for this long is aborted (its
+        /// temporary file removed); the client may offer it again.
+        int fileIdleMs = 30000;
     };
     /// How the service reaches the world (the server's, or a test's).
     struct Hooks {
@@ -55,6 +58,10 @@ public:
     /// Progress of a received file; at 1.0 the package is checked in the
     /// client's staging folder and moved into the store (never replacing).
     void onReceived(yake::net::PeerId peer, const std::string& name, float fraction);
+    /// An accepted file that will not arrive (aborted, idle, refused after
+    /// all): it no longer counts against the client's files at once, and it may
+    /// be offered again, by this client or another.
+    void onFileDropped(yake::net::PeerId peer, const std::string& name);
     void onPeerLeft(yake::net::PeerId peer);
 
 private:

@@ -10,6 +10,7 @@
 
 #include <enet/enet.h>
 
+#include "platform/corelane/net/EndpointCalls.h"
 #include "platform/corelane/net/Exception.h"
 #include "platform/corelane/net/NetLog.h"
 #include "platform/corelane/net/NetThread.h"
@@ -307,20 +308,10 @@ private:
     PeerId nextId_ = 1;
 };
 
-namespace {
-
-void requireThread()
-{
-    if (!NetThread::instance().start())
-        throw Exception("the network library could not be started");
-}
-
-} // namespace
-
 template <class Interface>
 EnetConnection<Interface>::EnetConnection(bool client) : endpoint_(std::make_shared<EnetEndpoint>(client))
 {
-    requireThread();
+    endpoint::requireThread();
 }
 
 template <class Interface>
@@ -332,17 +323,15 @@ EnetConnection<Interface>::~EnetConnection()
 template <class Interface>
 void EnetConnection<Interface>::setPacketHandler(IPacketConnection::PacketHandler handler)
 {
-    std::lock_guard<std::recursive_mutex> lock(endpoint_->handlerMutex);
-    endpoint_->onPacket = std::move(handler);
+    endpoint::setHandler(*endpoint_, &EnetEndpoint::onPacket, std::move(handler));
 }
 
 template <class Interface>
 void EnetConnection<Interface>::setPeerHandlers(IPacketConnection::PeerHandler joined,
                                                 IPacketConnection::PeerHandler left)
 {
-    std::lock_guard<std::recursive_mutex> lock(endpoint_->handlerMutex);
-    endpoint_->onJoined = std::move(joined);
-    endpoint_->onLeft = std::move(left);
+    endpoint::setHandler(*endpoint_, &EnetEndpoint::onJoined, std::move(joined));
+    endpoint::setHandler(*endpoint_, &EnetEndpoint::onLeft, std::move(left));
 }
 
 template <class Interface>
@@ -374,34 +363,19 @@ void EnetConnection<Interface>::sendToPeers(const std::vector<PeerId>& peers, Ch
 template <class Interface>
 bool EnetConnection<Interface>::waitUntilSent(int timeoutMs)
 {
-    auto ep = endpoint_;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (true) {
-        bool done = false;
-        if (!NetThread::instance().call([&] { done = ep->allSent(); }, timeoutMs))
-            return false;
-        if (done)
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    return endpoint::waitUntilSent(endpoint_, timeoutMs);
 }
 
 template <class Interface>
 void EnetConnection<Interface>::disconnect(PeerId peer)
 {
-    auto ep = endpoint_;
-    NetThread::instance().post([ep, peer] { ep->dropPeer(peer); });
+    endpoint::disconnect(endpoint_, peer);
 }
 
 template <class Interface>
 void EnetConnection<Interface>::stop()
 {
-    auto ep = endpoint_;
-    ep->clearHandlers();
-    if (NetThread::instance().running())
-        NetThread::instance().call([ep] { ep->close(); });
+    endpoint::stop(endpoint_);
 }
 
 template class EnetConnection<IClientPacketConnection>;
@@ -409,14 +383,12 @@ template class EnetConnection<IServerPacketConnection>;
 
 void EnetClientConnection::subscribeToConnectionStarted(std::function<void()> handler)
 {
-    std::lock_guard<std::recursive_mutex> lock(endpoint_->handlerMutex);
-    endpoint_->onStarted = std::move(handler);
+    endpoint::setHandler(*endpoint_, &EnetEndpoint::onStarted, std::move(handler));
 }
 
 void EnetClientConnection::subscribeToConnectionFailed(std::function<void()> handler)
 {
-    std::lock_guard<std::recursive_mutex> lock(endpoint_->handlerMutex);
-    endpoint_->onFailed = std::move(handler);
+    endpoint::setHandler(*endpoint_, &EnetEndpoint::onFailed, std::move(handler));
 }
 
 void EnetClientConnection::connect(const Address& address, std::uint32_t bandwidth, std::uint32_t timeoutMs)

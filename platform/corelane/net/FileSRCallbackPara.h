@@ -25,5 +25,8 @@ using FileAcceptHook = std::function<bool(std::uint32_t peer, const std::string&
 /// id ("" refuses the file); the receiver moves it on from there.
 using FileFolderHook = std::function<std::string(std::uint32_t peer, int folderId)>;
 
+/// An accepted incoming file that ended without arriving, by peer and name.
+using FileDroppedHook = std::function<void(std::uint32_t peer, const std::string& name)>;
+
 } // namespace net
 } // namespace yake

@@ -15,7 +15,6 @@ namespace {
 enum Kind : std::uint8_t { kBegin = 1, kChunk = 2, kEnd = 3, kAck = 4, kAbort = 5 };
 constexpr ChannelId kFileChannel = 0;
 constexpr std::uint64_t kMaxFileBytes = 1ull << 34; // 16 GiB
-constexpr std::size_t kMaxIncoming = 256;            // files being received at once
 
 template <class T>
 void put(BitWriter& w, T v)
@@ -36,12 +35,43 @@ std::uint64_t keyOf(PeerId peer, std::uint32_t id)
     return (static_cast<std::uint64_t>(peer) << 32) | id;
 }
 
+PeerId peerOf(std::uint64_t key)
+{
+    return static_cast<PeerId>(key >> 32);
+}
+
 } // namespace
 
-FileService::FileService(std::shared_ptr<IPacketConnection> connection) : connection_(std::move(connection)) {}
+const char* FileService::reasonText(std::uint8_t reason)
+{
+    switch (reason) {
+    case kRefusedName:
+        return "not a plain name in a known folder, or too large";
+    case kTableFull:
+        return "too many files being received at once";
+    case kRefusedByReceiver:
+        return "refused by its receiver";
+    case kCannotWrite:
+        return "cannot be written";
+    case kTooLong:
+        return "longer than announced";
+    case kIdle:
+        return "no data within the idle limit";
+    case kSourceShrank:
+        return "the sender could not read it whole";
+    default:
+        return "no reason given";
+    }
+}
+
+FileService::FileService(std::shared_ptr<IPacketConnection> connection) : connection_(std::move(connection))
+{
+    connection_->setDrainedHandler([this](PeerId peer) { onDrained(peer); });
+}
 
 FileService::~FileService()
 {
+    connection_->setDrainedHandler(nullptr);
     for (auto& in : incoming_) {
         in.second->out.close();
         std::remove(in.second->tempPath.c_str());
@@ -68,6 +98,54 @@ void FileService::setReceiveFolderHook(FileFolderHook hook)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     receiveFolder_ = std::move(hook);
+}
+
+void FileService::setDroppedHook(FileDroppedHook hook)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    dropped_ = std::move(hook);
+}
+
+void FileService::setIdleLimit(int ms)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    idleLimitMs_ = ms < 0 ? 0 : ms;
+}
+
+void FileService::sweepIdle()
+{
+    std::vector<std::pair<PeerId, std::string>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (idleLimitMs_ == 0)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<std::uint64_t> idle;
+        for (const auto& in : incoming_)
+            if (now - in.second->lastData >= std::chrono::milliseconds(idleLimitMs_))
+                idle.push_back(in.first);
+        for (std::uint64_t key : idle) {
+            netLog("incoming file '" + incoming_[key]->name + "' from peer " + std::to_string(peerOf(key)) +
+                   " aborted: no data for " + std::to_string(idleLimitMs_) + " ms");
+            reply(peerOf(key), kAbort, static_cast<std::uint32_t>(key), kIdle);
+            abortIncoming(key, dropped);
+        }
+    }
+    tellDropped(dropped);
+}
+
+void FileService::tellDropped(const std::vector<std::pair<PeerId, std::string>>& dropped)
+{
+    if (dropped.empty())
+        return;
+    FileDroppedHook hook;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        hook = dropped_;
+    }
+    if (hook)
+        for (const auto& d : dropped)
+            hook(d.first, d.second);
 }
 
 bool FileService::isPlainFileName(const std::string& name)
@@ -132,10 +210,16 @@ bool FileService::sendFile(const std::string& fileName, int folderId, PeerId pee
     return true;
 }
 
-// Sends chunks while fewer than `window_` are unacknowledged; the end marker follows the last.
-bool FileService::pump(std::uint32_t id, Outgoing& o, std::string& finished)
+// Sends chunks while fewer than `window_` are unacknowledged (over a paced
+// transport: while its queue for the peer has room); the end marker follows
+// the last acknowledged byte.
+bool FileService::pump(std::uint32_t id, Outgoing& o, std::string& finished, int maxChunks)
 {
-    while (o.queued < o.size && o.queued - o.acked < static_cast<std::uint64_t>(window_) * kChunkBytes) {
+    const bool paced = connection_->paced();
+    const std::uint64_t window = paced ? kPacedWindowBytes : static_cast<std::uint64_t>(window_) * kChunkBytes;
+    for (int sent = 0; sent < maxChunks && o.queued < o.size && o.queued - o.acked < window &&
+                       !(paced && connection_->sendQueueFull(o.peer));
+         ++sent) {
         std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, o.size - o.queued));
         IPacketConnection::Bytes bytes(5 + n);
         bytes[0] = kChunk;
@@ -144,7 +228,7 @@ bool FileService::pump(std::uint32_t id, Outgoing& o, std::string& finished)
         o.in.read(reinterpret_cast<char*>(bytes.data() + 5), static_cast<std::streamsize>(n));
         if (static_cast<std::size_t>(o.in.gcount()) != n) {
             netLog("file '" + o.path + "' shrank while it was sent");
-            reply(o.peer, kAbort, id, 0);
+            reply(o.peer, kAbort, id, kSourceShrank);
             outgoing_.erase(id);
             return false;
         }
@@ -168,20 +252,31 @@ void FileService::reply(PeerId peer, std::uint8_t kind, std::uint32_t id, std::u
     put<std::uint32_t>(w, id);
     if (kind == kAck)
         put<std::uint64_t>(w, value);
+    else if (kind == kAbort)
+        put<std::uint8_t>(w, static_cast<std::uint8_t>(value));
     connection_->send(peer, kFileChannel, std::move(bytes), true);
 }
 
-void FileService::abortIncoming(std::uint64_t key)
+void FileService::abortIncoming(std::uint64_t key, std::vector<std::pair<PeerId, std::string>>& dropped)
 {
     auto it = incoming_.find(key);
     if (it == incoming_.end())
         return;
     it->second->out.close();
     std::remove(it->second->tempPath.c_str());
+    dropped.emplace_back(peerOf(key), it->second->name);
     incoming_.erase(it);
 }
 
 void FileService::onPacket(PeerId peer, const IPacketConnection::Bytes& bytes)
+{
+    std::vector<std::pair<PeerId, std::string>> dropped;
+    handlePacket(peer, bytes, dropped);
+    tellDropped(dropped);
+}
+
+void FileService::handlePacket(PeerId peer, const IPacketConnection::Bytes& bytes,
+                               std::vector<std::pair<PeerId, std::string>>& dropped)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     try {
@@ -199,20 +294,35 @@ void FileService::onPacket(PeerId peer, const IPacketConnection::Bytes& bytes)
             r.readBits(&name[0], len * 8);
             auto size = get<std::uint64_t>(r);
             std::string folder;
-            if (incoming_.count(key) || incoming_.size() >= kMaxIncoming || !isPlainFileName(name) ||
-                !folderPath(folderId, folder) || size > kMaxFileBytes) {
-                netLog("incoming file '" + name + "' refused: not a plain name in a known folder");
-                reply(peer, kAbort, id, 0);
+            std::string why;
+            std::uint8_t reason = kRefusedName;
+            if (incoming_.count(key))
+                why = "its transfer id is in use";
+            else if (!isPlainFileName(name))
+                why = "not a plain file name";
+            else if (!folderPath(folderId, folder))
+                why = "folder id " + std::to_string(folderId) + " is not known here";
+            else if (size > kMaxFileBytes)
+                why = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
+            else if (incoming_.size() >= kMaxIncoming) {
+                why = "the table of incoming files is full (" + std::to_string(kMaxIncoming) + " at once)";
+                reason = kTableFull;
+            }
+            if (!why.empty()) {
+                netLog("incoming file '" + name + "' from peer " + std::to_string(peer) + " refused: " + why);
+                reply(peer, kAbort, id, reason);
                 return;
             }
             if (accept_ && !accept_(peer, name, folderId, size)) {
                 netLog("incoming file '" + name + "' refused by its receiver");
-                reply(peer, kAbort, id, 0);
+                reply(peer, kAbort, id, kRefusedByReceiver);
                 return;
             }
+            // From here on the accept hook has taken the file: a refusal is a drop.
             if (receiveFolder_ && (folder = receiveFolder_(peer, folderId)).empty()) {
                 netLog("incoming file '" + name + "' refused: no folder to receive it into");
-                reply(peer, kAbort, id, 0);
+                reply(peer, kAbort, id, kRefusedByReceiver);
+                dropped.emplace_back(peer, name);
                 return;
             }
             auto in = std::make_unique<Incoming>();
@@ -220,10 +330,12 @@ void FileService::onPacket(PeerId peer, const IPacketConnection::Bytes& bytes)
             in->finalPath = folder + name;
             in->tempPath = folder + "." + name + ".part";
             in->size = size;
+            in->lastData = std::chrono::steady_clock::now();
             in->out.open(in->tempPath, std::ios::binary | std::ios::trunc);
             if (!in->out) {
                 netLog("incoming file '" + in->finalPath + "' refused: cannot be written");
-                reply(peer, kAbort, id, 0);
+                reply(peer, kAbort, id, kCannotWrite);
+                dropped.emplace_back(peer, name);
                 return;
             }
             incoming_[key] = std::move(in);
@@ -237,12 +349,13 @@ void FileService::onPacket(PeerId peer, const IPacketConnection::Bytes& bytes)
             std::size_t n = bytes.size() - 5;
             if (in.received + n > in.size) {
                 netLog("incoming file '" + in.name + "' is longer than announced: dropped");
-                abortIncoming(key);
-                reply(peer, kAbort, id, 0);
+                abortIncoming(key, dropped);
+                reply(peer, kAbort, id, kTooLong);
                 return;
             }
             in.out.write(reinterpret_cast<const char*>(bytes.data() + 5), static_cast<std::streamsize>(n));
             in.received += n;
+            in.lastData = std::chrono::steady_clock::now();
             reply(peer, kAck, id, in.received);
             FileProgressCallback cb = received_;
             FileSRCallbackPara para{in.name, in.size ? static_cast<float>(double(in.received) / double(in.size)) : 1.0f, peer};
@@ -263,7 +376,7 @@ void FileService::onPacket(PeerId peer, const IPacketConnection::Bytes& bytes)
                       std::rename(in.tempPath.c_str(), in.finalPath.c_str()) == 0;
             if (!ok) {
                 netLog("incoming file '" + in.name + "' incomplete: dropped");
-                abortIncoming(key);
+                abortIncoming(key, dropped);
                 return;
             }
             std::string name = in.name;
@@ -294,12 +407,15 @@ void FileService::onPacket(PeerId peer, const IPacketConnection::Bytes& bytes)
             return;
         }
         case kAbort: {
+            // Older peers send no reason.
+            const std::uint8_t reason =
+                r.remainingBytes() > 0 ? get<std::uint8_t>(r) : static_cast<std::uint8_t>(kUnspecified);
             auto it = outgoing_.find(id);
             if (it != outgoing_.end()) {
-                netLog("file '" + it->second->name + "' refused by the peer");
+                netLog("file '" + it->second->name + "' refused by the peer: " + reasonText(reason));
                 outgoing_.erase(it);
             } else {
-                abortIncoming(key);
+                abortIncoming(key, dropped);
             }
             return;
         }
@@ -311,20 +427,55 @@ void FileService::onPacket(PeerId peer, const IPacketConnection::Bytes& bytes)
     }
 }
 
+void FileService::onDrained(PeerId peer)
+{
+    std::vector<FileSRCallbackPara> done;
+    FileProgressCallback cb;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<std::uint32_t> ids;
+        for (const auto& o : outgoing_)
+            if (o.second->peer == peer || o.second->peer == kAllPeers) // a client sends to its one peer as "all"
+                ids.push_back(o.first);
+        // A chunk of each file in turn until the queue is full again, so that
+        // no file waits (and times out at the receiver) behind a long one.
+        bool moved = true;
+        while (moved && !connection_->sendQueueFull(peer)) {
+            moved = false;
+            for (std::uint32_t id : ids) {
+                auto it = outgoing_.find(id);
+                if (it == outgoing_.end())
+                    continue;
+                const std::uint64_t before = it->second->queued;
+                std::string finished;
+                if (pump(id, *it->second, finished, 1))
+                    done.push_back(FileSRCallbackPara{finished, 1.0f, peer});
+                else if (outgoing_.count(id) && outgoing_[id]->queued != before)
+                    moved = true;
+            }
+        }
+        cb = sent_;
+    }
+    if (cb)
+        for (const auto& d : done)
+            cb(d);
+}
+
 void FileService::onPeerLeft(PeerId peer)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto it = incoming_.begin(); it != incoming_.end();) {
-        if ((it->first >> 32) == peer) {
-            it->second->out.close();
-            std::remove(it->second->tempPath.c_str());
-            it = incoming_.erase(it);
-        } else {
-            ++it;
-        }
+    std::vector<std::pair<PeerId, std::string>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<std::uint64_t> gone;
+        for (const auto& in : incoming_)
+            if (peerOf(in.first) == peer)
+                gone.push_back(in.first);
+        for (std::uint64_t key : gone)
+            abortIncoming(key, dropped);
+        for (auto it = outgoing_.begin(); it != outgoing_.end();)
+            it = (it->second->peer == peer) ? outgoing_.erase(it) : std::next(it);
     }
-    for (auto it = outgoing_.begin(); it != outgoing_.end();)
-        it = (it->second->peer == peer) ? outgoing_.erase(it) : std::next(it);
+    tellDropped(dropped);
 }
 
 } // namespace net

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/corelane/net/FileSRCallbackPara.h"
 #include "platform/corelane/net/IPacketConnection.h"
@@ -17,7 +20,8 @@ namespace net {
 /// a folder id of the table given at set-up; it travels in chunks, each
 /// acknowledged, with a few chunks in flight. The receiver writes to a temporary
 /// name in the target folder and renames it when the last byte is in; a name with
-/// a path in it or a folder id outside the table is refused.
+/// a path in it or a folder id outside the table is refused. A refusal or an
+/// abort tells the other side why (`AbortReason`).
 class FileService {
 public:
     explicit FileService(std::shared_ptr<IPacketConnection> connection);
@@ -31,6 +35,14 @@ public:
     void setAcceptHook(FileAcceptHook hook);
     /// Asked (on the network thread) after the accept hook: where the file goes.
     void setReceiveFolderHook(FileFolderHook hook);
+    /// Told (outside the lock) when a file the accept hook took ends without
+    /// arriving: aborted, refused after all, idle, or its peer left.
+    void setDroppedHook(FileDroppedHook hook);
+    /// An incoming file that has had no chunk for `ms` is aborted by `sweepIdle`
+    /// (0: never).
+    void setIdleLimit(int ms);
+    /// Aborts the incoming files idle beyond the limit; called periodically.
+    void sweepIdle();
     /// Starts sending `fileName` from the folder of `folderId` to `peer`; false when
     /// the name or folder is refused or the file cannot be read.
     bool sendFile(const std::string& fileName, int folderId, PeerId peer);
@@ -42,8 +54,31 @@ public:
     // Network thread.
     void onPacket(PeerId peer, const IPacketConnection::Bytes& bytes);
     void onPeerLeft(PeerId peer);
+    /// The transport's queue for `peer` has room again: its files go on.
+    void onDrained(PeerId peer);
 
     static constexpr std::size_t kChunkBytes = 64 * 1024;
+    /// The largest file packet (a chunk with its header; a BEGIN is smaller).
+    static constexpr std::size_t kMaxFilePacketBytes = kChunkBytes + 64;
+    /// Unacknowledged bytes per file over a paced transport: more than the path
+    /// and both ends' socket buffers hold, so that the transport's own window
+    /// decides.
+    static constexpr std::uint64_t kPacedWindowBytes = std::uint64_t(64) << 20;
+    /// Files being received at once, from all peers together.
+    static constexpr std::size_t kMaxIncoming = 256;
+
+    /// Why a file was refused or aborted; the one byte after ABORT's id.
+    enum AbortReason : std::uint8_t {
+        kUnspecified = 0,
+        kRefusedName = 1,   // not a plain name, unknown folder, too large, id in use
+        kTableFull = 2,     // kMaxIncoming files are being received already
+        kRefusedByReceiver = 3,
+        kCannotWrite = 4,
+        kTooLong = 5,       // more bytes than announced
+        kIdle = 6,          // no chunk within the idle limit
+        kSourceShrank = 7,  // the sender could not read the whole file
+    };
+    static const char* reasonText(std::uint8_t reason);
 
 private:
     struct Outgoing {
@@ -62,13 +97,19 @@ private:
         std::uint64_t size = 0;
         std::uint64_t received = 0;
         std::ofstream out;
+        std::chrono::steady_clock::time_point lastData;
     };
 
     bool folderPath(int folderId, std::string& out) const;
     // True when the file is through (its name in `finished`); `o` is gone then.
-    bool pump(std::uint32_t id, Outgoing& o, std::string& finished);
+    bool pump(std::uint32_t id, Outgoing& o, std::string& finished, int maxChunks = 1 << 30);
     void reply(PeerId peer, std::uint8_t kind, std::uint32_t id, std::uint64_t value);
-    void abortIncoming(std::uint64_t key);
+    /// Forgets an incoming file and removes its temporary file; its name is
+    /// added to `dropped` (the dropped hook is told once the lock is gone).
+    void abortIncoming(std::uint64_t key, std::vector<std::pair<PeerId, std::string>>& dropped);
+    void tellDropped(const std::vector<std::pair<PeerId, std::string>>& dropped);
+    void handlePacket(PeerId peer, const IPacketConnection::Bytes& bytes,
+                      std::vector<std::pair<PeerId, std::string>>& dropped);
 
     std::shared_ptr<IPacketConnection> connection_;
     mutable std::mutex mutex_;
@@ -76,7 +117,9 @@ private:
     FileProgressCallback sent_, received_;
     FileAcceptHook accept_;
     FileFolderHook receiveFolder_;
+    FileDroppedHook dropped_;
     int window_ = 5;
+    int idleLimitMs_ = 0;
     std::uint32_t nextId_ = 1;
     std::map<std::uint32_t, std::unique_ptr<Outgoing>> outgoing_;
     std::map<std::uint64_t, std::unique_ptr<Incoming>> incoming_; // key: peer << 32 | id

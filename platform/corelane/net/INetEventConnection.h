@@ -53,6 +53,12 @@ public:
     /// The hook that names the folder an accepted file is received into ("" refuses
     /// it; no hook: the folder of its id).
     virtual void setFileReceiveFolderHook(FileFolderHook hook) { (void)hook; }
+    /// The hook told when an accepted incoming file ends without arriving.
+    virtual void setFileDroppedHook(FileDroppedHook hook) { (void)hook; }
+    /// Incoming files with no data for `ms` are aborted by `sweepIdleFiles` (0,
+    /// the default: never).
+    virtual void setFileIdleLimit(int ms) { (void)ms; }
+    virtual void sweepIdleFiles() {}
 
     /// Pairing of a client's two connections: the server gives each event
     /// connection a random token on request, which the client's file connection

@@ -40,6 +40,19 @@ public:
     virtual bool waitUntilSent(int timeoutMs) = 0;
     /// Drops one peer.
     virtual void disconnect(PeerId peer) = 0;
+
+    /// True for a transport that keeps as much data in flight as the path holds
+    /// and queues what it is given until the path takes it: senders of bulk
+    /// data then need no window of their own, only to stop while the peer's
+    /// queue is full (`sendQueueFull`) and go on when the drained handler runs.
+    virtual bool paced() const { return false; }
+    virtual bool sendQueueFull(PeerId peer) const
+    {
+        (void)peer;
+        return false;
+    }
+    /// Runs on the network thread when a full queue has drained.
+    virtual void setDrainedHandler(PeerHandler handler) { (void)handler; }
     /// Closes the connection and forgets every handler; no handler runs afterwards.
     virtual void stop() = 0;
 };

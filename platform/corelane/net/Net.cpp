@@ -6,6 +6,7 @@
 #include "platform/corelane/net/EnetPacketConnection.h"
 #include "platform/corelane/net/NetEventConnection.h"
 #include "platform/corelane/net/NetThread.h"
+#include "platform/corelane/net/StreamPacketConnection.h"
 
 namespace yake {
 namespace net {
@@ -43,6 +44,16 @@ std::shared_ptr<IServerPacketConnection> createServerPacketConnection()
 std::shared_ptr<INetEventConnection> createEventConnection()
 {
     return std::make_shared<NetEventConnection>();
+}
+
+std::shared_ptr<IClientPacketConnection> createStreamClientConnection(std::size_t maxFrameBytes)
+{
+    return std::make_shared<StreamClientConnection>(maxFrameBytes);
+}
+
+std::shared_ptr<IServerPacketConnection> createStreamServerConnection(std::size_t maxFrameBytes)
+{
+    return std::make_shared<StreamServerConnection>(maxFrameBytes);
 }
 
 namespace native {

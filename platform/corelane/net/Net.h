@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/corelane/net/IClientPacketConnection.h"
@@ -24,6 +25,10 @@ void updateFile();
 std::shared_ptr<IClientPacketConnection> createClientPacketConnection();
 std::shared_ptr<IServerPacketConnection> createServerPacketConnection();
 std::shared_ptr<INetEventConnection> createEventConnection();
+/// Packet connections over TCP (StreamPacketConnection.h), for bulk data;
+/// frames longer than `maxFrameBytes` end the connection.
+std::shared_ptr<IClientPacketConnection> createStreamClientConnection(std::size_t maxFrameBytes);
+std::shared_ptr<IServerPacketConnection> createStreamServerConnection(std::size_t maxFrameBytes);
 
 namespace native {
 /// Sleeps `ms` milliseconds; 0 yields the processor.

@@ -60,6 +60,8 @@ void NetEventConnection::start()
                                 pendingWindow_);
             fileService_->setAcceptHook(toEventPeers(pendingAccept_));
             fileService_->setReceiveFolderHook(toEventPeers(pendingReceiveFolder_));
+            fileService_->setDroppedHook(toEventPeers(pendingDropped_));
+            fileService_->setIdleLimit(pendingIdleMs_);
             fs = fileService_.get();
         }
     }
@@ -261,6 +263,9 @@ void NetEventConnection::onFilePacket(PeerId peer, IPacketConnection::Bytes& byt
         std::lock_guard<std::mutex> lock(mutex_);
         fs = fileService_.get();
     }
+    // Taken before the pair lock, never under it.
+    const auto filesNow = filesConnection();
+    std::string refused;
     {
         std::lock_guard<std::mutex> lock(pairMutex_);
         if (pairing_ == Pairing::Client && !paired_) {
@@ -268,24 +273,32 @@ void NetEventConnection::onFilePacket(PeerId peer, IPacketConnection::Bytes& byt
             return;
         }
         if (pairing_ == Pairing::Server && !fileToEvent_.count(peer)) {
-            // Only the pairing packet is taken from an unpaired file connection.
+            // The first packet of a file connection is its pairing packet; a
+            // connection that opens with anything else, or with a token nobody
+            // was given, is dropped at once (not kept to send more).
             if (bytes.size() != 1 + sizeof(Token) || bytes[0] != kPairPacket) {
-                netLog("file packet from unpaired file peer " + std::to_string(peer) + " dropped");
-                return;
+                refused = "its first packet is no pairing packet";
+            } else {
+                Token t;
+                std::copy(bytes.begin() + 1, bytes.end(), t.begin());
+                for (auto it = tokens_.begin(); it != tokens_.end(); ++it)
+                    if (it->second == t) {
+                        fileToEvent_[peer] = it->first;
+                        eventToFile_[it->first] = peer;
+                        unpaired_.erase(peer);
+                        tokens_.erase(it); // binds once
+                        return;
+                    }
+                refused = "it presented an unknown token";
             }
-            Token t;
-            std::copy(bytes.begin() + 1, bytes.end(), t.begin());
-            for (auto it = tokens_.begin(); it != tokens_.end(); ++it)
-                if (it->second == t) {
-                    fileToEvent_[peer] = it->first;
-                    eventToFile_[it->first] = peer;
-                    unpaired_.erase(peer);
-                    tokens_.erase(it); // binds once
-                    return;
-                }
-            netLog("file peer " + std::to_string(peer) + " presented an unknown token");
-            return;
+            unpaired_.erase(peer);
         }
+    }
+    if (!refused.empty()) {
+        netLog("file peer " + std::to_string(peer) + " dropped: " + refused);
+        if (filesNow)
+            filesNow->disconnect(peer);
+        return;
     }
     if (fs)
         fs->onPacket(peer, bytes);
@@ -364,6 +377,18 @@ FileFolderHook NetEventConnection::toEventPeers(FileFolderHook hook)
         if (pairing_ == Pairing::Server && !eventPeerOf(peer, eventPeer))
             return std::string();
         return hook(eventPeer, folderId);
+    };
+}
+
+FileDroppedHook NetEventConnection::toEventPeers(FileDroppedHook hook)
+{
+    if (!hook)
+        return hook;
+    return [this, hook](std::uint32_t peer, const std::string& name) {
+        PeerId eventPeer = peer;
+        if (pairing_ == Pairing::Server && !eventPeerOf(peer, eventPeer))
+            return;
+        hook(eventPeer, name);
     };
 }
 
@@ -530,6 +555,35 @@ void NetEventConnection::setFileReceiveFolderHook(FileFolderHook hook)
         fileService_->setReceiveFolderHook(toEventPeers(std::move(hook)));
     else
         pendingReceiveFolder_ = std::move(hook);
+}
+
+void NetEventConnection::setFileDroppedHook(FileDroppedHook hook)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (fileService_)
+        fileService_->setDroppedHook(toEventPeers(std::move(hook)));
+    else
+        pendingDropped_ = std::move(hook);
+}
+
+void NetEventConnection::setFileIdleLimit(int ms)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (fileService_)
+        fileService_->setIdleLimit(ms);
+    else
+        pendingIdleMs_ = ms;
+}
+
+void NetEventConnection::sweepIdleFiles()
+{
+    FileService* fs;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        fs = fileService_.get();
+    }
+    if (fs)
+        fs->sweepIdle();
 }
 
 bool NetEventConnection::sendFile(const std::string& fileName, int folderId, PeerId peer)

@@ -34,6 +34,9 @@ public:
     bool sendFile(const std::string& fileName, int folderId, PeerId peer) override;
     void setFileAcceptHook(FileAcceptHook hook) override;
     void setFileReceiveFolderHook(FileFolderHook hook) override;
+    void setFileDroppedHook(FileDroppedHook hook) override;
+    void setFileIdleLimit(int ms) override;
+    void sweepIdleFiles() override;
     void setPairing(Pairing pairing) override;
     void sweepUnpaired() override;
 
@@ -67,6 +70,7 @@ private:
     FileProgressCallback toEventPeers(FileProgressCallback cb);
     FileAcceptHook toEventPeers(FileAcceptHook hook);
     FileFolderHook toEventPeers(FileFolderHook hook);
+    FileDroppedHook toEventPeers(FileDroppedHook hook);
 
     mutable std::mutex mutex_;
     std::map<NetEvent::id_type, Factory> factories_;
@@ -80,6 +84,8 @@ private:
     int pendingWindow_ = 5;
     FileAcceptHook pendingAccept_;
     FileFolderHook pendingReceiveFolder_;
+    FileDroppedHook pendingDropped_;
+    int pendingIdleMs_ = 0;
     bool started_ = false;
 
     std::shared_ptr<IPacketConnection> eventsConnection() const;

@@ -1,6 +1,7 @@
 #include "platform/corelane/net/NetThread.h"
 
 #include <fcntl.h>
+#include <sys/epoll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -43,6 +44,20 @@ bool NetThread::start()
     fcntl(fds[1], F_SETFL, O_NONBLOCK);
     wakeRead_ = fds[0];
     wakeWrite_ = fds[1];
+    // Sockets (ENet hosts, the wake pipe, stream sockets) are waited on with
+    // epoll: no limit on descriptor numbers. Token 0 marks what the loop
+    // services anyway.
+    epoll_ = epoll_create1(EPOLL_CLOEXEC);
+    if (epoll_ < 0) {
+        close(wakeRead_);
+        close(wakeWrite_);
+        wakeRead_ = wakeWrite_ = -1;
+        return false;
+    }
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = 0;
+    epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeRead_, &ev);
     stopping_ = false;
     running_ = true;
     thread_ = std::thread([this] { loop(); });
@@ -66,10 +81,13 @@ void NetThread::shutdown()
     for (auto& h : hosts_)
         enet_host_destroy(h.first);
     hosts_.clear();
+    sockets_.clear();
     close(wakeRead_);
     close(wakeWrite_);
-    wakeRead_ = wakeWrite_ = -1;
+    close(epoll_);
+    wakeRead_ = wakeWrite_ = epoll_ = -1;
     commands_.clear();
+    timers_.clear();
     running_ = false;
 }
 
@@ -105,14 +123,100 @@ bool NetThread::call(const std::function<void()>& command, int timeoutMs)
     return f.wait_for(std::chrono::milliseconds(timeoutMs)) == std::future_status::ready;
 }
 
+void NetThread::postAfter(int ms, std::function<void()> command)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    timers_.emplace(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), std::move(command));
+}
+
 void NetThread::addHost(ENetHost* host, HostHandler handler)
 {
     hosts_[host] = std::move(handler);
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = 0;
+    epoll_ctl(epoll_, EPOLL_CTL_ADD, host->socket, &ev);
 }
 
 void NetThread::removeHost(ENetHost* host)
 {
-    hosts_.erase(host);
+    if (hosts_.erase(host))
+        epoll_ctl(epoll_, EPOLL_CTL_DEL, host->socket, nullptr);
+}
+
+std::uint64_t NetThread::watch(int fd, std::uint32_t events, SocketHandler handler)
+{
+    const std::uint64_t token = nextToken_++;
+    epoll_event ev{};
+    ev.events = events;
+    ev.data.u64 = token;
+    if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) != 0)
+        return 0;
+    sockets_[token] = Watched{fd, std::move(handler)};
+    return token;
+}
+
+void NetThread::rewatch(std::uint64_t token, std::uint32_t events)
+{
+    auto it = sockets_.find(token);
+    if (it == sockets_.end())
+        return;
+    epoll_event ev{};
+    ev.events = events;
+    ev.data.u64 = token;
+    epoll_ctl(epoll_, EPOLL_CTL_MOD, it->second.fd, &ev);
+}
+
+void NetThread::unwatch(std::uint64_t token)
+{
+    auto it = sockets_.find(token);
+    if (it == sockets_.end())
+        return;
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, it->second.fd, nullptr);
+    sockets_.erase(it);
+}
+
+// Runs the handlers of the ready sockets once; true when any was ready.
+bool NetThread::serviceSockets()
+{
+    if (sockets_.empty())
+        return false;
+    epoll_event events[32];
+    const int n = epoll_wait(epoll_, events, 32, 0);
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+        auto it = sockets_.find(events[i].data.u64);
+        if (it == sockets_.end())
+            continue; // ENet, the wake pipe, or unwatched meanwhile
+        any = true;
+        SocketHandler handler = it->second.handler;
+        try {
+            handler(events[i].events);
+        } catch (const std::exception& e) {
+            netLog(std::string("network socket handler failed: ") + e.what());
+        }
+    }
+    return any;
+}
+
+void NetThread::runTimers()
+{
+    std::vector<std::function<void()>> due;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto now = std::chrono::steady_clock::now();
+        while (!timers_.empty() && timers_.begin()->first <= now) {
+            due.push_back(std::move(timers_.begin()->second));
+            timers_.erase(timers_.begin());
+        }
+    }
+    for (auto& c : due) {
+        try {
+            c();
+        } catch (const std::exception& e) {
+            netLog(std::string("network command failed: ") + e.what());
+        }
+    }
 }
 
 void NetThread::runCommands()
@@ -133,16 +237,9 @@ void NetThread::runCommands()
 
 void NetThread::waitForTraffic(int timeoutMs)
 {
-    ENetSocketSet set;
-    ENET_SOCKETSET_EMPTY(set);
-    ENetSocket maxSocket = wakeRead_;
-    ENET_SOCKETSET_ADD(set, wakeRead_);
-    for (auto& h : hosts_) {
-        ENET_SOCKETSET_ADD(set, h.first->socket);
-        if (h.first->socket > maxSocket)
-            maxSocket = h.first->socket;
-    }
-    enet_socketset_select(maxSocket, &set, nullptr, static_cast<enet_uint32>(timeoutMs));
+    // What is ready is serviced by the next pass of the loop (level-triggered).
+    epoll_event events[8];
+    epoll_wait(epoll_, events, 8, timeoutMs);
     char buf[256];
     while (read(wakeRead_, buf, sizeof buf) > 0) {
     }
@@ -152,7 +249,8 @@ void NetThread::loop()
 {
     while (!stopping_) {
         runCommands();
-        bool busy = false;
+        runTimers();
+        bool busy = serviceSockets();
         std::vector<ENetHost*> hosts;
         for (auto& h : hosts_)
             hosts.push_back(h.first);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -33,9 +35,22 @@ public:
     /// Runs `command` on the network thread and waits for it (at once when called there).
     bool call(const std::function<void()>& command, int timeoutMs = 5000);
 
+    /// Runs `command` on the network thread `ms` milliseconds from now (or a
+    /// little later).
+    void postAfter(int ms, std::function<void()> command);
+
     // Only on the network thread:
     void addHost(ENetHost* host, HostHandler handler);
     void removeHost(ENetHost* host);
+
+    /// Readiness of a socket (EPOLLIN, EPOLLOUT, EPOLLERR, EPOLLHUP bits).
+    using SocketHandler = std::function<void(std::uint32_t events)>;
+    /// Watches `fd` for `events`; its handler runs on the network thread while
+    /// the socket is ready (level-triggered). Returns a token for the calls below.
+    std::uint64_t watch(int fd, std::uint32_t events, SocketHandler handler);
+    void rewatch(std::uint64_t token, std::uint32_t events);
+    /// Stops watching (before the socket is closed); no handler runs afterwards.
+    void unwatch(std::uint64_t token);
 
     ~NetThread();
 
@@ -44,6 +59,8 @@ private:
     void loop();
     void runCommands();
     void waitForTraffic(int timeoutMs);
+    bool serviceSockets();
+    void runTimers();
 
     std::mutex mutex_;
     std::deque<std::function<void()>> commands_;
@@ -54,6 +71,14 @@ private:
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
     std::map<ENetHost*, HostHandler> hosts_;
+    int epoll_ = -1;
+    struct Watched {
+        int fd;
+        SocketHandler handler;
+    };
+    std::map<std::uint64_t, Watched> sockets_;
+    std::uint64_t nextToken_ = 1;
+    std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> timers_; // under mutex_
 };
 
 } // namespace net

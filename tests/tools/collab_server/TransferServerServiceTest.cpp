@@ -200,6 +200,23 @@ TEST_F(TransferServerServiceTest, IncomingFilesAreRefusedUnlessExpected)
     EXPECT_EQ(exists("s1.scene"), 0);
 }
 
+TEST_F(TransferServerServiceTest, AFileThatDidNotArriveNoLongerCountsAndMayBeOfferedAgain)
+{
+    offer70(1, 3, {"m1.mesh"}, {4});
+    offer70(1, 2, {"s1.scene", "m2.mesh"}, {5, -1});
+    ASSERT_TRUE(service->acceptFile(1, "m1.nvsx", 14, 10));
+    ASSERT_TRUE(service->acceptFile(1, "s1.nvsx", 14, 10));
+    ASSERT_FALSE(service->acceptFile(1, "m2.nvsx", 14, 10)) << "two at once is this test's limit";
+    service->onFileDropped(1, "m1.nvsx");
+    EXPECT_TRUE(service->acceptFile(1, "m2.nvsx", 14, 10));
+    // Another client may now offer the dropped package; it is asked for.
+    offer70(2, 3, {"m1.mesh"}, {4});
+    EXPECT_EQ(last<collab::s2cSendFileResponseMsg>(71).wanted, (std::vector<std::string>{"m1.mesh"}));
+    // A name the client is not receiving changes nothing.
+    service->onFileDropped(1, "x.nvsx");
+    EXPECT_FALSE(service->acceptFile(1, "m3.nvsx", 14, 10));
+}
+
 TEST_F(TransferServerServiceTest, StoredPackagesAreNeverReplaced)
 {
     upload(1, "m1.mesh");

@@ -1,8 +1,9 @@
-// A client and a server connection on loopback: events sent from several
-// threads all arrive in order per thread; files arrive whole under their own
-// name, only into known folders.
+// A client and a server connection on loopback (events over ENet, files over
+// TCP): events sent from several threads all arrive in order per thread; files
+// arrive whole under their own name, only into known folders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -13,8 +14,11 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/corelane/logger.h"
+#include "platform/corelane/net/FileService.h"
 #include "platform/corelane/net/Net.h"
 #include "platform/corelane/net/NetEventConnection.h"
+#include "platform/corelane/net/NetThread.h"
 #include "tests/support/TestServerAddress.h"
 #include "tests/support/TempFolder.h"
 
@@ -66,7 +70,7 @@ protected:
     {
         ASSERT_TRUE(initialize());
         serverEvents = createServerPacketConnection();
-        serverFiles = createServerPacketConnection();
+        serverFiles = createStreamServerConnection(FileService::kMaxFilePacketBytes);
         ASSERT_TRUE(serverEvents->listen(Address(std::string(kTestServerIp) + ":40000"), 8));
         ASSERT_TRUE(serverFiles->listen(Address(std::string(kTestServerIp) + ":40001"), 8));
         server = createEventConnection();
@@ -85,7 +89,7 @@ protected:
         server->start();
 
         clientEvents = createClientPacketConnection();
-        clientFiles = createClientPacketConnection();
+        clientFiles = createStreamClientConnection(FileService::kMaxFilePacketBytes);
         clientEvents->subscribeToConnectionStarted([this] {
             std::lock_guard<std::mutex> lock(mutex);
             started = true;
@@ -141,6 +145,87 @@ protected:
     std::map<std::string, std::vector<float>> progress;
     std::map<std::string, PeerId> progressPeer;
     bool paired = false;
+};
+
+/// Keeps the network layer's log lines.
+class NetLines : public yake::logging::log_listener {
+public:
+    void onLog(int, const std::string& channel, const std::string& text) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (channel == "net")
+            lines_.push_back(text);
+    }
+    std::vector<std::string> lines()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lines_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+/// A bare file connection to the server that writes file packets by hand and
+/// keeps the server's ABORTs (transfer id → reason byte).
+class RawFilePeer {
+public:
+    explicit RawFilePeer(std::mutex& mutex, std::condition_variable& changed) : mutex_(mutex), changed_(changed)
+    {
+        connection = createStreamClientConnection(FileService::kMaxFilePacketBytes);
+        connection->subscribeToConnectionStarted([this] {
+            std::lock_guard<std::mutex> lock(mutex_);
+            up = true;
+            changed_.notify_all();
+        });
+        connection->setPacketHandler([this](PeerId, ChannelId, IPacketConnection::Bytes& b) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (b.size() >= 5 && b[0] == 5)
+                aborts[b[1] | b[2] << 8 | b[3] << 16 | std::uint32_t(b[4]) << 24] = b.size() > 5 ? b[5] : 0;
+            if (b.size() >= 5 && b[0] == 4)
+                ++acks;
+            changed_.notify_all();
+        });
+        connection->connect(Address(std::string(kTestServerIp) + ":40001"), 0, 5000);
+    }
+    ~RawFilePeer() { connection->stop(); }
+
+    static IPacketConnection::Bytes header(std::uint8_t kind, std::uint32_t id)
+    {
+        IPacketConnection::Bytes b{kind};
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<std::uint8_t>(id >> (8 * i)));
+        return b;
+    }
+    void begin(std::uint32_t id, std::int32_t folder, const std::string& name, std::uint64_t size)
+    {
+        auto b = header(1, id);
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<std::uint8_t>(std::uint32_t(folder) >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<std::uint8_t>(name.size() >> (8 * i)));
+        b.insert(b.end(), name.begin(), name.end());
+        for (int i = 0; i < 8; ++i)
+            b.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
+        connection->send(kAllPeers, 0, b, true);
+    }
+    void chunk(std::uint32_t id, const std::string& data)
+    {
+        auto b = header(2, id);
+        b.insert(b.end(), data.begin(), data.end());
+        connection->send(kAllPeers, 0, b, true);
+    }
+    void abort(std::uint32_t id) { connection->send(kAllPeers, 0, header(5, id), true); }
+
+    std::shared_ptr<IClientPacketConnection> connection;
+    bool up = false;
+    std::map<std::uint32_t, int> aborts;
+    int acks = 0;
+
+private:
+    std::mutex& mutex_;
+    std::condition_variable& changed_;
 };
 
 /// The same with the two connections of each client paired by token.
@@ -295,7 +380,7 @@ TEST_F(PairedLoopback, FilesTravelOnlyBetweenPairedConnectionsAndNameTheEventPee
     EXPECT_EQ(progressPeer["sent:b.nvsx"], lastPeer);
 }
 
-TEST_F(PairedLoopback, AWrongTokenNeitherSendsNorReceives)
+TEST_F(PairedLoopback, AFileConnectionWithoutAKnownTokenIsDroppedAndWritesNothing)
 {
     TempFolder dstFolder;
     server->setupFiles({{14, dstFolder.path()}}, nullptr, [this](const FileSRCallbackPara& p) {
@@ -303,29 +388,179 @@ TEST_F(PairedLoopback, AWrongTokenNeitherSendsNorReceives)
         progress[p.fileName].push_back(p.fraction);
         changed.notify_all();
     }, 5);
-    // A bare file connection that presents a made-up token, then begins a file.
-    auto raw = createClientPacketConnection();
-    bool up = false;
-    raw->subscribeToConnectionStarted([&] {
-        std::lock_guard<std::mutex> lock(mutex);
-        up = true;
-        changed.notify_all();
-    });
-    raw->connect(Address(std::string(kTestServerIp) + ":40001"), 0, 5000);
-    ASSERT_TRUE(waitFor([&] { return up; }));
-    IPacketConnection::Bytes pair(17, 0x5A);
-    pair[0] = 6;
-    raw->send(kAllPeers, 0, pair, true);
+    IPacketConnection::Bytes wrongToken(17, 0x5A);
+    wrongToken[0] = 6;
     IPacketConnection::Bytes begin{1, 1, 0, 0, 0, 14, 0, 0, 0, 6, 0, 0, 0, 'x', '.', 'n', 'v', 's'};
     begin.push_back('x');
     for (int i = 0; i < 8; ++i)
         begin.push_back(i == 0 ? 3 : 0);
-    raw->send(kAllPeers, 0, begin, true);
-    raw->send(kAllPeers, 0, IPacketConnection::Bytes{2, 1, 0, 0, 0, 'a', 'b', 'c'}, true);
-    raw->send(kAllPeers, 0, IPacketConnection::Bytes{3, 1, 0, 0, 0}, true);
-    EXPECT_TRUE(raw->waitUntilSent(2000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // A made-up token first, or a file's BEGIN without any token.
+    for (const auto& opener : {wrongToken, begin}) {
+        auto raw = createStreamClientConnection(FileService::kMaxFilePacketBytes);
+        bool up = false, gone = false;
+        raw->subscribeToConnectionStarted([&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            up = true;
+            changed.notify_all();
+        });
+        raw->setPeerHandlers(nullptr, [&](PeerId) {
+            std::lock_guard<std::mutex> lock(mutex);
+            gone = true;
+            changed.notify_all();
+        });
+        raw->connect(Address(std::string(kTestServerIp) + ":40001"), 0, 5000);
+        ASSERT_TRUE(waitFor([&] { return up; }));
+        raw->send(kAllPeers, 0, opener, true);
+        raw->send(kAllPeers, 0, begin, true);
+        raw->send(kAllPeers, 0, IPacketConnection::Bytes{2, 1, 0, 0, 0, 'a', 'b', 'c'}, true);
+        raw->send(kAllPeers, 0, IPacketConnection::Bytes{3, 1, 0, 0, 0}, true);
+        EXPECT_TRUE(waitFor([&] { return gone; })) << "the server closes it at once";
+        raw->stop();
+    }
     EXPECT_FALSE(exists(dstFolder.path() + "/x.nvsx"));
+    EXPECT_FALSE(exists(dstFolder.path() + "/.x.nvsx.part"));
     EXPECT_TRUE(progress.empty());
-    raw->stop();
+}
+
+TEST_F(ConnectionLoopback, AnIncomingFileWithoutDataIsAbortedAndItsTemporaryFileRemoved)
+{
+    TempFolder dstFolder;
+    const std::string part = dstFolder.path() + "/.slow.bin.part";
+    server->setupFiles({{7, dstFolder.path()}}, nullptr, nullptr, 5);
+    std::vector<std::string> dropped;
+    server->setFileDroppedHook([&](std::uint32_t, const std::string& name) {
+        std::lock_guard<std::mutex> lock(mutex);
+        dropped.push_back(name);
+    });
+    RawFilePeer peer(mutex, changed);
+    ASSERT_TRUE(waitFor([&] { return peer.up; }));
+    peer.begin(1, 7, "slow.bin", 1000);
+    // The chunk comes a while after the BEGIN: it is what counts as the last data.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    peer.chunk(1, std::string(10, 'x'));
+    ASSERT_TRUE(waitFor([&] { return peer.acks == 1; }));
+    EXPECT_TRUE(exists(part));
+
+    server->setFileIdleLimit(1000);
+    server->sweepIdleFiles();
+    server->setFileIdleLimit(60000);
+    server->sweepIdleFiles();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_TRUE(peer.aborts.empty()) << "a file that had data within the limit stays";
+    }
+    EXPECT_TRUE(exists(part));
+
+    server->setFileIdleLimit(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    server->sweepIdleFiles();
+    ASSERT_TRUE(waitFor([&] { return peer.aborts.count(1) > 0; }));
+    EXPECT_EQ(peer.aborts[1], FileService::kIdle);
+    EXPECT_FALSE(exists(part));
+    EXPECT_EQ(dropped, (std::vector<std::string>{"slow.bin"}));
+    // Data after the abort is not written anywhere.
+    peer.chunk(1, std::string(10, 'y'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(exists(part));
+    EXPECT_FALSE(exists(dstFolder.path() + "/slow.bin"));
+}
+
+TEST_F(ConnectionLoopback, AFullTableRefusesWithItsOwnReasonAndCountsOnlyLiveFiles)
+{
+    TempFolder dstFolder;
+    server->setupFiles({{7, dstFolder.path()}}, nullptr, nullptr, 5);
+    auto lines = std::make_shared<NetLines>();
+    yake::logging::logger::instance().addListener(lines);
+    RawFilePeer peer(mutex, changed);
+    ASSERT_TRUE(waitFor([&] { return peer.up; }));
+    const std::uint32_t n = FileService::kMaxIncoming;
+    for (std::uint32_t id = 1; id <= n; ++id)
+        peer.begin(id, 7, "f" + std::to_string(id), 100);
+    peer.begin(n + 1, 7, "over", 100);
+    ASSERT_TRUE(waitFor([&] { return peer.aborts.count(n + 1) > 0; }));
+    yake::logging::logger::instance().removeListener(lines);
+    EXPECT_EQ(peer.aborts.size(), 1u) << "only the one beyond the table";
+    EXPECT_EQ(peer.aborts[n + 1], FileService::kTableFull);
+    bool said = false;
+    for (const auto& l : lines->lines()) {
+        EXPECT_EQ(l.find("not a plain name"), std::string::npos) << l;
+        said = said || (l.find("'over'") != std::string::npos && l.find("full") != std::string::npos);
+    }
+    EXPECT_TRUE(said) << "the log names the full table";
+
+    // A file its sender gave up frees its place; the next one is taken.
+    peer.abort(1);
+    peer.begin(n + 2, 7, "next", 100);
+    peer.chunk(n + 2, "abc");
+    ASSERT_TRUE(waitFor([&] { return peer.acks == 1; }));
+    EXPECT_EQ(peer.aborts.count(n + 2), 0u);
+    EXPECT_TRUE(exists(dstFolder.path() + "/.next.part"));
+    EXPECT_FALSE(exists(dstFolder.path() + "/.f1.part"));
+}
+
+TEST_F(PairedLoopback, FilesLargerThanTheSendQueueTakeTurnsAndArriveWholeBothWays)
+{
+    TempFolder srcFolder, dstFolder;
+    auto noise = [](int seed) {
+        std::string s(6 << 20, '\0');
+        std::uint32_t x = 2463534242u + static_cast<std::uint32_t>(seed);
+        for (auto& c : s) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            c = static_cast<char>(x);
+        }
+        return s;
+    };
+    const std::string one = noise(1), two = noise(2);
+    std::ofstream(srcFolder.path() + "/one.nvsx", std::ios::binary) << one;
+    std::ofstream(srcFolder.path() + "/two.nvsx", std::ios::binary) << two;
+    std::ofstream(dstFolder.path() + "/back.nvsx", std::ios::binary) << two;
+    std::vector<std::string> order; // first and last received progress of each file, in turn
+    auto record = [this, &order](const char* side) {
+        return [this, side, &order](const FileSRCallbackPara& p) {
+            std::lock_guard<std::mutex> lock(mutex);
+            auto& seen = progress[std::string(side) + p.fileName];
+            if (seen.empty() || p.fraction == 1.0f)
+                order.push_back(std::string(side) + p.fileName + (p.fraction == 1.0f ? " done" : " begun"));
+            seen.push_back(p.fraction);
+            changed.notify_all();
+        };
+    };
+    client->setupFiles({{14, srcFolder.path()}}, record("sent:"), record("received:"), 5);
+    server->setupFiles({{14, dstFolder.path()}}, record("sent:"), record("received:"), 5);
+    ASSERT_TRUE(client->sendEvent(CountEvent(0, 1), SendOptions()));
+    ASSERT_TRUE(waitFor([this] { return !received.empty(); }));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool paired = false;
+    while (!paired && std::chrono::steady_clock::now() < deadline) {
+        // Both files start within one step of the network thread, so that
+        // nothing of the first has gone before the second is there.
+        NetThread::instance().call([&] {
+            paired = client->sendFile("one.nvsx", 14, kAllPeers);
+            if (paired) {
+                EXPECT_TRUE(client->sendFile("two.nvsx", 14, kAllPeers));
+            }
+        });
+        if (!paired)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(paired);
+    ASSERT_TRUE(server->sendFile("back.nvsx", 14, lastPeer));
+    auto done = [this](const std::string& key) {
+        auto it = progress.find(key);
+        return it != progress.end() && !it->second.empty() && it->second.back() == 1.0f;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        return done("received:one.nvsx") && done("received:two.nvsx") && done("sent:one.nvsx") &&
+               done("sent:two.nvsx") && done("received:back.nvsx");
+    }, 30000));
+    EXPECT_EQ(fileBytes(dstFolder.path() + "/one.nvsx"), one);
+    EXPECT_EQ(fileBytes(dstFolder.path() + "/two.nvsx"), two);
+    EXPECT_EQ(fileBytes(srcFolder.path() + "/back.nvsx"), two);
+    // The second file did not wait for the whole first one.
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto at = [&](const std::string& what) { return std::find(order.begin(), order.end(), what) - order.begin(); };
+    EXPECT_LT(at("received:two.nvsx begun"), at("received:one.nvsx done"));
 }
