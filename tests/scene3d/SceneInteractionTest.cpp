@@ -592,6 +592,22 @@ TEST_F(SceneInteraction, ServerSceneEventsReachTheSceneThroughTheManager)
 
 ::testing::Environment* const sceneFolder = ::testing::AddGlobalTestEnvironment(new SceneTestFolder);
 
+// A shared scene joined as client 4, where model `id` is the server's 90:
+// the ids of what is sent go to `ids`, the messages of `kind` to `kept`.
+template <class Message>
+void shareAsNet90(I3DSceneNet& net, int id, unsigned kind, std::vector<unsigned>& ids, std::vector<Message>& kept)
+{
+    net.setSender([&ids, &kept, kind](const yake::net::NetEvent& e) {
+        ids.push_back(e.id());
+        if (e.id() == kind)
+            kept.push_back(static_cast<const Message&>(e));
+        return true;
+    });
+    net.setActive(true);
+    net.setClientId(4);
+    net.mapIds(id, 90);
+}
+
 // A drag in a shared scene sends nothing while the mouse moves; the release
 // announces the move (44 from the lock-time to the final position), then
 // frees the lock.
@@ -601,15 +617,7 @@ TEST_F(SceneInteraction, ASharedDragIsAnnouncedAtTheRelease)
     I3DSceneNet& net = scene().net();
     std::vector<collab::c2sEvtModelMoveMsg> moves;
     std::vector<unsigned> ids;
-    net.setSender([&](const yake::net::NetEvent& e) {
-        ids.push_back(e.id());
-        if (e.id() == collab::kMoveModel)
-            moves.push_back(static_cast<const collab::c2sEvtModelMoveMsg&>(e));
-        return true;
-    });
-    net.setActive(true);
-    net.setClientId(4);
-    net.mapIds(id, 90);
+    shareAsNet90(net, id, collab::kMoveModel, ids, moves);
     aimAt({0, 50, 0});
     dispatch(press(0, 500, 300));
     ASSERT_EQ(scene().dragModel, id);
@@ -655,15 +663,7 @@ TEST_F(SceneInteraction, ASharedTurnIsAnnouncedAtTheReleaseOrTakenBack)
             I3DSceneNet& net = scene().net();
             std::vector<collab::c2sEvtModelRotateMsg> turns;
             std::vector<unsigned> ids;
-            net.setSender([&](const yake::net::NetEvent& e) {
-                ids.push_back(e.id());
-                if (e.id() == collab::kRotateModel)
-                    turns.push_back(static_cast<const collab::c2sEvtModelRotateMsg&>(e));
-                return true;
-            });
-            net.setActive(true);
-            net.setClientId(4);
-            net.mapIds(id, 90);
+            shareAsNet90(net, id, collab::kRotateModel, ids, turns);
             aimAt({0, 50, 0});
             dispatch(press(0, 500, 300));
             ASSERT_EQ(scene().dragModel, id);

@@ -346,6 +346,22 @@ public:
         XDestroyImage(x);
         return image;
     }
+    // Waits (10 s at most) until more than `least` of every fourth pixel of
+    // `area` differ from `before`; `changed` tells how many did.
+    bool changesIn(const QRect& area, const QImage& before, int least, int& changed)
+    {
+        return waitUntil(
+            [&] {
+                QTest::qWait(300);
+                const QImage now = grab();
+                changed = 0;
+                for (int y = area.top(); y < area.bottom(); y += 2)
+                    for (int x = area.left(); x < area.right(); x += 2)
+                        changed += now.pixel(x, y) != before.pixel(x, y);
+                return changed > least;
+            },
+            10000);
+    }
     QString shoot(const QString& name)
     {
         QTest::qWait(400);
@@ -670,17 +686,7 @@ void twoUsersThenTheServerGoes(bool killed)
             EXPECT_GT((after - before).length(), 5) << "the table moved here";
             const QRect viewRect(view->mapToGlobal(QPoint(0, 0)), view->size());
             int changed = 0;
-            const bool seen = waitUntil(
-                [&] {
-                    QTest::qWait(300);
-                    const QImage now = other.grab();
-                    changed = 0;
-                    for (int y = viewRect.top(); y < viewRect.bottom(); y += 2)
-                        for (int x = viewRect.left(); x < viewRect.right(); x += 2)
-                            changed += now.pixel(x, y) != boBefore.pixel(x, y);
-                    return changed > 500;
-                },
-                10000);
+            const bool seen = other.changesIn(viewRect, boBefore, 500, changed);
             std::printf("pixels changed in bo's view: %d\n", changed);
             EXPECT_TRUE(seen) << "lin's drag of the table shows in bo's view";
             view->update();
@@ -735,17 +741,7 @@ void twoUsersThenTheServerGoes(bool killed)
             EXPECT_TRUE(waitUntil([&] { return scene.getModelNode(chair) == nullptr; }, 10000))
                 << "deleted here once the lock came";
             int gone = 0;
-            const bool goneThere = waitUntil(
-                [&] {
-                    QTest::qWait(300);
-                    const QImage now = other.grab();
-                    gone = 0;
-                    for (int y = viewRect.top(); y < viewRect.bottom(); y += 2)
-                        for (int x = viewRect.left(); x < viewRect.right(); x += 2)
-                            gone += now.pixel(x, y) != boBeforeDelete.pixel(x, y);
-                    return gone > 200;
-                },
-                10000);
+            const bool goneThere = other.changesIn(viewRect, boBeforeDelete, 200, gone);
             std::printf("pixels changed in bo's view by the delete: %d\n", gone);
             EXPECT_TRUE(goneThere) << "the chair goes from bo's view without other input";
             view->update();

@@ -93,7 +93,7 @@ TEST(TalkWindowsOnDisplay, BelongToTheFrameAndTakeTheKeyboard)
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display (run under xvfb-run)";
     OpenboxOnDisplay manager;
     if (!manager.running())
-        GTEST_SKIP() << "no window manager installed";
+        GTEST_SKIP() << "openbox is not installed or could not start";
     XScreenUser screen;
     ASSERT_TRUE(screen.open());
     MessageService bus;
