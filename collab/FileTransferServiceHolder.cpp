@@ -53,7 +53,7 @@ void FileTransferServiceHolder::queue(const std::string& name, bool download)
         service_->connectTransferFinished([this] { onFinished(); });
     }
     rows_.showList();
-    rows_.addTransferRow(name, "等待中....", download, 0.0f);
+    rows_.addTransferRow(name, ITransferRows::kWaitingLabel, download, 0.0f);
     if (service_->transferIdle()) {
         service_->setTransferIdle(false);
         startTransfer({name, download});

@@ -183,6 +183,7 @@ bool INetClientHost::onStart()
         failed_ = false;
         started_ = false;
     }
+    lost_ = false;
     if (!configError_.empty()) {
         logInfo(kChannel, "cannot start: " + configError_);
         return false;
@@ -206,7 +207,9 @@ bool INetClientHost::onStart()
         });
         logInfo(kChannel, "trying to connect to '" + server_.ip() + ":" + std::to_string(server_.port()) + "' ...");
         fileConnection_->connect(file_, 0, 300000);
-        serverConnection_->connect(server_, 0, 300000);
+        // A server that stops answering (killed, or gone from the network) is
+        // given up after a bounded silence, so that the user is told in time.
+        serverConnection_->connect(server_, 0, kSilentServerMs);
 
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(startTimeoutMs_);
         bool timedOut = false;
@@ -248,6 +251,7 @@ bool INetClientHost::onStart()
         events_->addConnection(serverConnection_);
         events_->addConnection(fileConnection_);
         events_->setPairing(yake::net::INetEventConnection::Pairing::Client);
+        events_->setPeerHandlers(nullptr, [this](yake::net::PeerId) { onServerLeft(); });
         events_->start();
         shared_ = std::make_shared<HandOverEventConnection>(events_, [this](Task t) { handOver(std::move(t)); });
         return true;
@@ -261,7 +265,29 @@ bool INetClientHost::onStart()
 bool INetClientHost::connected() const
 {
     auto connection = serverConnection_;
-    return connection && connection->connected();
+    return !lost_ && connection && connection->connected();
+}
+
+void INetClientHost::setConnectionLostHandler(Task handler)
+{
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    lostHandler_ = std::move(handler);
+}
+
+void INetClientHost::onServerLeft()
+{
+    if (lost_.exchange(true))
+        return;
+    logInfo(kChannel, "the connection to the server was lost.");
+    handOver([this] {
+        Task handler;
+        {
+            std::lock_guard<std::mutex> lock(queueMutex_);
+            handler = lostHandler_;
+        }
+        if (handler)
+            handler();
+    });
 }
 
 bool INetClientHost::reconnectIfDropped()

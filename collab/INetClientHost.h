@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -53,6 +54,14 @@ public:
 
     /// True while the event connection to the server is up.
     bool connected() const;
+    /// Runs (handed over, once per start) when the event connection that had
+    /// come up goes: the server closed it or stopped answering.
+    void setConnectionLostHandler(Task handler);
+    /// The event connection came up and has gone since (until the next start).
+    bool connectionLost() const { return lost_; }
+    /// How long a server that stopped answering is waited for before the event
+    /// connection counts as lost.
+    static constexpr std::uint32_t kSilentServerMs = 10000;
     /// The server drops a connection that has not logged in within its login
     /// window: before a login or registration, a running host whose connection
     /// went is started again. True when the host is connected afterwards.
@@ -74,6 +83,7 @@ protected:
 
 private:
     void onEvent(const EventPtr& event, yake::net::ChannelId channel, yake::net::PeerId peer);
+    void onServerLeft();
     void handOver(Task task);
     void releaseConnections();
 
@@ -91,6 +101,8 @@ private:
     std::condition_variable changed_;
     bool failed_ = false;
     bool started_ = false;
+    std::atomic<bool> lost_{false};
+    Task lostHandler_;
 
     std::mutex queueMutex_;
     HandOver handOver_;

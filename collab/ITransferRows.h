@@ -9,6 +9,9 @@ namespace collab {
 /// headless table.
 class ITransferRows {
 public:
+    /// The label of a queued row until its transfer names it.
+    static constexpr const char* kWaitingLabel = "等待中....";
+
     virtual ~ITransferRows() = default;
 
     virtual void showList() = 0;
@@ -18,8 +21,9 @@ public:
     virtual void setRowProgress(const std::string& name, float value) = 0;
     /// Stores the status label without marking; nothing without a row.
     virtual void setRowLabel(const std::string& name, const std::string& text) = 0;
-    /// Stores the status label and marks the row changed (a failure is shown
-    /// even when its progress does not move).
+    /// Shows the failure text after what names the row ("NAME 上传失败") and
+    /// marks the row changed (a failure is shown even when its progress does
+    /// not move).
     virtual void setRowFailed(const std::string& name, const std::string& text) = 0;
 };
 

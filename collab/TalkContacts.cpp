@@ -70,6 +70,12 @@ TalkContacts::Outcome TalkContacts::apply(const yake::net::NetEvent& event,
     return out;
 }
 
+void TalkContacts::dropAll()
+{
+    contacts_.clear();
+    connected_ = 0;
+}
+
 bool TalkContacts::firstWaiting(std::int32_t& client) const
 {
     if (waiting_.empty())

@@ -52,6 +52,8 @@ public:
     std::int32_t ownId() const { return ownId_; }
     std::int32_t publicOwnId() const { return publicOwnId_; }
     int connectedCount() const { return connected_; }
+    /// The server is gone: every contact leaves at once (waiting lines stay).
+    void dropAll();
     /// A public line is sent only when another client is connected.
     bool sendsPublic() const { return connected_ >= 1; }
 

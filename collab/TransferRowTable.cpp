@@ -58,7 +58,7 @@ void TransferRowTable::setRowLabel(const std::string& name, const std::string& t
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = rows_.find(name);
     if (it != rows_.end())
-        it->second.statusLabel = text;
+        it->second.label = it->second.statusLabel = text;
 }
 
 void TransferRowTable::setRowFailed(const std::string& name, const std::string& text)
@@ -67,7 +67,11 @@ void TransferRowTable::setRowFailed(const std::string& name, const std::string& 
     auto it = rows_.find(name);
     if (it == rows_.end())
         return;
-    it->second.statusLabel = text;
+    // With several transfers in the list, the failed one must stay known: a
+    // row not named yet shows its resource's name.
+    const std::string& label = it->second.label;
+    const bool named = !label.empty() && label != kWaitingLabel;
+    it->second.statusLabel = (named ? label : name) + " " + text;
     it->second.changed = true;
 }
 

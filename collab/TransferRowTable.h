@@ -17,7 +17,7 @@ namespace collab {
 class TransferRowTable : public ITransferRows {
 public:
     struct TransferRow {
-        std::string label;
+        std::string label; // what names the row (its caption once known)
         bool download = false;
         int item = 0;
         float progress = 0.0f;

@@ -231,7 +231,7 @@ void I3DScene::onRotateDrag(IInputMsg& m)
         return;
     const Quaternion q = tiltMode ? rotateNode(node, false, static_cast<float>(dy) / 400 * 360)
                                   : rotateNode(node, true, static_cast<float>(dx) / 600 * 360);
-    net_.sendRotate(dragModel, true, q);
+    net_.sendRotate(dragModel, false, q); // recorded; the release announces it
     afterModelMoved(node);
 }
 

@@ -399,6 +399,11 @@ void CDomivoApp::ExitInstance()
         collab::sendLogOut(*logIn_);
         step("logout");
     }
+    // The host outlives this object: what the network brings from now on
+    // (a server that goes, say) must not be posted to the context that goes
+    // with it.
+    if (handOverContext_)
+        collab::getNetClientHost().setHandOver({});
     if (hooks_.destroySceneManager) {
         hooks_.destroySceneManager();
         step("scene manager deleted");

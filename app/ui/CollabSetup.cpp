@@ -3,14 +3,19 @@
 
 #include "app/ui/CDomivoApp.h"
 #include "app/ui/CMainFrame.h"
+#include "collab/ILogInNetService.h"
 #include "collab/INetClientHost.h"
 #include "collab/ISceneNetService.h"
 #include "collab/ITalkNetService.h"
 #include "collab/ui/CInputTempUserName.h"
 #include "collab/ui/CTalkDlg.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win_gui/DialogRunner.h"
+#include "resource_library/ui/CStorageDlg.h"
 #include "scene3d/I3DScene.h"
 #include "scene3d/ISceneMag.h"
+
+#include <QPointer>
 
 #include <memory>
 
@@ -35,10 +40,14 @@ void registerTalkBacklog()
     collab::addNetService(collab::getNetClientHost(), backlog(), "talkbacklog");
 }
 
-void linkCollaborationCommands(CMainFrame& frame, ISceneMag& scenes)
+void linkCollaborationCommands(CMainFrame& frame, ISceneMag& scenes, OnlineCheck online)
 {
     frame.hooks().collaborating = [&scenes] { return scenes.collaborating; };
-    frame.setCommandHandler(ID_PREPARE_COLLABORATION, [&frame, &scenes] {
+    frame.setCommandHandler(ID_PREPARE_COLLABORATION, [&frame, &scenes, online] {
+        if (online && !online()) {
+            win::messageBox(CStorageDlg::kOffline);
+            return;
+        }
         if (scenes.collaborating)
             scenes.leaveCollaboration();
         CInputTempUserName dialog(&frame);
@@ -50,6 +59,15 @@ void linkCollaborationCommands(CMainFrame& frame, ISceneMag& scenes)
         scenes.collaborating = true;
     });
     frame.setCommandHandler(ID_LEAVE_COLLABORATION, [&scenes] { scenes.leaveCollaboration(); });
+}
+
+void endCollaborationOnLoss(CMainFrame& frame, ISceneMag& scenes)
+{
+    collab::logInfo("ClientHost", "shared editing ended: the server connection was lost.");
+    scenes.leaveCollaboration();
+    if (auto* panel = dynamic_cast<CTalkDlg*>(frame.talkPanel()))
+        panel->dropAllContacts();
+    win::messageBox(kConnectionLostText, kConnectionLostCaption);
 }
 
 void startSceneService(ISceneMag& scenes)
@@ -74,7 +92,9 @@ void installCollaboration(CDomivoApp& app)
 {
     chainHook(app.hooks().createSceneManager, [](CMainFrame& frame) {
         if (ISceneMag* scenes = ISceneMag::getInstance())
-            linkCollaborationCommands(frame, *scenes);
+            linkCollaborationCommands(frame, *scenes, [] {
+                return !collab::getCurrentUserName().empty() && collab::getNetClientHost().connected();
+            });
     });
     chainHook(app.hooks().onLogInOk, [](CMainFrame& frame) {
         ISceneMag* scenes = ISceneMag::getInstance();
@@ -82,5 +102,11 @@ void installCollaboration(CDomivoApp& app)
             startSceneService(*scenes);
         if (!frame.talkPanel())
             createTalkPanel(frame);
+        QPointer<CMainFrame> alive(&frame);
+        collab::getNetClientHost().setConnectionLostHandler([alive] {
+            ISceneMag* scenes = ISceneMag::getInstance();
+            if (alive && scenes)
+                endCollaborationOnLoss(*alive, *scenes);
+        });
     });
 }

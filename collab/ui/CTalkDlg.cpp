@@ -5,6 +5,7 @@
 #include "platform/win/MessageBox.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,7 +51,7 @@ CTalkDlg::CTalkDlg(QWidget* parent, ServiceFactory factory, ServiceStart start)
     public_ = new CShareTalkDlg(this);
     public_->move(1024 - public_->width(), 718 - public_->height());
     public_->setSender([this](const yake::net::NetEvent& e) { return send(e); });
-    public_->show();
+    // Shown with the panel: by then the main window is there to own it.
 }
 
 CTalkDlg::~CTalkDlg() = default;
@@ -76,9 +77,14 @@ void CTalkDlg::paintEvent(QPaintEvent* event)
 
 void CTalkDlg::showEvent(QShowEvent* event)
 {
+    talk::ownByMainWindow(*this);
     QDialog::showEvent(event);
+    if (public_ && !publicShown_) {
+        publicShown_ = true;
+        public_->show();
+    }
     // The public chat belongs to the panel: it stays above what the panel is
-    // shown over (the frame is shown after the chat was made).
+    // shown over.
     if (public_ && public_->isVisible())
         public_->raise();
 }
@@ -163,16 +169,30 @@ void CTalkDlg::onNetEvent(unsigned id, const yake::net::NetEvent& event)
         break;
     case Outcome::ContactLeft:
         rebuildList();
-        if (CP2PTalkDlg* chat = privateChat(out.client)) {
-            privates_.erase(out.client);
-            chat->hide();
-            chat->deleteLater();
-        }
+        closePrivateChat(out.client);
         public_->connectedCount = contacts_.connectedCount();
         break;
     case Outcome::Nothing:
         break;
     }
+}
+
+void CTalkDlg::closePrivateChat(std::int32_t client)
+{
+    if (CP2PTalkDlg* chat = privateChat(client)) {
+        privates_.erase(client);
+        chat->hide();
+        chat->deleteLater();
+    }
+}
+
+void CTalkDlg::dropAllContacts()
+{
+    contacts_.dropAll();
+    rebuildList();
+    while (!privates_.empty())
+        closePrivateChat(privates_.begin()->first);
+    public_->connectedCount = contacts_.connectedCount();
 }
 
 void CTalkDlg::OnPin()
@@ -187,8 +207,7 @@ void CTalkDlg::OnPin()
 
 void CTalkDlg::OnPublic()
 {
-    public_->show();
-    public_->raise();
+    talk::openForTyping(*public_, *public_->edit());
 }
 
 void CTalkDlg::OnWaiting()
@@ -218,7 +237,6 @@ void CTalkDlg::openChat(std::int32_t client, bool fromButton)
     }
     for (const std::string& line : contacts_.takeWaiting(client, fromButton))
         chat->list()->addLine(QString::fromStdString(line));
-    chat->show();
-    chat->raise();
+    talk::openForTyping(*chat, *chat->edit());
     waitingButton_->setText(QString::fromUtf8(contacts_.buttonCaption().c_str()));
 }

@@ -43,6 +43,9 @@ public:
 
     // 81 to 84 of the server; other ids are ignored.
     void onNetEvent(unsigned id, const yake::net::NetEvent& event);
+    // The connection to the server is gone: the list empties and the
+    // private chats close, as if every contact had left.
+    void dropAllContacts();
 
     // Button 1000: auto-hide on ("固定") or off ("隐藏").
     void OnPin();
@@ -75,6 +78,7 @@ private:
     bool send(const yake::net::NetEvent& event) const;
     void openChat(std::int32_t client, bool fromButton);
     void rebuildList();
+    void closePrivateChat(std::int32_t client);
 
     collab::TalkContacts contacts_;
     QListWidget* list_;
@@ -83,6 +87,7 @@ private:
     CShareTalkDlg* public_ = nullptr;
     std::map<std::int32_t, CP2PTalkDlg*> privates_;
     bool pinned_ = false;
+    bool publicShown_ = false; // at the panel's first show
     bool serviceStarted_ = false;
     ServiceFactory factory_;
     ServiceStart start_;

@@ -11,9 +11,38 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QVBoxLayout>
 
 namespace talk {
+
+namespace {
+
+QWindow* mainWindowOf(const QWidget& window)
+{
+    QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+    while (owner && owner->parentWidget())
+        owner = owner->parentWidget()->window();
+    return owner ? owner->windowHandle() : nullptr;
+}
+
+} // namespace
+
+void ownByMainWindow(QWidget& window)
+{
+    QWindow* owner = mainWindowOf(window);
+    QWindow* own = window.windowHandle();
+    if (owner && own && own->transientParent() != owner)
+        own->setTransientParent(owner);
+}
+
+void openForTyping(QWidget& window, QLineEdit& input)
+{
+    window.show();
+    window.raise();
+    window.activateWindow();
+    input.setFocus(Qt::ActiveWindowFocusReason);
+}
 
 EdgeHider::EdgeHider(QWidget& window, int tickMs)
     : window_(window), timer_(new QTimer(&window)), slide_(new QTimer(&window))
@@ -132,6 +161,12 @@ CShareTalkDlg::CShareTalkDlg(QWidget* parent)
     hider_.start();
 }
 
+void CShareTalkDlg::showEvent(QShowEvent* event)
+{
+    talk::ownByMainWindow(*this);
+    QDialog::showEvent(event);
+}
+
 void CShareTalkDlg::OnSend()
 {
     const QString text = edit_->text();
@@ -163,6 +198,12 @@ CP2PTalkDlg::CP2PTalkDlg(QWidget* parent, talk::Sender sender, std::int32_t own,
     layout->addLayout(row);
     resize(320, 240);
     edit_->setFocus(); // typing goes to the input when the window opens
+}
+
+void CP2PTalkDlg::showEvent(QShowEvent* event)
+{
+    talk::ownByMainWindow(*this);
+    QDialog::showEvent(event);
 }
 
 void CP2PTalkDlg::OnSend()

@@ -21,6 +21,15 @@ namespace talk {
 // False when nothing was sent.
 using Sender = std::function<bool(const yake::net::NetEvent&)>;
 
+// The talk windows belong to the program's main window (the top-most
+// ancestor): each is shown as its transient, so that the window manager keeps
+// it above that window and brings it to the front with it. Called before a
+// talk window is mapped (its show event); nothing while the main window has
+// no native window yet.
+void ownByMainWindow(QWidget& window);
+// Shows a chat window in front, active, with the keyboard in its input.
+void openForTyping(QWidget& window, QLineEdit& input);
+
 // A window that slides to the screen edge it was left at when the cursor
 // leaves it and back when the cursor returns. The timer ticks read the cursor;
 // a slide back is ten moves 10 ms apart.
@@ -78,6 +87,9 @@ public:
     int connectedCount = 0;
     std::int32_t ownId = 0;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     CTalkMsgListBox* list_;
     QLineEdit* edit_;
@@ -101,6 +113,9 @@ public:
     QLineEdit* edit() const { return edit_; }
     std::int32_t contact() const { return contact_; }
     std::int32_t ownId = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     CTalkMsgListBox* list_;

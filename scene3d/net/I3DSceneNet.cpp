@@ -116,7 +116,9 @@ int I3DSceneNet::tryLock(int id)
 int I3DSceneNet::checkEditable(int id) const
 {
     const ModelNetRecord* r = record(id);
-    if (!r)
+    // Out of shared editing (left, or the server gone) the records are of
+    // the past session: another client's lock no longer holds the model.
+    if (!r || !active_)
         return 1;
     return r->state == ModelNetRecord::Refused || r->state == ModelNetRecord::HeldElsewhere ? -1 : 1;
 }

@@ -197,6 +197,7 @@ void SceneNetEvents::handle(I3DSceneNet& net, INetScene& scene, unsigned id, con
         if (net.localIdOf(m.netId, local)) {
             scene.removeModel(local);
             net.forgetModel(local);
+            scene.redraw();
         } else {
             scene.markPendingRemoved(m.netId);
         }

@@ -189,7 +189,7 @@ TEST_F(FileTransferServiceTest, QueueRunsOneAtATimeAndFailuresMoveItOn)
     answer71("m1.mesh", {"m1.mesh"}); // packing fails
     EXPECT_EQ(finished, 1);
     rows.tick();
-    EXPECT_EQ(rows.cells()[0][0], "上传失败");
+    EXPECT_EQ(rows.cells()[0][0], "椅子 上传失败") << "the failure after the row's label";
     EXPECT_EQ(conn.last<collab::c2sSendFileRequestMsg>(70)->names, (std::vector<std::string>{"p1.jpg"}));
     EXPECT_EQ(holder->waiting(), 0u);
 }
@@ -280,7 +280,7 @@ TEST_F(FileTransferServiceTest, OfferNamingNothingFailsTheDownload)
     offer(0, "gone.mesh", "gone.mesh", {}, {});
     EXPECT_EQ(finished, 1);
     rows.tick();
-    EXPECT_EQ(row("gone.mesh").statusLabel, "下载失败");
+    EXPECT_EQ(row("gone.mesh").statusLabel, "gone.mesh 下载失败");
 }
 
 TEST_F(FileTransferServiceTest, SceneDownloadWaitsForItsDependency)
@@ -338,7 +338,7 @@ TEST_F(FileTransferServiceTest, UnreadablePackageFailsAndRegistersNothing)
     conn.receivedCb({"m2.nvsx", 1.0f});
     EXPECT_EQ(finished, 1);
     rows.tick();
-    EXPECT_EQ(row("m2.mesh").statusLabel, "下载失败");
+    EXPECT_EQ(row("m2.mesh").statusLabel, "沙发 下载失败");
 }
 
 TEST_F(FileTransferServiceTest, SilentOrStalledServerFailsTheTransfer)
@@ -351,7 +351,7 @@ TEST_F(FileTransferServiceTest, SilentOrStalledServerFailsTheTransfer)
     now += std::chrono::seconds(2);
     service().checkTimeouts(now);
     EXPECT_EQ(finished, 1);
-    EXPECT_EQ(row("m2.mesh").statusLabel, "下载失败");
+    EXPECT_EQ(row("m2.mesh").statusLabel, "m2.mesh 下载失败") << "not named yet: the resource's name";
     // The upload started next: answered, then no progress for a minute.
     answer71("p1.jpg", {"p1.jpg"});
     conn.sentCb({"p1.nvsx", 0.25f});
@@ -361,7 +361,7 @@ TEST_F(FileTransferServiceTest, SilentOrStalledServerFailsTheTransfer)
     now += std::chrono::seconds(2);
     service().checkTimeouts(now);
     EXPECT_EQ(finished, 2);
-    EXPECT_EQ(row("p1.jpg").statusLabel, "上传失败");
+    EXPECT_EQ(row("p1.jpg").statusLabel, "p1.jpg 上传失败");
     EXPECT_FLOAT_EQ(row("p1.jpg").progress, 0.25f); // kept
     conn.sentCb({"p1.nvsx", 1.0f}); // too late: nothing more
     EXPECT_EQ(finished, 2);

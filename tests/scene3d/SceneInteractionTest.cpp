@@ -592,6 +592,22 @@ TEST_F(SceneInteraction, ServerSceneEventsReachTheSceneThroughTheManager)
 
 ::testing::Environment* const sceneFolder = ::testing::AddGlobalTestEnvironment(new SceneTestFolder);
 
+// A shared scene joined as client 4, where model `id` is the server's 90:
+// the ids of what is sent go to `ids`, the messages of `kind` to `kept`.
+template <class Message>
+void shareAsNet90(I3DSceneNet& net, int id, unsigned kind, std::vector<unsigned>& ids, std::vector<Message>& kept)
+{
+    net.setSender([&ids, &kept, kind](const yake::net::NetEvent& e) {
+        ids.push_back(e.id());
+        if (e.id() == kind)
+            kept.push_back(static_cast<const Message&>(e));
+        return true;
+    });
+    net.setActive(true);
+    net.setClientId(4);
+    net.mapIds(id, 90);
+}
+
 // A drag in a shared scene sends nothing while the mouse moves; the release
 // announces the move (44 from the lock-time to the final position), then
 // frees the lock.
@@ -601,15 +617,7 @@ TEST_F(SceneInteraction, ASharedDragIsAnnouncedAtTheRelease)
     I3DSceneNet& net = scene().net();
     std::vector<collab::c2sEvtModelMoveMsg> moves;
     std::vector<unsigned> ids;
-    net.setSender([&](const yake::net::NetEvent& e) {
-        ids.push_back(e.id());
-        if (e.id() == collab::kMoveModel)
-            moves.push_back(static_cast<const collab::c2sEvtModelMoveMsg&>(e));
-        return true;
-    });
-    net.setActive(true);
-    net.setClientId(4);
-    net.mapIds(id, 90);
+    shareAsNet90(net, id, collab::kMoveModel, ids, moves);
     aimAt({0, 50, 0});
     dispatch(press(0, 500, 300));
     ASSERT_EQ(scene().dragModel, id);
@@ -630,4 +638,63 @@ TEST_F(SceneInteraction, ASharedDragIsAnnouncedAtTheRelease)
     EXPECT_EQ(ids.back(), collab::kLockRequest) << "the unlock follows";
     net.setSender(nullptr);
     net.setActive(false);
+}
+
+// A turn in a shared scene (R held, or the turn or tilt mode of the menu) is
+// recorded while the mouse moves and announced at the release (46 with the
+// final orientation, then the unlock); when the lock is refused instead, the
+// model is turned back.
+TEST_F(SceneInteraction, ASharedTurnIsAnnouncedAtTheReleaseOrTakenBack)
+{
+    struct Case {
+        const char* name;
+        bool turnMode, tiltMode;
+        std::initializer_list<int> keys;
+    };
+    const Case cases[] = {
+        {"R held", false, false, {'R'}},
+        {"turn mode", true, false, {}},
+        {"tilt mode", false, true, {}},
+    };
+    for (const Case& c : cases) {
+        for (const bool granted : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (granted ? ", granted" : ", refused"));
+            const int id = addBox({0, 50, 0});
+            I3DSceneNet& net = scene().net();
+            std::vector<collab::c2sEvtModelRotateMsg> turns;
+            std::vector<unsigned> ids;
+            shareAsNet90(net, id, collab::kRotateModel, ids, turns);
+            aimAt({0, 50, 0});
+            dispatch(press(0, 500, 300));
+            ASSERT_EQ(scene().dragModel, id);
+            if (granted)
+                mag.onNetEvent(collab::kLockResult, collab::s2cEvtModelLockResultMsg(4, 90, true));
+            scene().turnMode = c.turnMode;
+            scene().tiltMode = c.tiltMode;
+            dispatch(moveMsg(560, 340, {0}, c.keys));
+            dispatch(moveMsg(620, 380, {0}, c.keys));
+            yake::math::Quaternion turned;
+            scene().getModelOrientation(id, turned);
+            EXPECT_LT(std::fabs(turned.w), 0.99f) << "turned on this screen";
+            EXPECT_EQ(ids, std::vector<unsigned>{collab::kLockRequest}) << "nothing while the mouse moves";
+            dispatch(releaseMsg(0, 620, 380));
+            scene().turnMode = scene().tiltMode = false;
+            if (granted) {
+                ASSERT_EQ(turns.size(), 1u);
+                EXPECT_EQ(turns[0].netId, 90);
+                EXPECT_NEAR(std::fabs(turns[0].orientation.dot(turned)), 1.0f, 1e-5f) << "the final orientation";
+                EXPECT_EQ(ids.back(), collab::kLockRequest) << "the unlock follows";
+            } else {
+                EXPECT_TRUE(turns.empty()) << "nothing before the answer";
+                mag.onNetEvent(collab::kLockResult, collab::s2cEvtModelLockResultMsg(4, 90, false));
+                yake::math::Quaternion back;
+                scene().getModelOrientation(id, back);
+                EXPECT_NEAR(std::fabs(back.w), 1.0f, 1e-4f) << "turned back when refused";
+                EXPECT_TRUE(turns.empty());
+            }
+            net.setSender(nullptr);
+            net.setActive(false);
+            scene().removeModel(id);
+        }
+    }
 }

@@ -24,6 +24,8 @@ public:
     /// as from waitpid, or -1 when it had to be killed.
     int stop(int timeoutMs = 5000);
     bool running() const { return pid_ > 0; }
+    /// The server's process id (-1 when none runs), for a test that kills it.
+    pid_t pid() const { return pid_; }
     /// The waitpid status of a server that ended during start (-1 otherwise).
     int earlyExitStatus() const { return earlyStatus_; }
     /// Everything the server wrote to stdout so far (read by start and stop).

@@ -1,11 +1,16 @@
-// Two users against the loopback server: "lin" is the program in this test
-// process; "bo" is a nestiva process with its own HOME, XDG_RUNTIME_DIR and
-// working folder on an X display of its own (a second Xvfb), driven only
-// through XTest there. Each contact panel lists the other; public lines go
-// both ways; bo's private line waits behind "new message" here, then opens
-// its window; both prepare shared editing with one password (32861) and open
-// the fixture scene sample_room.xml as a drop does; the table dragged here
-// moves on bo's screen. Screenshots of both displays go to <build>/screenshots/collab_*.
+// Two users against the loopback server, each display with a window
+// manager: "lin" is the program in this test process; "bo" is a nestiva
+// process with its own HOME, XDG_RUNTIME_DIR and working folder on an X
+// display of its own (a second Xvfb), driven only through XTest there. Each
+// contact panel lists the other; public lines go both ways; bo's private line
+// waits behind "new message", then opens its window; both prepare shared
+// editing with one password (32861) and open the fixture scene
+// sample_room.xml as a drop does; the table dragged here moves on bo's
+// screen, bo's turn of it with R held shows here, a chair deleted here goes
+// from bo's screen; the contact panels stay in front of their frames; then
+// the server stops (cleanly, or killed) and both programs say so once, keep
+// the scene, list nobody and answer network commands with the offline text.
+// Screenshots of both displays go to <build>/screenshots/collab_*.
 #include <gtest/gtest.h>
 
 #include "ProgramOnDisplay.h"
@@ -14,6 +19,7 @@
 #include "app/ui/CDomivoApp.h"
 #include "app/ui/CDomivoView.h"
 #include "app/ui/CMainFrame.h"
+#include "app/ui/CollabSetup.h"
 #include "app/ui/LibraryPanelSetup.h"
 #include "app/WorkingFolder.h"
 #include "collab/ui/CInputTempUserName.h"
@@ -30,10 +36,12 @@
 #include "scene3d/ISceneMag.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestServerAddress.h"
+#include "tools/collab_server/ServerProcess.h"
 
 #include <OgreCamera.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -46,6 +54,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include "OpenboxOnDisplay.h"
 
 #include <cmath>
 #include <csignal>
@@ -177,7 +186,15 @@ public:
             XCloseDisplay(display_);
         server_.stop();
     }
+    // XTest on a display that runs already (this process's own).
+    bool open(const std::string& name)
+    {
+        name_ = name;
+        display_ = XOpenDisplay(name.c_str());
+        return display_ != nullptr;
+    }
     const std::string& name() const { return name_; }
+    Display* display() const { return display_; }
 
     void pointerTo(QPoint p)
     {
@@ -218,6 +235,34 @@ public:
         button(false);
         QTest::qWait(300);
     }
+    void keyHeld(KeySym sym, bool down)
+    {
+        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, sym), down ? True : False, 0);
+        XFlush(display_);
+        QTest::qWait(60);
+    }
+    void move(Window w, QPoint to)
+    {
+        XMoveWindow(display_, w, to.x(), to.y());
+        XFlush(display_);
+        QTest::qWait(500);
+    }
+    // Asks the window manager to maximise `w`, as the title bar's button does.
+    void maximise(Window w)
+    {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(display_, "_NET_WM_STATE", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 1; // add
+        e.xclient.data.l[1] = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+        e.xclient.data.l[2] = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+        e.xclient.data.l[3] = 1; // from an application
+        XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XFlush(display_);
+        QTest::qWait(500);
+    }
     void key(KeySym sym)
     {
         const KeyCode code = XKeysymToKeycode(display_, sym);
@@ -238,10 +283,23 @@ public:
         Window window;
         QRect rect;
     };
-    // The mapped top-level windows, bottom to top.
+    // The mapped top-level windows, bottom to top: the program's own windows
+    // (not the window manager's frames around them) where one manages them.
     std::vector<Top> windows()
     {
         std::vector<Top> out;
+        const std::vector<Window> managed = managedStacking(display_);
+        if (!managed.empty()) {
+            for (Window w : managed) {
+                XWindowAttributes a;
+                int x = 0, y = 0;
+                Window child = 0;
+                if (XGetWindowAttributes(display_, w, &a) && a.map_state == IsViewable && a.width > 1 &&
+                    XTranslateCoordinates(display_, w, DefaultRootWindow(display_), 0, 0, &x, &y, &child))
+                    out.push_back({w, QRect(x, y, a.width, a.height)});
+            }
+            return out;
+        }
         Window root = 0, parent = 0, *children = nullptr;
         unsigned n = 0;
         if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &n))
@@ -274,12 +332,6 @@ public:
                 found = t;
         return found.window != 0;
     }
-    void place(Window w, QRect r)
-    {
-        XMoveResizeWindow(display_, w, r.x(), r.y(), r.width(), r.height());
-        XFlush(display_);
-        QTest::qWait(800);
-    }
     QImage grab()
     {
         const int w = DisplayWidth(display_, DefaultScreen(display_));
@@ -293,6 +345,22 @@ public:
                 image.setPixel(col, y, 0xff000000u | static_cast<unsigned>(XGetPixel(x, col, y)));
         XDestroyImage(x);
         return image;
+    }
+    // Waits (10 s at most) until more than `least` of every fourth pixel of
+    // `area` differ from `before`; `changed` tells how many did.
+    bool changesIn(const QRect& area, const QImage& before, int least, int& changed)
+    {
+        return waitUntil(
+            [&] {
+                QTest::qWait(300);
+                const QImage now = grab();
+                changed = 0;
+                for (int y = area.top(); y < area.bottom(); y += 2)
+                    for (int x = area.left(); x < area.right(); x += 2)
+                        changed += now.pixel(x, y) != before.pixel(x, y);
+                return changed > least;
+            },
+            10000);
     }
     QString shoot(const QString& name)
     {
@@ -353,14 +421,31 @@ QPoint centreOf(QWidget* w)
     return w->mapToGlobal(w->rect().center());
 }
 
-} // namespace
+// How many lines of bo's log hold `text`.
+int linesWith(const fs::path& log, const std::string& text)
+{
+    std::ifstream in(log);
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+        n += line.find(text) != std::string::npos;
+    return n;
+}
 
-TEST(CollabScreens, TwoUsersTalkAndEditOneScene)
+// The whole session; the server goes at the end, killed or stopped.
+void twoUsersThenTheServerGoes(bool killed)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display (run under xvfb-run)";
     ASSERT_EQ(::access("/usr/bin/Xvfb", X_OK), 0) << "needs Xvfb for the second user's display";
-    on_display::LoopbackServer server;
-    ASSERT_TRUE(server.start());
+    ASSERT_EQ(::access("/usr/bin/openbox", X_OK), 0) << "needs openbox on both displays";
+    const std::string tag = killed ? "killed" : "stopped";
+    TempFolder accounts;
+    collab_server::ServerProcess server;
+    ASSERT_TRUE(server.start(std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva_collab_server",
+                             {"--address", kTestServerIp, "--data", accounts.path()}, 10000, true));
+    OpenboxOnDisplay linManager;
+    ASSERT_TRUE(linManager.running());
+    OtherDisplay linScreen;
+    ASSERT_TRUE(linScreen.open(std::getenv("DISPLAY")));
 
     // bo: HOME, runtime and working folder of his own; his account first.
     TempFolder boRoot;
@@ -377,6 +462,8 @@ TEST(CollabScreens, TwoUsersTalkAndEditOneScene)
     ASSERT_EQ(std::system(registerBo.c_str()), 0);
     OtherDisplay other;
     ASSERT_TRUE(other.start());
+    OpenboxOnDisplay boManager(other.name());
+    ASSERT_TRUE(boManager.running());
 
     std::vector<std::string> messages;
     on_display::recordMessages(messages);
@@ -460,8 +547,23 @@ TEST(CollabScreens, TwoUsersTalkAndEditOneScene)
                             t.rect.height());
             ASSERT_TRUE(frameShown);
             QTest::qWait(1500);
-            // bo's frame where ours is: the same layout on the same screen size.
-            other.place(boFrame.window, frame.geometry());
+            // bo's frame where ours is: both maximised by the window manager on
+            // screens of one size.
+            linScreen.maximise(static_cast<Window>(frame.winId()));
+            other.maximise(boFrame.window);
+            const bool sameFrames = waitUntil(
+                [&] {
+                    for (const auto& t : other.windows())
+                        if (t.window == boFrame.window)
+                            boFrame = t;
+                    return frame.isMaximized() && boFrame.rect == QRect(frame.mapToGlobal(QPoint(0, 0)), frame.size());
+                },
+                10000);
+            ASSERT_TRUE(sameFrames) << "bo's frame " << boFrame.rect.x() << "," << boFrame.rect.y() << " "
+                                    << boFrame.rect.width() << "x" << boFrame.rect.height() << ", ours "
+                                    << frame.mapToGlobal(QPoint(0, 0)).x() << "," << frame.mapToGlobal(QPoint(0, 0)).y()
+                                    << " " << frame.width() << "x" << frame.height();
+            QTest::qWait(1000);
             OtherDisplay::Top boTalk{};
             ASSERT_TRUE(other.find(talk->size(), boTalk)) << "bo's contact panel";
             shoot("collab_1_lin_lists_bo");
@@ -584,26 +686,148 @@ TEST(CollabScreens, TwoUsersTalkAndEditOneScene)
             EXPECT_GT((after - before).length(), 5) << "the table moved here";
             const QRect viewRect(view->mapToGlobal(QPoint(0, 0)), view->size());
             int changed = 0;
-            const bool seen = waitUntil(
-                [&] {
-                    QTest::qWait(300);
-                    const QImage now = other.grab();
-                    changed = 0;
-                    for (int y = viewRect.top(); y < viewRect.bottom(); y += 2)
-                        for (int x = viewRect.left(); x < viewRect.right(); x += 2)
-                            changed += now.pixel(x, y) != boBefore.pixel(x, y);
-                    return changed > 500;
-                },
-                10000);
+            const bool seen = other.changesIn(viewRect, boBefore, 500, changed);
             std::printf("pixels changed in bo's view: %d\n", changed);
             EXPECT_TRUE(seen) << "lin's drag of the table shows in bo's view";
             view->update();
             shoot("collab_5_lin_model_moved");
             other.shoot("collab_5_bo_sees_it_moved");
 
-            // 7. bo quits: he leaves lin's contact panel.
-            nestiva.stop();
-            EXPECT_TRUE(waitUntil([&] { return contactNames(*talk).isEmpty(); }, 40000));
+            // 7. bo turns the table with R held; the turn shows here. First he
+            // moves his public chat off the table, down to the screen's corner.
+            OtherDisplay::Top boPublic{};
+            ASSERT_TRUE(other.find(publicChat->size(), boPublic)) << "bo's public chat";
+            other.move(boPublic.window, QPoint(960, 760));
+            yake::math::Quaternion facing;
+            scene.getModelOrientation(table, facing);
+            // A point of the table's top that no chair hides (the same camera
+            // on both screens).
+            QPoint tableInView(-1, -1);
+            for (int dz = 0; dz <= 60 && tableInView.x() < 0; dz += 10)
+                for (int dx = -60; dx <= 60 && tableInView.x() < 0; dx += 10) {
+                    const QPoint p = toView(scene, after + yake::math::Vector3(float(dx), 72, float(dz)));
+                    if (scene.pickModel(p.x(), p.y()) == table)
+                        tableInView = p;
+                }
+            ASSERT_GE(tableInView.x(), 0) << "a free point of the table";
+            const QPoint tableOnScreen = view->mapToGlobal(tableInView);
+            other.keyHeld(XK_r, true);
+            other.drag(tableOnScreen, tableOnScreen + QPoint(150, 0));
+            other.keyHeld(XK_r, false);
+            const bool turned = waitUntil(
+                [&] {
+                    yake::math::Quaternion now;
+                    scene.getModelOrientation(table, now);
+                    return std::fabs(now.dot(facing)) < 0.99f;
+                },
+                10000);
+            EXPECT_TRUE(turned) << "bo's turn of the table shows in lin's view";
+            yake::math::Vector3 stayed;
+            scene.getModelPosition(table, stayed);
+            EXPECT_LT((stayed - after).length(), 1) << "turned, not moved";
+            view->update();
+            shoot("collab_6_lin_sees_bo_turn");
+            other.shoot("collab_6_bo_turned_the_table");
+
+            // 8. lin deletes a chair; it goes from bo's screen without other input.
+            int chair = -1;
+            for (const auto& named : scene.net().modelNames())
+                if (named.first.rfind("chair", 0) == 0)
+                    chair = named.second;
+            ASSERT_GE(chair, 0) << "a chair of the sample scene";
+            QTest::qWait(1000);
+            const QImage boBeforeDelete = other.grab();
+            scene.deleteSelectedModel(chair);
+            EXPECT_TRUE(waitUntil([&] { return scene.getModelNode(chair) == nullptr; }, 10000))
+                << "deleted here once the lock came";
+            int gone = 0;
+            const bool goneThere = other.changesIn(viewRect, boBeforeDelete, 200, gone);
+            std::printf("pixels changed in bo's view by the delete: %d\n", gone);
+            EXPECT_TRUE(goneThere) << "the chair goes from bo's view without other input";
+            view->update();
+            shoot("collab_7_lin_deleted_a_chair");
+            other.shoot("collab_7_bo_lost_the_chair");
+
+            // 9. A click on each frame (its menu bar's empty end) brings it to
+            // the front; the contact panel stays in front of it.
+            const QPoint menuEnd = bar->mapToGlobal(QPoint(bar->width() - 30, bar->height() / 2));
+            linScreen.click(menuEnd);
+            EXPECT_TRUE(stackedAbove(linScreen.display(), static_cast<Window>(talk->winId()),
+                                     static_cast<Window>(frame.winId())))
+                << "lin's contact panel in front of his frame";
+            other.click(menuEnd);
+            EXPECT_TRUE(stackedAbove(other.display(), boTalk.window, boFrame.window))
+                << "bo's contact panel in front of his frame";
+
+            // 10. The server goes: both are told once within 15 s.
+            const fs::path boLog = bo / "nestiva.log";
+            const auto told = [&] {
+                return std::count(messages.begin(), messages.end(), std::string(kConnectionLostText));
+            };
+            std::set<Window> shownBefore;
+            for (const auto& t : other.windows())
+                shownBefore.insert(t.window);
+            QElapsedTimer since;
+            since.start();
+            if (killed)
+                ASSERT_EQ(::kill(server.pid(), SIGKILL), 0);
+            else
+                server.stop();
+            const bool bothTold = waitUntil(
+                [&] { return told() >= 1 && linesWith(boLog, "shared editing ended") >= 1; }, 20000);
+            const qint64 took = since.elapsed();
+            std::printf("the server %s: both told after %lld ms\n", tag.c_str(), static_cast<long long>(took));
+            ASSERT_TRUE(bothTold) << "lin told: " << told() << ", bo told: " << linesWith(boLog, "shared editing ended");
+            EXPECT_LT(took, 15000);
+            OtherDisplay::Top boBox{};
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    for (const auto& t : other.windows())
+                        if (!shownBefore.count(t.window))
+                            boBox = t;
+                    return boBox.window != 0;
+                },
+                5000))
+                << "bo's message box";
+            QTest::qWait(3000); // nothing more comes
+            EXPECT_EQ(told(), 1);
+            EXPECT_EQ(linesWith(boLog, "shared editing ended"), 1);
+            shoot("collab_8_lin_server_" + QString::fromStdString(tag));
+            other.shoot("collab_8_bo_told_server_" + QString::fromStdString(tag));
+            other.key(XK_Return); // bo closes the box
+
+            // 11. lin keeps the scene, lists nobody, is offline for network
+            // commands, and saves the scene here.
+            EXPECT_TRUE(scenes->sceneOpen);
+            EXPECT_FALSE(scenes->collaborating);
+            EXPECT_FALSE(scene.net().isActive());
+            EXPECT_NE(scene.getModelNode(table), nullptr);
+            EXPECT_TRUE(contactNames(*talk).isEmpty());
+            ASSERT_TRUE(frame.OnCommand(32861));
+            EXPECT_EQ(messages.back(), CStorageDlg::kOffline);
+            EXPECT_FALSE(scenes->collaborating) << "no shared scene nobody could join";
+            library->OnUploadResource();
+            EXPECT_EQ(messages.back(), CStorageDlg::kOffline);
+            EXPECT_TRUE(scenes->saveScene({}, "", "")) << "saved on this computer";
+            // A drag is an edit of this computer only now.
+            yake::math::Vector3 from, to;
+            scene.getModelPosition(table, from);
+            scene.moveMode = true;
+            const QPoint grip2 = toView(scene, from + yake::math::Vector3(0, 72, 0));
+            on_display::ViewUser{view}.drag(grip2, grip2 + QPoint(-100, 0));
+            scene.moveMode = false;
+            scene.getModelPosition(table, to);
+            EXPECT_GT((to - from).length(), 5) << "the scene stays editable";
+
+            // bo's program still answers: his frame is still there, nothing hangs.
+            EXPECT_TRUE(nestiva.running());
+            QTest::qWait(1000);
+            bool boFrameThere = false;
+            for (const auto& t : other.windows())
+                boFrameThere = boFrameThere || t.window == boFrame.window;
+            EXPECT_TRUE(boFrameThere);
+            other.shoot("collab_9_bo_after_the_box_" + QString::fromStdString(tag));
+            shoot("collab_9_lin_after_the_box_" + QString::fromStdString(tag));
             walked = true;
           };
           steps();
@@ -619,4 +843,16 @@ TEST(CollabScreens, TwoUsersTalkAndEditOneScene)
     nestiva.stop();
     setDialogRunner({});
     win::setMessageBoxFunction({});
+}
+
+} // namespace
+
+TEST(CollabScreens, TwoUsersEditOneSceneThenTheServerStops)
+{
+    twoUsersThenTheServerGoes(false);
+}
+
+TEST(CollabScreens, TwoUsersEditOneSceneThenTheServerIsKilled)
+{
+    twoUsersThenTheServerGoes(true);
 }

@@ -10,6 +10,9 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMuneDlg.h"
 #include "app/ui/CollabSetup.h"
+#include "collab/TalkMessages.h"
+#include "collab/ui/CTalkDlg.h"
+#include "resource_library/ui/CStorageDlg.h"
 #include "collab/ui/CInputTempUserName.h"
 #include "platform/win_gui/DialogRunner.h"
 #include "app/ui/DoPrintDlg.h"
@@ -445,7 +448,7 @@ TEST_F(MainFrameTest, CloseDuringTheWalkLoopIsPassedOn)
 TEST_F(MainFrameTest, PrepareAndLeaveSharedEditing)
 {
     ISceneMag scenes;
-    linkCollaborationCommands(*frame_, scenes);
+    linkCollaborationCommands(*frame_, scenes, [] { return true; });
     logIn();
     std::vector<unsigned> sent;
     scenes.get3DScene().net().setSender([&sent](const yake::net::NetEvent& e) {
@@ -497,4 +500,68 @@ TEST_F(MainFrameTest, PrepareAndLeaveSharedEditing)
     EXPECT_EQ(sent.size(), 2u);
     setDialogRunner({});
     scenes.get3DScene().net().setSender(nullptr);
+}
+
+// The server connection drops while two users share a scene: shared editing
+// ends as 32862 ends it, every contact and private chat goes, the user is
+// told with the program's own text, and 32861 then says that it needs the
+// network instead of preparing a shared scene nobody could join.
+TEST_F(MainFrameTest, ALostServerEndsSharedEditingAndEmptiesTheContacts)
+{
+    ISceneMag scenes;
+    bool online = true;
+    linkCollaborationCommands(*frame_, scenes, [&online] { return online; });
+    logIn();
+    CTalkDlg talk(frame_.get());
+    frame_->setSidePanels(nullptr, &talk);
+    collab::s2cEvtClientListMsg list;
+    list.ownId = 3;
+    list.clients = {{5, "bo"}, {6, "cy"}};
+    talk.onNetEvent(list.id(), list);
+    ASSERT_EQ(talk.contactList()->count(), 2);
+    talk.openChat(talk.contactList()->item(0));
+    ASSERT_NE(talk.privateChat(5), nullptr);
+    std::vector<unsigned> sent;
+    I3DSceneNet& net = scenes.get3DScene().net();
+    net.setSender([&sent](const yake::net::NetEvent& e) {
+        sent.push_back(e.id());
+        return true;
+    });
+    scenes.collaborating = scenes.joined = true;
+    net.setActive(true);
+    std::vector<std::pair<std::string, std::string>> boxes;
+    const auto previous = win::setMessageBoxFunction([&boxes](const std::string& text, const std::string& caption, int) {
+        boxes.emplace_back(text, caption);
+        return win::IDOK;
+    });
+    int asked = 0;
+    setDialogRunner([&asked](QDialog&) {
+        ++asked;
+        return int(QDialog::Rejected);
+    });
+
+    online = false;
+    endCollaborationOnLoss(*frame_, scenes);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, kConnectionLostText);
+    EXPECT_EQ(boxes[0].second, "提示");
+    EXPECT_FALSE(scenes.collaborating);
+    EXPECT_FALSE(scenes.joined);
+    EXPECT_FALSE(net.isActive()) << "edits stay on this computer";
+    EXPECT_FALSE(frame_->hooks().collaborating());
+    EXPECT_EQ(talk.contactList()->count(), 0);
+    EXPECT_TRUE(talk.contacts().contacts().empty());
+    EXPECT_EQ(talk.privateChat(5), nullptr);
+    EXPECT_EQ(talk.publicChat()->connectedCount, 0);
+
+    ASSERT_TRUE(frame_->OnCommand(32861));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].first, CStorageDlg::kOffline);
+    EXPECT_EQ(asked, 0) << "no password asked for a shared scene nobody can join";
+    EXPECT_FALSE(scenes.collaborating);
+
+    win::setMessageBoxFunction(previous);
+    setDialogRunner({});
+    net.setSender(nullptr);
+    frame_->setSidePanels(nullptr, nullptr);
 }

@@ -28,9 +28,11 @@ TEST_F(SceneNet, TryLockAnswersByState)
     EXPECT_EQ(net.tryLock(3), -1) << "no net id before 48";
     EXPECT_EQ(sent.size(), 1u);
 
+    EXPECT_EQ(net.checkEditable(2), -1);
     net.setActive(false);
     EXPECT_EQ(net.tryLock(2), 1) << "alone: everything may be edited";
     EXPECT_FALSE(net.isLocked(1));
+    EXPECT_EQ(net.checkEditable(2), 1) << "the lock of a session left behind holds nothing";
 }
 
 TEST_F(SceneNet, DragGrantedDuringDragAnnouncesAtTheEnd)

@@ -79,8 +79,10 @@ TEST_F(SceneEvents, EditsOfPlacedModels)
     deliver(property);
     EXPECT_TRUE(scene.models[1].isStatic);
     EXPECT_FALSE(scene.models[1].shadow);
+    const int redraws = scene.redraws;
     deliver(s2cEvtRemoveModelMsg(7, 10));
     EXPECT_FALSE(scene.hasModel(1));
+    EXPECT_EQ(scene.redraws, redraws + 1) << "gone from the screen without other input";
     int local = 0;
     EXPECT_FALSE(net.localIdOf(10, local));
 }
