@@ -142,7 +142,9 @@ int main(int argc, char** argv)
     yake::logging::logger::instance().setThreshold(yake::logging::level_warning);
 
     collab_server::ServerProcess server;
-    if (!server.start(program, {"--address", kServerIp, "--data", data}, 10000, true)) {
+    // All clients register from one address: the account limit per address is lifted.
+    if (!server.start(program, {"--address", kServerIp, "--data", data, "--accounts-per-hour", "1000000"}, 10000,
+                      true)) {
         std::cerr << "server_load: the server did not start (" << program << ")\n" << server.output();
         return 1;
     }
