@@ -52,6 +52,7 @@ struct Server {
         if (!accounts.open("accounts.sqlite"))
             std::abort();
         server = std::make_unique<collab_server::CollabServer>("127.0.0.1");
+        server->setWorkers(0); // hashing at once, on the fuzzer's thread
         int made = 0;
         server->setConnectionFactory([this, made]() mutable -> std::shared_ptr<yake::net::IServerPacketConnection> {
             return made++ == 0 ? std::shared_ptr<yake::net::IServerPacketConnection>(events)

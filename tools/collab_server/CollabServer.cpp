@@ -114,7 +114,17 @@ void CollabServer::watch()
         lock.unlock();
         if (auto events = events_)
             events->sweepUnpaired();
-        for (const auto& c : guard_.overdue(ConnectionGuard::Clock::now())) {
+        // A login still being hashed is no idle connection: its address waits.
+        std::vector<yake::net::PeerId> busy;
+        {
+            std::lock_guard<std::mutex> order(orderMutex_);
+            for (const auto& b : busy_)
+                busy.push_back(b.first);
+        }
+        std::set<std::string> answering;
+        for (auto peer : busy)
+            answering.insert(peerIp(peer));
+        for (const auto& c : guard_.overdue(ConnectionGuard::Clock::now(), answering)) {
             auto connection = c.port == ConnectionGuard::Port::Events ? eventPackets_ : filePackets_;
             collab::logInfo(kChannel, std::string(portName(c.port)) + " peer " + std::to_string(c.peer) +
                                           " dropped: not logged in within the login window.");

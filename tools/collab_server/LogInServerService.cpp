@@ -71,6 +71,7 @@ void LogInServerService::start(yake::net::IServiceHost& host)
             const auto& msg = static_cast<const collab::c2sEvtLogInMsg&>(*e);
             if (msg.action == 0) {
                 logOut(peer);
+                handled_(peer);
                 return;
             }
             if (msg.action != 1) {
@@ -82,6 +83,7 @@ void LogInServerService::start(yake::net::IServiceHost& host)
             const int early = screenLogIn(peer, msg.userName, msg.password, msg.parameter, ip, salt, hash);
             if (early != 0) {
                 server_.send(peer, collab::s2cEvtLogInMsg(early));
+                handled_(peer);
                 return;
             }
             auto check = std::make_shared<Check>();
@@ -95,6 +97,7 @@ void LogInServerService::start(yake::net::IServiceHost& host)
                     const auto& m = static_cast<const collab::c2sEvtLogInMsg&>(*e);
                     server_.send(peer,
                                  collab::s2cEvtLogInMsg(finishLogIn(peer, m.userName, check->matches, check->newHash, ip)));
+                    handled_(peer);
                 });
         });
     group_ += host.subscribeToNetEvent(

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+
+#include <boost/signals2/signal.hpp>
 
 #include "collab/UserRegInfo.h"
 #include "platform/corelane/SignalConnectionGroup.h"
@@ -36,6 +39,12 @@ public:
 
     /// The account a peer is logged in as ("" when none).
     std::string userOf(yake::net::PeerId peer) const;
+    /// Handlers for a 92 that was answered (a login, once its hash is done)
+    /// or taken (a logout), on the network thread.
+    boost::signals2::connection connectLogInHandled(std::function<void(yake::net::PeerId)> handler)
+    {
+        return handled_.connect(std::move(handler));
+    }
 
     /// The answers, apart from the network and its workers (tests call these
     /// directly); `ip` is the source address the throttles count by.
@@ -63,6 +72,7 @@ private:
     mutable std::recursive_mutex mutex_;
     std::map<yake::net::PeerId, std::string> sessions_;
     yake::SignalConnectionGroup group_;
+    boost::signals2::signal<void(yake::net::PeerId)> handled_;
 };
 
 } // namespace collab_server
