@@ -17,6 +17,7 @@
 #include "collab/INetClientHost.h"
 #include "collab/LogInMessages.h"
 #include "collab/PropertyMessages.h"
+#include "collab/TalkMessages.h"
 #include "platform/corelane/net/BitReader.h"
 #include "platform/corelane/logger.h"
 #include "tools/collab_server/AccountStore.h"
@@ -423,7 +424,8 @@ TEST_F(Loopback, AnswersKeepTheOrderOfRequests)
     std::vector<std::uint8_t> p;
     std::vector<int> order;
     while (order.size() < 3 && client.c.next(p, 10000))
-        order.push_back(p[0]);
+        if (p[0] != collab::kClientList) // the talk list a login brings
+            order.push_back(p[0]);
     EXPECT_EQ(order, (std::vector<int>{collab::kRegisterReply, collab::kLogInReply, collab::kModelProperty}));
     collab::c2sEvtModelPropertyMsg answer;
     yake::net::BitReader r(p.data() + 1, p.size() - 1);
