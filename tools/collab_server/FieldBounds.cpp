@@ -24,7 +24,6 @@ std::string firstOver(const R& r, std::initializer_list<Field<R>> fields)
     return std::string();
 }
 
-constexpr std::size_t kLine = FieldBounds::kLine;
 constexpr std::size_t kMulti = FieldBounds::kMultiLine;
 constexpr std::size_t kName = FieldBounds::kResourceName;
 constexpr std::size_t kText = FieldBounds::kRecordText;
