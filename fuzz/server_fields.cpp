@@ -10,7 +10,7 @@
 #include "collab/PropertyMessages.h"
 #include "collab/TransferMessages.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/corelane/net/IServerPacketConnection.h"
+#include "fuzz/MemoryServer.h"
 #include "platform/corelane/net/NetEventConnection.h"
 #include "tools/collab_server/AccountStore.h"
 #include "tools/collab_server/CollabServer.h"
@@ -28,24 +28,7 @@ using yake::net::PeerId;
 
 namespace {
 
-class MemoryConnection : public yake::net::IServerPacketConnection {
-public:
-    bool listen(const yake::net::Address&, std::size_t) override { return true; }
-    std::string peerIp(PeerId) const override { return "10.0.0.1"; }
-    void setPacketHandler(PacketHandler handler) override { packet = std::move(handler); }
-    void setPeerHandlers(PeerHandler j, PeerHandler l) override
-    {
-        joined = std::move(j);
-        left = std::move(l);
-    }
-    void send(PeerId, ChannelId, Bytes, bool) override {}
-    bool waitUntilSent(int) override { return true; }
-    void disconnect(PeerId) override {}
-    void stop() override {}
-
-    PacketHandler packet;
-    PeerHandler joined, left;
-};
+using fuzz::MemoryConnection;
 
 struct Server {
     collab_server::AccountStore accounts;
@@ -61,13 +44,7 @@ struct Server {
         accounts.setHashCost({1, 8 << 10});
         if (!accounts.open("accounts.sqlite") || !resources.open("accounts.sqlite"))
             std::abort();
-        server = std::make_unique<collab_server::CollabServer>("127.0.0.1");
-        server->setWorkers(0);
-        int made = 0;
-        server->setConnectionFactory([this, made]() mutable -> std::shared_ptr<yake::net::IServerPacketConnection> {
-            return made++ == 0 ? std::shared_ptr<yake::net::IServerPacketConnection>(events)
-                               : std::shared_ptr<yake::net::IServerPacketConnection>(files);
-        });
+        server = fuzz::memoryServer(events, files);
         auto logins = std::make_shared<collab_server::LogInServerService>(*server, accounts);
         server->addService(logins, "");
         collab_server::TransferServerService::Options options;

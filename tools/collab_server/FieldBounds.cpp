@@ -34,6 +34,24 @@ const typename std::remove_reference_t<decltype(std::declval<Msg>().record)>& re
     return static_cast<const Msg&>(e).record;
 }
 
+// The fields a picture record shares with a model record.
+template <class R>
+std::string modelLikeOver(const R& record)
+{
+    return firstOver<R>(record, {{"resource name", &R::resourceName, kName},
+                                 {"caption", &R::caption, kText},
+                                 {"launch date", &R::launchDate, kText},
+                                 {"first location level", &R::location1, kText},
+                                 {"second location level", &R::location2, kText},
+                                 {"third location level", &R::location3, kText},
+                                 {"location detail", &R::locationDetail, kText},
+                                 {"model number", &R::modelNumber, kText},
+                                 {"packing", &R::packing, kText},
+                                 {"brand", &R::brand, kText},
+                                 {"price unit", &R::priceUnit, kText},
+                                 {"details", &R::details, kMulti}});
+}
+
 } // namespace
 
 std::string FieldBounds::oversized(const collab::UserRegInfo& info)
@@ -64,29 +82,12 @@ std::string FieldBounds::oversizedRecord(const yake::net::NetEvent& e)
 {
     switch (e.id()) {
     case collab::kModelProperty: {
-        using R = collab::ModelProperty;
-        return firstOver<R>(recordOf<collab::c2sEvtModelPropertyMsg>(e),
-                            {{"resource name", &R::resourceName, kName}, {"caption", &R::caption, kText},
-                             {"launch date", &R::launchDate, kText},     {"first location level", &R::location1, kText},
-                             {"second location level", &R::location2, kText},
-                             {"third location level", &R::location3, kText},
-                             {"location detail", &R::locationDetail, kText},
-                             {"model number", &R::modelNumber, kText},   {"packing", &R::packing, kText},
-                             {"brand", &R::brand, kText},                {"price unit", &R::priceUnit, kText},
-                             {"details", &R::details, kMulti},           {"reserved text", &R::reservedText, kText}});
+        const auto& r = recordOf<collab::c2sEvtModelPropertyMsg>(e);
+        std::string over = modelLikeOver(r);
+        return over.empty() && r.reservedText.size() > kText ? "reserved text" : over;
     }
-    case collab::kWallpaperProperty: {
-        using R = collab::WallPaperProperty;
-        return firstOver<R>(recordOf<collab::c2sEvtWallpaperPropertyMsg>(e),
-                            {{"resource name", &R::resourceName, kName}, {"caption", &R::caption, kText},
-                             {"launch date", &R::launchDate, kText},     {"first location level", &R::location1, kText},
-                             {"second location level", &R::location2, kText},
-                             {"third location level", &R::location3, kText},
-                             {"location detail", &R::locationDetail, kText},
-                             {"model number", &R::modelNumber, kText},   {"packing", &R::packing, kText},
-                             {"brand", &R::brand, kText},                {"price unit", &R::priceUnit, kText},
-                             {"details", &R::details, kMulti}});
-    }
+    case collab::kWallpaperProperty:
+        return modelLikeOver(recordOf<collab::c2sEvtWallpaperPropertyMsg>(e));
     case collab::kHouseProperty: {
         using R = collab::HouseProperty;
         return firstOver<R>(recordOf<collab::c2sEvtHousePropertyMsg>(e),

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "collab/IEncrypt.h"
 #include "collab/LogInMessages.h"
 #include "platform/corelane/net/BitReader.h"
 #include "platform/corelane/net/NetEventConnection.h"
@@ -70,6 +71,33 @@ int IdleConnection::nextResult(std::uint8_t id, int ms)
     collab::ResultMsg m(id, kNoAnswer);
     yake::net::BitReader r(p.data() + 1, p.size() - 1);
     return m.unpack(r) ? m.result : kNoAnswer;
+}
+
+std::string IdleConnection::scrambled(const std::string& name, const std::string& password)
+{
+    std::string out;
+    Encrypt::encrypt("liner", name, password, out);
+    return out;
+}
+
+collab::UserRegInfo IdleConnection::account(const std::string& name, const std::string& password)
+{
+    collab::UserRegInfo info;
+    info.userName = name;
+    info.email = name + "@example.org";
+    info.password = scrambled(name, password);
+    return info;
+}
+
+int IdleConnection::registerAccount(const collab::UserRegInfo& info, int ms)
+{
+    return send(collab::c2sEvtUserRegMsg(info)) ? nextResult(collab::kRegisterReply, ms) : kNoAnswer;
+}
+
+int IdleConnection::logIn(const std::string& name, const std::string& password, int ms)
+{
+    return send(collab::c2sEvtLogInMsg(name, scrambled(name, password), 1, 1)) ? nextResult(collab::kLogInReply, ms)
+                                                                               : kNoAnswer;
 }
 
 bool IdleConnection::send(const std::vector<std::uint8_t>& bytes, std::uint8_t channel)

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "collab/UserRegInfo.h"
+
 namespace yake {
 namespace net {
 class NetEvent;
@@ -45,6 +47,14 @@ public:
     /// The int32 result of the next answer `id` (93 or 95); kNoAnswer when none came within `ms`.
     static constexpr int kNoAnswer = 999;
     int nextResult(std::uint8_t id, int ms);
+
+    /// `password` scrambled as a client does, keyed by `name`.
+    static std::string scrambled(const std::string& name, const std::string& password);
+    /// A registration of `name` (e-mail name@example.org) with its password scrambled.
+    static collab::UserRegInfo account(const std::string& name, const std::string& password);
+    /// Sends 94 or 92 (log in) and returns the answer's result (kNoAnswer after `ms`).
+    int registerAccount(const collab::UserRegInfo& info, int ms);
+    int logIn(const std::string& name, const std::string& password, int ms);
     /// Leaves at once.
     void close();
 

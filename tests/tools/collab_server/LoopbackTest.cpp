@@ -116,18 +116,12 @@ using Clock = std::chrono::steady_clock;
 
 std::string scrambled(const std::string& name, const std::string& password)
 {
-    std::string out;
-    Encrypt::encrypt("liner", name, password, out);
-    return out;
+    return IdleConnection::scrambled(name, password);
 }
 
 collab::UserRegInfo account(const std::string& name, const std::string& password)
 {
-    collab::UserRegInfo info;
-    info.userName = name;
-    info.email = name + "@example.org";
-    info.password = scrambled(name, password);
-    return info;
+    return IdleConnection::account(name, password);
 }
 
 /// A client from its own source address that sends raw events.
@@ -136,16 +130,8 @@ struct RawClient {
     {
         EXPECT_TRUE(c.waitUntilConnected(5000)) << source;
     }
-    int registerAccount(const collab::UserRegInfo& info, int ms = 10000)
-    {
-        c.send(collab::c2sEvtUserRegMsg(info));
-        return c.nextResult(collab::kRegisterReply, ms);
-    }
-    int logIn(const std::string& name, const std::string& password, int ms = 10000)
-    {
-        c.send(collab::c2sEvtLogInMsg(name, scrambled(name, password), 1, 1));
-        return c.nextResult(collab::kLogInReply, ms);
-    }
+    int registerAccount(const collab::UserRegInfo& info, int ms = 10000) { return c.registerAccount(info, ms); }
+    int logIn(const std::string& name, const std::string& password, int ms = 10000) { return c.logIn(name, password, ms); }
     IdleConnection c;
 };
 
