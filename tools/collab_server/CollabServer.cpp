@@ -182,6 +182,7 @@ bool CollabServer::onStart()
                     std::lock_guard<std::mutex> lock(orderMutex_);
                     present_.erase(peer);
                     waiting_.erase(peer);
+                    waitingBytes_.erase(peer);
                 }
                 peerLeft_(peer);
             });
@@ -216,6 +217,7 @@ void CollabServer::onStop()
         present_.clear();
         busy_.clear();
         waiting_.clear();
+        waitingBytes_.clear();
     }
     {
         std::lock_guard<std::mutex> lock(watchMutex_);
@@ -306,16 +308,24 @@ void CollabServer::finishWork(yake::net::PeerId peer, const std::function<void()
 
 bool CollabServer::deferred(const EventPtr& e, yake::net::ChannelId channel, yake::net::PeerId peer)
 {
+    {
+        std::lock_guard<std::mutex> lock(orderMutex_);
+        if (!busy_.count(peer) && !waiting_.count(peer))
+            return false;
+    }
+    // Rare (a client waits for its login's answer): its size is worth an encoding.
+    yake::net::IPacketConnection::Bytes bytes;
+    yake::net::NetEventConnection::encode(*e, bytes);
     std::lock_guard<std::mutex> lock(orderMutex_);
-    auto w = waiting_.find(peer);
-    if (!busy_.count(peer) && w == waiting_.end())
-        return false;
     auto& queue = waiting_[peer];
-    if (queue.size() >= kMaxWaitingEvents)
+    std::size_t& total = waitingBytes_[peer];
+    if (queue.size() >= kMaxWaitingEvents || total + bytes.size() > kMaxWaitingBytes) {
         collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": event (" + std::to_string(e->id()) +
-                                      ") dropped: too many events waiting for an answer.");
-    else
-        queue.push_back({e, channel});
+                                      ") dropped: too much waiting for an answer.");
+    } else {
+        queue.push_back({e, channel, bytes.size()});
+        total += bytes.size();
+    }
     return true;
 }
 
@@ -330,10 +340,12 @@ void CollabServer::runWaiting(yake::net::PeerId peer)
                 return;
             if (it->second.empty()) {
                 waiting_.erase(it);
+                waitingBytes_.erase(peer);
                 return;
             }
             next = std::move(it->second.front());
             it->second.pop_front();
+            waitingBytes_[peer] -= next.bytes;
         }
         dispatchNetEvent(next.event, next.channel, peer);
     }

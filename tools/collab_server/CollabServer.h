@@ -41,8 +41,10 @@ public:
     /// Threads for slow work (default 4); 0 runs it at once on the network
     /// thread (tests, fuzzing). Set before start.
     void setWorkers(std::size_t workers) { workers_ = workers; }
-    /// Events a connection may have waiting behind its slow work; later ones are dropped.
-    static constexpr std::size_t kMaxWaitingEvents = 256;
+    /// Events (and their bytes) a connection may have waiting behind its slow
+    /// work; later ones are dropped. A client waits for its login's answer.
+    static constexpr std::size_t kMaxWaitingEvents = 64;
+    static constexpr std::size_t kMaxWaitingBytes = 4u << 20;
 
     /// Runs `work` on a worker, then `done` on the network thread, unless the
     /// event connection `peer` left meanwhile. The peer's later events wait
@@ -93,6 +95,7 @@ private:
     struct Waiting {
         EventPtr event;
         yake::net::ChannelId channel;
+        std::size_t bytes;
     };
 
     std::string address_;
@@ -115,6 +118,7 @@ private:
     std::set<yake::net::PeerId> present_;
     std::map<yake::net::PeerId, int> busy_;
     std::map<yake::net::PeerId, std::deque<Waiting>> waiting_;
+    std::map<yake::net::PeerId, std::size_t> waitingBytes_;
 };
 
 } // namespace collab_server
