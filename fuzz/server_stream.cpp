@@ -20,7 +20,6 @@ using yake::net::PeerId;
 
 namespace {
 
-// An in-memory listening connection: the target calls its handlers directly.
 using fuzz::MemoryConnection;
 
 struct Server {
