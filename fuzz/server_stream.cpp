@@ -5,8 +5,8 @@
 #include "collab/IEncryptLinearity.h"
 #include "collab/LogInMessages.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/MemoryServer.h"
 #include "platform/corelane/net/NetEventConnection.h"
-#include "platform/corelane/net/IServerPacketConnection.h"
 #include "tools/collab_server/AccountStore.h"
 #include "tools/collab_server/CollabServer.h"
 #include "tools/collab_server/LogInServerService.h"
@@ -20,25 +20,7 @@ using yake::net::PeerId;
 
 namespace {
 
-// An in-memory listening connection: the target calls its handlers directly.
-class MemoryConnection : public yake::net::IServerPacketConnection {
-public:
-    bool listen(const yake::net::Address&, std::size_t) override { return true; }
-    std::string peerIp(PeerId) const override { return "10.0.0.1"; }
-    void setPacketHandler(PacketHandler handler) override { packet = std::move(handler); }
-    void setPeerHandlers(PeerHandler j, PeerHandler l) override
-    {
-        joined = std::move(j);
-        left = std::move(l);
-    }
-    void send(PeerId, ChannelId, Bytes, bool) override {}
-    bool waitUntilSent(int) override { return true; }
-    void disconnect(PeerId) override {}
-    void stop() override {}
-
-    PacketHandler packet;
-    PeerHandler joined, left;
-};
+using fuzz::MemoryConnection;
 
 struct Server {
     collab_server::AccountStore accounts;
@@ -51,12 +33,7 @@ struct Server {
     {
         if (!accounts.open("accounts.sqlite"))
             std::abort();
-        server = std::make_unique<collab_server::CollabServer>("127.0.0.1");
-        int made = 0;
-        server->setConnectionFactory([this, made]() mutable -> std::shared_ptr<yake::net::IServerPacketConnection> {
-            return made++ == 0 ? std::shared_ptr<yake::net::IServerPacketConnection>(events)
-                               : std::shared_ptr<yake::net::IServerPacketConnection>(files);
-        });
+        server = fuzz::memoryServer(events, files);
         server->addService(std::make_shared<collab_server::LogInServerService>(*server, accounts), "");
         if (!server->start())
             std::abort();

@@ -345,7 +345,8 @@ int main(int argc, char** argv)
         return 1;
     const std::string data = made;
     collab_server::ServerProcess server;
-    if (!server.start(program, {"--address", ip, "--data", data}, 10000, true)) {
+    // All users register from one address: the account limit per address is lifted.
+    if (!server.start(program, {"--address", ip, "--data", data, "--accounts-per-hour", "1000000"}, 10000, true)) {
         std::cerr << "collab_edit: the server did not start (" << program << ")\n" << server.output();
         kill(relay, SIGTERM);
         return 1;

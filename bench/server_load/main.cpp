@@ -1,13 +1,15 @@
-// server_load: starts nestiva_collab_server on 127.0.0.4, logs in 256 clients,
-// then has each send 100 small events (a registration the server answers at
-// once as invalid) while 200 idle connections from 127.0.1.1-20 come and go
-// without logging in. Prints
+// server_load: starts nestiva_collab_server on 127.0.0.4, registers and logs
+// in 256 clients, logs them all out and in again at the same moment (the
+// server hashes each password at its default cost), then has each send 100 small events (a
+// registration the server answers at once as invalid) while 200 idle
+// connections from 127.0.1.1-20 come and go without logging in. Prints
 //   clients N events E lost L p99 T ms
 // (L: events without an answer; T: the 99th percentile of the round trip),
-// then how many clients were still logged in and what happened to the idle
-// connections.
+// then how many clients were still logged in, what happened to the idle
+// connections, how long the simultaneous logins took and the server's peak RSS.
 //   server_load [CLIENTS [EVENTS [path/to/nestiva_collab_server]]]
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -142,7 +144,9 @@ int main(int argc, char** argv)
     yake::logging::logger::instance().setThreshold(yake::logging::level_warning);
 
     collab_server::ServerProcess server;
-    if (!server.start(program, {"--address", kServerIp, "--data", data}, 10000, true)) {
+    // All clients register from one address: the account limit per address is lifted.
+    if (!server.start(program, {"--address", kServerIp, "--data", data, "--accounts-per-hour", "1000000"}, 10000,
+                      true)) {
         std::cerr << "server_load: the server did not start (" << program << ")\n" << server.output();
         return 1;
     }
@@ -168,6 +172,20 @@ int main(int argc, char** argv)
         }
         all.push_back(std::move(c));
     }
+    // Every client logs out and in again at the same moment (a logged-out
+    // connection is pending: it must log in within the login window).
+    const auto loginStart = Clock::now();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        int one = 1;
+        collab::sendLogOut(*all[i]->service);
+        collab::sendLogIn("load" + std::to_string(i), *all[i]->service, "pw" + std::to_string(i), &one);
+    }
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i]->wait() != 1) {
+            std::cerr << "server_load: client " << i << " could not log in\n";
+            return 1;
+        }
+    const double loginSeconds = std::chrono::duration<double>(Clock::now() - loginStart).count();
 
     IdleFlood flood;
     flood.thread = std::thread([&] { flood.run(200); });
@@ -217,6 +235,10 @@ int main(int argc, char** argv)
     for (auto& c : all)
         c->host.stop();
     server.stop();
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    std::cout << "logins at once " << clients << " answered in " << loginSeconds << " s; server peak RSS "
+              << (usage.ru_maxrss + 512) / 1024 << " MB\n";
     std::filesystem::remove_all(data);
     return lost == 0 && stillIn == clients ? 0 : 1;
 }

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <vector>
 
-#include "tools/collab_server/PasswordHash.h"
+#include "tools/collab_server/FieldBounds.h"
 
 namespace collab_server {
 
@@ -105,11 +105,23 @@ bool AccountStore::exists(const std::string& userName)
     return q.step() == SQLITE_ROW;
 }
 
-int AccountStore::registerAccount(const collab::UserRegInfo& info, const std::string& clearPassword)
+int AccountStore::invalid(const collab::UserRegInfo& info, std::string* why)
 {
-    if (!db_ || info.userName.empty() || clearPassword.empty() || !plainText(info.userName, 255) ||
-        !plainText(info.email, 255))
-        return kInvalid;
+    std::string reason;
+    const std::string over = FieldBounds::oversized(info);
+    if (!over.empty())
+        reason = "the " + over + " is too long";
+    else if (info.userName.empty() || info.password.empty())
+        reason = "no user name or no password";
+    else if (!plainText(info.userName, FieldBounds::kLine) || !plainText(info.email, FieldBounds::kLine))
+        reason = "a control byte in the user name or the e-mail";
+    if (why)
+        *why = reason;
+    return reason.empty() ? 0 : kInvalid;
+}
+
+int AccountStore::taken(const collab::UserRegInfo& info)
+{
     if (exists(info.userName))
         return kNameTaken;
     std::string emailKey = lowered(info.email);
@@ -119,20 +131,41 @@ int AccountStore::registerAccount(const collab::UserRegInfo& info, const std::st
         if (q.step() == SQLITE_ROW)
             return kEmailTaken;
     }
-    std::string salt = PasswordHash::newSalt();
+    return 0;
+}
+
+int AccountStore::registerAccount(const collab::UserRegInfo& info, const std::string& clearPassword)
+{
+    collab::UserRegInfo withClear = info;
+    withClear.password = clearPassword;
+    if (!db_ || invalid(withClear))
+        return kInvalid;
+    if (int t = taken(info))
+        return t;
+    const std::string hash = PasswordHash::hash(clearPassword, cost_);
+    return hash.empty() ? kInvalid : registerHashed(withClear, hash);
+}
+
+int AccountStore::registerHashed(const collab::UserRegInfo& info, const std::string& hash)
+{
+    // Checked again: another registration may have taken the name meanwhile.
+    if (!db_ || invalid(info) || hash.empty())
+        return kInvalid;
+    if (int t = taken(info))
+        return t;
     Statement ins(db_, "INSERT INTO accounts (name, email, email_key, salt, hash, hint_question, hint_answer,"
                        " full_name, position, fixed_phone, mobile_phone, location1, location2, location3,"
                        " street_address, post_code, company_name, industry, company_profile)"
                        " VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19);");
     if (!ins.ok())
         return kInvalid;
-    const std::vector<std::string> values = {info.userName,     info.email,         emailKey,
-                                             salt,              PasswordHash::hash(salt, clearPassword),
-                                             info.hintQuestion, info.hintAnswer,    info.fullName,
-                                             info.position,     info.fixedPhone,    info.mobilePhone,
-                                             info.location1,    info.location2,     info.location3,
-                                             info.streetAddress, info.postCode,     info.companyName,
-                                             info.industry,     info.companyProfile};
+    const std::vector<std::string> values = {info.userName,      info.email,        lowered(info.email),
+                                             std::string(),      hash,              info.hintQuestion,
+                                             info.hintAnswer,    info.fullName,     info.position,
+                                             info.fixedPhone,    info.mobilePhone,  info.location1,
+                                             info.location2,     info.location3,    info.streetAddress,
+                                             info.postCode,      info.companyName,  info.industry,
+                                             info.companyProfile};
     for (std::size_t i = 0; i < values.size(); ++i)
         ins.bind(static_cast<int>(i + 1), values[i]);
     if (ins.step() != SQLITE_DONE) {
@@ -142,7 +175,7 @@ int AccountStore::registerAccount(const collab::UserRegInfo& info, const std::st
     return kRegistered;
 }
 
-bool AccountStore::checkPassword(const std::string& userName, const std::string& clearPassword)
+bool AccountStore::credentials(const std::string& userName, std::string& salt, std::string& hash)
 {
     if (!db_)
         return false;
@@ -152,7 +185,31 @@ bool AccountStore::checkPassword(const std::string& userName, const std::string&
     q.bind(1, userName);
     if (q.step() != SQLITE_ROW)
         return false;
-    return PasswordHash::matches(q.text(0), clearPassword, q.text(1));
+    salt = q.text(0);
+    hash = q.text(1);
+    return true;
+}
+
+bool AccountStore::replaceHash(const std::string& userName, const std::string& hash)
+{
+    if (!db_ || hash.empty())
+        return false;
+    Statement q(db_, "UPDATE accounts SET salt = '', hash = ?2 WHERE name = ?1;");
+    if (!q.ok())
+        return false;
+    q.bind(1, userName);
+    q.bind(2, hash);
+    return q.step() == SQLITE_DONE && sqlite3_changes(db_) == 1;
+}
+
+bool AccountStore::checkPassword(const std::string& userName, const std::string& clearPassword)
+{
+    std::string salt, hash;
+    if (!credentials(userName, salt, hash) || !PasswordHash::verify(salt, hash, clearPassword))
+        return false;
+    if (PasswordHash::needsRehash(hash, cost_))
+        replaceHash(userName, PasswordHash::hash(clearPassword, cost_));
+    return true;
 }
 
 } // namespace collab_server

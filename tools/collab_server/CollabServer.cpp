@@ -5,6 +5,7 @@
 #include "platform/corelane/net/FileService.h"
 #include "platform/corelane/net/Net.h"
 #include "platform/corelane/net/NetEventConnection.h"
+#include "platform/corelane/net/NetThread.h"
 
 namespace collab_server {
 
@@ -120,7 +121,17 @@ void CollabServer::watch()
             events->sweepUnpaired();
             events->sweepIdleFiles();
         }
-        for (const auto& c : guard_.overdue(ConnectionGuard::Clock::now())) {
+        // A login still being hashed is no idle connection: its address waits.
+        std::vector<yake::net::PeerId> busy;
+        {
+            std::lock_guard<std::mutex> order(orderMutex_);
+            for (const auto& b : busy_)
+                busy.push_back(b.first);
+        }
+        std::set<std::string> answering;
+        for (auto peer : busy)
+            answering.insert(peerIp(peer));
+        for (const auto& c : guard_.overdue(ConnectionGuard::Clock::now(), answering)) {
             auto connection = c.port == ConnectionGuard::Port::Events ? eventPackets_ : filePackets_;
             collab::logInfo(kChannel, std::string(portName(c.port)) + " peer " + std::to_string(c.peer) +
                                           " dropped: not logged in within the login window.");
@@ -157,16 +168,29 @@ bool CollabServer::onStart()
             onStop();
             return false;
         }
+        life_ = std::make_shared<Life>();
+        pool_ = std::make_unique<WorkPool>(workers_);
         events_ = yake::net::createEventConnection();
         events_->setEventHandler([this](const EventPtr& e, yake::net::ChannelId channel, yake::net::PeerId peer) {
             collab::logInfo(kChannel, "peer " + std::to_string(peer) + " sent event (" + std::to_string(e->id()) +
                                           ") on channel " + std::to_string(channel) + ".");
-            dispatchNetEvent(e, channel, peer);
+            if (!deferred(e, channel, peer))
+                dispatchNetEvent(e, channel, peer);
         });
         events_->setPeerHandlers(
-            [](yake::net::PeerId peer) { collab::logInfo(kChannel, "peer " + std::to_string(peer) + " connected."); },
+            [this](yake::net::PeerId peer) {
+                collab::logInfo(kChannel, "peer " + std::to_string(peer) + " connected.");
+                std::lock_guard<std::mutex> lock(orderMutex_);
+                present_.insert(peer);
+            },
             [this](yake::net::PeerId peer) {
                 collab::logInfo(kChannel, "peer " + std::to_string(peer) + " left.");
+                {
+                    std::lock_guard<std::mutex> lock(orderMutex_);
+                    present_.erase(peer);
+                    waiting_.erase(peer);
+                    waitingBytes_.erase(peer);
+                }
                 peerLeft_(peer);
             });
         events_->addConnection(eventPackets_);
@@ -190,6 +214,18 @@ bool CollabServer::onStart()
 
 void CollabServer::onStop()
 {
+    if (life_) {
+        std::lock_guard<std::mutex> lock(life_->mutex);
+        life_->alive = false;
+    }
+    pool_.reset();
+    {
+        std::lock_guard<std::mutex> lock(orderMutex_);
+        present_.clear();
+        busy_.clear();
+        waiting_.clear();
+        waitingBytes_.clear();
+    }
     {
         std::lock_guard<std::mutex> lock(watchMutex_);
         watching_ = false;
@@ -227,6 +263,99 @@ bool CollabServer::sendToPeers(const std::vector<yake::net::PeerId>& peers, cons
         return false;
     packets->sendToPeers(peers, channel, bytes, true);
     return true;
+}
+
+std::string CollabServer::peerIp(yake::net::PeerId peer) const
+{
+    auto packets = eventPackets_;
+    return packets ? packets->peerIp(peer) : std::string();
+}
+
+void CollabServer::offThread(yake::net::PeerId peer, std::function<void()> work, std::function<void()> done)
+{
+    if (!pool_ || pool_->threads() == 0) {
+        work();
+        done();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(orderMutex_);
+        ++busy_[peer];
+    }
+    auto life = life_;
+    pool_->submit([this, life, peer, work = std::move(work), done = std::move(done)]() mutable {
+        work();
+        yake::net::NetThread::instance().post([this, life, peer, done = std::move(done)] {
+            std::lock_guard<std::mutex> lock(life->mutex);
+            if (life->alive)
+                finishWork(peer, done);
+        });
+    });
+}
+
+void CollabServer::finishWork(yake::net::PeerId peer, const std::function<void()>& done)
+{
+    bool here;
+    {
+        std::lock_guard<std::mutex> lock(orderMutex_);
+        here = present_.count(peer) > 0;
+    }
+    if (here)
+        done();
+    else
+        collab::logInfo(kChannel, "peer " + std::to_string(peer) + " left before its answer was ready.");
+    {
+        std::lock_guard<std::mutex> lock(orderMutex_);
+        auto it = busy_.find(peer);
+        if (it != busy_.end() && --it->second <= 0)
+            busy_.erase(it);
+    }
+    runWaiting(peer);
+}
+
+bool CollabServer::deferred(const EventPtr& e, yake::net::ChannelId channel, yake::net::PeerId peer)
+{
+    {
+        std::lock_guard<std::mutex> lock(orderMutex_);
+        if (!busy_.count(peer) && !waiting_.count(peer))
+            return false;
+    }
+    // Rare (a client waits for its login's answer): its size is worth an encoding.
+    yake::net::IPacketConnection::Bytes bytes;
+    yake::net::NetEventConnection::encode(*e, bytes);
+    std::lock_guard<std::mutex> lock(orderMutex_);
+    auto& queue = waiting_[peer];
+    std::size_t& total = waitingBytes_[peer];
+    if (queue.size() >= kMaxWaitingEvents || total + bytes.size() > kMaxWaitingBytes) {
+        collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": event (" + std::to_string(e->id()) +
+                                      ") dropped: too much waiting for an answer.");
+    } else {
+        queue.push_back({e, channel, bytes.size()});
+        total += bytes.size();
+    }
+    return true;
+}
+
+void CollabServer::runWaiting(yake::net::PeerId peer)
+{
+    for (;;) {
+        Waiting next;
+        {
+            std::lock_guard<std::mutex> lock(orderMutex_);
+            auto it = waiting_.find(peer);
+            if (busy_.count(peer) || it == waiting_.end())
+                return;
+            if (it->second.empty()) {
+                waiting_.erase(it);
+                waitingBytes_.erase(peer);
+                return;
+            }
+            next = std::move(it->second.front());
+            it->second.pop_front();
+            waitingBytes_[peer] -= next.bytes;
+        }
+        dispatchNetEvent(next.event, next.channel, peer);
+    }
 }
 
 boost::signals2::connection CollabServer::connectPeerLeft(std::function<void(yake::net::PeerId)> handler)

@@ -49,7 +49,8 @@ void ConnectionGuard::left(Port port, yake::net::PeerId peer)
     settleFiles(ip, Clock::now());
 }
 
-std::vector<ConnectionGuard::Connection> ConnectionGuard::overdue(Clock::time_point now)
+std::vector<ConnectionGuard::Connection> ConnectionGuard::overdue(Clock::time_point now,
+                                                                 const std::set<std::string>& answering)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<Connection> out;
@@ -57,6 +58,10 @@ std::vector<ConnectionGuard::Connection> ConnectionGuard::overdue(Clock::time_po
         State& s = c.second;
         if (s.loggedIn || s.dropping || now - s.since < limits_.loginWithin)
             continue;
+        if (answering.count(s.ip)) {
+            s.since = now;
+            continue;
+        }
         s.dropping = true;
         out.push_back({static_cast<Port>(c.first.first), c.first.second});
     }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,9 @@ public:
     /// A connection went away.
     void left(Port port, yake::net::PeerId peer);
     /// Pending connections whose window has passed; each is returned once.
-    std::vector<Connection> overdue(Clock::time_point now);
+    /// Those of an address in `answering` (the server is still working on a
+    /// login from there) get a fresh window instead.
+    std::vector<Connection> overdue(Clock::time_point now, const std::set<std::string>& answering = {});
 
     std::size_t pending() const;
     std::size_t pendingFrom(const std::string& ip) const;

@@ -1,11 +1,15 @@
 #include "tools/collab_server/LogInServerService.h"
 
+#include <memory>
+
 #include "collab/IEncryptLinearity.h"
 #include "collab/INetClientHost.h"
 #include "collab/LogInMessages.h"
 #include "collab/MessageFactory.h"
 #include "tools/collab_server/AccountStore.h"
 #include "tools/collab_server/CollabServer.h"
+#include "tools/collab_server/FieldBounds.h"
+#include "tools/collab_server/PasswordHash.h"
 
 namespace collab_server {
 
@@ -19,6 +23,34 @@ bool unscramble(const std::string& userName, const std::string& scrambled, std::
 {
     Encrypt::IEncryptLinearity liner;
     return liner.decrypt(userName, scrambled, clear);
+}
+
+std::string from(const std::string& ip)
+{
+    return ip.empty() ? std::string() : " from " + ip;
+}
+
+// What a worker finds out about a password.
+struct Check {
+    bool matches = false;
+    std::string newHash;
+};
+
+Check checkPassword(const std::string& userName, const std::string& scrambled, const std::string& salt,
+                    const std::string& hash, const HashCost& cost)
+{
+    Check c;
+    std::string clear;
+    c.matches = unscramble(userName, scrambled, clear) && PasswordHash::verify(salt, hash, clear);
+    if (c.matches && PasswordHash::needsRehash(hash, cost))
+        c.newHash = PasswordHash::hash(clear, cost);
+    return c;
+}
+
+std::string hashOf(const collab::UserRegInfo& info, const HashCost& cost)
+{
+    std::string clear;
+    return unscramble(info.userName, info.password, clear) ? PasswordHash::hash(clear, cost) : std::string();
 }
 
 } // namespace
@@ -39,25 +71,55 @@ void LogInServerService::start(yake::net::IServiceHost& host)
             const auto& msg = static_cast<const collab::c2sEvtLogInMsg&>(*e);
             if (msg.action == 0) {
                 logOut(peer);
+                handled_(peer);
                 return;
             }
             if (msg.action != 1) {
                 collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": unknown login action ignored");
                 return;
             }
-            int result = logIn(peer, msg.userName, msg.password, msg.parameter);
-            server_.send(peer, collab::s2cEvtLogInMsg(result));
+            const std::string ip = server_.peerIp(peer);
+            std::string salt, hash;
+            const int early = screenLogIn(peer, msg.userName, msg.password, msg.parameter, ip, salt, hash);
+            if (early != 0) {
+                server_.send(peer, collab::s2cEvtLogInMsg(early));
+                handled_(peer);
+                return;
+            }
+            auto check = std::make_shared<Check>();
+            server_.offThread(
+                peer,
+                [check, e, salt, hash, cost = accounts_.hashCost()] {
+                    const auto& m = static_cast<const collab::c2sEvtLogInMsg&>(*e);
+                    *check = checkPassword(m.userName, m.password, salt, hash, cost);
+                },
+                [this, check, e, peer, ip] {
+                    const auto& m = static_cast<const collab::c2sEvtLogInMsg&>(*e);
+                    server_.send(peer,
+                                 collab::s2cEvtLogInMsg(finishLogIn(peer, m.userName, check->matches, check->newHash, ip)));
+                    handled_(peer);
+                });
         });
     group_ += host.subscribeToNetEvent(
         collab::kRegisterRequest, kLogInChannel,
         [this](const yake::net::IServiceHost::EventPtr& e, yake::net::ChannelId, yake::net::PeerId peer) {
             const auto& msg = static_cast<const collab::c2sEvtUserRegMsg&>(*e);
-            std::string clear;
-            int result = AccountStore::kInvalid;
-            if (unscramble(msg.info.userName, msg.info.password, clear))
-                result = accounts_.registerAccount(msg.info, clear);
-            collab::logInfo(kChannel, "registration of '" + msg.info.userName + "': " + std::to_string(result));
-            server_.send(peer, collab::s2cEvtUserRegMsg(result));
+            const std::string ip = server_.peerIp(peer);
+            const int early = screenRegistration(msg.info, ip);
+            if (early != 0) {
+                server_.send(peer, collab::s2cEvtUserRegMsg(early));
+                return;
+            }
+            auto hash = std::make_shared<std::string>();
+            server_.offThread(
+                peer,
+                [hash, e, cost = accounts_.hashCost()] {
+                    *hash = hashOf(static_cast<const collab::c2sEvtUserRegMsg&>(*e).info, cost);
+                },
+                [this, hash, e, peer, ip] {
+                    const auto& info = static_cast<const collab::c2sEvtUserRegMsg&>(*e).info;
+                    server_.send(peer, collab::s2cEvtUserRegMsg(finishRegistration(info, *hash, ip)));
+                });
         });
     group_ += server_.connectPeerLeft([this](yake::net::PeerId peer) { logOut(peer); });
 }
@@ -76,18 +138,46 @@ std::string LogInServerService::userOf(yake::net::PeerId peer) const
     return it == sessions_.end() ? std::string() : it->second;
 }
 
-int LogInServerService::logIn(yake::net::PeerId peer, const std::string& userName, const std::string& scrambled,
-                              int parameter)
+int LogInServerService::screenLogIn(yake::net::PeerId peer, const std::string& userName, const std::string& scrambled,
+                                    int parameter, const std::string& ip, std::string& salt, std::string& hash)
 {
-    int result;
-    std::string clear;
+    const auto now = LoginThrottle::Clock::now();
+    const std::string who = "login from peer " + std::to_string(peer) + from(ip);
+    if (parameter < kMinClientVersion)
+        return -2;
+    if (userName.size() > FieldBounds::kLine || scrambled.size() > FieldBounds::kLine) {
+        collab::logInfo(kChannel, who + " refused: a user name or password of more than " +
+                                      std::to_string(FieldBounds::kLine) + " bytes");
+        if (throttle_.failed(ip, userName.substr(0, FieldBounds::kLine), now))
+            collab::logInfo(kChannel, "failed logins" + from(ip) + " are held back now");
+        return -1;
+    }
+    std::string why;
+    if (throttle_.holds(ip, userName, now, &why)) {
+        collab::logInfo(kChannel, who + " of '" + userName + "' refused without a check: " + why);
+        return -1;
+    }
+    if (userName.empty() || !accounts_.credentials(userName, salt, hash)) {
+        collab::logInfo(kChannel, who + ": unknown user name '" + userName + "': -1");
+        if (throttle_.failed(ip, userName, now))
+            collab::logInfo(kChannel, "failed logins" + from(ip) + " are held back now");
+        return -1;
+    }
+    return 0;
+}
+
+int LogInServerService::finishLogIn(yake::net::PeerId peer, const std::string& userName, bool matches,
+                                    const std::string& newHash, const std::string& ip)
+{
+    int result = -1;
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (parameter < kMinClientVersion) {
-        result = -2;
-    } else if (userName.empty() || !unscramble(userName, scrambled, clear) ||
-               !accounts_.checkPassword(userName, clear)) {
-        result = -1;
+    if (!matches) {
+        if (throttle_.failed(ip, userName, LoginThrottle::Clock::now()))
+            collab::logInfo(kChannel, "failed logins of '" + userName + "'" + from(ip) + " are held back now");
     } else {
+        throttle_.succeeded(ip, userName);
+        if (!newHash.empty() && accounts_.replaceHash(userName, newHash))
+            collab::logInfo(kChannel, "the password hash of '" + userName + "' was renewed");
         result = 1;
         for (const auto& s : sessions_)
             if (s.second == userName)
@@ -98,9 +188,53 @@ int LogInServerService::logIn(yake::net::PeerId peer, const std::string& userNam
         sessions_[peer] = userName;
         server_.markLoggedIn(peer);
     }
-    collab::logInfo(kChannel, "login of '" + userName + "' from peer " + std::to_string(peer) + ": " +
+    collab::logInfo(kChannel, "login of '" + userName + "' from peer " + std::to_string(peer) + from(ip) + ": " +
                                   std::to_string(result));
     return result;
+}
+
+int LogInServerService::logIn(yake::net::PeerId peer, const std::string& userName, const std::string& scrambled,
+                              int parameter, const std::string& ip)
+{
+    std::string salt, hash;
+    const int early = screenLogIn(peer, userName, scrambled, parameter, ip, salt, hash);
+    if (early != 0)
+        return early;
+    const Check c = checkPassword(userName, scrambled, salt, hash, accounts_.hashCost());
+    return finishLogIn(peer, userName, c.matches, c.newHash, ip);
+}
+
+int LogInServerService::screenRegistration(const collab::UserRegInfo& info, const std::string& ip)
+{
+    std::string why;
+    int result = AccountStore::invalid(info, &why);
+    if (result == 0 && !throttle_.mayCreate(ip, LoginThrottle::Clock::now())) {
+        why = "too many accounts made from this address within the hour";
+        result = AccountStore::kInvalid;
+    }
+    if (result == 0)
+        result = accounts_.taken(info);
+    if (result != 0) {
+        collab::logInfo(kChannel, "registration of '" + info.userName.substr(0, FieldBounds::kLine) + "'" + from(ip) +
+                                      ": " + std::to_string(result) + (why.empty() ? std::string() : " (" + why + ")"));
+    }
+    return result;
+}
+
+int LogInServerService::finishRegistration(const collab::UserRegInfo& info, const std::string& hash,
+                                           const std::string& ip)
+{
+    const int result = accounts_.registerHashed(info, hash);
+    if (result == AccountStore::kRegistered)
+        throttle_.created(ip, LoginThrottle::Clock::now());
+    collab::logInfo(kChannel, "registration of '" + info.userName + "'" + from(ip) + ": " + std::to_string(result));
+    return result;
+}
+
+int LogInServerService::registerAccount(const collab::UserRegInfo& info, const std::string& ip)
+{
+    const int early = screenRegistration(info, ip);
+    return early != 0 ? early : finishRegistration(info, hashOf(info, accounts_.hashCost()), ip);
 }
 
 void LogInServerService::logOut(yake::net::PeerId peer)

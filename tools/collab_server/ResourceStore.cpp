@@ -16,6 +16,7 @@ public:
         sqlite3_bind_blob(stmt_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
     }
     void bind(int i, int v) { sqlite3_bind_int(stmt_, i, v); }
+    void bind(int i, std::uint64_t v) { sqlite3_bind_int64(stmt_, i, static_cast<sqlite3_int64>(v)); }
     int step() { return sqlite3_step(stmt_); }
     std::string text(int col) const
     {
@@ -24,6 +25,7 @@ public:
                  : std::string();
     }
     int integer(int col) const { return sqlite3_column_int(stmt_, col); }
+    std::uint64_t count(int col) const { return static_cast<std::uint64_t>(sqlite3_column_int64(stmt_, col)); }
 
 private:
     sqlite3_stmt* stmt_ = nullptr;
@@ -70,7 +72,10 @@ bool ResourceStore::open(const std::string& path)
     const char* schema = "CREATE TABLE IF NOT EXISTS resource_records(name BLOB PRIMARY KEY, kind INTEGER, owner BLOB, "
                          "fields BLOB);"
                          "CREATE TABLE IF NOT EXISTS packages(name BLOB PRIMARY KEY, kind INTEGER, caption BLOB, "
-                         "needs BLOB);";
+                         "needs BLOB);"
+                         "CREATE INDEX IF NOT EXISTS resource_records_owner ON resource_records(owner);"
+                         "CREATE TABLE IF NOT EXISTS package_owners(name BLOB PRIMARY KEY, owner BLOB, bytes INTEGER);"
+                         "CREATE INDEX IF NOT EXISTS package_owners_owner ON package_owners(owner);";
     char* message = nullptr;
     if (sqlite3_exec(db_, schema, nullptr, nullptr, &message) != SQLITE_OK) {
         error_ = message ? message : "schema";
@@ -104,6 +109,21 @@ bool ResourceStore::putRecord(const std::string& name, int kind, const std::stri
     return s.step() == SQLITE_DONE;
 }
 
+void ResourceStore::recordUsage(const std::string& owner, const std::string& except, std::uint64_t& count,
+                                std::uint64_t& bytes)
+{
+    count = bytes = 0;
+    Statement s(db_, "SELECT count(*), total(length(fields)) FROM resource_records WHERE owner = ? AND name <> ?");
+    if (!s.ok())
+        return;
+    s.bind(1, owner);
+    s.bind(2, except);
+    if (s.step() == SQLITE_ROW) {
+        count = s.count(0);
+        bytes = s.count(1);
+    }
+}
+
 bool ResourceStore::record(const std::string& name, int& kind, std::string& owner, std::string& fields)
 {
     Statement s(db_, "SELECT kind, owner, fields FROM resource_records WHERE name = ?");
@@ -128,6 +148,32 @@ bool ResourceStore::addPackage(const Package& p)
     s.bind(3, p.caption);
     s.bind(4, joined(p.needs));
     return s.step() == SQLITE_DONE;
+}
+
+bool ResourceStore::addPackage(const Package& p, const std::string& owner, std::uint64_t bytes)
+{
+    if (!addPackage(p))
+        return false;
+    Statement s(db_, "INSERT OR IGNORE INTO package_owners(name, owner, bytes) VALUES(?, ?, ?)");
+    if (!s.ok())
+        return false;
+    s.bind(1, p.name);
+    s.bind(2, owner);
+    s.bind(3, bytes);
+    return s.step() == SQLITE_DONE;
+}
+
+void ResourceStore::packageUsage(const std::string& owner, std::uint64_t& count, std::uint64_t& bytes)
+{
+    count = bytes = 0;
+    Statement s(db_, "SELECT count(*), total(bytes) FROM package_owners WHERE owner = ?");
+    if (!s.ok())
+        return;
+    s.bind(1, owner);
+    if (s.step() == SQLITE_ROW) {
+        count = s.count(0);
+        bytes = s.count(1);
+    }
 }
 
 bool ResourceStore::package(const std::string& name, Package& out)

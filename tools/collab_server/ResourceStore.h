@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,15 @@ public:
 
     /// Stores a record; false (nothing changed) when another account owns the name.
     bool putRecord(const std::string& name, int kind, const std::string& owner, const std::string& fields);
+    /// How many records `owner` holds and their bytes, not counting the record `except`.
+    void recordUsage(const std::string& owner, const std::string& except, std::uint64_t& count, std::uint64_t& bytes);
     bool record(const std::string& name, int& kind, std::string& owner, std::string& fields);
 
     bool addPackage(const Package& p);
+    /// The same, counted against the account that uploaded it (`bytes` on disk).
+    bool addPackage(const Package& p, const std::string& owner, std::uint64_t bytes);
+    /// How many stored packages `owner` uploaded and their bytes.
+    void packageUsage(const std::string& owner, std::uint64_t& count, std::uint64_t& bytes);
     bool package(const std::string& name, Package& out);
     std::vector<Package> packages();
 

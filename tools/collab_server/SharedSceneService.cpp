@@ -1,6 +1,5 @@
 #include "tools/collab_server/SharedSceneService.h"
 
-#include "collab/LogInMessages.h"
 #include "collab/MessageFactory.h"
 #include "collab/TalkMessages.h"
 #include "tools/collab_server/CollabServer.h"
@@ -46,12 +45,8 @@ void SharedSceneService::start(yake::net::IServiceHost& host)
                     kSceneData, kPropertyChange, kLockRequest, kTextureChange})
         group_ += host.subscribeToNetEvent(id, kSceneChannel, handler);
     group_ += host.subscribeToNetEvent(kTalkRequest, kTalkChannel, handler);
-    // Subscribed after the login service: its answer (93) goes out first.
-    group_ += host.subscribeToNetEvent(
-        kLogInRequest, kSceneChannel,
-        [this](const yake::net::IServiceHost::EventPtr&, yake::net::ChannelId, yake::net::PeerId peer) {
-            afterLogIn(peer);
-        });
+    // After the login service's answer (93), which may wait for its hash.
+    group_ += logIn_.connectLogInHandled([this](yake::net::PeerId peer) { afterLogIn(peer); });
     group_ += server_.connectPeerLeft([this](yake::net::PeerId peer) {
         std::lock_guard<std::mutex> lock(mutex_);
         scenes_.logOut(peer);

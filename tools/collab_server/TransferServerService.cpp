@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "collab/IFileTransferService.h"
@@ -20,6 +21,7 @@
 #include "platform/win/AtomicFile.h"
 #include "resource_library/ResourcePackage.h"
 #include "tools/collab_server/CollabServer.h"
+#include "tools/collab_server/FieldBounds.h"
 
 namespace collab_server {
 
@@ -31,6 +33,20 @@ using yake::net::PeerId;
 bool plain(const std::string& name)
 {
     return yake::net::FileService::isPlainFileName(name);
+}
+
+// A caption as one field of one list row: control bytes (tab, CR, LF, ...) become spaces.
+std::string listField(std::string text)
+{
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = ' ';
+    return text;
+}
+
+std::string megabytes(std::uint64_t bytes)
+{
+    return std::to_string(bytes >> 20) + " MB";
 }
 
 std::string bytesOf(const yake::net::NetEvent& e)
@@ -133,6 +149,57 @@ std::string TransferServerService::stagingOf(PeerId peer) const
     return options_.stagingFolder + std::to_string(peer) + "/";
 }
 
+std::string TransferServerService::who(PeerId peer) const
+{
+    const std::string ip = hooks_.peerIp ? hooks_.peerIp(peer) : std::string();
+    return "peer " + std::to_string(peer) + (ip.empty() ? std::string() : " from " + ip);
+}
+
+std::uint64_t TransferServerService::freeBytes() const
+{
+    struct statvfs fs;
+    if (::statvfs(options_.packageFolder.c_str(), &fs) != 0)
+        return 0;
+    return static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
+}
+
+std::string TransferServerService::overQuota(const Client& client, const std::string& user, const std::string& name,
+                                             std::uint64_t size)
+{
+    std::uint64_t count = 0, bytes = 0;
+    store_.packageUsage(user, count, bytes);
+    for (const auto& a : client.announced) {
+        if (a.first == name)
+            continue;
+        ++count;
+        bytes += a.second;
+    }
+    const std::uint64_t free = freeBytes();
+    if (count + 1 > options_.maxPackagesPerUser)
+        return "the account has " + std::to_string(count) + " packages stored or arriving (at most " +
+               std::to_string(options_.maxPackagesPerUser) + ")";
+    if (bytes + size > options_.maxPackageBytesPerUser)
+        return "the account's packages would pass " + megabytes(options_.maxPackageBytesPerUser);
+    if (free < size || free - size < options_.minFreeBytes)
+        return "the disk would keep less than " + megabytes(options_.minFreeBytes) + " free";
+    return std::string();
+}
+
+std::string TransferServerService::overRecordQuota(const std::string& user, const std::string& name,
+                                                   std::uint64_t size)
+{
+    std::uint64_t count = 0, bytes = 0;
+    store_.recordUsage(user, name, count, bytes);
+    if (count + 1 > options_.maxRecordsPerUser)
+        return "the account has " + std::to_string(count) + " records (at most " +
+               std::to_string(options_.maxRecordsPerUser) + ")";
+    if (bytes + size > options_.maxRecordBytesPerUser)
+        return "the account's records would pass " + megabytes(options_.maxRecordBytesPerUser);
+    if (freeBytes() < options_.minFreeBytes)
+        return "the disk has less than " + megabytes(options_.minFreeBytes) + " free";
+    return std::string();
+}
+
 void TransferServerService::start(yake::net::IServiceHost& host)
 {
     auto* server = dynamic_cast<CollabServer*>(&host);
@@ -202,44 +269,78 @@ void TransferServerService::onEvent(const yake::net::NetEvent& e, PeerId peer)
     switch (e.id()) {
     case collab::kSendFileRequest: {
         const auto& m = static_cast<const collab::c2sSendFileRequestMsg&>(e);
+        if (m.names.size() > FieldBounds::kNamesPerRequest) {
+            collab::logInfo(kChannel, who(peer) + ": 70 with more than " + std::to_string(FieldBounds::kNamesPerRequest) +
+                                          " names dropped");
+            return;
+        }
         onSendRequest(peer, user, m.type, m.names, m.folderIds);
         return;
     }
     case collab::kSendFileCommand:
         collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": 72 dropped");
         return;
-    case collab::kUploadFileRequest:
-        onResourceWanted(peer, static_cast<const collab::c2sUploadFileRequestMsg&>(e).text);
+    case collab::kUploadFileRequest: {
+        const std::string& name = static_cast<const collab::c2sUploadFileRequestMsg&>(e).text;
+        if (name.size() > FieldBounds::kResourceName) {
+            collab::logInfo(kChannel, who(peer) + ": 74 with a name of more than " +
+                                          std::to_string(FieldBounds::kResourceName) + " bytes dropped");
+            return;
+        }
+        onResourceWanted(peer, name);
         return;
+    }
     case collab::kUploadCommand: {
         const auto& m = static_cast<const collab::c2sUploadCommanMsg&>(e);
+        if (m.wanted.size() > FieldBounds::kNamesPerRequest) {
+            collab::logInfo(kChannel, who(peer) + ": 76 with more than " + std::to_string(FieldBounds::kNamesPerRequest) +
+                                          " names dropped");
+            return;
+        }
         onUploadCommand(peer, m.kind, m.wanted);
         return;
     }
     case collab::kDownloadResourceDesClient:
         onDescriptionRequest(peer, static_cast<const collab::c2sDownloadResourceDes&>(e).step);
         return;
-    case collab::kResourceExistQuery: {
-        const std::string& name = static_cast<const collab::c2sResourceExistMsg&>(e).name;
-        hooks_.send(peer, collab::s2cResourceExistMsg(name, packageStored(name) ? 1 : 0));
+    case collab::kResourceExistQuery:
+    case collab::kPropertyQuery: {
+        // Both answer with the name: an oversized one is not echoed.
+        const std::string& name = static_cast<const collab::NameMsg&>(e).name;
+        if (name.size() > FieldBounds::kResourceName) {
+            collab::logInfo(kChannel, who(peer) + ": " + std::to_string(e.id()) + " with a name of more than " +
+                                          std::to_string(FieldBounds::kResourceName) + " bytes dropped");
+        } else if (e.id() == collab::kPropertyQuery) {
+            onPropertyQuery(peer, user, name);
+        } else {
+            hooks_.send(peer, collab::s2cResourceExistMsg(name, packageStored(name) ? 1 : 0));
+        }
         return;
     }
-    case collab::kPropertyQuery:
-        onPropertyQuery(peer, user, static_cast<const collab::c2sEvtPropertyQueryMsg&>(e).name);
-        return;
     default:
         break;
     }
     const int kind = kindOfMessage(e.id());
     if (kind == 0)
         return;
+    const std::string over = FieldBounds::oversizedRecord(e);
+    if (!over.empty()) {
+        collab::logInfo(kChannel, who(peer) + " (" + user + "): record refused: its " + over + " is too long");
+        return;
+    }
     std::string name, caption;
     recordNameAndCaption(e, name, caption);
     if (!plain(name)) {
         collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": record of a name that is no plain file name dropped");
         return;
     }
-    if (!store_.putRecord(name, kind, user, bytesOf(e)))
+    const std::string fields = bytesOf(e);
+    const std::string quota = overRecordQuota(user, name, fields.size());
+    if (!quota.empty()) {
+        collab::logInfo(kChannel, who(peer) + " (" + user + "): record of '" + name + "' refused: " + quota);
+        return;
+    }
+    if (!store_.putRecord(name, kind, user, fields))
         collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": the record of '" + name +
                                       "' belongs to another account: not replaced");
 }
@@ -327,11 +428,14 @@ bool TransferServerService::acceptFile(PeerId peer, const std::string& name, int
         why = "too many files at once";
     else if (std::ifstream(options_.packageFolder + name).good())
         why = "already stored";
+    else
+        why = overQuota(c->second, hooks_.userOf ? hooks_.userOf(peer) : std::string(), name, size);
     if (!why.empty()) {
         collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": file '" + name + "' refused: " + why);
         return false;
     }
     c->second.receiving.insert(name);
+    c->second.announced[name] = size;
     return true;
 }
 
@@ -348,6 +452,7 @@ void TransferServerService::onReceived(PeerId peer, const std::string& name, flo
         e = c->second.expected[name];
         c->second.expected.erase(name);
         c->second.receiving.erase(name);
+        c->second.announced.erase(name);
     }
     const std::string path = stagingOf(peer) + name;
     std::vector<PackageIndex::Entry> index;
@@ -376,7 +481,9 @@ void TransferServerService::onReceived(PeerId peer, const std::string& name, flo
     ResourceStore::Package p{e.resource, kind, captionOf(e.resource, kind), e.needs};
     if (p.kind == 0)
         p.kind = e.kind;
-    store_.addPackage(p);
+    std::error_code sizeError;
+    const auto bytes = std::filesystem::file_size(stored, sizeError);
+    store_.addPackage(p, hooks_.userOf ? hooks_.userOf(peer) : std::string(), sizeError ? 0 : bytes);
     collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": stored '" + name + "'");
 }
 
@@ -387,6 +494,7 @@ void TransferServerService::onFileDropped(PeerId peer, const std::string& name)
     if (c == clients_.end() || !c->second.receiving.erase(name))
         return;
     c->second.expected.erase(name);
+    c->second.announced.erase(name); // no longer counts against the quota
     collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": file '" + name + "' did not arrive");
 }
 
@@ -456,7 +564,7 @@ bool TransferServerService::writeList(int& count)
     for (const auto& p : store_.packages()) {
         int kind = p.kind;
         std::string caption = captionOf(p.name, kind);
-        text += p.name + "\t" + std::to_string(kind) + "\t" + caption + "\n";
+        text += p.name + "\t" + std::to_string(kind) + "\t" + listField(caption) + "\n";
         ++count;
     }
     std::string error;

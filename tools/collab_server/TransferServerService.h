@@ -33,12 +33,23 @@ public:
         /// An incoming file with no data for this long is aborted (its
         /// temporary file removed); the client may offer it again.
         int fileIdleMs = 30000;
+        // Quotas per account: records (count, bytes) and uploaded packages
+        // (count, bytes, those arriving included); uploads and records are
+        // refused while the package folder's disk has less than minFreeBytes
+        // free (after the announced file).
+        std::uint64_t maxRecordsPerUser = 1000;
+        std::uint64_t maxRecordBytesPerUser = 32ull << 20;
+        std::uint64_t maxPackagesPerUser = 200;
+        std::uint64_t maxPackageBytesPerUser = 10ull << 30;
+        std::uint64_t minFreeBytes = 1ull << 30;
     };
     /// How the service reaches the world (the server's, or a test's).
     struct Hooks {
         std::function<std::string(yake::net::PeerId)> userOf;
         std::function<void(yake::net::PeerId, const yake::net::NetEvent&)> send;
         std::function<bool(yake::net::PeerId, const std::string& name, int folderId)> sendFile;
+        /// The source address of a peer, for the log (optional).
+        std::function<std::string(yake::net::PeerId)> peerIp;
     };
     static constexpr const char* kListFile = "resourceList.txt";
 
@@ -73,6 +84,7 @@ private:
     struct Client {
         std::map<std::string, Expected> expected; // package name → what it holds
         std::set<std::string> receiving;
+        std::map<std::string, std::uint64_t> announced; // receiving: announced sizes
         std::set<std::string> offeredPackages;
         std::set<std::string> offeredNeeds;
         bool listOffered = false;
@@ -88,6 +100,12 @@ private:
     std::string captionOf(const std::string& resource, int& kind);
     bool writeList(int& count);
     std::string stagingOf(yake::net::PeerId peer) const;
+    std::string who(yake::net::PeerId peer) const;
+    // Why a file of `size` from `user` breaks a quota or the free-space floor ("" when it does not).
+    std::string overQuota(const Client& client, const std::string& user, const std::string& name,
+                          std::uint64_t size);
+    std::string overRecordQuota(const std::string& user, const std::string& name, std::uint64_t size);
+    std::uint64_t freeBytes() const;
 
     ResourceStore& store_;
     Options options_;

@@ -1,17 +1,21 @@
-// nestiva_collab_server: the loopback collaboration server.
-//   nestiva_collab_server [--address IP] [--data FOLDER] [--max-package-mb N]
+// nestiva_collab_server: the collaboration server.
+//   nestiva_collab_server [--address IP] [--data FOLDER] [--OPTION N ...]
 // Listens on IP (default 127.0.0.1) ports 40000 (events) and 40001 (files);
 // keeps its accounts and resource records in FOLDER/accounts.sqlite and the
-// resource packages in FOLDER/packages (each at most N MB, default 1024).
+// resource packages in FOLDER/packages. The numeric options (limits, quotas,
+// the password hash's cost) are listed by --help and in PROTOCOL.md.
 // SIGINT or SIGTERM stops it.
 
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "collab/INetClientHost.h"
 #include "platform/corelane/logger.h"
@@ -27,7 +31,22 @@
 
 namespace {
 
-const char* const kUsage = "usage: nestiva_collab_server [--address IP] [--data FOLDER] [--max-package-mb N]\n";
+const char* const kUsage = "usage: nestiva_collab_server [--address IP] [--data FOLDER] [--OPTION N ...]\n";
+
+/// One numeric option: its name, what it sets, its bounds and its meaning.
+struct NumberOption {
+    const char* name;
+    std::uint64_t* value;
+    std::uint64_t min, max;
+    const char* help;
+};
+
+void printUsage(std::ostream& out, const std::vector<NumberOption>& options)
+{
+    out << kUsage;
+    for (const auto& o : options)
+        out << "  " << o.name << " N  " << o.help << " (default " << *o.value << ")\n";
+}
 
 std::string defaultDataFolder()
 {
@@ -62,21 +81,55 @@ int main(int argc, char** argv)
 {
     std::string address = "127.0.0.1";
     std::string data;
+    const collab_server::ThrottleLimits throttleDefaults;
+    const collab_server::TransferServerService::Options quotaDefaults;
+    const collab_server::HashCost costDefaults;
     std::uint64_t maxPackageMb = 1024;
+    std::uint64_t hashPasses = costDefaults.passes, hashMemoryKb = costDefaults.memoryBytes >> 10, hashWorkers = 4;
+    std::uint64_t failuresPerAccount = static_cast<std::uint64_t>(throttleDefaults.failuresPerAccount);
+    std::uint64_t failuresPerAddress = static_cast<std::uint64_t>(throttleDefaults.failuresPerAddress);
+    std::uint64_t firstDelayMs = static_cast<std::uint64_t>(throttleDefaults.firstDelay.count());
+    std::uint64_t longestDelayS = static_cast<std::uint64_t>(throttleDefaults.longestDelay.count() / 1000);
+    std::uint64_t accountsPerHour = static_cast<std::uint64_t>(throttleDefaults.accountsPerAddressHour);
+    std::uint64_t userRecords = quotaDefaults.maxRecordsPerUser, userRecordMb = quotaDefaults.maxRecordBytesPerUser >> 20;
+    std::uint64_t userPackages = quotaDefaults.maxPackagesPerUser;
+    std::uint64_t userPackageMb = quotaDefaults.maxPackageBytesPerUser >> 20;
+    std::uint64_t minFreeMb = quotaDefaults.minFreeBytes >> 20;
+    const std::uint64_t kMillion = 1000000;
+    const std::vector<NumberOption> numbers = {
+        {"--max-package-mb", &maxPackageMb, 1, 1ull << 20, "largest package, MB"},
+        {"--hash-passes", &hashPasses, 1, 16, "Argon2id passes per password hash"},
+        {"--hash-memory-kb", &hashMemoryKb, 8, 1ull << 22, "Argon2id memory per password hash, KiB"},
+        {"--hash-workers", &hashWorkers, 1, 64, "threads that hash passwords"},
+        {"--login-failures", &failuresPerAccount, 1, kMillion, "failed logins of one account from one address before a hold"},
+        {"--login-failures-per-address", &failuresPerAddress, 1, kMillion, "failed logins from one address before a hold"},
+        {"--login-delay-ms", &firstDelayMs, 1, 3600000, "first hold after too many failed logins, ms (doubles)"},
+        {"--login-delay-max-s", &longestDelayS, 1, 86400, "longest hold, s"},
+        {"--accounts-per-hour", &accountsPerHour, 0, kMillion, "accounts made from one address within an hour"},
+        {"--user-records", &userRecords, 0, kMillion * 1000, "property records per account"},
+        {"--user-record-mb", &userRecordMb, 0, 1ull << 30, "bytes of property records per account, MB"},
+        {"--user-packages", &userPackages, 0, kMillion * 1000, "stored packages per account"},
+        {"--user-package-mb", &userPackageMb, 0, 1ull << 30, "bytes of stored packages per account, MB"},
+        {"--min-free-mb", &minFreeMb, 0, 1ull << 30, "free disk space kept, MB (uploads refused below it)"},
+    };
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--max-package-mb" && i + 1 < argc) {
+        auto number = std::find_if(numbers.begin(), numbers.end(), [&](const NumberOption& o) { return a == o.name; });
+        if (number != numbers.end()) {
             char* end = nullptr;
-            unsigned long long mb = std::strtoull(argv[++i], &end, 10);
-            if (!end || *end || mb == 0 || mb > (1ull << 20)) {
-                std::cerr << "nestiva_collab_server: --max-package-mb needs a number of megabytes\n" << kUsage;
+            const char* text = i + 1 < argc ? argv[++i] : "";
+            unsigned long long n = std::strtoull(text, &end, 10);
+            if (!*text || !end || *end || *text == '-' || n < number->min || n > number->max) {
+                std::cerr << "nestiva_collab_server: " << a << " needs a whole number from " << number->min << " to "
+                          << number->max << "\n";
+                printUsage(std::cerr, numbers);
                 return 2;
             }
-            maxPackageMb = mb;
+            *number->value = n;
         } else if ((a == "--address" || a == "--data") && i + 1 < argc) {
             (a == "--address" ? address : data) = argv[++i];
         } else if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
+            printUsage(std::cout, numbers);
             return 0;
         } else {
             std::cerr << "nestiva_collab_server: unknown argument '" << a << "'\n" << kUsage;
@@ -104,6 +157,7 @@ int main(int argc, char** argv)
     yake::logging::logger::instance().addListener(std::make_shared<yake::logging::stderr_listener>());
 
     collab_server::AccountStore accounts;
+    accounts.setHashCost({hashPasses, static_cast<std::size_t>(hashMemoryKb << 10)});
     std::string dbPath = data + "/accounts.sqlite";
     if (!accounts.open(dbPath)) {
         std::cerr << "nestiva_collab_server: cannot open '" << dbPath << "': " << accounts.lastError() << '\n';
@@ -115,13 +169,26 @@ int main(int argc, char** argv)
         return 1;
     }
     collab_server::CollabServer server(address);
-    auto logins = std::make_shared<collab_server::LogInServerService>(server, accounts);
+    server.setWorkers(hashWorkers);
+    collab_server::ThrottleLimits throttle;
+    throttle.failuresPerAccount = static_cast<int>(failuresPerAccount);
+    throttle.failuresPerAddress = static_cast<int>(failuresPerAddress);
+    throttle.firstDelay = std::chrono::milliseconds(firstDelayMs);
+    throttle.longestDelay = std::chrono::seconds(longestDelayS);
+    throttle.accountsPerAddressHour = static_cast<int>(accountsPerHour);
+    auto logins = std::make_shared<collab_server::LogInServerService>(server, accounts, throttle);
     server.addService(logins, "");
     collab_server::TransferServerService::Options options;
     options.packageFolder = data + "/packages/";
     options.maxPackageBytes = maxPackageMb << 20;
+    options.maxRecordsPerUser = userRecords;
+    options.maxRecordBytesPerUser = userRecordMb << 20;
+    options.maxPackagesPerUser = userPackages;
+    options.maxPackageBytesPerUser = userPackageMb << 20;
+    options.minFreeBytes = minFreeMb << 20;
     collab_server::TransferServerService::Hooks hooks;
     hooks.userOf = [logins](yake::net::PeerId peer) { return logins->userOf(peer); };
+    hooks.peerIp = [&server](yake::net::PeerId peer) { return server.peerIp(peer); };
     hooks.send = [&server](yake::net::PeerId peer, const yake::net::NetEvent& e) { server.send(peer, e); };
     hooks.sendFile = [&server](yake::net::PeerId peer, const std::string& name, int folderId) {
         auto events = server.eventConnection();

@@ -441,7 +441,9 @@ int main(int argc, char** argv)
     }
     const std::string data = made;
     collab_server::ServerProcess server;
-    if (!server.start(program, {"--address", address, "--data", data}, 10000, true)) {
+    // All users register from one address: the account limit per address is lifted.
+    if (!server.start(program, {"--address", address, "--data", data, "--accounts-per-hour", "1000000"}, 10000,
+                      true)) {
         std::cerr << "collab_soak: the server did not start (" << program << ")\n" << server.output();
         std::filesystem::remove_all(data);
         return 1;

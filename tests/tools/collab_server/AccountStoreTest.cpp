@@ -1,4 +1,5 @@
-// Accounts persist in SQLite with a salted hash; the clear password is never stored.
+// Accounts persist in SQLite with an Argon2id hash (older accounts an iterated
+// salted SHA-256 until their next login); the clear password is never stored.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,10 +9,16 @@
 
 #include "tools/collab_server/AccountStore.h"
 #include "tests/support/TempFolder.h"
+#include <sqlite3.h>
+
+#include "tools/collab_server/FieldBounds.h"
 #include "tools/collab_server/PasswordHash.h"
-#include "tools/collab_server/Sha256.h"
 
 using collab_server::AccountStore;
+using collab_server::PasswordHash;
+
+// The cheapest hash libsodium makes: tests need the form, not the cost.
+const collab_server::HashCost kTestCost{1, 8 << 10};
 
 namespace {
 
@@ -32,29 +39,33 @@ std::string fileBytes(const std::string& path)
 
 } // namespace
 
-TEST(Sha256, KnownDigests)
+TEST(PasswordHash, OldHashesStillVerify)
 {
-    using collab_server::Sha256;
-    EXPECT_EQ(Sha256::hex(Sha256::of("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(Sha256::hex(Sha256::of("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(Sha256::hex(Sha256::of(std::string(1000, 'a'))),
-              "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3");
+    // Made by the former hand-written SHA-256 for this salt and password.
+    const std::string salt = "00112233445566778899aabbccddeeff";
+    const std::string old = "9639c8d434f705ee7fc26a36dc1156fe7a6c31f7e4d645f8cfaaeebb8a1c6172";
+    EXPECT_EQ(PasswordHash::legacyHash(salt, "密码一"), old);
+    EXPECT_TRUE(PasswordHash::verify(salt, old, "密码一"));
+    EXPECT_FALSE(PasswordHash::verify(salt, old, "密码二"));
+    EXPECT_TRUE(PasswordHash::needsRehash(old, kTestCost));
 }
 
-TEST(PasswordHash, SaltMakesEqualPasswordsDiffer)
+TEST(PasswordHash, Argon2idWithItsOwnSaltAndCost)
 {
-    using collab_server::PasswordHash;
-    std::string s1 = PasswordHash::newSalt(), s2 = PasswordHash::newSalt();
-    EXPECT_NE(s1, s2);
-    EXPECT_NE(PasswordHash::hash(s1, "pw"), PasswordHash::hash(s2, "pw"));
-    EXPECT_TRUE(PasswordHash::matches(s1, "pw", PasswordHash::hash(s1, "pw")));
-    EXPECT_FALSE(PasswordHash::matches(s1, "pW", PasswordHash::hash(s1, "pw")));
+    const std::string a = PasswordHash::hash("pw", kTestCost), b = PasswordHash::hash("pw", kTestCost);
+    EXPECT_EQ(a.rfind("$argon2id$", 0), 0u) << a;
+    EXPECT_NE(a, b) << "a fresh salt each time";
+    EXPECT_TRUE(PasswordHash::verify("", a, "pw"));
+    EXPECT_FALSE(PasswordHash::verify("", a, "pW"));
+    EXPECT_FALSE(PasswordHash::needsRehash(a, kTestCost));
+    EXPECT_TRUE(PasswordHash::needsRehash(a, collab_server::HashCost{2, 8 << 10})) << "another cost";
 }
 
 TEST(AccountStore, RegistrationCodes)
 {
     TempFolder folder;
     AccountStore store;
+    store.setHashCost(kTestCost);
     ASSERT_TRUE(store.open(folder.path() + "/accounts.sqlite")) << store.lastError();
     struct Case {
         const char* what;
@@ -86,6 +97,7 @@ TEST(AccountStore, KeepsAccountsAcrossReopenAndNeverTheClearPassword)
     const std::string password = "VerySecretPassword42";
     {
         AccountStore store;
+        store.setHashCost(kTestCost);
         ASSERT_TRUE(store.open(path));
         ASSERT_EQ(store.registerAccount(givenAccount("dora", "d@example.org"), password), 1);
     }
@@ -102,4 +114,70 @@ TEST(AccountStore, UnopenableFileFails)
     AccountStore store;
     EXPECT_FALSE(store.open("/nonexistent-folder/sub/accounts.sqlite"));
     EXPECT_FALSE(store.lastError().empty());
+}
+
+// Every registration field has its bound; the multi-line profile a larger one
+// that keeps its line breaks. Nothing is stored for a refused registration.
+TEST(AccountStore, EveryRegistrationFieldIsBounded)
+{
+    using R = collab::UserRegInfo;
+    using collab_server::FieldBounds;
+    TempFolder folder;
+    AccountStore store;
+    store.setHashCost(kTestCost);
+    ASSERT_TRUE(store.open(folder.path() + "/accounts.sqlite"));
+    const std::pair<std::string R::*, std::size_t> fields[] = {
+        {&R::userName, FieldBounds::kLine},      {&R::hintQuestion, FieldBounds::kLine},
+        {&R::hintAnswer, FieldBounds::kLine},    {&R::fullName, FieldBounds::kLine},
+        {&R::reserved1, FieldBounds::kLine},     {&R::position, FieldBounds::kLine},
+        {&R::email, FieldBounds::kLine},         {&R::fixedPhone, FieldBounds::kLine},
+        {&R::mobilePhone, FieldBounds::kLine},   {&R::location1, FieldBounds::kLine},
+        {&R::location2, FieldBounds::kLine},     {&R::location3, FieldBounds::kLine},
+        {&R::streetAddress, FieldBounds::kLine}, {&R::postCode, FieldBounds::kLine},
+        {&R::companyName, FieldBounds::kLine},   {&R::industry, FieldBounds::kLine},
+        {&R::reserved2, FieldBounds::kLine},     {&R::companyProfile, FieldBounds::kMultiLine},
+    };
+    int n = 0;
+    for (const auto& f : fields) {
+        const std::string name = "user" + std::to_string(n++);
+        collab::UserRegInfo info = givenAccount(name, name + "@example.org");
+        info.*f.first = std::string(f.second + 1, 'x');
+        const std::string tooLong = info.*f.first;
+        EXPECT_EQ(store.registerAccount(info, "pw"), AccountStore::kInvalid) << tooLong.size() << " bytes in field " << n;
+        EXPECT_FALSE(store.exists(info.userName)) << n;
+        info.*f.first = std::string(f.second, 'y');
+        EXPECT_EQ(store.registerAccount(info, "pw"), AccountStore::kRegistered) << "at its bound, field " << n;
+    }
+    collab::UserRegInfo withBreaks = givenAccount("profiled", "p@example.org");
+    withBreaks.companyProfile = "第一行\r\n第二行\n\t缩进";
+    EXPECT_EQ(store.registerAccount(withBreaks, "pw"), AccountStore::kRegistered);
+    EXPECT_EQ(store.registerAccount(givenAccount("longpw", "l@example.org"), std::string(FieldBounds::kLine + 1, 'p')),
+              AccountStore::kInvalid);
+}
+
+// An account of the former hash form logs in and leaves with an Argon2id hash.
+TEST(AccountStore, OldHashIsReplacedOnTheFirstLogin)
+{
+    TempFolder folder;
+    const std::string path = folder.path() + "/accounts.sqlite";
+    AccountStore store;
+    store.setHashCost(kTestCost);
+    ASSERT_TRUE(store.open(path));
+    const std::string salt = PasswordHash::legacySalt();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const std::string insert = "INSERT INTO accounts (name, email, email_key, salt, hash) VALUES ('old', '', '', '" +
+                               salt + "', '" + PasswordHash::legacyHash(salt, "老密码") + "');";
+    ASSERT_EQ(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    EXPECT_FALSE(store.checkPassword("old", "wrong"));
+    std::string storedSalt, hash;
+    ASSERT_TRUE(store.credentials("old", storedSalt, hash));
+    EXPECT_EQ(storedSalt, salt) << "a failed login changes nothing";
+    EXPECT_TRUE(store.checkPassword("old", "老密码"));
+    ASSERT_TRUE(store.credentials("old", storedSalt, hash));
+    EXPECT_EQ(storedSalt, "");
+    EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
+    EXPECT_TRUE(store.checkPassword("old", "老密码"));
 }

@@ -2,8 +2,10 @@
 // and unscrambled by the server with the user name.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "collab/IEncrypt.h"
 #include "tests/support/TestServerAddress.h"
@@ -28,6 +30,7 @@ protected:
     {
         char tmpl[] = "/tmp/nestiva_login_XXXXXX";
         folder = mkdtemp(tmpl);
+        accounts.setHashCost({1, 8 << 10});
         ASSERT_TRUE(accounts.open(folder + "/accounts.sqlite"));
     }
     void TearDown() override
@@ -45,8 +48,17 @@ protected:
 
     std::string folder;
     collab_server::AccountStore accounts;
+    static collab_server::ThrottleLimits quickLimits()
+    {
+        collab_server::ThrottleLimits l;
+        l.firstDelay = std::chrono::milliseconds(1000);
+        l.longestDelay = std::chrono::milliseconds(4000);
+        l.accountsPerAddressHour = 3;
+        return l;
+    }
+
     collab_server::CollabServer server{kTestServerIp};
-    LogInServerService service{server, accounts};
+    LogInServerService service{server, accounts, quickLimits()};
 };
 
 } // namespace
@@ -78,4 +90,65 @@ TEST_F(LogInServer, Answers)
     service.logOut(1);
     EXPECT_EQ(service.userOf(1), "");
     EXPECT_EQ(service.logIn(2, "alice", scrambled("alice", "pw"), 1), 1);
+}
+
+// Five failures of one account from one address hold that pair back (answered
+// -1 without a check, even for the right password) while the same account
+// from another address and another account from the first still log in; the
+// hold ends after its delay, which doubles with the next failure.
+TEST_F(LogInServer, FailedLoginsHoldBackTheirAddressOnly)
+{
+    givenAccount("alice", "pw");
+    givenAccount("bob", "pw");
+    const std::string attacker = "10.0.0.66", office = "10.0.0.7";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(service.logIn(1, "alice", scrambled("alice", "guess" + std::to_string(i)), 1, attacker), -1);
+    EXPECT_EQ(service.logIn(1, "alice", scrambled("alice", "pw"), 1, attacker), -1) << "held back";
+    EXPECT_EQ(service.logIn(2, "alice", scrambled("alice", "pw"), 1, office), 1) << "another address is not";
+    EXPECT_EQ(service.logIn(3, "bob", scrambled("bob", "pw"), 1, attacker), 1) << "nor another account";
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(service.logIn(1, "alice", scrambled("alice", "again"), 1, attacker), -1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(service.logIn(1, "alice", scrambled("alice", "pw"), 1, attacker), -1) << "the hold doubled to 2 s";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    service.logOut(2);
+    EXPECT_EQ(service.logIn(1, "alice", scrambled("alice", "pw"), 1, attacker), 1) << "after the hold";
+}
+
+TEST_F(LogInServer, OneAddressGuessingManyAccountsIsHeldBack)
+{
+    givenAccount("carol", "pw");
+    const std::string attacker = "10.0.0.66";
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(service.logIn(1, "nobody" + std::to_string(i), scrambled("x", "pw"), 1, attacker), -1);
+    EXPECT_EQ(service.logIn(1, "carol", scrambled("carol", "pw"), 1, attacker), -1) << "the address is held back";
+    EXPECT_EQ(service.logIn(2, "carol", scrambled("carol", "pw"), 1, "10.0.0.7"), 1);
+}
+
+TEST_F(LogInServer, AccountsPerAddressAndHourAreLimited)
+{
+    auto info = [](const std::string& name) {
+        collab::UserRegInfo i;
+        i.userName = name;
+        i.email = name + "@example.org";
+        i.password = scrambled(name, "pw");
+        return i;
+    };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(service.registerAccount(info("made" + std::to_string(i)), "10.0.0.66"), 1);
+    EXPECT_EQ(service.registerAccount(info("made3"), "10.0.0.66"), -3);
+    EXPECT_FALSE(accounts.exists("made3"));
+    EXPECT_EQ(service.registerAccount(info("made0"), "10.0.0.7"), -1) << "refusals without work still answer";
+    EXPECT_EQ(service.registerAccount(info("other"), "10.0.0.7"), 1);
+    EXPECT_EQ(service.logIn(1, "made2", scrambled("made2", "pw"), 1, "10.0.0.66"), 1);
+}
+
+TEST_F(LogInServer, OversizedLoginFieldsAreRefusedWithoutAHash)
+{
+    givenAccount("dave", "pw");
+    const std::string big(1 << 20, 'p');
+    EXPECT_EQ(service.logIn(1, "dave", big, 1, "10.0.0.66"), -1);
+    EXPECT_EQ(service.logIn(1, std::string(256, 'n'), scrambled("n", "pw"), 1, "10.0.0.66"), -1);
+    EXPECT_EQ(service.logIn(1, "dave", scrambled("dave", "pw"), 1, "10.0.0.66"), 1);
 }

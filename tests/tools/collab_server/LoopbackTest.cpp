@@ -2,6 +2,7 @@
 // out; without a server the start fails within its bound.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -14,11 +15,16 @@
 #include "tests/support/TestServerAddress.h"
 #include "collab/ILogInNetService.h"
 #include "collab/INetClientHost.h"
+#include "collab/LogInMessages.h"
+#include "collab/PropertyMessages.h"
+#include "collab/TalkMessages.h"
+#include "platform/corelane/net/BitReader.h"
 #include "platform/corelane/logger.h"
 #include "tools/collab_server/AccountStore.h"
 #include "tools/collab_server/CollabServer.h"
 #include "tools/collab_server/IdleConnection.h"
 #include "tools/collab_server/LogInServerService.h"
+#include "tools/collab_server/PasswordHash.h"
 #include "tools/collab_server/ServerProcess.h"
 
 using collab::INetClientHost;
@@ -104,6 +110,35 @@ struct Client {
     std::shared_ptr<collab::ILogInNetService> service;
     std::vector<int> results;
 };
+
+using collab_server::IdleConnection;
+using Clock = std::chrono::steady_clock;
+
+std::string scrambled(const std::string& name, const std::string& password)
+{
+    return IdleConnection::scrambled(name, password);
+}
+
+collab::UserRegInfo account(const std::string& name, const std::string& password)
+{
+    return IdleConnection::account(name, password);
+}
+
+/// A client from its own source address that sends raw events.
+struct RawClient {
+    explicit RawClient(const std::string& source) : c(source, kTestServerIp, 40000)
+    {
+        EXPECT_TRUE(c.waitUntilConnected(5000)) << source;
+    }
+    int registerAccount(const collab::UserRegInfo& info, int ms = 10000) { return c.registerAccount(info, ms); }
+    int logIn(const std::string& name, const std::string& password, int ms = 10000) { return c.logIn(name, password, ms); }
+    IdleConnection c;
+};
+
+long msSince(Clock::time_point t)
+{
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
 
 class Loopback : public ::testing::Test {
 protected:
@@ -246,4 +281,141 @@ TEST_F(Loopback, IdleConnectionsAreLimitedAndDroppedWhileALoginIsServed)
     EXPECT_EQ(server.guard().pending(), 0u);
     client.host.stop();
     server.stop();
+}
+
+// A login with a huge password for an existing name is refused before any
+// hashing: meanwhile another client's events and login are answered at once.
+TEST_F(Loopback, HugePasswordsHoldUpNobody)
+{
+    collab_server::ServerProcess server;
+    ASSERT_TRUE(server.start(kServer, {"--address", kTestServerIp, "--data", data})) << server.output();
+    RawClient bystander("127.0.0.4");
+    ASSERT_EQ(bystander.registerAccount(account("victim", "pw")), 1);
+
+    RawClient attacker("127.0.0.3");
+    for (int i = 0; i < 4; ++i)
+        attacker.c.send(collab::c2sEvtLogInMsg("victim", std::string(1u << 20, 'p'), 1, 1));
+    long slowest = 0;
+    collab::UserRegInfo invalid;
+    for (int i = 0; i < 20; ++i) {
+        auto t = Clock::now();
+        bystander.c.send(collab::c2sEvtUserRegMsg(invalid));
+        EXPECT_EQ(bystander.c.nextResult(collab::kRegisterReply, 30000), -3);
+        attacker.c.poll(0);
+        slowest = std::max(slowest, msSince(t));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_LT(slowest, 2000) << "an event waited behind the hashing of a huge password";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(attacker.c.nextResult(collab::kLogInReply, 10000), -1) << i;
+    const auto t = Clock::now();
+    EXPECT_EQ(bystander.logIn("victim", "pw"), 1);
+    EXPECT_LT(msSince(t), 2000);
+}
+
+// Oversized registration fields are refused with -3 and nothing is stored,
+// however large the packet.
+TEST_F(Loopback, OversizedRegistrationsStoreNothing)
+{
+    collab_server::ServerProcess server;
+    ASSERT_TRUE(server.start(kServer, {"--address", kTestServerIp, "--data", data})) << server.output();
+    RawClient client("127.0.0.3");
+    auto withProfile = account("profiled", "pw");
+    withProfile.companyProfile = std::string(15u << 20, 'x');
+    auto withPassword = account("longpw", "pw");
+    withPassword.password = std::string(1u << 20, 'p');
+    auto withStreet = account("street", "pw");
+    withStreet.streetAddress = std::string(256, 's');
+    for (const auto& info : {withProfile, withPassword, withStreet})
+        EXPECT_EQ(client.registerAccount(info, 30000), -3) << info.userName;
+    EXPECT_EQ(client.logIn("profiled", "pw"), -1);
+    server.stop();
+    std::uintmax_t bytes = 0;
+    for (const auto& f : std::filesystem::directory_iterator(data))
+        if (f.is_regular_file())
+            bytes += f.file_size();
+    EXPECT_LT(bytes, 1u << 20) << "accounts.sqlite and its journal";
+}
+
+// Wrong passwords from one address hold that address back (answered -1 at
+// once, even for the right password) while the right password from another
+// address logs in at once; accounts per address and hour are limited too.
+TEST_F(Loopback, ThrottlesHoldBackOneAddressOnly)
+{
+    collab_server::ServerProcess server;
+    ASSERT_TRUE(server.start(kServer, {"--address", kTestServerIp, "--data", data, "--accounts-per-hour", "3",
+                                       "--login-delay-ms", "60000"}))
+        << server.output();
+    RawClient attacker("127.0.0.3"), user("127.0.0.4");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(attacker.registerAccount(account("made" + std::to_string(i), "pw")), 1);
+    EXPECT_EQ(attacker.registerAccount(account("made3", "pw")), -3) << "the fourth account within the hour";
+    EXPECT_EQ(user.registerAccount(account("real", "secret")), 1);
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(attacker.logIn("real", "guess" + std::to_string(i)), -1);
+    auto t = Clock::now();
+    EXPECT_EQ(attacker.logIn("real", "secret"), -1) << "held back";
+    EXPECT_EQ(user.logIn("real", "secret"), 1) << "from another address";
+    EXPECT_LT(msSince(t), 5000);
+}
+
+// A stored hash of the former form logs in and is replaced by an Argon2id one.
+TEST_F(Loopback, OldPasswordHashLogsInAndIsUpgraded)
+{
+    const std::string path = data + "/accounts.sqlite";
+    {
+        collab_server::AccountStore accounts;
+        ASSERT_TRUE(accounts.open(path));
+    }
+    const std::string salt = collab_server::PasswordHash::legacySalt();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const std::string insert = "INSERT INTO accounts (name, email, email_key, salt, hash) VALUES ('elder', '', '', '" +
+                               salt + "', '" + collab_server::PasswordHash::legacyHash(salt, "旧密码") + "');";
+    ASSERT_EQ(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    collab_server::ServerProcess server;
+    ASSERT_TRUE(server.start(kServer, {"--address", kTestServerIp, "--data", data})) << server.output();
+    {
+        RawClient client("127.0.0.3");
+        EXPECT_EQ(client.logIn("elder", "旧密码"), 1);
+    }
+    server.stop();
+    collab_server::AccountStore accounts;
+    ASSERT_TRUE(accounts.open(path));
+    std::string storedSalt, hash;
+    ASSERT_TRUE(accounts.credentials("elder", storedSalt, hash));
+    EXPECT_EQ(storedSalt, "");
+    EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
+    EXPECT_TRUE(collab_server::PasswordHash::verify(storedSalt, hash, "旧密码"));
+}
+
+// Requests sent back to back are answered in their order: the record sent
+// right after a login (whose hashing runs elsewhere) is taken as logged in,
+// and the query after it sees it.
+TEST_F(Loopback, AnswersKeepTheOrderOfRequests)
+{
+    collab_server::ServerProcess server;
+    ASSERT_TRUE(server.start(kServer, {"--address", kTestServerIp, "--data", data})) << server.output();
+    RawClient client("127.0.0.3");
+    collab::ModelProperty record;
+    record.resourceName = "chair.mesh";
+    record.caption = "椅子";
+    client.c.send(collab::c2sEvtUserRegMsg(account("quick", "pw")));
+    client.c.send(collab::c2sEvtLogInMsg("quick", scrambled("quick", "pw"), 1, 1));
+    client.c.send(collab::c2sEvtModelPropertyMsg(record));
+    client.c.send(collab::c2sEvtPropertyQueryMsg("chair.mesh"));
+    std::vector<std::uint8_t> p;
+    std::vector<int> order;
+    while (order.size() < 3 && client.c.next(p, 10000))
+        if (p[0] != collab::kClientList) // the talk list a login brings
+            order.push_back(p[0]);
+    EXPECT_EQ(order, (std::vector<int>{collab::kRegisterReply, collab::kLogInReply, collab::kModelProperty}));
+    collab::c2sEvtModelPropertyMsg answer;
+    yake::net::BitReader r(p.data() + 1, p.size() - 1);
+    ASSERT_TRUE(answer.unpack(r));
+    EXPECT_EQ(answer.code, 1);
+    EXPECT_EQ(answer.record.caption, "椅子");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "resource_library/PackageIndex.h"
 #include "resource_library/ResourcePackage.h"
 #include "tests/support/TempFolder.h"
+#include "tools/collab_server/FieldBounds.h"
 #include "tools/collab_server/ResourceStore.h"
 #include "tools/collab_server/TransferServerService.h"
 
@@ -46,7 +48,8 @@ protected:
         o.packageFolder = folder.path() + "/";
         o.maxPackageBytes = 1000;
         o.maxFilesAtOnce = 2;
-        TransferServerService::Hooks h;
+        o.minFreeBytes = 0; // what the disk has free is not these tests' business
+        TransferServerService::Hooks& h = hooks;
         h.userOf = [this](yake::net::PeerId p) { return users.count(p) ? users[p] : std::string(); };
         h.send = [this](yake::net::PeerId p, const yake::net::NetEvent& e) {
             std::vector<std::uint8_t> bytes;
@@ -60,6 +63,7 @@ protected:
             files.push_back(std::to_string(p) + " " + n + " " + std::to_string(f));
             return true;
         };
+        options = o;
         service = std::make_unique<TransferServerService>(store, o, h);
         users[1] = "alice";
         users[2] = "bob";
@@ -98,12 +102,25 @@ protected:
         m.folderIds = std::move(ids);
         service->onEvent(m, peer);
     }
-    void record(yake::net::PeerId peer, const std::string& name, const std::string& caption)
+    void record(yake::net::PeerId peer, const std::string& name, const std::string& caption,
+                const std::string& details = std::string())
     {
         collab::ModelProperty p;
         p.resourceName = name;
         p.caption = caption;
+        p.details = details;
         service->onEvent(collab::c2sEvtModelPropertyMsg(p), peer);
+    }
+    bool stored(const std::string& name)
+    {
+        int kind;
+        std::string owner, fields;
+        return store.record(name, kind, owner, fields);
+    }
+    void restartWith(const TransferServerService::Options& o)
+    {
+        options = o;
+        service = std::make_unique<TransferServerService>(store, o, hooks);
     }
     // Uploads a model package through the service as client `peer`.
     void upload(yake::net::PeerId peer, const std::string& name, int type = 3)
@@ -127,6 +144,8 @@ protected:
     };
     TempFolder folder;
     collab_server::ResourceStore store;
+    TransferServerService::Options options;
+    TransferServerService::Hooks hooks;
     std::unique_ptr<TransferServerService> service;
     std::map<yake::net::PeerId, std::string> users;
     std::vector<Sent> sent;
@@ -334,4 +353,108 @@ TEST_F(TransferServerServiceTest, DescriptionList)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "m1.mesh\t3\t椅子\np1.jpg\t4\tp1.jpg\n");
     service->onEvent(collab::c2sDownloadResourceDes(1), 2);
     EXPECT_EQ(files, (std::vector<std::string>{"2 resourceList.txt 14"}));
+}
+
+// A record's texts are bounded before it is stored; details keep their line
+// breaks up to their larger bound. Every record kind is checked.
+TEST_F(TransferServerServiceTest, RecordFieldsAreBounded)
+{
+    using collab_server::FieldBounds;
+    const std::string lines = "第一行\r\n第二行\n";
+    const std::string fullDetails = lines + std::string(FieldBounds::kMultiLine - lines.size(), 'd');
+    collab::HouseProperty house;
+    house.resourceName = "h.house";
+    house.details = std::string(FieldBounds::kMultiLine + 1, 'd');
+    collab::SceneProperty scene;
+    scene.resourceName = "s.scene";
+    scene.designer = std::string(FieldBounds::kRecordText + 1, 'n');
+    collab::WallPaperProperty picture;
+    picture.resourceName = "p.jpg";
+    picture.brand = std::string(15u << 20, 'b');
+    struct Case {
+        const char* what;
+        std::function<void()> send;
+        const char* name;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"details at the bound, with line breaks", [&] { record(1, "ok.mesh", "c", fullDetails); }, "ok.mesh", true},
+        {"details over the bound", [&] { record(1, "long.mesh", "c", fullDetails + "d"); }, "long.mesh", false},
+        {"caption over the bound",
+         [&] { record(1, "cap.mesh", std::string(FieldBounds::kRecordText + 1, 'c')); }, "cap.mesh", false},
+        {"house details", [&] { service->onEvent(collab::c2sEvtHousePropertyMsg(house), 1); }, "h.house", false},
+        {"scene designer", [&] { service->onEvent(collab::c2sEvtScenePropertyMsg(scene), 1); }, "s.scene", false},
+        {"15 MB picture brand", [&] { service->onEvent(collab::c2sEvtWallpaperPropertyMsg(picture), 1); }, "p.jpg",
+         false},
+    };
+    for (const auto& c : cases) {
+        c.send();
+        EXPECT_EQ(stored(c.name), c.kept) << c.what;
+    }
+    service->onEvent(collab::c2sEvtPropertyQueryMsg("ok.mesh"), 1);
+    EXPECT_EQ(last<collab::c2sEvtModelPropertyMsg>(96).record.details, fullDetails);
+    const std::size_t before = sent.size();
+    service->onEvent(collab::c2sEvtPropertyQueryMsg(std::string(1u << 20, 'n')), 1);
+    service->onEvent(collab::c2sResourceExistMsg(std::string(1u << 20, 'n')), 1);
+    EXPECT_EQ(sent.size(), before) << "an oversized name is not echoed";
+}
+
+TEST_F(TransferServerServiceTest, RecordQuotaPerAccount)
+{
+    auto o = options;
+    o.maxRecordsPerUser = 2;
+    o.maxRecordBytesPerUser = 2000;
+    restartWith(o);
+    record(1, "a.mesh", "a");
+    record(1, "b.mesh", "b");
+    record(1, "c.mesh", "c");
+    EXPECT_TRUE(stored("a.mesh") && stored("b.mesh"));
+    EXPECT_FALSE(stored("c.mesh")) << "a third record";
+    record(1, "a.mesh", "a again");
+    service->onEvent(collab::c2sEvtPropertyQueryMsg("a.mesh"), 1);
+    EXPECT_EQ(last<collab::c2sEvtModelPropertyMsg>(96).record.caption, "a again") << "replacing one's own is no new one";
+    record(2, "big.mesh", "big", std::string(2000, 'd'));
+    EXPECT_FALSE(stored("big.mesh")) << "over the bytes";
+    record(2, "small.mesh", "small", std::string(1000, 'd'));
+    EXPECT_TRUE(stored("small.mesh")) << "another account has its own quota";
+}
+
+// Quotas and the free-space floor refuse a file before a byte is written;
+// files still arriving count.
+TEST_F(TransferServerServiceTest, PackageQuotasAndFreeSpaceFloor)
+{
+    auto o = options;
+    o.maxPackagesPerUser = 2;
+    o.maxPackageBytesPerUser = 250;
+    restartWith(o);
+    upload(1, "m1.mesh");
+    offer70(1, 2, {"s1.scene", "m2.mesh", "m3.mesh"}, {5, -1, -1});
+    EXPECT_TRUE(service->acceptFile(1, "s1.nvsx", 14, 100));
+    EXPECT_FALSE(service->acceptFile(1, "m2.nvsx", 14, 10)) << "one stored and one arriving";
+    EXPECT_TRUE(service->acceptFile(2, "x.nvsx", 14, 10) == false) << "bob expects nothing anyway";
+
+    users[3] = "carol";
+    offer70(3, 2, {"s3.scene", "m4.mesh"}, {5, -1});
+    EXPECT_TRUE(service->acceptFile(3, "s3.nvsx", 14, 200));
+    EXPECT_FALSE(service->acceptFile(3, "m4.nvsx", 14, 100)) << "over the bytes, the one arriving counted";
+
+    o.minFreeBytes = 1ull << 62;
+    restartWith(o);
+    users[4] = "dan";
+    offer70(4, 3, {"d.mesh"}, {4});
+    EXPECT_FALSE(service->acceptFile(4, "d.nvsx", 14, 10)) << "below the free-space floor";
+    record(4, "d.mesh", "d");
+    EXPECT_FALSE(stored("d.mesh"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/.staging/4")) << "nothing written";
+}
+
+TEST_F(TransferServerServiceTest, ControlBytesOfACaptionBecomeSpacesInTheList)
+{
+    record(1, "m1.mesh", "a\nb\tc\rd\x01" "e");
+    upload(1, "m1.mesh");
+    service->onEvent(collab::c2sDownloadResourceDes(0), 2);
+    std::ifstream in(folder.path() + "/resourceList.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "m1.mesh\t3\ta b c d e\n");
+    service->onEvent(collab::c2sEvtPropertyQueryMsg("m1.mesh"), 1);
+    EXPECT_EQ(last<collab::c2sEvtModelPropertyMsg>(96).record.caption, "a\nb\tc\rd\x01" "e") << "the record keeps its bytes";
 }

@@ -64,7 +64,10 @@ class TransferLoopback : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.start(kServer, {"--address", kTestServerIp, "--data", data.path()}, 10000, true))
+        // Every client registers from one address: more accounts than the
+        // server's default per address and hour.
+        ASSERT_TRUE(server.start(kServer, {"--address", kTestServerIp, "--data", data.path(), "--accounts-per-hour", "100"},
+                                 10000, true))
             << server.output();
         makeWorkingFolder(fs::path(work.path()) / "a", true);
         makeWorkingFolder(fs::path(work.path()) / "b", false);
