@@ -1,13 +1,20 @@
 #include "house3d/ogre/OgreEngine.h"
 
+#include "import/MeshCheck.h"
+
+#include <OgreDataStream.h>
 #include <OgreDefaultHardwareBufferManager.h>
 #include <OgreException.h>
 #include <OgreGpuProgramManager.h>
 #include <OgreLogManager.h>
 #include <OgreMaterialManager.h>
+#include <OgreMesh.h>
 #include <OgreRenderSystem.h>
+#include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
 #include <OgreTextureManager.h>
+
+#include <cstring>
 
 namespace HOUSE3D {
 
@@ -27,7 +34,43 @@ bool guarded(Step step, std::string& error)
     return false;
 }
 
+// Largest mesh file the engine is given to read.
+constexpr std::size_t kMaxMeshBytes = std::size_t(1) << 30;
+
 } // namespace
+
+// Every mesh the engine reads from its resource folders (scene models,
+// markers, what the collision world and the bake take from the scene) goes
+// through the mesh check first: the engine's reader takes a file cut short
+// or with counts beyond its bytes as a smaller mesh without a word, so such a
+// file must fail its load here, as a missing one does.
+class OgreEngine::MeshLoadCheck : public Ogre::ResourceLoadingListener {
+public:
+    void resourceStreamOpened(const Ogre::String& name, const Ogre::String&, Ogre::Resource* resource,
+                              Ogre::DataStreamPtr& stream) override
+    {
+        if (!stream || !dynamic_cast<Ogre::Mesh*>(resource))
+            return;
+        std::string bytes;
+        char buffer[65536];
+        while (!stream->eof()) {
+            const std::size_t n = stream->read(buffer, sizeof buffer);
+            if (n == 0)
+                break;
+            if (bytes.size() + n > kMaxMeshBytes)
+                OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "mesh " + name + " is too large", "MeshLoadCheck");
+            bytes.append(buffer, n);
+        }
+        std::string why;
+        if (!Reda::MeshCheck::check(bytes.data(), bytes.size(), why))
+            OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "mesh " + name + " is damaged: " + why, "MeshLoadCheck");
+        auto* copy = OGRE_NEW Ogre::MemoryDataStream(name, bytes.size(), true);
+        std::memcpy(copy->getPtr(), bytes.data(), bytes.size());
+        stream = Ogre::DataStreamPtr(copy);
+    }
+};
+
+OgreEngine::OgreEngine() = default;
 
 bool OgreEngine::startRoot(const std::string& logName, std::string& error)
 {
@@ -41,6 +84,8 @@ bool OgreEngine::startRoot(const std::string& logName, std::string& error)
         log_->createLog(logName, true, false, true);
     }
     root_ = std::make_unique<Ogre::Root>("", "", "");
+    meshCheck_ = std::make_unique<MeshLoadCheck>();
+    Ogre::ResourceGroupManager::getSingleton().setLoadingListener(meshCheck_.get());
     return true;
 }
 
@@ -97,7 +142,10 @@ OgreEngine::~OgreEngine()
         Ogre::MaterialManager::getSingleton().removeAll();
     programs_.reset();
     textures_.reset();
+    if (root_)
+        Ogre::ResourceGroupManager::getSingleton().setLoadingListener(nullptr);
     root_.reset();
+    meshCheck_.reset();
     buffers_.reset();
     log_.reset();
 }

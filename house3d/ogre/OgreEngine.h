@@ -38,7 +38,9 @@ public:
     bool rendering() const { return rendering_; }
 
 private:
-    OgreEngine() = default;
+    class MeshLoadCheck;
+
+    OgreEngine();
     bool startRoot(const std::string& logName, std::string& error);
 
     std::unique_ptr<Ogre::LogManager> log_;
@@ -46,6 +48,7 @@ private:
     std::unique_ptr<Ogre::DefaultHardwareBufferManager> buffers_;
     std::unique_ptr<Ogre::DefaultTextureManager> textures_;
     std::unique_ptr<Ogre::GpuProgramManager> programs_;
+    std::unique_ptr<MeshLoadCheck> meshCheck_;
     bool rendering_ = false;
 };
 
