@@ -15,7 +15,10 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <string>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -171,6 +174,22 @@ TEST(MeshCheck, TheEngineReadsInABoundedChild)
         1, why));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     EXPECT_EQ("took longer than 1 s", why);
+
+    // A crash handler of the parent (a crash reporter, a fuzzer's) does not
+    // take the child's death for its own.
+    static std::string handledMark;
+    TempFolder folder;
+    handledMark = folder.file("handled");
+    struct sigaction handler {}, previous {};
+    handler.sa_handler = [](int) {
+        ::close(::open(handledMark.c_str(), O_CREAT | O_WRONLY, 0600));
+        _exit(3);
+    };
+    ::sigaction(SIGABRT, &handler, &previous);
+    EXPECT_FALSE(Reda::BoundedRun::inChild([](std::string&) -> bool { std::abort(); }, 5, why));
+    ::sigaction(SIGABRT, &previous, nullptr);
+    EXPECT_EQ("crashed", why);
+    EXPECT_FALSE(std::filesystem::exists(handledMark));
 
     // A sound mesh read the import's way, through the child.
     std::vector<std::string> names;
