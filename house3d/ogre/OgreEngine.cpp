@@ -1,7 +1,9 @@
 #include "house3d/ogre/OgreEngine.h"
 
+#include "house3d/ogre/PictureCodec.h"
 #include "import/MeshCheck.h"
 
+#include <OgreCodec.h>
 #include <OgreDataStream.h>
 #include <OgreDefaultHardwareBufferManager.h>
 #include <OgreException.h>
@@ -13,6 +15,10 @@
 #include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
 #include <OgreTextureManager.h>
+
+#include <QByteArray>
+#include <QImageReader>
+#include <QList>
 
 #include <cstring>
 
@@ -117,7 +123,8 @@ std::unique_ptr<OgreEngine> OgreEngine::startWithGL(const std::string& pluginDir
                 return false;
             Ogre::Root& root = *engine->root_;
             root.loadPlugin(pluginDir + "/RenderSystem_GL.so");
-            root.loadPlugin(pluginDir + "/Codec_STBI.so");
+            if (!engine->loadPictureCodec(pluginDir, error))
+                return false;
             Ogre::RenderSystem* gl = root.getRenderSystemByName("OpenGL Rendering Subsystem");
             if (!gl) {
                 error = "no GL render system in " + pluginDir;
@@ -132,8 +139,34 @@ std::unique_ptr<OgreEngine> OgreEngine::startWithGL(const std::string& pluginDir
     return started ? std::move(engine) : nullptr;
 }
 
+bool OgreEngine::loadPictureCodec(const std::string& pluginDir, std::string& error)
+{
+    return guarded(
+        [&] {
+            root_->loadPlugin(pluginDir + "/Codec_STBI.so");
+            const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+            for (const Ogre::String& type : Ogre::Codec::getExtensions()) {
+                Ogre::Codec* codec = Ogre::Codec::getCodec(type);
+                if (!dynamic_cast<Ogre::ImageCodec*>(codec) || dynamic_cast<PictureCodec*>(codec) ||
+                    !readable.contains(QByteArray::fromStdString(type)))
+                    continue;
+                pictureCodecs_.push_back(std::make_unique<PictureCodec>(*codec));
+                Ogre::Codec::unregisterCodec(codec);
+                Ogre::Codec::registerCodec(pictureCodecs_.back().get());
+            }
+            return true;
+        },
+        error);
+}
+
 OgreEngine::~OgreEngine()
 {
+    // The engine's own codecs go back in place, so that its plug-in finds
+    // and removes them when the root unloads it.
+    for (const std::unique_ptr<PictureCodec>& codec : pictureCodecs_) {
+        Ogre::Codec::unregisterCodec(codec.get());
+        Ogre::Codec::registerCodec(&codec->engineCodec());
+    }
     // Materials hold textures and programs: drop them while their managers
     // live. The texture and program managers leave the resource groups
     // before the root deletes those; the buffers outlive the meshes the root
@@ -145,6 +178,7 @@ OgreEngine::~OgreEngine()
     if (root_)
         Ogre::ResourceGroupManager::getSingleton().setLoadingListener(nullptr);
     root_.reset();
+    pictureCodecs_.clear();
     meshCheck_.reset();
     buffers_.reset();
     log_.reset();
