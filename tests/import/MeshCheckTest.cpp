@@ -136,14 +136,17 @@ TEST(MeshCheck, EveryCutOfAMeshIsRefused)
 TEST(MeshCheck, FilesThatTrippedTheEngineAreRefused)
 {
     // Found by fuzzing the reader; each one crashed, leaked or exhausted
-    // memory inside the engine before the check knew its fault.
+    // memory inside the engine before the check knew its fault (a NUL byte
+    // in a name made the engine read on past the line end).
     int files = 0;
     for (const auto& e : fs::directory_iterator(kData + "bad_meshes")) {
         ++files;
         std::vector<std::string> names;
         std::string why;
-        EXPECT_FALSE(MeshFile::readMaterialNamesFrom(readWholeFile(e.path().string()), names, why, false))
-            << e.path();
+        const std::string bytes = readWholeFile(e.path().string());
+        // The check itself refuses them: the scene's road reads without a child.
+        EXPECT_FALSE(MeshCheck::check(bytes.data(), bytes.size(), why)) << e.path();
+        EXPECT_FALSE(MeshFile::readMaterialNamesFrom(bytes, names, why, false)) << e.path();
     }
     EXPECT_GE(files, 5);
 }
