@@ -67,6 +67,11 @@ bool BoundedRun::inChild(const std::function<bool(std::string& why)>& work, int 
         return false;
     }
     if (child == 0) {
+        // The child dies of its own faults: crash handlers the parent set up
+        // (a crash reporter, a sanitizer, a fuzzer) would report its death as
+        // the parent's.
+        for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
+            ::signal(sig, SIG_DFL);
         ::close(pipeFds[0]);
         const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (quiet >= 0) {

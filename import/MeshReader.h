@@ -87,6 +87,10 @@ public:
     {
         const std::size_t limit = std::min(end, mPos + kMaxString);
         for (std::size_t i = mPos; i < limit; ++i) {
+            // The engine reads a string as C text: it would not stop at a
+            // line end after a NUL byte, and read on into what follows.
+            if (mData[i] == '\0')
+                return false;
             if (mData[i] == '\n') {
                 s.assign(mData + mPos, i - mPos);
                 mPos = i + 1;

@@ -1,13 +1,26 @@
 #include "house3d/ogre/OgreEngine.h"
 
+#include "house3d/ogre/PictureCodec.h"
+#include "import/MeshCheck.h"
+
+#include <OgreCodec.h>
+#include <OgreDataStream.h>
 #include <OgreDefaultHardwareBufferManager.h>
 #include <OgreException.h>
 #include <OgreGpuProgramManager.h>
 #include <OgreLogManager.h>
 #include <OgreMaterialManager.h>
+#include <OgreMesh.h>
 #include <OgreRenderSystem.h>
+#include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
 #include <OgreTextureManager.h>
+
+#include <QByteArray>
+#include <QImageReader>
+#include <QList>
+
+#include <cstring>
 
 namespace HOUSE3D {
 
@@ -27,7 +40,43 @@ bool guarded(Step step, std::string& error)
     return false;
 }
 
+// Largest mesh file the engine is given to read.
+constexpr std::size_t kMaxMeshBytes = std::size_t(1) << 30;
+
 } // namespace
+
+// Every mesh the engine reads from its resource folders (scene models,
+// markers, what the collision world and the bake take from the scene) goes
+// through the mesh check first: the engine's reader takes a file cut short
+// or with counts beyond its bytes as a smaller mesh without a word, so such a
+// file must fail its load here, as a missing one does.
+class OgreEngine::MeshLoadCheck : public Ogre::ResourceLoadingListener {
+public:
+    void resourceStreamOpened(const Ogre::String& name, const Ogre::String&, Ogre::Resource* resource,
+                              Ogre::DataStreamPtr& stream) override
+    {
+        if (!stream || !dynamic_cast<Ogre::Mesh*>(resource))
+            return;
+        std::string bytes;
+        char buffer[65536];
+        while (!stream->eof()) {
+            const std::size_t n = stream->read(buffer, sizeof buffer);
+            if (n == 0)
+                break;
+            if (bytes.size() + n > kMaxMeshBytes)
+                OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "mesh " + name + " is too large", "MeshLoadCheck");
+            bytes.append(buffer, n);
+        }
+        std::string why;
+        if (!Reda::MeshCheck::check(bytes.data(), bytes.size(), why))
+            OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "mesh " + name + " is damaged: " + why, "MeshLoadCheck");
+        auto* copy = OGRE_NEW Ogre::MemoryDataStream(name, bytes.size(), true);
+        std::memcpy(copy->getPtr(), bytes.data(), bytes.size());
+        stream = Ogre::DataStreamPtr(copy);
+    }
+};
+
+OgreEngine::OgreEngine() = default;
 
 bool OgreEngine::startRoot(const std::string& logName, std::string& error)
 {
@@ -41,6 +90,8 @@ bool OgreEngine::startRoot(const std::string& logName, std::string& error)
         log_->createLog(logName, true, false, true);
     }
     root_ = std::make_unique<Ogre::Root>("", "", "");
+    meshCheck_ = std::make_unique<MeshLoadCheck>();
+    Ogre::ResourceGroupManager::getSingleton().setLoadingListener(meshCheck_.get());
     return true;
 }
 
@@ -72,7 +123,8 @@ std::unique_ptr<OgreEngine> OgreEngine::startWithGL(const std::string& pluginDir
                 return false;
             Ogre::Root& root = *engine->root_;
             root.loadPlugin(pluginDir + "/RenderSystem_GL.so");
-            root.loadPlugin(pluginDir + "/Codec_STBI.so");
+            if (!engine->loadPictureCodec(pluginDir, error))
+                return false;
             Ogre::RenderSystem* gl = root.getRenderSystemByName("OpenGL Rendering Subsystem");
             if (!gl) {
                 error = "no GL render system in " + pluginDir;
@@ -87,8 +139,34 @@ std::unique_ptr<OgreEngine> OgreEngine::startWithGL(const std::string& pluginDir
     return started ? std::move(engine) : nullptr;
 }
 
+bool OgreEngine::loadPictureCodec(const std::string& pluginDir, std::string& error)
+{
+    return guarded(
+        [&] {
+            root_->loadPlugin(pluginDir + "/Codec_STBI.so");
+            const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+            for (const Ogre::String& type : Ogre::Codec::getExtensions()) {
+                Ogre::Codec* codec = Ogre::Codec::getCodec(type);
+                if (!dynamic_cast<Ogre::ImageCodec*>(codec) || dynamic_cast<PictureCodec*>(codec) ||
+                    !readable.contains(QByteArray::fromStdString(type)))
+                    continue;
+                pictureCodecs_.push_back(std::make_unique<PictureCodec>(*codec));
+                Ogre::Codec::unregisterCodec(codec);
+                Ogre::Codec::registerCodec(pictureCodecs_.back().get());
+            }
+            return true;
+        },
+        error);
+}
+
 OgreEngine::~OgreEngine()
 {
+    // The engine's own codecs go back in place, so that its plug-in finds
+    // and removes them when the root unloads it.
+    for (const std::unique_ptr<PictureCodec>& codec : pictureCodecs_) {
+        Ogre::Codec::unregisterCodec(codec.get());
+        Ogre::Codec::registerCodec(&codec->engineCodec());
+    }
     // Materials hold textures and programs: drop them while their managers
     // live. The texture and program managers leave the resource groups
     // before the root deletes those; the buffers outlive the meshes the root
@@ -97,7 +175,11 @@ OgreEngine::~OgreEngine()
         Ogre::MaterialManager::getSingleton().removeAll();
     programs_.reset();
     textures_.reset();
+    if (root_)
+        Ogre::ResourceGroupManager::getSingleton().setLoadingListener(nullptr);
     root_.reset();
+    pictureCodecs_.clear();
+    meshCheck_.reset();
     buffers_.reset();
     log_.reset();
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Ogre {
 class DefaultHardwareBufferManager;
@@ -12,6 +13,8 @@ class Root;
 } // namespace Ogre
 
 namespace HOUSE3D {
+
+class PictureCodec;
 
 /// The one owner of the engine: `Ogre::Root` and the managers a run needs,
 /// torn down in a safe order when it goes. Everything that uses the engine
@@ -29,6 +32,12 @@ public:
     static std::unique_ptr<OgreEngine> startWithGL(const std::string& pluginDir, const std::string& logName,
                                                    std::string& error);
 
+    /// Loads the engine's picture codec from `pluginDir` (startWithGL does)
+    /// and puts a decoder that refuses damaged files in front of it for
+    /// every picture type the program's readers know. False (with `error`)
+    /// when the codec cannot be loaded.
+    bool loadPictureCodec(const std::string& pluginDir, std::string& error);
+
     ~OgreEngine();
     OgreEngine(const OgreEngine&) = delete;
     OgreEngine& operator=(const OgreEngine&) = delete;
@@ -38,7 +47,9 @@ public:
     bool rendering() const { return rendering_; }
 
 private:
-    OgreEngine() = default;
+    class MeshLoadCheck;
+
+    OgreEngine();
     bool startRoot(const std::string& logName, std::string& error);
 
     std::unique_ptr<Ogre::LogManager> log_;
@@ -46,6 +57,8 @@ private:
     std::unique_ptr<Ogre::DefaultHardwareBufferManager> buffers_;
     std::unique_ptr<Ogre::DefaultTextureManager> textures_;
     std::unique_ptr<Ogre::GpuProgramManager> programs_;
+    std::unique_ptr<MeshLoadCheck> meshCheck_;
+    std::vector<std::unique_ptr<PictureCodec>> pictureCodecs_;
     bool rendering_ = false;
 };
 

@@ -15,7 +15,10 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <string>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -133,14 +136,17 @@ TEST(MeshCheck, EveryCutOfAMeshIsRefused)
 TEST(MeshCheck, FilesThatTrippedTheEngineAreRefused)
 {
     // Found by fuzzing the reader; each one crashed, leaked or exhausted
-    // memory inside the engine before the check knew its fault.
+    // memory inside the engine before the check knew its fault (a NUL byte
+    // in a name made the engine read on past the line end).
     int files = 0;
     for (const auto& e : fs::directory_iterator(kData + "bad_meshes")) {
         ++files;
         std::vector<std::string> names;
         std::string why;
-        EXPECT_FALSE(MeshFile::readMaterialNamesFrom(readWholeFile(e.path().string()), names, why, false))
-            << e.path();
+        const std::string bytes = readWholeFile(e.path().string());
+        // The check itself refuses them: the scene's road reads without a child.
+        EXPECT_FALSE(MeshCheck::check(bytes.data(), bytes.size(), why)) << e.path();
+        EXPECT_FALSE(MeshFile::readMaterialNamesFrom(bytes, names, why, false)) << e.path();
     }
     EXPECT_GE(files, 5);
 }
@@ -171,6 +177,22 @@ TEST(MeshCheck, TheEngineReadsInABoundedChild)
         1, why));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     EXPECT_EQ("took longer than 1 s", why);
+
+    // A crash handler of the parent (a crash reporter, a fuzzer's) does not
+    // take the child's death for its own.
+    static std::string handledMark;
+    TempFolder folder;
+    handledMark = folder.file("handled");
+    struct sigaction handler {}, previous {};
+    handler.sa_handler = [](int) {
+        ::close(::open(handledMark.c_str(), O_CREAT | O_WRONLY, 0600));
+        _exit(3);
+    };
+    ::sigaction(SIGABRT, &handler, &previous);
+    EXPECT_FALSE(Reda::BoundedRun::inChild([](std::string&) -> bool { std::abort(); }, 5, why));
+    ::sigaction(SIGABRT, &previous, nullptr);
+    EXPECT_EQ("crashed", why);
+    EXPECT_FALSE(std::filesystem::exists(handledMark));
 
     // A sound mesh read the import's way, through the child.
     std::vector<std::string> names;

@@ -18,8 +18,14 @@
 #include <OgreTechnique.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
+#include <sstream>
+#include <utility>
 
 using yake::math::Vector3;
 
@@ -159,6 +165,64 @@ TEST_F(SceneOgre, MissingAndCorruptMeshesKeepTheirModels)
     scene().clearScene();
     EXPECT_TRUE(models().empty());
     EXPECT_EQ(scene().physics().getObjectCount(), 0u);
+}
+
+// The table's mesh file, damaged in ways the engine's own reader lets through
+// or refuses, by name: cut at a length, bounds of NaN, an index count beyond
+// the file.
+std::vector<std::pair<std::string, std::string>> damagedTables()
+{
+    std::ifstream in(SceneTestFolder::instance()->file("mesh/table.mesh"), std::ios::binary);
+    const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::pair<std::string, std::string>> out;
+    for (std::size_t cut : {100, 150, 300, 600, 1000, 1500, 1963})
+        out.push_back({"cut" + std::to_string(cut) + ".mesh", table.substr(0, cut)});
+    std::string nanBounds = table;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::size_t bounds = nanBounds.find(std::string("\x00\x90\x22\x00\x00\x00", 6)); // id, length 34
+    std::memcpy(&nanBounds[bounds + 6], &nan, sizeof nan); // the box's first float
+    out.push_back({"nan_bounds.mesh", nanBounds});
+    std::string manyIndices = table;
+    const std::size_t wood = manyIndices.find("Wood\n");
+    const std::uint32_t count = 1000000;
+    std::memcpy(&manyIndices[wood + 6], &count, sizeof count); // after the name and the shared flag
+    out.push_back({"many_indices.mesh", manyIndices});
+    return out;
+}
+
+TEST_F(SceneOgre, DamagedMeshesAreMissingOnEveryRoad)
+{
+    ASSERT_TRUE(mag.init3D(nullptr));
+    std::ostringstream nodes;
+    int n = 0;
+    for (const auto& [name, bytes] : damagedTables()) {
+        std::ofstream(SceneTestFolder::instance()->file("mesh/" + name), std::ios::binary) << bytes;
+        ++n;
+        nodes << "    <node name=\"" << name << "1\" position=\"" << 100 * n
+              << " 0 0\" orientation=\"1 0 0 0\" scale=\"1\">\n      <entity name=\"e" << n << "\" mesh=\"" << name
+              << "\" baked=\"0\" bakeId=\"" << n << "\"/>\n    </node>\n";
+    }
+    std::ofstream(SceneTestFolder::instance()->file("scene/damaged_room.xml"))
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tessel version=\"1\" type=\"Scene\">\n"
+        << "  <sceneDesc reference=\"broken_room_desc.xml\" path=\"broken_room_desc.xml\"/>\n  <nodes>\n"
+        << "    <node name=\"table.mesh1\" position=\"0 0 0\" orientation=\"1 0 0 0\" scale=\"1\">\n"
+        << "      <entity name=\"e0\" mesh=\"table.mesh\" baked=\"0\" bakeId=\"0\"/>\n    </node>\n"
+        << nodes.str() << "  </nodes>\n</tessel>\n";
+    // Opening a scene: every damaged mesh is a stand-in that takes no part
+    // in collisions (so none reaches the bake either); the table alone collides.
+    ASSERT_TRUE(mag.openScene("damaged_room.xml"));
+    const std::vector<Model> opened = models();
+    ASSERT_EQ(opened.size(), damagedTables().size() + 1);
+    for (const Model& m : opened)
+        EXPECT_EQ(m.standIn, m.mesh != "table.mesh") << m.mesh;
+    EXPECT_EQ(scene().physics().getObjectCount(), 1u);
+    Vector3 lo, hi;
+    ASSERT_TRUE(scene().getEntitiesBounds(lo, hi));
+    EXPECT_EQ(hi, Vector3(60, 75, 40)); // the table alone
+    // Dropping one from the library makes nothing.
+    for (const auto& [name, bytes] : damagedTables())
+        EXPECT_EQ(scene().addModelByName(name), -1) << name;
+    scene().clearScene();
 }
 
 TEST_F(SceneOgre, AMeshCopiedInAfterStartIsFound)

@@ -1,5 +1,6 @@
 #include "scene3d/physics/ogre/OgreMeshReader.h"
 
+#include "import/MeshCheck.h"
 #include "platform/win/RegularFile.h"
 
 #include <OgreDataStream.h>
@@ -122,6 +123,12 @@ bool loadMeshFile(const std::string& path, const std::string& meshName, std::str
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad() || bytes.empty()) {
         error = "cannot read " + path;
+        return false;
+    }
+    // The engine reads a damaged mesh as a smaller one without a word.
+    std::string why;
+    if (!Reda::MeshCheck::check(bytes.data(), bytes.size(), why)) {
+        error = path + ": damaged mesh: " + why;
         return false;
     }
     Ogre::MeshManager& meshes = Ogre::MeshManager::getSingleton();

@@ -132,6 +132,31 @@ TEST(CollisionProbe, BadScenesStopAtTheirLine)
     }
 }
 
+TEST(CollisionProbe, ADamagedMeshIsUnreadable)
+{
+    const std::string chair = slurp(kData + "chair.mesh");
+    TempFolder folder;
+    // The whole mesh is taken; cut anywhere, or with bounds of NaN, it is refused.
+    const ProbeRun whole = probe(folder.write("scene.txt", "mesh c " + folder.write("whole.mesh", chair) + "\n"));
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    std::vector<std::string> damaged;
+    for (std::size_t cut : {100, 150, 300, 600, 1000, 1500, 6000, 14412})
+        damaged.push_back(chair.substr(0, cut));
+    std::string nanBounds = chair;
+    const std::size_t bounds = nanBounds.find(std::string("\x00\x90\x22\x00\x00\x00", 6)); // id, length 34
+    nanBounds.replace(bounds + 6, 4, "\x00\x00\xc0\x7f", 4); // the box's first float
+    damaged.push_back(nanBounds);
+    for (const std::string& bytes : damaged) {
+        SCOPED_TRACE(bytes.size());
+        const std::string mesh = folder.write("damaged.mesh", bytes);
+        const ProbeRun r = probe(folder.write("scene.txt", "mesh c " + mesh + "\nnode a c 6 0 0 0\n"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("line 1: unreadable mesh " + mesh + ": " + mesh + ": damaged mesh: "), std::string::npos)
+            << r.err;
+    }
+}
+
 TEST(CollisionProbe, WrongArgumentsGiveStatusTwo)
 {
     EXPECT_EQ(probe("").status, 2);
