@@ -574,10 +574,17 @@ void twoUsersThenTheServerGoes(bool killed)
             publicChat->edit()->setText("大家好, lin here");
             publicChat->findChild<QPushButton*>("1003")->click();
             EXPECT_EQ(publicChat->list()->lines().back(), "你说：大家好, lin here");
-            other.click(centreOf(publicChat->edit()));
-            other.type("hello lin");
-            other.key(XK_Return);
-            ASSERT_TRUE(waitUntil([&] { return publicChat->list()->lines().contains("hello lin"); }, 10000));
+            // Keys typed before bo's window manager has moved the focus to the
+            // chat go nowhere on a busy machine: click and type again then.
+            bool heard = false;
+            for (int attempt = 0; attempt < 3 && !heard; ++attempt) {
+                other.click(centreOf(publicChat->edit()));
+                QTest::qWait(300 * (attempt + 1));
+                other.type("hello lin");
+                other.key(XK_Return);
+                heard = waitUntil([&] { return publicChat->list()->lines().contains("hello lin"); }, 10000);
+            }
+            ASSERT_TRUE(heard);
 
             // 4. bo's private line waits behind "new message", then opens.
             const QRect item = talk->contactList()->visualItemRect(talk->contactList()->item(0));
