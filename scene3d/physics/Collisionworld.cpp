@@ -61,6 +61,10 @@ btDbvtBroadphase* Collisionworld::makeBroadphase() const
 {
     auto* broadphase = new btDbvtBroadphase;
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(mPairFilter.get());
+    // The tree finds no pairs of its own (each object added or moved would be
+    // tested against every one it overlaps, all of them for models stacked
+    // at one place): the awake objects' pairs are made when contacts are asked.
+    broadphase->m_deferedcollide = true;
     return broadphase;
 }
 
@@ -146,6 +150,11 @@ void Collisionworld::removeAllObjects()
     mBoundsOutdated = false;
 }
 
+void Collisionworld::rebalance()
+{
+    mBroadphase->optimize();
+}
+
 Icollisionshapeobject* Collisionworld::findObject(const btCollisionObject* object) const
 {
     auto it = mObjects.find(object);
@@ -167,8 +176,9 @@ void Collisionworld::addPairsOfAwakeObjects()
             continue;
         OverlapCollector overlaps;
         mBroadphase->aabbTest(own->m_aabbMin, own->m_aabbMax, overlaps);
+        // The tree's leaves are a little larger than the objects' bounds.
         for (btBroadphaseProxy* other : overlaps.found)
-            if (other != own)
+            if (other != own && TestAabbAgainstAabb2(own->m_aabbMin, own->m_aabbMax, other->m_aabbMin, other->m_aabbMax))
                 pairs->addOverlappingPair(own, other); // an existing pair stays as it is
     }
 }
@@ -195,7 +205,6 @@ void Collisionworld::performCollisionDetection()
     // As Bullet's discrete detection, with parted pairs gone and the awake
     // objects' pairs made before the pairs are dispatched.
     mWorld->updateAabbs(); // every object's bounds
-    mWorld->computeOverlappingPairs();
     removeParted();
     addPairsOfAwakeObjects();
     mDispatcher->dispatchAllCollisionPairs(mBroadphase->getOverlappingPairCache(), mWorld->getDispatchInfo(),

@@ -43,6 +43,9 @@ public:
     // Unmaps every object and takes them all out at once (one by one, each
     // would cost a pass over every pair and over the broadphase's sorted edges).
     void removeAllObjects();
+    // Rebuilds the broadphase's tree balanced (objects added at one place
+    // hang one below the other).
+    void rebalance();
     // The wrapper of a Bullet object, or null.
     Icollisionshapeobject* findObject(const btCollisionObject* object) const;
     std::size_t getObjectCount() const { return mObjects.size(); }

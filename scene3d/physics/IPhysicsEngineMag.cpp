@@ -279,7 +279,14 @@ void IPhysicsEngineMag::addWaiting()
     std::vector<std::string> waiting = std::move(mWaiting);
     mWaiting.clear();
     std::shuffle(waiting.begin(), waiting.end(), std::mt19937(5489u));
+    // Objects of equal bounds hang one below the other whatever the order:
+    // the tree is rebuilt balanced now and then, and at the end.
+    std::size_t sinceBalanced = 0;
     for (const std::string& name : waiting) {
+        if (++sinceBalanced >= std::max<std::size_t>(1024, mObjects.size() / 4)) {
+            mWorld.rebalance();
+            sinceBalanced = 0;
+        }
         auto it = mObjects.find(name);
         // Removed or replaced (and added) meanwhile: nothing waits under the name.
         if (it == mObjects.end() || mWorld.findObject(it->second.object->getBulletObject()))
@@ -292,6 +299,7 @@ void IPhysicsEngineMag::addWaiting()
             mRefused.insert(name);
         }
     }
+    mWorld.rebalance();
 }
 
 void IPhysicsEngineMag::syncObject(const ICollisionNode& node)

@@ -512,6 +512,7 @@ TEST_F(Manager, SleepingModelsKeepNoPairsAndAMovedOneTouchesItsNeighbours)
         {"stacked 0.25 apart", 0.25f, false, 8},
         {"stacked 0.25 apart, added in bulk", 0.25f, true, 8},
         {"spread 2 apart", 2.0f, false, 0},
+        {"all at one place, added in bulk", 0.0f, true, 399},
     };
     const int count = 400;
     for (const Case& c : cases) {
@@ -534,7 +535,7 @@ TEST_F(Manager, SleepingModelsKeepNoPairsAndAMovedOneTouchesItsNeighbours)
         EXPECT_TRUE(world.getContacts().empty());
 
         // The middle one, nudged sideways, meets the four below and the four
-        // above it (the fourth 1 apart, face on face).
+        // above it (the fourth 1 apart, face on face), or all others.
         PlainCollisionNode& moved = nodes[count / 2];
         moved.position.x = 0.05f;
         world.syncObject(moved);
@@ -551,7 +552,7 @@ TEST_F(Manager, SleepingModelsKeepNoPairsAndAMovedOneTouchesItsNeighbours)
         EXPECT_EQ(world.getCollisionWorld().getPairCount(), static_cast<int>(c.touched));
 
         // Every object's bounds answer rays, whether added one by one or in bulk.
-        world.rayTest(Ray{{0, -5, 0}, {0, 1, 0}}, c.spacing * count + 10);
+        world.rayTest(Ray{{0, -5, 0}, {0, 1, 0}}, c.spacing * static_cast<float>(count) + 10);
         std::set<std::string> hit;
         for (const RayHit& h : world.getRayHits())
             hit.insert(h.entityName);
