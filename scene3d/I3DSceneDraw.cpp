@@ -475,12 +475,19 @@ bool I3DSceneDraw::registerEntity(ISceneNode* node, IEntity* entity)
     records_[entity] = ModelRecord{node, node->getName(), 0, id};
     entities_.push_back(entity);
     nodeByName_[node->getName()] = node;
+    // The shape is made from the node's first entity: the node's further entities add nothing to it.
     const int type = house_.getCollisionShapeType(node);
-    if (type != 0 && !isStandIn(entity))
+    if (type != 0 && !isStandIn(entity) && !physics_.hasObject(node->getName()))
         addToCollision(node, type);
     idByEntity_[entity] = id;
     entityById_[id] = entity;
     return true;
+}
+
+void I3DSceneDraw::keepUnplacedNode(const Daz::UnplacedNode& node, const std::string& reason)
+{
+    logScene("node " + node.node.name + " not placed: " + reason + "; kept as it was for saving");
+    unplaced_.push_back(node);
 }
 
 void I3DSceneDraw::addToCollision(ISceneNode* node, int shapeType)
@@ -498,8 +505,11 @@ void I3DSceneDraw::addPendingCollisionObjects()
 {
     const std::map<int, ISceneNode*> pending = std::move(pendingCollision_);
     pendingCollision_.clear();
+    // Many at once (a shared scene's models arrive so) enter in bulk.
+    physics_.beginBulkAdd();
     for (const auto& entry : pending)
         addToCollision(entry.second, 6);
+    physics_.endBulkAdd();
 }
 
 ISceneNode* I3DSceneDraw::createAuxiliaryNode(const Vector3& position)
@@ -583,6 +593,7 @@ void I3DSceneDraw::removeModels()
 
 void I3DSceneDraw::clearScene()
 {
+    unplaced_.clear();
     nameCounters_.clear();
     reservedNames_.clear();
     std::vector<ISceneNode*> houseNodes;

@@ -6,6 +6,7 @@
 #include "house3d/scene/I3DHouseMag.h"
 #include "scene3d/ModelRecord.h"
 #include "scene3d/physics/IPhysicsEngineMag.h"
+#include "sceneio/UnplacedNode.h"
 
 #include <functional>
 #include <list>
@@ -98,6 +99,10 @@ public:
     // cannot be made gives a stand-in (see MissingEntity).
     yake::graphics::IEntity* createSceneEntity(const std::string& meshName, bool baked);
     bool registerEntity(yake::graphics::ISceneNode* node, yake::graphics::IEntity* entity);
+    // A stored node that cannot be placed: logged, and kept (until the scene
+    // is cleared) so that saving writes it back as it was read.
+    void keepUnplacedNode(const Daz::UnplacedNode& node, const std::string& reason);
+    const std::vector<Daz::UnplacedNode>& unplacedNodes() const { return unplaced_; }
     yake::graphics::ISceneNode* createAuxiliaryNode(const yake::math::Vector3& position);
     void removeModel(int id);
     void removeModels();
@@ -260,6 +265,7 @@ private:
     std::vector<yake::graphics::IEntity*> entities_;
     std::vector<yake::graphics::IEntity*> staticModels_;
     std::vector<std::unique_ptr<MissingEntity>> standIns_;
+    std::vector<Daz::UnplacedNode> unplaced_;
     IPhysicsEngineMag physics_;
     // Models (by id, so in the order made) whose collision objects wait to enter the world.
     std::map<int, yake::graphics::ISceneNode*> pendingCollision_;

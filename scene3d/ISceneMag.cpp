@@ -149,8 +149,14 @@ bool ISceneMag::openScene(const std::string& name)
     useLibraryFolders();
     Daz::Stagewell* port = Daz::Stagewell::getSingletonPtr();
     const std::string path = folderMag::Instance().getFolder("scene") + name;
-    if (!port || !port->parseScene(path)) {
-        yake::logging::logger::instance().log(yake::logging::level_error, "Scene", "scene " + path + " not read");
+    scene3D_->physics().beginBulkAdd();
+    const bool parsed = port && port->parseScene(path);
+    scene3D_->physics().endBulkAdd();
+    if (!parsed) {
+        yake::logging::logger::instance().log(yake::logging::level_error, "Scene",
+                                              "scene " + path + " not read"
+                                                  + (port && !port->getLastError().empty() ? ": " + port->getLastError()
+                                                                                           : std::string()));
         // What was made before the failure goes again.
         scene3D_->clearScene();
         win::messageBox(kSceneReadFailedText + name, kCaption, win::MB_OK);

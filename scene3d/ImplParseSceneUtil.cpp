@@ -38,3 +38,9 @@ void ImplParseSceneUtil::attachEntity(yake::graphics::ISceneNode* node, yake::gr
     if (I3DScene* s = scene())
         s->registerEntity(node, entity);
 }
+
+void ImplParseSceneUtil::keepUnplacedNode(const Daz::UnplacedNode& node, const std::string& reason)
+{
+    if (I3DScene* s = scene())
+        s->keepUnplacedNode(node, reason);
+}

@@ -12,4 +12,5 @@ public:
     yake::graphics::IEntity* createEntity(const std::string& meshName, bool baked) override;
     void createHouse(const Tessel::HouseSceneInfo& house) override;
     void attachEntity(yake::graphics::ISceneNode* node, yake::graphics::IEntity* entity) override;
+    void keepUnplacedNode(const Daz::UnplacedNode& node, const std::string& reason) override;
 };

@@ -14,3 +14,9 @@ bool ImplSaveSceneUtil::getHouse(Tessel::HouseSceneInfo& house)
     ISceneMag* mag = ISceneMag::getInstance();
     return mag && mag->get3DScene().getHouse(house);
 }
+
+std::vector<Daz::UnplacedNode> ImplSaveSceneUtil::getUnplacedNodes()
+{
+    ISceneMag* mag = ISceneMag::getInstance();
+    return mag ? mag->get3DScene().unplacedNodes() : std::vector<Daz::UnplacedNode>();
+}

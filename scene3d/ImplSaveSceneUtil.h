@@ -8,4 +8,5 @@ class ImplSaveSceneUtil : public Daz::SaveSceneUtil
 public:
     std::vector<yake::graphics::ISceneNode*> getAllSceneNodes() override;
     bool getHouse(Tessel::HouseSceneInfo& house) override;
+    std::vector<Daz::UnplacedNode> getUnplacedNodes() override;
 };

@@ -3,6 +3,8 @@
 #include "platform/corelane/Quaternion.h"
 #include "platform/corelane/Vector3.h"
 
+#include "sceneio/UnplacedNode.h"
+
 #include <string>
 
 namespace Tessel {
@@ -32,6 +34,13 @@ public:
     virtual yake::graphics::IEntity* createEntity(const std::string& meshName, bool baked) = 0;
     virtual void createHouse(const Tessel::HouseSceneInfo& house) = 0;
     virtual void attachEntity(yake::graphics::ISceneNode* node, yake::graphics::IEntity* entity) = 0;
+    // A stored node that cannot be placed (reason says why): nothing of it is
+    // made; the program keeps it to give it back when it saves.
+    virtual void keepUnplacedNode(const UnplacedNode& node, const std::string& reason)
+    {
+        (void)node;
+        (void)reason;
+    }
 };
 
 } // namespace Daz

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sceneio/UnplacedNode.h"
+
 #include <vector>
 
 namespace Tessel {
@@ -24,6 +26,8 @@ public:
     virtual std::vector<yake::graphics::ISceneNode*> getAllSceneNodes() = 0;
     // Fills house from the current house; false when there is none.
     virtual bool getHouse(Tessel::HouseSceneInfo& house) = 0;
+    // The stored nodes kept unplaced since the scene was opened, stored after the others as they were read.
+    virtual std::vector<UnplacedNode> getUnplacedNodes() { return {}; }
 };
 
 } // namespace Daz

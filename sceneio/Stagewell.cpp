@@ -1,6 +1,7 @@
 #include "sceneio/Stagewell.h"
 
 #include "sceneio/BakedMaterialName.h"
+#include "sceneio/SceneLimits.h"
 
 #include "platform/corelane/ISceneNode.h"
 #include "platform/tessel/MaterialStruct.h"
@@ -70,10 +71,12 @@ void Stagewell::addNameServiceUtil(NameServiceUtil* util)
     mNameService = util;
 }
 
-void Stagewell::dropCurrent()
+bool Stagewell::fail(const std::string& reason)
 {
     mScene.reset();
     mSceneDesc.reset();
+    mLastError = reason;
+    return false;
 }
 
 bool Stagewell::parseScene(const std::string& scenePath)
@@ -81,22 +84,28 @@ bool Stagewell::parseScene(const std::string& scenePath)
     // A failed open leaves no scene current, so a later save with empty paths
     // cannot write over the file that failed or pair it with another scene's
     // description.
+    mLastError.clear();
     auto scene = std::make_unique<Tessel::SerializeScene>(scenePath);
-    if (!scene->parse()) {
-        dropCurrent();
-        return false;
-    }
+    if (!scene->parse())
+        return fail("the scene document does not parse");
     std::string reference, descPath;
-    if (!scene->getSceneDescInfo(reference, descPath)) {
-        dropCurrent();
-        return false;
-    }
+    if (!scene->getSceneDescInfo(reference, descPath))
+        return fail("the scene document names no description");
     auto desc = std::make_unique<Tessel::SerializeSceneDesc>(descriptionBeside(scene->getPath(), descPath));
+    if (!desc->parse())
+        return fail("the scene description does not parse");
     std::vector<Tessel::SceneNodeInfo> nodes;
-    if (!desc->parse() || !scene->getSceneNodes(nodes)) {
-        dropCurrent();
-        return false;
-    }
+    if (!scene->getSceneNodes(nodes))
+        return fail("the scene document has no node list");
+    // Bounded before anything is made: a scene beyond them would take every
+    // client's time and memory.
+    if (nodes.size() > kMaxModelsPerScene)
+        return fail("the scene holds " + std::to_string(nodes.size()) + " models, more than "
+                    + std::to_string(kMaxModelsPerScene));
+    for (const auto& rec : nodes)
+        if (rec.entities.size() > kMaxEntitiesPerNode)
+            return fail("node " + rec.name + " carries " + std::to_string(rec.entities.size())
+                        + " entities, more than " + std::to_string(kMaxEntitiesPerNode));
     std::vector<Tessel::BakeEntityDesc> bakeEntities;
     desc->getBakeEntitys(bakeEntities);
     const BakeEntityIndex bakeIndex = indexBakeEntities(bakeEntities);
@@ -104,6 +113,19 @@ bool Stagewell::parseScene(const std::string& scenePath)
     mSceneDesc = std::move(desc);
 
     for (const auto& rec : nodes) {
+        const std::string unplaceable = unplaceableReason(rec);
+        if (!unplaceable.empty()) {
+            if (mParseUtil) {
+                UnplacedNode kept{rec, {}};
+                for (const auto& entRec : rec.entities) {
+                    const Tessel::BakeEntityDesc* baked = getBakeEntityDesc(bakeIndex, entRec.bakeId);
+                    if (entRec.baked && baked)
+                        kept.baked.push_back(*baked);
+                }
+                mParseUtil->keepUnplacedNode(kept, unplaceable);
+            }
+            continue;
+        }
         const yake::math::Vector3 position(rec.position.x, rec.position.y, rec.position.z);
         const yake::math::Quaternion orientation(rec.orientation.w, rec.orientation.x, rec.orientation.y,
                                                  rec.orientation.z);
@@ -171,6 +193,11 @@ bool Stagewell::saveScene(bool useGiven, const std::map<std::string, std::string
 
     int counter = 0;
     mMeshDescCache.clear();
+    const std::vector<UnplacedNode> unplaced = mSaveUtil ? mSaveUtil->getUnplacedNodes() : std::vector<UnplacedNode>();
+    mKeptBakeIds.clear();
+    for (const UnplacedNode& kept : unplaced)
+        for (const auto& entity : kept.node.entities)
+            mKeptBakeIds.insert(entity.bakeId);
     for (yake::graphics::ISceneNode* node : getAllSceneNodes()) {
         if (!node)
             continue;
@@ -178,6 +205,14 @@ bool Stagewell::saveScene(bool useGiven, const std::map<std::string, std::string
         fillSceneNodeInfo(node, info, counter, *desc);
         scene->setSceneNode(info);
     }
+    std::set<int> describedKept;
+    for (const UnplacedNode& kept : unplaced) {
+        scene->setSceneNode(kept.node);
+        for (const Tessel::BakeEntityDesc& baked : kept.baked)
+            if (describedKept.insert(baked.id).second)
+                desc->addBakeEntity(baked);
+    }
+    mKeptBakeIds.clear();
     mMeshDescCache.clear();
     Tessel::HouseSceneInfo house;
     if (getHouse(house))
@@ -278,6 +313,8 @@ void Stagewell::fillSceneNodeInfo(yake::graphics::ISceneNode* node, Tessel::Scen
     for (yake::graphics::IEntity* entity : node->getAttachedEntities()) {
         if (!entity)
             continue;
+        while (mKeptBakeIds.count(counter))
+            ++counter;
         Tessel::SceneNodeInfo::EntityInfo e;
         e.entityName = entity->getName();
         e.meshName = entity->getMeshName();

@@ -13,6 +13,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -43,11 +44,16 @@ public:
 
     // Rebuilds the scene stored at scenePath through the parse callbacks.
     // False when the scene does not parse, names no description, the
-    // description does not parse or the scene has no node list; then nothing
-    // has been created and no scene is current.
+    // description does not parse, the scene has no node list, or holds more
+    // models or a node more entities than SceneLimits.h allows; then nothing
+    // has been created, no scene is current and getLastError says why. A
+    // node whose values cannot be placed is handed to keepUnplacedNode.
     bool parseScene(const std::string& scenePath);
+    // Why the last parseScene failed.
+    const std::string& getLastError() const { return mLastError; }
 
-    // Saves the running scene. Empty paths mean the current scene's paths
+    // Saves the running scene, the unplaced nodes after the others as they
+    // were read. Empty paths mean the current scene's paths
     // (false when no scene is current); both paths come back as used. With
     // useGiven false the description keeps the properties it already stores.
     // False when either document cannot be read or written; the previous
@@ -94,8 +100,8 @@ protected:
     static const Tessel::BakeEntityDesc* getBakeEntityDesc(const BakeEntityIndex& index, int id);
 
 private:
-    // Forgets the current scene (after a failed open).
-    void dropCurrent();
+    // Forgets the current scene (after a failed open) and says why.
+    bool fail(const std::string& reason);
     // The materials of a mesh description file, read once per save; false
     // when the file does not parse or holds no mesh information.
     bool meshMaterials(const std::string& file, std::vector<Tessel::MaterialStruct>& materials);
@@ -108,6 +114,9 @@ private:
     // Mesh descriptions read during the current save (a scene holds many
     // copies of one model).
     std::map<std::string, std::pair<bool, std::vector<Tessel::MaterialStruct>>> mMeshDescCache;
+    // Bake ids the unplaced nodes keep during a save: the others' skip them.
+    std::set<int> mKeptBakeIds;
+    std::string mLastError;
 };
 
 } // namespace Daz

@@ -20,7 +20,7 @@
 #include "scene3d/physics/TriangleMesh.h"
 #include "scene3d/physics/ogre/OgreMeshReader.h"
 
-#include <BulletCollision/BroadphaseCollision/btAxisSweep3.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
@@ -130,7 +130,7 @@ struct RawWorld
 {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
-    btAxisSweep3 broadphase{btVector3(-kWorld, -kWorld, -kWorld), btVector3(kWorld, kWorld, kWorld), 16384};
+    btDbvtBroadphase broadphase;
     btCollisionWorld world{&dispatcher, &broadphase, &configuration};
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;

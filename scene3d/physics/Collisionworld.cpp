@@ -5,7 +5,6 @@
 #include "scene3d/physics/RayResultCallback.h"
 #include "scene3d/physics/AllRayResultCallback.h"
 
-#include <BulletCollision/BroadphaseCollision/btAxisSweep3.h>
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
@@ -18,34 +17,55 @@ namespace bulletphyics {
 
 namespace {
 
-// The axis sweep (with its ray accelerator), which can let go of a handle's
-// accelerator proxy when the whole broadphase goes without sorting anything.
-class AxisSweep : public btAxisSweep3
+// A pair is kept only when the groups and masks let its objects meet and
+// one of them is awake.
+struct AwakePairsOnly : public btOverlapFilterCallback
 {
-public:
-    using btAxisSweep3::btAxisSweep3;
-
-    void releaseRayProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher)
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override
     {
-        auto* handle = static_cast<Handle*>(proxy);
-        if (handle && m_raycastAccelerator && handle->m_dbvtProxy) {
-            m_raycastAccelerator->destroyProxy(handle->m_dbvtProxy, dispatcher);
-            handle->m_dbvtProxy = nullptr;
-        }
+        if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+            return false;
+        const auto* objectA = static_cast<const btCollisionObject*>(a->m_clientObject);
+        const auto* objectB = static_cast<const btCollisionObject*>(b->m_clientObject);
+        return (objectA && objectA->isActive()) || (objectB && objectB->isActive());
+    }
+};
+
+// The broadphase handle of every object whose bounds overlap the box.
+struct OverlapCollector : public btBroadphaseAabbCallback
+{
+    std::vector<btBroadphaseProxy*> found;
+
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        found.push_back(const_cast<btBroadphaseProxy*>(proxy));
+        return true;
     }
 };
 
 } // namespace
 
-Collisionworld::Collisionworld(float minX, float minY, float minZ, float maxX, float maxY, float maxZ)
-    : mBounds{minX, minY, minZ, maxX, maxY, maxZ}
-    , mConfiguration(new btDefaultCollisionConfiguration)
+// The tree needs no box: the bounds are those of the world the callers
+// place objects in, and scene values beyond them are refused before.
+Collisionworld::Collisionworld(float, float, float, float, float, float)
+    : mConfiguration(new btDefaultCollisionConfiguration)
     , mDispatcher(new btCollisionDispatcher(mConfiguration.get()))
-    , mBroadphase(new AxisSweep(btVector3(minX, minY, minZ), btVector3(maxX, maxY, maxZ),
-                                static_cast<unsigned short>(kMaxHandles)))
+    , mPairFilter(new AwakePairsOnly)
+    , mBroadphase(makeBroadphase())
     , mWorld(new btCollisionWorld(mDispatcher.get(), mBroadphase.get(), mConfiguration.get()))
 {
     btGImpactCollisionAlgorithm::registerAlgorithm(mDispatcher.get());
+}
+
+btDbvtBroadphase* Collisionworld::makeBroadphase() const
+{
+    auto* broadphase = new btDbvtBroadphase;
+    broadphase->getOverlappingPairCache()->setOverlapFilterCallback(mPairFilter.get());
+    // The tree finds no pairs of its own (each object added or moved would be
+    // tested against every one it overlaps, all of them for models stacked
+    // at one place): the awake objects' pairs are made when contacts are asked.
+    broadphase->m_deferedcollide = true;
+    return broadphase;
 }
 
 Collisionworld::~Collisionworld()
@@ -64,7 +84,7 @@ Collisionworld::~Collisionworld()
 bool Collisionworld::addObject(Icollisionshapeobject& object)
 {
     btCollisionObject* bullet = object.getBulletObject();
-    if (mObjects.count(bullet) || mObjects.size() >= kMaxHandles || !bullet->getCollisionShape())
+    if (mObjects.count(bullet) || mObjects.size() >= kMaxObjects || !bullet->getCollisionShape())
         return false;
     mObjects[bullet] = &object;
     mWorld->addCollisionObject(bullet, 1, 1);
@@ -111,19 +131,28 @@ void Collisionworld::removeAllObjects()
     for (int i = 0; i < array.size(); ++i)
         pairs->cleanOverlappingPair(array[i], mDispatcher.get());
     // Without their handles the objects are not looked for in the broadphase
-    // that goes now; a fresh one takes its place.
+    // that goes now: its tree goes whole, then the handles are freed as its
+    // destroyProxy frees them; a fresh broadphase takes its place.
+    std::vector<btBroadphaseProxy*> handles;
+    handles.reserve(mObjects.size());
     for (const auto& entry : mObjects) {
         auto* bullet = const_cast<btCollisionObject*>(entry.first);
-        static_cast<AxisSweep*>(mBroadphase.get())->releaseRayProxy(bullet->getBroadphaseHandle(), mDispatcher.get());
+        if (bullet->getBroadphaseHandle())
+            handles.push_back(bullet->getBroadphaseHandle());
         bullet->setBroadphaseHandle(nullptr);
     }
     mObjects.clear();
     mWorld.reset();
-    mBroadphase.reset(new AxisSweep(btVector3(mBounds[0], mBounds[1], mBounds[2]),
-                                    btVector3(mBounds[3], mBounds[4], mBounds[5]),
-                                    static_cast<unsigned short>(kMaxHandles)));
+    mBroadphase.reset(makeBroadphase());
+    for (btBroadphaseProxy* handle : handles)
+        btAlignedFree(handle);
     mWorld.reset(new btCollisionWorld(mDispatcher.get(), mBroadphase.get(), mConfiguration.get()));
     mBoundsOutdated = false;
+}
+
+void Collisionworld::rebalance()
+{
+    mBroadphase->optimize();
 }
 
 Icollisionshapeobject* Collisionworld::findObject(const btCollisionObject* object) const
@@ -132,9 +161,54 @@ Icollisionshapeobject* Collisionworld::findObject(const btCollisionObject* objec
     return it == mObjects.end() ? nullptr : it->second;
 }
 
+int Collisionworld::getPairCount() const
+{
+    return mBroadphase->getOverlappingPairCache()->getNumOverlappingPairs();
+}
+
+void Collisionworld::addPairsOfAwakeObjects()
+{
+    btOverlappingPairCache* pairs = mBroadphase->getOverlappingPairCache();
+    for (const auto& entry : mObjects) {
+        btCollisionObject* object = entry.second->getBulletObject();
+        btBroadphaseProxy* own = object->getBroadphaseHandle();
+        if (!own || !object->isActive())
+            continue;
+        OverlapCollector overlaps;
+        mBroadphase->aabbTest(own->m_aabbMin, own->m_aabbMax, overlaps);
+        // The tree's leaves are a little larger than the objects' bounds.
+        for (btBroadphaseProxy* other : overlaps.found)
+            if (other != own && TestAabbAgainstAabb2(own->m_aabbMin, own->m_aabbMax, other->m_aabbMin, other->m_aabbMax))
+                pairs->addOverlappingPair(own, other); // an existing pair stays as it is
+    }
+}
+
+void Collisionworld::removeParted()
+{
+    // The tree lets go of parted pairs a few at a time; a pair is kept
+    // exactly while its objects' bounds overlap, so no old manifold is listed.
+    btOverlappingPairCache* pairs = mBroadphase->getOverlappingPairCache();
+    btBroadphasePairArray& array = pairs->getOverlappingPairArray();
+    std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> parted;
+    for (int i = 0; i < array.size(); ++i) {
+        const btBroadphasePair& pair = array[i];
+        if (!TestAabbAgainstAabb2(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax, pair.m_pProxy1->m_aabbMin,
+                                  pair.m_pProxy1->m_aabbMax))
+            parted.emplace_back(pair.m_pProxy0, pair.m_pProxy1);
+    }
+    for (const auto& pair : parted)
+        pairs->removeOverlappingPair(pair.first, pair.second, mDispatcher.get());
+}
+
 void Collisionworld::performCollisionDetection()
 {
-    mWorld->performDiscreteCollisionDetection(); // updates every object's bounds
+    // As Bullet's discrete detection, with parted pairs gone and the awake
+    // objects' pairs made before the pairs are dispatched.
+    mWorld->updateAabbs(); // every object's bounds
+    removeParted();
+    addPairsOfAwakeObjects();
+    mDispatcher->dispatchAllCollisionPairs(mBroadphase->getOverlappingPairCache(), mWorld->getDispatchInfo(),
+                                           mDispatcher.get());
     mBoundsOutdated = false;
     mInfos.clear();
     const int count = mDispatcher->getNumManifolds();

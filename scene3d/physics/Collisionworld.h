@@ -9,9 +9,10 @@
 
 class btCollisionWorld;
 class btCollisionDispatcher;
-class btAxisSweep3;
+class btDbvtBroadphase;
 class btDefaultCollisionConfiguration;
 class btCollisionObject;
+struct btOverlapFilterCallback;
 
 namespace yake {
 namespace bulletphyics {
@@ -21,12 +22,15 @@ class Icollisionshapeobject;
 class RayResultCallback;
 
 // The Bullet collision world (detection only) with its broadphase, dispatcher
-// and the map from Bullet objects to the wrapper's objects.
+// and the map from Bullet objects to the wrapper's objects. The broadphase is
+// a bounding-volume tree: an axis sweep costs a pass over every object for
+// each object added among others of the same extent (a stack of models).
 class Collisionworld
 {
 public:
-    // The axis sweep's fixed number of object handles.
-    static constexpr std::size_t kMaxHandles = 16384;
+    // The most objects the world takes: a scene of the most models a scene
+    // may hold, with its house.
+    static constexpr std::size_t kMaxObjects = 32766;
 
     Collisionworld(float minX, float minY, float minZ, float maxX, float maxY, float maxZ);
     virtual ~Collisionworld();
@@ -39,13 +43,21 @@ public:
     // Unmaps every object and takes them all out at once (one by one, each
     // would cost a pass over every pair and over the broadphase's sorted edges).
     void removeAllObjects();
+    // Rebuilds the broadphase's tree balanced (objects added at one place
+    // hang one below the other).
+    void rebalance();
     // The wrapper of a Bullet object, or null.
     Icollisionshapeobject* findObject(const btCollisionObject* object) const;
     std::size_t getObjectCount() const { return mObjects.size(); }
 
     // Discrete collision detection, then the contact infos rebuilt from every
-    // manifold that holds points.
+    // manifold that holds points. Objects are placed, never simulated: a pair
+    // of two sleeping objects is never kept (a stack of models would fill the
+    // pair cache with pairs nobody asks about); an awake object's pairs are
+    // found here, and a pair stays with its manifold until its objects part.
     void performCollisionDetection();
+    // The broadphase's pairs (tests and benchmarks).
+    int getPairCount() const;
     const std::vector<IcollisionInfo>& getCollisionInfos() const { return mInfos; }
 
     // Rays meet objects by the broadphase's bounds: those outdated by a move
@@ -62,11 +74,16 @@ public:
     Collisionworld& operator=(const Collisionworld&) = delete;
 
 private:
-    // The broadphase's box: minimum x, y, z, then maximum x, y, z.
-    float mBounds[6];
+    // Pairs of every awake object with what its bounds overlap, into the pair cache.
+    void addPairsOfAwakeObjects();
+    // Pairs whose objects' bounds no longer overlap go, with their manifolds.
+    void removeParted();
+    btDbvtBroadphase* makeBroadphase() const;
+
     std::unique_ptr<btDefaultCollisionConfiguration> mConfiguration;
     std::unique_ptr<btCollisionDispatcher> mDispatcher;
-    std::unique_ptr<btAxisSweep3> mBroadphase;
+    std::unique_ptr<btOverlapFilterCallback> mPairFilter;
+    std::unique_ptr<btDbvtBroadphase> mBroadphase;
     std::unique_ptr<btCollisionWorld> mWorld;
     std::vector<IcollisionInfo> mInfos;
     std::unordered_map<const btCollisionObject*, Icollisionshapeobject*> mObjects;

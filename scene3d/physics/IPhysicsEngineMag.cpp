@@ -12,6 +12,9 @@
 
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 
+#include <algorithm>
+#include <random>
+
 using namespace yake::bulletphyics;
 using yake::math::Vector3;
 
@@ -34,6 +37,8 @@ IPhysicsEngineMag::IPhysicsEngineMag(float minX, float minY, float minZ, float m
 
 IPhysicsEngineMag::~IPhysicsEngineMag()
 {
+    // All at once: one by one, each would cost a pass over the broadphase.
+    mWorld.removeAllObjects();
     for (auto& entry : mObjects)
         destroy(entry.second);
     mObjects.clear();
@@ -135,7 +140,7 @@ bool IPhysicsEngineMag::addEntity(const ICollisionNode& node, int shapeType)
         mObjects.erase(old);
         mShapeTypes.erase(name);
     }
-    if (mWorld.getObjectCount() >= Collisionworld::kMaxHandles) {
+    if (mObjects.size() >= Collisionworld::kMaxObjects) {
         logCollision("node " + name + " refused: the collision world holds its most objects");
         mRefused.insert(name);
         return false;
@@ -155,7 +160,9 @@ bool IPhysicsEngineMag::addEntity(const ICollisionNode& node, int shapeType)
     entry.object->setShape(shape);
     place(*entry.object, node, true);
     entry.object->setActivationState(ISLAND_SLEEPING);
-    if (!mWorld.addObject(*entry.object)) {
+    if (mBulkDepth > 0) {
+        mWaiting.push_back(name);
+    } else if (!mWorld.addObject(*entry.object)) {
         logCollision("node " + name + " refused by the collision world");
         destroy(entry);
         mRefused.insert(name);
@@ -244,12 +251,55 @@ void IPhysicsEngineMag::removeAllEntities(const std::vector<std::string>& dropCa
     for (auto& entry : mObjects)
         destroy(entry.second);
     mObjects.clear();
+    mWaiting.clear();
     mShapeTypes.clear();
     mRefused.clear();
     mContacts.clear();
     mRayHits.clear();
     for (const std::string& name : dropCachedMeshesOf)
         mConverter.removeMesh(name);
+}
+
+void IPhysicsEngineMag::beginBulkAdd()
+{
+    ++mBulkDepth;
+}
+
+void IPhysicsEngineMag::endBulkAdd()
+{
+    if (mBulkDepth > 0 && --mBulkDepth == 0)
+        addWaiting();
+}
+
+void IPhysicsEngineMag::addWaiting()
+{
+    if (mWaiting.empty())
+        return;
+    // A fixed shuffle: the tree grows about as deep as for objects strewn at random.
+    std::vector<std::string> waiting = std::move(mWaiting);
+    mWaiting.clear();
+    std::shuffle(waiting.begin(), waiting.end(), std::mt19937(5489u));
+    // Objects of equal bounds hang one below the other whatever the order:
+    // the tree is rebuilt balanced now and then, and at the end.
+    std::size_t sinceBalanced = 0;
+    for (const std::string& name : waiting) {
+        if (++sinceBalanced >= std::max<std::size_t>(1024, mObjects.size() / 4)) {
+            mWorld.rebalance();
+            sinceBalanced = 0;
+        }
+        auto it = mObjects.find(name);
+        // Removed or replaced (and added) meanwhile: nothing waits under the name.
+        if (it == mObjects.end() || mWorld.findObject(it->second.object->getBulletObject()))
+            continue;
+        if (!mWorld.addObject(*it->second.object)) {
+            logCollision("node " + name + " refused by the collision world");
+            destroy(it->second);
+            mObjects.erase(it);
+            mShapeTypes.erase(name);
+            mRefused.insert(name);
+        }
+    }
+    mWorld.rebalance();
 }
 
 void IPhysicsEngineMag::syncObject(const ICollisionNode& node)
@@ -262,6 +312,7 @@ void IPhysicsEngineMag::syncObject(const ICollisionNode& node)
 
 void IPhysicsEngineMag::collide()
 {
+    addWaiting();
     mWorld.performCollisionDetection();
     mContacts.clear();
     for (const IcollisionInfo& info : mWorld.getCollisionInfos()) {
@@ -278,6 +329,7 @@ void IPhysicsEngineMag::collide()
 
 void IPhysicsEngineMag::rayTest(const Ray& ray, float length)
 {
+    addWaiting();
     mRayHits.clear();
     RayResultCallback callback(mWorld, ray, length);
     mWorld.rayTest(callback);

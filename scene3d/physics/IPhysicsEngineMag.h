@@ -59,6 +59,13 @@ public:
     // Brings the node's object to its scale, orientation and position.
     void syncObject(const ICollisionNode& node);
 
+    // Between these two, objects added wait outside the collision world and
+    // enter it at the end (or at the next query) in an order that keeps the
+    // broadphase's tree shallow: added one by one in the order of a stack of
+    // models, each would hang below the one before. Pairs nest: the outer end adds.
+    void beginBulkAdd();
+    void endBulkAdd();
+
     // Rebuilds the contact list from the world's manifolds.
     void collide();
     // Rebuilds the ray-hit list: every object on the ray, nearest first.
@@ -88,6 +95,8 @@ private:
                                                    std::unique_ptr<yake::bulletphyics::Icollisionshape>& own,
                                                    yake::math::Vector3& offset);
     void destroy(Registered& entry);
+    // The objects waiting since beginBulkAdd into the world.
+    void addWaiting();
     // Takes the node's pose (and scale when it differs); parts that are not finite are logged and skipped.
     void place(yake::bulletphyics::Icollisionshapeobject& object, const ICollisionNode& node, bool always);
 
@@ -98,5 +107,8 @@ private:
     std::map<std::string, int> mShapeTypes;
     // Names whose addEntity was refused: their later calls only log.
     std::set<std::string> mRefused;
+    int mBulkDepth = 0;
+    // Names of the objects made since beginBulkAdd, not yet in the world.
+    std::vector<std::string> mWaiting;
     yake::bulletphyics::MeshToShapeConverter mConverter;
 };

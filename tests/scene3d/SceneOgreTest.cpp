@@ -9,7 +9,10 @@
 #include "platform/corelane/ISceneNode.h"
 #include "platform/corelane/IWorld.h"
 #include "platform/tessel/SerializeScene.h"
+#include "platform/tessel/XmlText.h"
+#include "sceneio/SceneLimits.h"
 #include "tests/scene3d/SceneTestFolder.h"
+#include "tests/scene3d/physics/PhysicsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -281,3 +284,144 @@ TEST_F(SceneOgre, ABakedTwoPassMaterialKeepsItsLightMapOnTheLastPass)
     ASSERT_TRUE(restored);
     EXPECT_EQ(restored->getTechnique(0)->getPass(0)->getNumTextureUnitStates(), 1u);
 }
+
+namespace {
+
+// A library scene of the given node lines (with its description) in the test folder.
+void givenSceneFile(const std::string& name, const std::string& nodeLines)
+{
+    const std::string base = name.substr(0, name.rfind('.'));
+    std::ofstream(SceneTestFolder::instance()->file("scene/" + name))
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tessel version=\"1\" type=\"Scene\">\n"
+        << "  <sceneDesc reference=\"" << base << "_desc.xml\" path=\"" << base << "_desc.xml\"/>\n  <nodes>\n"
+        << nodeLines << "  </nodes>\n</tessel>\n";
+    std::ofstream(SceneTestFolder::instance()->file("resourcexml/" + base + "_desc.xml"))
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tessel version=\"1\" type=\"SceneDesc\">\n"
+        << "  <sceneInfo name=\"" << name << "\" path=\"" << name << "\"/>\n  <bakeEntities/>\n</tessel>\n";
+}
+
+std::string tableLine(const std::string& name, const std::string& position, const std::string& orientation,
+                      const std::string& scale)
+{
+    return "    <node name=\"" + name + "\" position=\"" + position + "\" orientation=\"" + orientation
+        + "\" scale=\"" + scale + "\">\n      <entity name=\"e\" mesh=\"table.mesh\" baked=\"0\" bakeId=\"0\"/>\n"
+        + "    </node>\n";
+}
+
+// Copies of the table stacked 1 cm apart (the bounds of every one meeting
+// those of 120 others on each side) or spread 2 m apart, up to the bound on models per scene, open
+// with every model colliding and no pair kept between them; the one moved
+// touches its neighbours. One model over the bound is refused whole.
+TEST_F(SceneOgre, StackedAndSpreadScenesOpenWithoutPairsUpToTheBound)
+{
+    struct Case { const char* what; std::size_t models; float spacing; bool stacked; };
+    const Case cases[] = {
+        {"2,000 stacked 1 cm apart", 2000, 0.01f, true},
+        {"2,000 spread 2 m apart", 2000, 2.0f, false},
+        {"spread at the bound", Daz::kMaxModelsPerScene, 2.0f, false},
+        {"spread one over the bound", Daz::kMaxModelsPerScene + 1, 2.0f, false},
+    };
+    ASSERT_TRUE(mag.init3D(nullptr));
+    physics_test::ScopedLog log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneTestFolder::instance()->boxes.clear();
+        std::string lines;
+        const float step = c.spacing * I3DSceneDraw::kUnitsPerMetre;
+        for (std::size_t i = 0; i < c.models; ++i) {
+            const float x = c.stacked ? 0 : step * static_cast<float>(i % 150);
+            const float y = c.stacked ? step * static_cast<float>(i) : 0;
+            const float z = c.stacked ? 0 : step * static_cast<float>(i / 150);
+            lines += tableLine("table.mesh", Tessel::XmlText::fromFloat(x) + " " + Tessel::XmlText::fromFloat(y) + " "
+                                   + Tessel::XmlText::fromFloat(z), "1 0 0 0", "1");
+        }
+        givenSceneFile("many.xml", lines);
+        if (c.models > Daz::kMaxModelsPerScene) {
+            EXPECT_FALSE(mag.openScene("many.xml"));
+            EXPECT_EQ(SceneTestFolder::instance()->boxes, std::vector<std::string>{"提示: 场景文件读取失败：many.xml"});
+            EXPECT_TRUE(log->has("the scene holds 20001 models, more than 20000"));
+            EXPECT_TRUE(mag.getAllSceneNodes().empty());
+            EXPECT_EQ(scene().physics().getObjectCount(), 0u);
+            continue;
+        }
+        ASSERT_TRUE(mag.openScene("many.xml"));
+        const std::vector<yake::graphics::ISceneNode*> nodes = mag.getAllSceneNodes();
+        ASSERT_EQ(nodes.size(), c.models);
+        IPhysicsEngineMag& physics = scene().physics();
+        EXPECT_EQ(physics.getObjectCount(), c.models);
+        physics.collide();
+        EXPECT_EQ(physics.getCollisionWorld().getPairCount(), 0);
+        EXPECT_TRUE(physics.getContacts().empty());
+
+        // One in the middle, moved 5 cm sideways.
+        yake::graphics::ISceneNode* moved = scene().getModelNode(
+            scene().getModelId(scene().registeredEntities()[c.models / 2]));
+        ASSERT_NE(moved, nullptr);
+        moved->setPosition(moved->getPosition() + Vector3(3.125f, 0, 0));
+        scene().afterModelMoved(moved);
+        EXPECT_EQ(scene().lastContactCount() > 0, c.stacked);
+        for (const CollisionContact& contact : scene().lastContacts())
+            EXPECT_TRUE(contact.entityNameA == moved->getName() || contact.entityNameB == moved->getName());
+        EXPECT_LE(physics.getCollisionWorld().getPairCount(), c.stacked ? 240 : 0);
+    }
+}
+
+// A node whose scale, position or orientation cannot be placed is not
+// placed (no model, no collision object), says why in the log, and is kept:
+// saved, the scene still holds it unchanged. The rest of the scene opens.
+TEST_F(SceneOgre, RefusedNodesAreKeptAndSavedBackUnchanged)
+{
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {tableLine("negative", "0 0 0", "1 0 0 0", "-5"), "node negative not placed: scale -5"},
+        {tableLine("flat", "0 0 0", "1 0 0 0", "0"), "node flat not placed: scale 0"},
+        {tableLine("nanScale", "0 0 0", "1 0 0 0", "nan"), "node nanScale not placed: scale nan"},
+        {tableLine("far", "0 0 1000001", "1 0 0 0", "1"), "node far not placed: position coordinate 1000001"},
+        {tableLine("nowhere", "inf 0 0", "1 0 0 0", "1"), "node nowhere not placed: position coordinate inf"},
+        {tableLine("zeroTurn", "0 0 0", "0 0 0 0", "1"), "node zeroTurn not placed: orientation is no rotation"},
+    };
+    std::string lines = tableLine("table.mesh", "10 0 0", "1 0 0 0", "2");
+    for (const auto& r : refused)
+        lines += r.first;
+    givenSceneFile("hostile.xml", lines);
+    const std::string path = SceneTestFolder::instance()->file("scene/hostile.xml");
+    Tessel::SerializeScene original(path);
+    ASSERT_TRUE(original.parse());
+    std::vector<Tessel::SceneNodeInfo> originalNodes;
+    ASSERT_TRUE(original.getSceneNodes(originalNodes));
+
+    ASSERT_TRUE(mag.init3D(nullptr));
+    physics_test::ScopedLog log;
+    ASSERT_TRUE(mag.openScene("hostile.xml"));
+    for (const auto& r : refused)
+        EXPECT_TRUE(log->has(r.second)) << r.second;
+    ASSERT_EQ(mag.getAllSceneNodes().size(), 1u);
+    EXPECT_EQ(scene().physics().getObjectCount(), 1u);
+    Vector3 lo, hi;
+    ASSERT_TRUE(scene().getEntitiesBounds(lo, hi));
+    EXPECT_EQ(lo, Vector3(-110, 0, -80)); // the table alone
+    EXPECT_EQ(hi, Vector3(130, 150, 80));
+
+    ASSERT_TRUE(mag.saveScene({}, "", ""));
+    Tessel::SerializeScene saved(path);
+    ASSERT_TRUE(saved.parse());
+    std::vector<Tessel::SceneNodeInfo> savedNodes;
+    ASSERT_TRUE(saved.getSceneNodes(savedNodes));
+    ASSERT_EQ(savedNodes.size(), originalNodes.size());
+    for (std::size_t i = 1; i < originalNodes.size(); ++i) {
+        SCOPED_TRACE(originalNodes[i].name);
+        const Tessel::SceneNodeInfo& a = originalNodes[i];
+        const Tessel::SceneNodeInfo& b = savedNodes[i];
+        EXPECT_EQ(b.name, a.name);
+        EXPECT_EQ(b.entities, a.entities);
+        // Bit for bit, not-a-number included.
+        EXPECT_EQ(std::memcmp(&a.position, &b.position, sizeof a.position), 0);
+        EXPECT_EQ(std::memcmp(&a.orientation, &b.orientation, sizeof a.orientation), 0);
+        EXPECT_EQ(std::memcmp(&a.scale, &b.scale, sizeof a.scale), 0);
+    }
+    // Opened again: the same model placed, the same nodes kept.
+    ASSERT_TRUE(mag.openScene("hostile.xml"));
+    EXPECT_EQ(mag.getAllSceneNodes().size(), 1u);
+    EXPECT_EQ(scene().unplacedNodes().size(), refused.size());
+}
+
+} // namespace

@@ -29,6 +29,9 @@ struct World
     // Sub-entities an entity of a mesh is created with.
     std::map<std::string, std::vector<SubEntity>> meshLayout;
     std::set<std::string> refusedNodes, refusedMeshes;
+    // Stored nodes the port could not place, with its reasons; given back when saving.
+    std::vector<Daz::UnplacedNode> unplaced;
+    std::vector<std::string> unplacedReasons;
 
     // What the save callbacks report.
     std::vector<std::unique_ptr<SceneNode>> sceneNodes;
@@ -105,6 +108,12 @@ public:
         world.calls.push_back("attach " + node->getName() + " " + entity->getName());
         node->attachEntity(entity);
     }
+    void keepUnplacedNode(const Daz::UnplacedNode& node, const std::string& reason) override
+    {
+        world.calls.push_back("unplaced " + node.node.name);
+        world.unplaced.push_back(node);
+        world.unplacedReasons.push_back(reason);
+    }
 
     World& world;
 };
@@ -129,6 +138,7 @@ public:
         house = world.house;
         return true;
     }
+    std::vector<Daz::UnplacedNode> getUnplacedNodes() override { return world.unplaced; }
 
     World& world;
 };

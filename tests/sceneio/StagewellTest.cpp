@@ -2,6 +2,7 @@
 // the callbacks: nodes, entities, scale, bake ids and light maps survive a save
 // and an open; every failure is a false result that creates and overwrites
 // nothing.
+#include "sceneio/SceneLimits.h"
 #include "sceneio/Stagewell.h"
 
 #include "tests/support/TempFolder.h"
@@ -10,10 +11,13 @@
 #include "platform/tessel/SerializeMeshDesc.h"
 #include "platform/tessel/SerializeScene.h"
 #include "platform/tessel/SerializeSceneDesc.h"
+#include "platform/tessel/XmlText.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <limits>
 
 using yake::math::Quaternion;
 using yake::math::Vector3;
@@ -497,3 +501,122 @@ TEST_F(StagewellTest, PortOwnsParseAndSaveCallbacksButNotNameService)
     EXPECT_EQ(Daz::Stagewell::getSingletonPtr(), nullptr);
     EXPECT_EQ(names.getMeshDesc("x"), ""); // still alive
 }
+
+namespace {
+
+// Every field of a node record as text: NaN compares equal to NaN there.
+std::string recordText(const Tessel::SceneNodeInfo& n)
+{
+    std::string out = n.name;
+    for (float v : {n.position.x, n.position.y, n.position.z, n.orientation.w, n.orientation.x, n.orientation.y,
+                    n.orientation.z, n.scale})
+        out += " " + Tessel::XmlText::fromFloat(v);
+    for (const auto& e : n.entities)
+        out += " [" + e.entityName + " " + e.meshName + " " + (e.baked ? "1 " : "0 ") + std::to_string(e.bakeId) + "]";
+    return out;
+}
+
+// A scene beyond the bounds on models per scene or entities per node is
+// refused whole before anything is made, and says why; at the bounds it opens.
+TEST_F(StagewellTest, ScenesBeyondTheBoundsAreRefusedWholeAndAtThemOpen)
+{
+    struct Case { const char* what; std::size_t nodes; std::size_t entitiesOfFirst; const char* error; };
+    const Case cases[] = {
+        {"models at the bound", Daz::kMaxModelsPerScene, 1, ""},
+        {"one model over", Daz::kMaxModelsPerScene + 1, 1, "the scene holds 20001 models, more than 20000"},
+        {"entities at the bound", 2, Daz::kMaxEntitiesPerNode, ""},
+        {"one entity over", 2, Daz::kMaxEntitiesPerNode + 1, "node n0 carries 17 entities, more than 16"},
+    };
+    install();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Tessel::SceneNodeInfo> nodes;
+        for (std::size_t i = 0; i < c.nodes; ++i) {
+            nodes.push_back(nodeRecord("n" + std::to_string(i), {}));
+            nodes.back().position.x = 200.0f * static_cast<float>(i % 100);
+            nodes.back().position.z = 200.0f * static_cast<float>(i / 100);
+            for (std::size_t e = 0; e < (i == 0 ? c.entitiesOfFirst : 1); ++e)
+                nodes.back().entities.push_back({"e" + std::to_string(e), "table.mesh", false, 0});
+        }
+        givenStoredScene(nodes, {});
+        world.created.clear();
+        world.calls.clear();
+        const bool refused = *c.error != '\0';
+        EXPECT_EQ(parse(), !refused);
+        EXPECT_EQ(port->getLastError(), c.error);
+        EXPECT_EQ(world.created.size(), refused ? 0u : c.nodes);
+        if (refused) {
+            EXPECT_TRUE(world.calls.empty());
+            Props p;
+            EXPECT_FALSE(port->getSceneProperties(p)) << "no scene current";
+        }
+    }
+}
+
+// A node whose scale, position or orientation cannot be placed is not made
+// but handed over with its reason and its baked records; saving writes it
+// back as it was read (its bake ids kept, the others' stepping over them),
+// and the rest of the scene opens. Values at the bounds are placed.
+TEST_F(StagewellTest, UnplaceableNodesAreKeptAndSavedBackAsTheyWere)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case { const char* name; Tessel::Point3 position; Tessel::SceneNodeInfo::Orientation q; float scale; const char* reason; };
+    const Tessel::SceneNodeInfo::Orientation one{1, 0, 0, 0};
+    const Case cases[] = {
+        {"negative", {0, 0, 0}, one, -5, "scale -5 is not above 0"},
+        {"flat", {0, 0, 0}, one, 0, "scale 0 is not above 0"},
+        {"huge", {0, 0, 0}, one, 1001, "scale 1001 is not above 0 and at most 1000"},
+        {"scaleNan", {0, 0, 0}, one, nan, "scale nan"},
+        {"far", {0, 2e6f, 0}, one, 1, "position coordinate 2e+06 is not finite or beyond 1e+06"},
+        {"nowhere", {nan, 0, 0}, one, 1, "position coordinate nan"},
+        {"endless", {0, 0, -inf}, one, 1, "position coordinate -inf"},
+        {"zeroTurn", {0, 0, 0}, {0, 0, 0, 0}, 1, "orientation is no rotation"},
+        {"nanTurn", {0, 0, 0}, {nan, 0, 0, 1}, 1, "orientation is no rotation"},
+        {"overflowTurn", {0, 0, 0}, {1e30f, 0, 0, 0}, 1, "orientation is no rotation"},
+        {"edge", {1e6f, -1e6f, 0}, {0, 0, 0, 7}, 1000, nullptr},
+    };
+    std::vector<Tessel::SceneNodeInfo> nodes;
+    int bakeId = 0;
+    for (const Case& c : cases) {
+        nodes.push_back(nodeRecord(c.name, {{"e", "chair_bake.mesh", true, bakeId++}, {"f", "table.mesh", false, bakeId++}}));
+        nodes.back().position = c.position;
+        nodes.back().orientation = c.q;
+        nodes.back().scale = c.scale;
+    }
+    Tessel::BakeEntityDesc negativeBaked;
+    negativeBaked.entityName = "e";
+    negativeBaked.meshName = negativeBaked.bakedMeshName = "chair_bake.mesh";
+    negativeBaked.id = 0;
+    negativeBaked.materials = {lightMapRecord("Lm-wood", "negative_lm.jpg", 1)};
+    givenStoredScene(nodes, {negativeBaked});
+    install();
+    ASSERT_TRUE(parse());
+
+    ASSERT_EQ(world.created.size(), 1u);
+    EXPECT_EQ(world.created[0]->name, "edge");
+    ASSERT_EQ(world.unplaced.size(), std::size(cases) - 1);
+    for (std::size_t i = 0; i + 1 < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(recordText(world.unplaced[i].node), recordText(nodes[i]));
+        EXPECT_NE(world.unplacedReasons[i].find(cases[i].reason), std::string::npos) << world.unplacedReasons[i];
+    }
+    ASSERT_EQ(world.unplaced[0].baked.size(), 1u);
+    EXPECT_EQ(world.unplaced[0].baked[0], negativeBaked);
+
+    // The running scene holds the placed node only; the save gives back every other one.
+    world.givenEntity(world.givenNode("edge", {1e6f, -1e6f, 0}), "e", "table.mesh", true);
+    ASSERT_TRUE(save("again.xml", "again_desc.xml"));
+    const std::vector<Tessel::SceneNodeInfo> stored = storedNodes("again.xml");
+    ASSERT_EQ(stored.size(), std::size(cases));
+    for (std::size_t i = 0; i + 1 < std::size(cases); ++i)
+        EXPECT_EQ(recordText(stored[i + 1]), recordText(nodes[i]));
+    // The placed node's entity steps over the 20 bake ids the kept ones hold.
+    ASSERT_EQ(stored[0].entities.size(), 1u);
+    EXPECT_EQ(stored[0].entities[0].bakeId, 20);
+    const std::vector<Tessel::BakeEntityDesc> baked = storedBakeEntities("again_desc.xml");
+    ASSERT_EQ(baked.size(), 2u);
+    EXPECT_EQ(baked[0].id, 20);
+    EXPECT_EQ(baked[1], negativeBaked);
+}
+
+} // namespace

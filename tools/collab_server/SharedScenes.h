@@ -10,6 +10,7 @@
 #include "collab/SceneMessages.h"
 #include "platform/corelane/net/NetEvent.h"
 #include "platform/corelane/net/SendOptions.h"
+#include "sceneio/SceneLimits.h"
 
 namespace collab_server {
 
@@ -25,7 +26,8 @@ public:
     using SendMany = std::function<void(const std::vector<PeerId>&, const yake::net::NetEvent&, yake::net::ChannelId)>;
 
     static constexpr std::size_t kMaxJoinKey = 1024;
-    static constexpr std::size_t kMaxModels = 100000;
+    // Models and surfaces of a shared scene: the most models a client opens in a scene.
+    static constexpr std::size_t kMaxModels = Daz::kMaxModelsPerScene;
     static constexpr std::size_t kMaxName = 299;
 
     explicit SharedScenes(Send send, SendMany sendMany = nullptr)

@@ -313,11 +313,11 @@ TEST_F(Manager, SyncTakesScaleOrientationAndPositionWithTheOffset)
     EXPECT_TRUE(rayNames({4, 1.6f, -5}, {0, 0, 1}, 10).empty());
 }
 
-TEST_F(Manager, PastTheBroadphaseHandlesAddingIsRefused)
+TEST_F(Manager, PastTheMostObjectsAddingIsRefused)
 {
     ScopedLog log;
     PlainCollisionNode n = node("", "cube", {0, 0, 0});
-    for (std::size_t i = 0; i < yake::bulletphyics::Collisionworld::kMaxHandles; ++i) {
+    for (std::size_t i = 0; i < yake::bulletphyics::Collisionworld::kMaxObjects; ++i) {
         n.name = "n" + std::to_string(i);
         n.position = Vector3(static_cast<float>(i % 128) * 3, 0, static_cast<float>(i / 128) * 3);
         ASSERT_TRUE(physics.addEntity(n, 1)) << i;
@@ -325,7 +325,7 @@ TEST_F(Manager, PastTheBroadphaseHandlesAddingIsRefused)
     n.name = "one-too-many";
     EXPECT_FALSE(physics.addEntity(n, 1));
     EXPECT_TRUE(log->has("node one-too-many refused: the collision world holds its most objects"));
-    EXPECT_EQ(physics.getObjectCount(), yake::bulletphyics::Collisionworld::kMaxHandles);
+    EXPECT_EQ(physics.getObjectCount(), yake::bulletphyics::Collisionworld::kMaxObjects);
     physics.removeEntity("n0", false);
     EXPECT_TRUE(physics.addEntity(n, 1));
 }
@@ -495,6 +495,76 @@ TEST_F(Manager, RayAfterAMoveMeetsTheModelWhereItNowStands)
     m.scale = Vector3(2, 2, 2);
     physics.syncObject(m);
     EXPECT_EQ(rayNames({21.2f, 0, -5}, {0, 0, 1}, 10).front(), "m");
+}
+
+} // namespace
+
+namespace {
+
+// Models are placed, never simulated: a stack of them (each touching its
+// neighbours) or a spread of them keeps no pair between sleepers, added one
+// by one or in bulk; the moved one still gets a contact with every model it
+// touches, and the pairs it made go once it has moved away.
+TEST_F(Manager, SleepingModelsKeepNoPairsAndAMovedOneTouchesItsNeighbours)
+{
+    struct Case { const char* what; float spacing; bool bulk; std::size_t touched; };
+    const Case cases[] = {
+        {"stacked 0.25 apart", 0.25f, false, 8},
+        {"stacked 0.25 apart, added in bulk", 0.25f, true, 8},
+        {"spread 2 apart", 2.0f, false, 0},
+        {"all at one place, added in bulk", 0.0f, true, 399},
+    };
+    const int count = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IPhysicsEngineMag world{-100000, -100000, -100000, 100000, 100000, 100000, library.reader()};
+        std::vector<PlainCollisionNode> nodes;
+        for (int i = 0; i < count; ++i)
+            nodes.push_back(node("m" + std::to_string(i), "cube", {0, c.spacing * static_cast<float>(i), 0}));
+        if (c.bulk)
+            world.beginBulkAdd();
+        for (const PlainCollisionNode& n : nodes)
+            ASSERT_TRUE(world.addEntity(n, 6));
+        if (c.bulk) {
+            EXPECT_EQ(world.getCollisionWorld().getObjectCount(), 0u) << "waiting until the end";
+            world.endBulkAdd();
+        }
+        EXPECT_EQ(world.getCollisionWorld().getObjectCount(), static_cast<std::size_t>(count));
+        world.collide();
+        EXPECT_EQ(world.getCollisionWorld().getPairCount(), 0);
+        EXPECT_TRUE(world.getContacts().empty());
+
+        // The middle one, nudged sideways, meets the four below and the four
+        // above it (the fourth 1 apart, face on face), or all others.
+        PlainCollisionNode& moved = nodes[count / 2];
+        moved.position.x = 0.05f;
+        world.syncObject(moved);
+        world.setActivation(moved, 2);
+        world.collide();
+        world.setActivation(moved, 1);
+        std::set<std::string> others;
+        for (const CollisionContact& contact : world.getContacts()) {
+            EXPECT_TRUE(contact.entityNameA == moved.name || contact.entityNameB == moved.name);
+            EXPECT_FALSE(contact.points.empty());
+            others.insert(contact.entityNameA == moved.name ? contact.entityNameB : contact.entityNameA);
+        }
+        EXPECT_EQ(others.size(), c.touched);
+        EXPECT_EQ(world.getCollisionWorld().getPairCount(), static_cast<int>(c.touched));
+
+        // Every object's bounds answer rays, whether added one by one or in bulk.
+        world.rayTest(Ray{{0, -5, 0}, {0, 1, 0}}, c.spacing * static_cast<float>(count) + 10);
+        std::set<std::string> hit;
+        for (const RayHit& h : world.getRayHits())
+            hit.insert(h.entityName);
+        EXPECT_EQ(hit.size(), static_cast<std::size_t>(count));
+
+        // Moved away, its pairs go with their manifolds.
+        moved.position.x = 50;
+        world.syncObject(moved);
+        world.collide();
+        EXPECT_EQ(world.getCollisionWorld().getPairCount(), 0);
+        EXPECT_TRUE(world.getContacts().empty());
+    }
 }
 
 } // namespace
