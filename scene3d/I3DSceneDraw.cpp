@@ -448,8 +448,9 @@ IEntity* I3DSceneDraw::createSceneEntity(const std::string& meshName, bool baked
     IEntity* entity = world_->createEntity(meshName, baked);
     if (!entity) {
         logScene("mesh " + meshName + " missing: the model keeps a stand-in");
-        standIns_.push_back(std::make_unique<MissingEntity>(meshName, baked));
-        entity = standIns_.back().get();
+        auto standIn = std::make_unique<MissingEntity>(meshName, baked);
+        entity = standIn.get();
+        standIns_.emplace(entity, std::move(standIn));
     }
     currentEntity_ = entity;
     return entity;
@@ -457,7 +458,7 @@ IEntity* I3DSceneDraw::createSceneEntity(const std::string& meshName, bool baked
 
 bool I3DSceneDraw::isStandIn(const IEntity* entity) const
 {
-    return std::any_of(standIns_.begin(), standIns_.end(), [&](const auto& s) { return s.get() == entity; });
+    return standIns_.count(entity) != 0;
 }
 
 bool I3DSceneDraw::registerEntity(ISceneNode* node, IEntity* entity)
@@ -528,10 +529,7 @@ void I3DSceneDraw::destroyNodeWithEntities(ISceneNode* node)
 {
     for (IEntity* entity : node->getAttachedEntities()) {
         node->detachEntity(entity);
-        auto it = std::find_if(standIns_.begin(), standIns_.end(), [&](const auto& s) { return s.get() == entity; });
-        if (it != standIns_.end())
-            standIns_.erase(it);
-        else if (world_)
+        if (standIns_.erase(entity) == 0 && world_)
             world_->destroyEntity(entity);
     }
     if (world_)

@@ -264,7 +264,9 @@ private:
     std::map<std::string, std::string> lightSettings_;
     std::vector<yake::graphics::IEntity*> entities_;
     std::vector<yake::graphics::IEntity*> staticModels_;
-    std::vector<std::unique_ptr<MissingEntity>> standIns_;
+    // Stand-ins by address: a scene of many missing meshes asks and removes
+    // them once per node.
+    std::unordered_map<const yake::graphics::IEntity*, std::unique_ptr<MissingEntity>> standIns_;
     std::vector<Daz::UnplacedNode> unplaced_;
     IPhysicsEngineMag physics_;
     // Models (by id, so in the order made) whose collision objects wait to enter the world.
