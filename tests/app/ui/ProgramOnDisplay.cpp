@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -43,6 +44,16 @@ bool waitUntil(const std::function<bool()>& done, int ms)
     while (!done() && t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
+}
+
+bool windowManagerRunning()
+{
+    // A window manager answers the EWMH check on the root window.
+    QProcess xprop;
+    xprop.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+    if (!xprop.waitForFinished(10000))
+        return false;
+    return xprop.readAllStandardOutput().contains("window id");
 }
 
 QString shoot(const QString& name)
@@ -138,8 +149,12 @@ int runUntilFrameCloses(CDomivoApp& app, const std::function<void(CMainFrame&)>&
             return;
         poll.stop();
         CMainFrame& frame = *app.frame();
-        // No window manager runs under Xvfb to carry out the maximise.
-        frame.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        if (windowManagerRunning()) {
+            // The window manager carries out the maximise of the login.
+            waitUntil([&frame] { return frame.isMaximized(); }, 10000);
+        } else {
+            frame.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        }
         walk(frame);
     });
     poll.start(100);
