@@ -1,8 +1,9 @@
 // One designer at a desktop, with the real start under the window manager and
 // real X input (XTest): after the login the frame is maximised with its panels
-// laid out for that size; in the roam view W is held and released, then the
-// left button looks round, and the walk loop has ended, the view still paints
-// and the menus still open. Screenshots go to <build>/screenshots/desktop_*.png.
+// laid out for that size and restores to a usable size; a DXF drawing imported
+// from the 3D view lands centred in the plan view; in the roam view W is held
+// and released, then the left button looks round, and the walk loop has
+// ended, the view still paints and the menus still open. Screenshots go to <build>/screenshots/desktop_*.png.
 #include <gtest/gtest.h>
 
 #include "ProgramOnDisplay.h"
@@ -43,6 +44,7 @@ using yake::math::Vector3;
 namespace {
 
 constexpr int ID_BUILD = 32772;
+constexpr int ID_IMPORT_DXF = 32884;
 
 // A person's keyboard and mouse on the test display, through the X server
 // (focus, grabs and key repeat as a user has them). Usable from another
@@ -131,7 +133,31 @@ TEST(DesktopScreens, MaximisedAfterLoginThenWalkLookAndMenus)
             ASSERT_TRUE(waitUntil([&] { return frame.isMaximized() && frame.width() > screen.width() * 9 / 10; },
                                   5000));
 
-            // 2. A house of two rooms, the roam view.
+            // 2. A DXF drawing imported right after the login, from the 3D
+            // view: centred in the plan view, which shows it.
+            ASSERT_EQ(frame.activeChild(), CMainFrame::View3DChild);
+            frame.setOpenFileChooser([](const QString&, std::string& path) {
+                path = NESTIVA_TEST_DATA "/plan2d/two_rooms.dxf";
+                return true;
+            });
+            ASSERT_TRUE(frame.OnCommand(ID_IMPORT_DXF));
+            ASSERT_EQ(frame.activeChild(), CMainFrame::PlanChild);
+            QWidget* planView = frame.childFrame(CMainFrame::PlanChild)->view();
+            planView->repaint();
+            const QImage drawn = planView->grab().toImage();
+            QRect lines;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    if (qGray(drawn.pixel(x, y)) > 40)
+                        lines |= QRect(x, y, 1, 1);
+            ASSERT_FALSE(lines.isEmpty()) << "nothing drawn";
+            EXPECT_NEAR(lines.center().x(), planView->width() / 2, planView->width() / 20)
+                << "drawn over " << lines.x() << "," << lines.y() << " " << lines.width() << "x" << lines.height();
+            EXPECT_NEAR(lines.center().y(), planView->height() / 2, planView->height() / 20)
+                << "drawn over " << lines.x() << "," << lines.y() << " " << lines.width() << "x" << lines.height();
+            shoot("desktop_3_dxf_centred");
+
+            // 3. A house of two rooms, the roam view.
             ISceneMag* scenes = ISceneMag::getInstance();
             ASSERT_NE(scenes, nullptr);
             I3DScene& scene = scenes->get3DScene();
@@ -148,7 +174,7 @@ TEST(DesktopScreens, MaximisedAfterLoginThenWalkLookAndMenus)
             const Vector3 start = scene.getCamera()->getPosition();
             const auto facing = scene.getCamera()->getOrientation();
 
-            // 3. Through the X server: a click in the view, W held 1.5 s and
+            // 4. Through the X server: a click in the view, W held 1.5 s and
             // released, then the left button held and moved (the look), then
             // released. The input runs on a thread of its own, since the walk
             // loop holds this thread while it runs.
@@ -202,11 +228,11 @@ TEST(DesktopScreens, MaximisedAfterLoginThenWalkLookAndMenus)
             EXPECT_GT(std::abs(facing.dot(scene.getCamera()->getOrientation()) - 1), 1e-4) << "looked round";
             EXPECT_FALSE(scene.mouseLookActive);
 
-            // 4. The view still paints and the menus still open.
+            // 5. The view still paints and the menus still open.
             const unsigned long frames = CDomivoView::framesDrawn();
             view->update();
             EXPECT_TRUE(waitUntil([&] { return CDomivoView::framesDrawn() > frames; }, 5000)) << "no paint";
-            shoot("desktop_3_walked_and_looked");
+            shoot("desktop_4_walked_and_looked");
             QMenuBar* bar = frame.menuBar();
             QAction* file = bar->actions().value(0);
             ASSERT_NE(file, nullptr);
@@ -216,7 +242,7 @@ TEST(DesktopScreens, MaximisedAfterLoginThenWalkLookAndMenus)
             user.button(false);
             EXPECT_TRUE(waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, 5000))
                 << "the 文件 menu does not open";
-            shoot("desktop_4_menu");
+            shoot("desktop_5_menu");
             user.key(XK_Escape, true);
             user.key(XK_Escape, false);
             waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 3000);
