@@ -22,6 +22,7 @@
 #include "scene3d/ISceneMag.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -233,6 +234,60 @@ TEST(DesktopScreens, MaximisedAfterLoginThenWalkLookAndMenus)
             view->update();
             EXPECT_TRUE(waitUntil([&] { return CDomivoView::framesDrawn() > frames; }, 5000)) << "no paint";
             shoot("desktop_4_walked_and_looked");
+            // 6. A dialog over the view, closed: the view shows its picture
+            // again where the dialog was (no black patch), while a second
+            // dialog is still open, as the library's add dialogs do.
+            auto blackIn = [&](const QRect& area) {
+                const QImage screenNow = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+                int black = 0;
+                for (int y = area.top(); y <= area.bottom(); y += 4)
+                    for (int x = area.left(); x <= area.right(); x += 4)
+                        if ((screenNow.pixel(x, y) & 0xffffff) == 0)
+                            ++black;
+                return black;
+            };
+            const QRect covered(view->mapToGlobal(QPoint(view->width() / 6, view->height() / 4)), QSize(400, 300));
+            const int blackBefore = blackIn(covered);
+            int blackWhileOpen = -1;
+            QDialog outer(&frame);
+            outer.setGeometry(QRect(covered.topLeft() + QPoint(300, 200), QSize(200, 100)));
+            QTimer::singleShot(300, &outer, [&] {
+                QDialog inner(&outer);
+                inner.setGeometry(covered);
+                QTimer::singleShot(600, &inner, [&] { inner.accept(); });
+                inner.exec();
+                QTest::qWait(1000); // the uncovered view repaints while the outer dialog stays
+                blackWhileOpen = blackIn(covered.adjusted(0, 0, -220, -120));
+                shoot("desktop_6_dialog_closed");
+                outer.accept();
+            });
+            outer.exec();
+            EXPECT_LE(blackWhileOpen, blackBefore + 5) << "black where the closed dialog was";
+
+            // 7. The picture printed and captured is the view's own, not the
+            // screen: a magenta window over the view is not in it.
+            QWidget cover(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+            cover.setAutoFillBackground(true);
+            QPalette magenta = cover.palette();
+            magenta.setColor(QPalette::Window, QColor(255, 0, 255));
+            cover.setPalette(magenta);
+            cover.setGeometry(QRect(view->mapToGlobal(QPoint(40, 40)), QSize(300, 200)));
+            cover.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+            QTest::qWait(200);
+            std::string picturePath = std::string(NESTIVA_BINARY_DIR) + "/screenshots/desktop_view_picture.png";
+            ASSERT_TRUE(frame.saveActiveViewImage(picturePath));
+            cover.close();
+            QImage picture(QString::fromStdString(picturePath));
+            ASSERT_FALSE(picture.isNull());
+            EXPECT_EQ(picture.size(), view->size());
+            int magentaPixels = 0;
+            for (int y = 0; y < picture.height(); y += 2)
+                for (int x = 0; x < picture.width(); x += 2)
+                    if ((picture.pixel(x, y) & 0xffffff) == 0xff00ff)
+                        ++magentaPixels;
+            EXPECT_EQ(magentaPixels, 0) << "the window over the view is in its picture";
+
             QMenuBar* bar = frame.menuBar();
             QAction* file = bar->actions().value(0);
             ASSERT_NE(file, nullptr);
@@ -242,7 +297,7 @@ TEST(DesktopScreens, MaximisedAfterLoginThenWalkLookAndMenus)
             user.button(false);
             EXPECT_TRUE(waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, 5000))
                 << "the 文件 menu does not open";
-            shoot("desktop_5_menu");
+            shoot("desktop_7_menu");
             user.key(XK_Escape, true);
             user.key(XK_Escape, false);
             waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 3000);
