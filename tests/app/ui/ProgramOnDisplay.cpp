@@ -7,6 +7,7 @@
 #include "collab/ui/CTalkDlg.h"
 #include "collab/ui/RegisterDlg.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win_gui/DialogRunner.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -159,6 +160,39 @@ int runUntilFrameCloses(CDomivoApp& app, const std::function<void(CMainFrame&)>&
     });
     poll.start(100);
     return QCoreApplication::exec();
+}
+
+int runAsNewUser(const std::string& user, std::vector<std::string>& messages,
+                 const std::function<void(CMainFrame&)>& walk)
+{
+    LoopbackServer server;
+    if (!server.start()) {
+        ADD_FAILURE() << "the loopback server did not start";
+        return -1;
+    }
+    recordMessages(messages);
+    int step = 0;
+    setDialogRunner([&](QDialog& dialog) { return answerAccountDialog(dialog, ++step, user); });
+    CDomivoApp::staticConstruction(NESTIVA_MEDIA_DIR);
+    int code = -1;
+    {
+        CDomivoApp app(*qApp, {}, std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva");
+        if (app.InitInstance() == CDomivoApp::kGoOn) {
+            code = runUntilFrameCloses(app, [&walk](CMainFrame& frame) {
+                struct Closer {
+                    CMainFrame& f;
+                    ~Closer() { QTimer::singleShot(0, &f, [&f = f] { f.close(); }); }
+                } closer{frame};
+                walk(frame);
+            });
+        } else {
+            ADD_FAILURE() << "the program did not start";
+        }
+        app.ExitInstance();
+    }
+    setDialogRunner(nullptr);
+    win::setMessageBoxFunction(nullptr);
+    return code;
 }
 
 void pickFromMenuSoon(const QString& text)

@@ -69,6 +69,14 @@ void hideTalkWindows(CMainFrame& frame);
 // it. Returns the loop's exit code (2 when the watchdog of `ms` ended it).
 int runUntilFrameCloses(CDomivoApp& app, const std::function<void(CMainFrame&)>& walk, int ms = 60000);
 
+// The whole program as a new user meets it: the loopback server, the
+// account dialogs answered for `user` (registration, then login), message
+// boxes recorded in `messages`, then runUntilFrameCloses with `walk`; the
+// frame closes when `walk` returns, also after a failed assertion. Returns
+// the loop's exit code (-1 when the program could not start).
+int runAsNewUser(const std::string& user, std::vector<std::string>& messages,
+                 const std::function<void(CMainFrame&)>& walk);
+
 // Clicks the item of the context menu as soon as it is open (a failure when
 // no menu opens or it has no such item).
 void pickFromMenuSoon(const QString& text);
