@@ -2,6 +2,8 @@
 
 #include "input/VirtualKeys.h"
 
+const int WalkStep::kKeys[8] = {'W', 'S', 'A', 'D', vk::UP, vk::DOWN, vk::LEFT, vk::RIGHT};
+
 bool WalkStep::compute(const std::function<bool(int)>& isDown, double factor, double& dx, double& dz)
 {
     const double speed = (isDown('W') ? kFastSpeed : kSpeed) * factor;

@@ -89,7 +89,14 @@ function(nestiva_test)
   # Labels are set after discovery: a list of several does not pass through
   # the discovery's property list.
   set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake)
-  file(WRITE ${label_script} "set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS \"${labels}\")\n")
+  # Display tests run under the window manager users have (the fixture
+  # "window_manager" of tests/CMakeLists.txt starts it once per display).
+  set(fixture "")
+  if("gl" IN_LIST labels)
+    set(fixture " FIXTURES_REQUIRED window_manager")
+  endif()
+  file(WRITE ${label_script}
+       "set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS \"${labels}\"${fixture})\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
 endfunction()
 

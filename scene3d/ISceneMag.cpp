@@ -178,6 +178,12 @@ bool ISceneMag::openScene(const std::string& name)
     return true;
 }
 
+void ISceneMag::buildHouseFromPlan(const PlanModel& plan)
+{
+    scene3D_->roamPoseSaved = false;
+    scene3D_->buildHouseFromPlan(plan);
+}
+
 bool ISceneMag::openPlanFile(const std::string& name)
 {
     const std::string path = folderMag::Instance().getFolder("2dfile") + name;

@@ -13,6 +13,7 @@
 #include <vector>
 
 class I2DScene;
+class PlanModel;
 class I3DScene;
 class IViewWindow;
 class SceneNetPort;
@@ -55,6 +56,10 @@ public:
     // Opens the plan `name` from the folder of "2dfile"; a plan that cannot
     // be read changes nothing and is reported.
     bool openPlanFile(const std::string& name);
+    // Builds the house of the plan in the 3D scene; the roam view starts
+    // afresh (its saved pose belonged to the old house). The callers say
+    // whether a scene is open.
+    void buildHouseFromPlan(const PlanModel& plan);
     // Saves the open scene. Empty names write it again where it was opened or
     // last saved, keeping its properties; names write a library scene: the
     // scene document into the folder of "scene", the description into the

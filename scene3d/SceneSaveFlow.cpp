@@ -26,7 +26,7 @@ bool SceneSaveFlow::buildHouseIfChanged()
     PlanModel copy;
     if (!readChanged(copy))
         return false;
-    scenes_.get3DScene().buildHouseFromPlan(copy);
+    scenes_.buildHouseFromPlan(copy);
     scenes_.sceneOpen = true;
     return true;
 }
@@ -59,7 +59,7 @@ bool SceneSaveFlow::saveWith(bool changed, const PlanModel& copy)
         return false;
     }
     if (changed)
-        scenes_.get3DScene().buildHouseFromPlan(copy);
+        scenes_.buildHouseFromPlan(copy);
     if (!scenes_.saveScene({}, "", "")) {
         failed(changed);
         return false;
@@ -89,7 +89,7 @@ bool SceneSaveFlow::saveAsWith(bool changed, const PlanModel& copy)
     I2DScene& plan = scenes_.get2DScene();
     I3DScene& scene = scenes_.get3DScene();
     if (changed)
-        scene.buildHouseFromPlan(copy);
+        scenes_.buildHouseFromPlan(copy);
     SaveAsChoice choice;
     ResourceMag* library = ResourceMag::Instance();
     if (!chooseSaveAs || !chooseSaveAs(choice) || !library) {
@@ -140,13 +140,14 @@ bool SceneSaveFlow::newScene()
     I3DScene& scene = scenes_.get3DScene();
     PlanModel copy;
     if (readChanged(copy) && !copy.walls().empty())
-        scene.buildHouseFromPlan(copy);
+        scenes_.buildHouseFromPlan(copy);
     if (scenes_.sceneOpen && win::messageBox(kSaveOldScene, kCaption, win::MB_YESNO) == win::IDYES && !save())
         return false;
     plan.document().removeCadUnderlay();
     plan.clearPlan();
     plan.document().draw();
     scene.clearScene();
+    scene.roamPoseSaved = false;
     scene.renderFrame();
     scenes_.sceneOpen = false;
     scenes_.newScene = true;

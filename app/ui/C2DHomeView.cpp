@@ -154,21 +154,30 @@ int C2DHomeView::submenuFor(int popupKind)
     }
 }
 
-void C2DHomeView::paintEvent(QPaintEvent*)
+bool C2DHomeView::takeDocument()
 {
     I2DScene* s = scene();
-    if (s && s->document().window() != picture_.get()) {
-        // The first paint sets the scene up; a later view (a new frame)
-        // takes the document's window over.
-        I2DSceneDraw& doc = s->document();
-        if (!s->handlersRegistered()) {
-            doc.setZoom(1.f);
-            doc.setPan(0, 0);
-            s->registerInputHandlers();
-        }
-        doc.setWindow(picture_.get());
-        doc.draw();
+    if (!s || s->document().window() == picture_.get())
+        return false;
+    // The first time the scene is set up; a later view (a new frame) takes
+    // the document's window over.
+    I2DSceneDraw& doc = s->document();
+    if (!s->handlersRegistered()) {
+        doc.setZoom(1.f);
+        doc.setPan(0, 0);
+        s->registerInputHandlers();
     }
+    // A view that was never shown has had no resize event yet.
+    if (picture_->width() != width() || picture_->height() != height())
+        picture_->resize(width(), height());
+    doc.setWindow(picture_.get());
+    return true;
+}
+
+void C2DHomeView::paintEvent(QPaintEvent*)
+{
+    if (takeDocument())
+        scene()->document().draw();
     QPainter painter(this);
     painter.drawImage(0, 0, picture_->image());
 }

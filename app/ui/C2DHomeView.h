@@ -39,6 +39,11 @@ public:
     explicit C2DHomeView(QWidget* parent);
     ~C2DHomeView() override;
 
+    // The plan document draws into this view from now on, at its size (the
+    // first paint does it; so does a command that needs the view's size
+    // before then). False when it did already.
+    bool takeDocument();
+
     // The plan's context menu (menu 253): the submenus "start", "wall",
     // "window", "door" and "EndDraw".
     static MenuResource menuResource();

@@ -18,6 +18,7 @@
 #include "scene3d/ui/CModelRotateSetDlg.h"
 #include "scene3d/ui/CModelVRotateSetDlg.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -114,6 +116,7 @@ void CDomivoView::paintEvent(QPaintEvent* event)
     // side starts in it.
     startedFlag() = true;
     attachEngine([this] { paint3D(); }, [this](int w, int h) { resize3D(w, h); });
+    qApp->installEventFilter(this);
     winId();
     mag->init3D(this);
     paint3D();
@@ -160,6 +163,32 @@ void CDomivoView::paint3D()
     }
     if (MessageService* bus = MessageService::getInstance())
         bus->processMessages();
+}
+
+bool CDomivoView::saveViewImage(std::string& path)
+{
+    I3DScene* s = scene();
+    if (!engineAttached() || !s || !s->getWorld())
+        return NativeView3D::saveViewImage(path);
+    s->renderFrame();
+    QTemporaryDir folder;
+    const std::string rendered = folder.filePath("view.png").toStdString();
+    QImage picture;
+    if (!folder.isValid() || !s->getWorld()->writeContentsToFile(rendered) ||
+        !picture.load(QString::fromStdString(rendered)))
+        return false;
+    return saveImage(picture, path);
+}
+
+bool CDomivoView::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->isWindow() && widget != window() && isVisible())
+            update();
+    }
+    return NativeView3D::eventFilter(watched, event);
 }
 
 void CDomivoView::resize3D(int w, int h)

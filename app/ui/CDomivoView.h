@@ -67,6 +67,11 @@ public:
     using MenuShower = std::function<int(QMenu& menu, const QPoint& global)>;
     void setMenuShower(MenuShower shower) { menuShower_ = std::move(shower); }
 
+    // The view's own picture: a frame rendered now and read back from the
+    // render window, whatever covers the view on the screen (panels,
+    // dialogs). Before the graphics start, the screen's picture.
+    bool saveViewImage(std::string& path) override;
+
     // IViewWindow
     unsigned long nativeHandle() const override;
     int width() const override { return QWidget::width(); }
@@ -74,6 +79,10 @@ public:
     QObject* wakeObject() override { return this; }
 
 protected:
+    // Another window of the program closed, moved or shrank: what it covered
+    // is drawn again (the render window is the engine's own child window,
+    // whose exposures never reach Qt).
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

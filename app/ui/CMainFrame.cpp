@@ -30,8 +30,12 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
+#include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -196,7 +200,7 @@ void CMainFrame::OnTimer1()
     if (!loggedIn_)
         return;
     timer1_->stop();
-    showMaximized();
+    showMaximizedOnScreen();
     folderMag::Instance().Init(QDir::currentPath().toStdString(), "folderMag.dat");
     createPanels();
     setWindowTitle(planTitle_);
@@ -205,6 +209,33 @@ void CMainFrame::OnTimer1()
         if (!name.empty() && hooks_.queueDownload)
             hooks_.queueDownload(name);
     }
+}
+
+void CMainFrame::showMaximizedOnScreen()
+{
+    // Restoring gives three quarters of the screen, centred.
+    if (!testAttribute(Qt::WA_Resized)) {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, screen.size() * 3 / 4, screen));
+    }
+    // A window manager maximises only a window it manages: when a side panel
+    // made the frame's window before it was first shown, a maximise asked
+    // before the window is on the screen is lost. So it shows first and is
+    // maximised once it is exposed (or after 5 s, whatever came).
+    show();
+    auto* poll = new QTimer(this);
+    QElapsedTimer* waited = new QElapsedTimer;
+    waited->start();
+    connect(poll, &QTimer::timeout, this, [this, poll, waited] {
+        QWindow* window = windowHandle();
+        if (!(window && window->isExposed()) && waited->elapsed() < 5000)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        delete waited;
+        showMaximized();
+    });
+    poll->start(20);
 }
 
 void CMainFrame::createPanels()
@@ -227,8 +258,11 @@ void CMainFrame::createPanels()
     // Each side panel that exists gets its place.
     if (library_)
         library_->move(4, 117);
+    // The frame is being maximised: the panels are placed for that width.
+    const int width = mode_ == Mode::Normal ? QGuiApplication::primaryScreen()->availableGeometry().width()
+                                            : geometry().width();
     if (talk_)
-        talk_->move(6 * (geometry().width() / 7) + 4, 117);
+        talk_->move(6 * (width / 7) + 4, 117);
     showSidePanels(true);
     layoutPanels();
     panelsMade_ = true;
@@ -570,7 +604,7 @@ void CMainFrame::hideLoadingBox()
 bool CMainFrame::walkStep(WalkTarget& target, double factor)
 {
     if (!target.walking())
-        return true;
+        return false;
     double dx = 0, dz = 0;
     if (!WalkStep::compute([](int key) { return HeldKeys::instance().isDown(key); }, factor, dx, dz)) {
         target.setWalking(false);
@@ -582,8 +616,19 @@ bool CMainFrame::walkStep(WalkTarget& target, double factor)
     return true;
 }
 
+bool CMainFrame::walkKeysReachUs() const
+{
+    // A dialog or menu takes the keys, and the release of a key that went
+    // down here may reach another window: the walk keys count as released.
+    return !walkFocusLost_ && !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    // The keys go to another application or another window of ours.
+    if (walkLoop_ && (event->type() == QEvent::ApplicationDeactivate ||
+                      (event->type() == QEvent::WindowDeactivate && watched == this)))
+        walkFocusLost_ = true;
     // While the walk loop runs, keys only move the held-key tracker.
     if (walkLoop_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
                       event->type() == QEvent::ShortcutOverride)) {
@@ -607,6 +652,7 @@ void CMainFrame::walkLoop(WalkTarget& target)
     target.setWalkLoopActive(true);
     QEventLoop loop;
     walkLoop_ = &loop;
+    walkFocusLost_ = false;
     qApp->installEventFilter(this);
     QElapsedTimer stopwatch;
     stopwatch.start();
@@ -614,17 +660,31 @@ void CMainFrame::walkLoop(WalkTarget& target)
     tick.setSingleShot(true);
     tick.setTimerType(Qt::PreciseTimer);
     connect(&tick, &QTimer::timeout, &loop, [&] {
-        tick.start(15);
-        const double factor = static_cast<double>(stopwatch.nsecsElapsed()) / 1000.0 / 15000.0;
+        // At most 4 steps' way at once: a stall (a slow frame, a busy
+        // machine) does not throw the camera far.
+        const double factor =
+            std::min(4.0, static_cast<double>(stopwatch.nsecsElapsed()) / 1000.0 / 15000.0);
         stopwatch.restart();
-        if (!walkStep(target, factor))
+        if (!walkKeysReachUs()) {
+            for (int key : WalkStep::kKeys)
+                HeldKeys::instance().release(key);
+        }
+        if (!walkStep(target, factor)) {
             loop.quit();
+            return;
+        }
+        // The next step comes 15 ms after this one ended, however long its
+        // frame took: the input that came meanwhile (a release among it) is
+        // always handled between two steps.
+        tick.start(15);
     });
     tick.start(15);
     loop.exec();
     tick.stop();
     qApp->removeEventFilter(this);
     walkLoop_ = nullptr;
+    // Whatever ended the loop ended the walk: the next walk key starts another.
+    target.setWalking(false);
     target.setWalkLoopActive(false);
     if (quitPending_) {
         quitPending_ = false;

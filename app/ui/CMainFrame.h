@@ -125,10 +125,13 @@ public:
     bool saveActiveViewImage(std::string& path);
     const std::string& capturePath() const { return capturePath_; }
 
-    // The roam walk: a loop on the UI thread paced by a 15 ms timer that runs
-    // walkStep until no walk key is held. Key events reach only the held-key
-    // tracker while it runs.
+    // The roam walk: a loop on the UI thread that runs walkStep 15 ms after
+    // the end of the previous step until no walk key is held. Key events
+    // reach only the held-key tracker while it runs; when a dialog or menu
+    // opens, or the frame or the application loses the focus, the walk keys
+    // count as released. Mouse input goes on as usual (walking while looking).
     void walkLoop(WalkTarget& target);
+    // One step; false (the walk ends) when not walking or no walk key is held.
     static bool walkStep(WalkTarget& target, double factor);
     bool walkLoopRunning() const { return walkLoop_ != nullptr; }
 
@@ -159,6 +162,9 @@ private:
     void showSidePanels(bool show);
     void showHelp(const char* file);
     void makeMenu();
+    bool walkKeysReachUs() const;
+    // After the login: maximised, with a normal size for the restore.
+    void showMaximizedOnScreen();
 
     Templates templates_;
     SceneHooks hooks_;
@@ -188,4 +194,5 @@ private:
     QTimer* timer10_ = nullptr;
     class QEventLoop* walkLoop_ = nullptr;
     bool quitPending_ = false;
+    bool walkFocusLost_ = false;
 };

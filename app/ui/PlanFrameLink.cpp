@@ -19,12 +19,17 @@ void importCadUnderlay(CMainFrame& frame, ISceneMag& scenes)
     const QString workingFolder = QDir::currentPath();
     std::string path;
     if (frame.chooseOpenFile("AutoCad2000/2004/2007 (*.dxf)", path)) {
+        // The drawing is centred on the plan view's middle: the view shows
+        // first, so that it has its size whichever view was current.
+        frame.OnCommand(CMainFrame::ID_SHOW_PLAN);
+        if (CChildFrame* child = frame.childFrame(CMainFrame::PlanChild))
+            if (auto* view = dynamic_cast<C2DHomeView*>(child->view()))
+                view->takeDocument();
         I2DScene& scene = scenes.get2DScene();
         scene.setCadFollowsPan(true);
         scene.document().loadCadUnderlay(path);
         QDir::setCurrent(workingFolder); // the reader's log goes to the working folder
         scene.document().draw();
-        frame.OnCommand(CMainFrame::ID_SHOW_PLAN);
     }
     QDir::setCurrent(workingFolder);
 }

@@ -8,6 +8,7 @@
 #include "platform/corelane/ISceneNode.h"
 #include "platform/corelane/logger.h"
 #include "plan2d/doc/I2DScene.h"
+#include "platform/corelane/ICamera.h"
 #include "platform/tessel/HouseSceneInfo.h"
 #include "resource_library/ModelObjectProperty.h"
 #include "resource_library/ResourceMag.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <set>
@@ -312,6 +314,42 @@ TEST_F(SaveFlow, NewSceneStopsWhenTheSaveBeforeFails)
     EXPECT_TRUE(doc().plan().walls().empty());
     EXPECT_FALSE(mag.sceneOpen);
     EXPECT_TRUE(mag.newScene);
+}
+
+// The roam view resumes where the user stood only while the house stands:
+// building rooms, a save that rebuilds the changed plan and a new scene each
+// forget the old pose.
+TEST_F(SaveFlow, ARebuiltOrNewHouseStartsTheRoamViewAfresh)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"build rooms", [this] { EXPECT_TRUE(flow.buildHouseIfChanged()); }},
+        {"save as", [this] {
+             folder().answers = {win::IDNO}; // go on with the changed plan
+             EXPECT_TRUE(flow.saveAs());
+         }},
+        {"new scene", [this] {
+             folder().answers = {win::IDNO, win::IDNO};
+             EXPECT_TRUE(flow.newScene());
+         }},
+    };
+    const yake::math::Vector3 away(5000, 103, 5000);
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        drawTwoRooms();
+        flow.buildHouseIfChanged();
+        scene().setRoamView();
+        scene().getCamera()->setPosition(away);
+        scene().setFreeView(); // leaving the roam view keeps its pose
+        ASSERT_TRUE(scene().roamPoseSaved);
+        drawTwoRooms(); // the plan changed
+        step();
+        EXPECT_FALSE(scene().roamPoseSaved);
+        drawTwoRooms();
+        flow.buildHouseIfChanged();
+        scene().setRoamView();
+        EXPECT_GT((scene().getCamera()->getPosition() - away).length(), 1000) << "back at the old pose";
+        scene().setFreeView();
+    }
 }
 
 TEST_F(SaveFlow, TheQuestionBeforeAReplacedScene)

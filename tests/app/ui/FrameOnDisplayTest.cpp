@@ -2,6 +2,8 @@
 // (maximised), whatever size Qt would give a fresh window.
 #include <gtest/gtest.h>
 
+#include "ProgramOnDisplay.h"
+
 #include "app/ui/CMainFrame.h"
 #include "bus/MessageService.h"
 
@@ -11,51 +13,12 @@
 #include <QTest>
 #include <QWidget>
 
-#include <csignal>
 #include <cstdlib>
-#include <memory>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-
-namespace {
-
-// Starts openbox on the test display when it is installed; stops it at the end.
-class WindowManager
-{
-public:
-    WindowManager()
-    {
-        if (::access("/usr/bin/openbox", X_OK) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::execl("/usr/bin/openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        QTest::qWait(1000);
-    }
-    ~WindowManager()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool running() const { return pid_ > 0; }
-
-private:
-    pid_t pid_ = -1;
-};
-
-} // namespace
 
 TEST(FrameOnDisplay, OpensMaximisedAfterTheLogin)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display (run under xvfb-run)";
-    WindowManager manager;
-    if (!manager.running())
-        GTEST_SKIP() << "no window manager installed";
+    ASSERT_TRUE(on_display::windowManagerRunning()) << "needs a window manager: bash scripts/window-manager start FILE";
     MessageService bus;
     CMainFrame frame;
     CMainFrame::Templates t;

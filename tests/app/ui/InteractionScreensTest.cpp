@@ -481,9 +481,11 @@ TEST(InteractionScreens, SelectDragRaiseTurnViewsWalkAndCut)
             const Vector3 start = camera->getPosition();
             QElapsedTimer held;
             bool loopSeen = false;
+            Vector3 atRelease;
             QTimer::singleShot(1000, view, [&] {
                 loopSeen = scene.walkLoopRunning;
                 pointer.key(Qt::Key_W, false);
+                atRelease = camera->getPosition();
             });
             view->setFocus();
             held.start();
@@ -493,7 +495,7 @@ TEST(InteractionScreens, SelectDragRaiseTurnViewsWalkAndCut)
             EXPECT_FALSE(scene.walkLoopRunning);
             EXPECT_FALSE(scene.walking);
             EXPECT_GE(walkedMs, 1000);
-            EXPECT_LT(walkedMs, 1500) << "the loop ends at the release";
+            EXPECT_FLOAT_EQ((camera->getPosition() - atRelease).length(), 0) << "the loop ends at the release";
             EXPECT_FLOAT_EQ(camera->getPosition().y, start.y) << "eye height kept";
             const float walked = (camera->getPosition() - start).length();
             EXPECT_GT(walked, 60) << "about 2.17 units every 15 ms";

@@ -31,6 +31,9 @@
 #include <QImage>
 #include <QPrinter>
 #include <QTest>
+#include <QDialog>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QLineEdit>
 
@@ -427,6 +430,87 @@ TEST_F(MainFrameTest, WalkLoopMovesWhileKeysAreHeldAndEnds)
         EXPECT_DOUBLE_EQ(dx, -dz); // diagonal: halved components of one speed
     }
     EXPECT_FALSE(frame_->walkLoopRunning());
+}
+
+// W stays held; what comes during the walk decides whether the loop goes on.
+// It ends (and the walk with it) when a dialog or a menu opens, when the
+// application loses the focus (the release may go elsewhere) and when the
+// scene stops walking; mouse input (the look) leaves it walking until W goes
+// up. It never spins: each step is paced.
+TEST_F(MainFrameTest, WalkLoopEndsWhenTheKeysMayGoElsewhere)
+{
+    struct HeldWalk : WalkTarget
+    {
+        bool walking() const override { return walk; }
+        void setWalking(bool on) override { walk = on; }
+        void setWalkLoopActive(bool) override {}
+        void setCameraMoving(bool) override {}
+        void moveCamera(double, double) override { ++steps; }
+        bool walk = true;
+        int steps = 0;
+    };
+    QDialog* dialog = nullptr;
+    QMenu* menu = nullptr;
+    const std::vector<std::pair<const char*, std::function<void(HeldWalk&)>>> cases = {
+        {"modal dialog", [&](HeldWalk&) {
+             dialog = new QDialog(frame_.get());
+             QTimer::singleShot(300, dialog, [&] { dialog->reject(); });
+             dialog->exec();
+         }},
+        {"popup menu", [&](HeldWalk&) {
+             menu = new QMenu(frame_.get());
+             menu->addAction("x");
+             QTimer::singleShot(300, menu, [&] { menu->close(); });
+             menu->exec(QPoint(10, 10));
+         }},
+        {"focus elsewhere", [](HeldWalk&) {
+             QEvent deactivate(QEvent::ApplicationDeactivate);
+             QCoreApplication::sendEvent(qApp, &deactivate);
+         }},
+        {"walking stopped", [](HeldWalk& walk) { walk.walk = false; }},
+    };
+    frame_->show();
+    for (const auto& [name, interrupt] : cases) {
+        SCOPED_TRACE(name);
+        HeldWalk walk;
+        HeldKeys::instance().press('W');
+        bool running = true;
+        // The look while walking: mouse input keeps the walk going.
+        QTimer::singleShot(60, frame_.get(), [&] {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 200), QPointF(50, 200), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(frame_.get(), &press);
+            QMouseEvent move(QEvent::MouseMove, QPointF(80, 210), QPointF(80, 210), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(frame_.get(), &move);
+        });
+        int stepsBefore = -1;
+        QTimer::singleShot(150, frame_.get(), [&] {
+            EXPECT_TRUE(frame_->walkLoopRunning()) << "the look ended the walk";
+            stepsBefore = walk.steps;
+            interrupt(walk);
+        });
+        // A loop that never ends fails here instead of hanging.
+        QTimer::singleShot(5000, frame_.get(), [&] {
+            if (!running)
+                return;
+            ADD_FAILURE() << "the walk loop did not end";
+            HeldKeys::instance().clear();
+            frame_->close(); // ends the loop
+        });
+        frame_->walkLoop(walk);
+        running = false;
+        EXPECT_FALSE(walk.walk);
+        EXPECT_GT(stepsBefore, 2);
+        EXPECT_LE(walk.steps, stepsBefore + 30) << "walked on for long after it";
+        if (std::string(name) != "walking stopped") {
+            EXPECT_FALSE(HeldKeys::instance().isDown('W')) << "W counts as released";
+        }
+        HeldKeys::instance().clear();
+        QCoreApplication::processEvents();
+    }
+    delete dialog;
+    delete menu;
 }
 
 TEST_F(MainFrameTest, CloseDuringTheWalkLoopIsPassedOn)

@@ -23,7 +23,8 @@ public:
     // On `display` (":N"), or on this process's display when empty.
     explicit OpenboxOnDisplay(const std::string& display = std::string())
     {
-        if (::access("/usr/bin/openbox", X_OK) != 0)
+        external_ = managed(display); // the display's own (the test fixture's) serves
+        if (external_ || ::access("/usr/bin/openbox", X_OK) != 0)
             return;
         pid_ = ::fork();
         if (pid_ == 0) {
@@ -43,10 +44,31 @@ public:
     }
     OpenboxOnDisplay(const OpenboxOnDisplay&) = delete;
     OpenboxOnDisplay& operator=(const OpenboxOnDisplay&) = delete;
-    bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+    bool running() const { return external_ || (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0); }
 
 private:
+    // Whether a window manager already answers the EWMH check on the root.
+    static bool managed(const std::string& display)
+    {
+        Display* d = XOpenDisplay(display.empty() ? nullptr : display.c_str());
+        if (!d)
+            return false;
+        const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long n = 0, rest = 0;
+        unsigned char* data = nullptr;
+        const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                              &n, &rest, &data) == Success &&
+                           n == 1;
+        if (data)
+            XFree(data);
+        XCloseDisplay(d);
+        return found;
+    }
+
     pid_t pid_ = -1;
+    bool external_ = false;
 };
 
 // The windows the window manager manages on `display`, bottom to top.

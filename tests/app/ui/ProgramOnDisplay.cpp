@@ -7,6 +7,7 @@
 #include "collab/ui/CTalkDlg.h"
 #include "collab/ui/RegisterDlg.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win_gui/DialogRunner.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -43,6 +45,16 @@ bool waitUntil(const std::function<bool()>& done, int ms)
     while (!done() && t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
+}
+
+bool windowManagerRunning()
+{
+    // A window manager answers the EWMH check on the root window.
+    QProcess xprop;
+    xprop.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+    if (!xprop.waitForFinished(10000))
+        return false;
+    return xprop.readAllStandardOutput().contains("window id");
 }
 
 QString shoot(const QString& name)
@@ -138,12 +150,49 @@ int runUntilFrameCloses(CDomivoApp& app, const std::function<void(CMainFrame&)>&
             return;
         poll.stop();
         CMainFrame& frame = *app.frame();
-        // No window manager runs under Xvfb to carry out the maximise.
-        frame.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        if (windowManagerRunning()) {
+            // The window manager carries out the maximise of the login.
+            waitUntil([&frame] { return frame.isMaximized(); }, 10000);
+        } else {
+            frame.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        }
         walk(frame);
     });
     poll.start(100);
     return QCoreApplication::exec();
+}
+
+int runAsNewUser(const std::string& user, std::vector<std::string>& messages,
+                 const std::function<void(CMainFrame&)>& walk)
+{
+    LoopbackServer server;
+    if (!server.start()) {
+        ADD_FAILURE() << "the loopback server did not start";
+        return -1;
+    }
+    recordMessages(messages);
+    int step = 0;
+    setDialogRunner([&](QDialog& dialog) { return answerAccountDialog(dialog, ++step, user); });
+    CDomivoApp::staticConstruction(NESTIVA_MEDIA_DIR);
+    int code = -1;
+    {
+        CDomivoApp app(*qApp, {}, std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva");
+        if (app.InitInstance() == CDomivoApp::kGoOn) {
+            code = runUntilFrameCloses(app, [&walk](CMainFrame& frame) {
+                struct Closer {
+                    CMainFrame& f;
+                    ~Closer() { QTimer::singleShot(0, &f, [&f = f] { f.close(); }); }
+                } closer{frame};
+                walk(frame);
+            });
+        } else {
+            ADD_FAILURE() << "the program did not start";
+        }
+        app.ExitInstance();
+    }
+    setDialogRunner(nullptr);
+    win::setMessageBoxFunction(nullptr);
+    return code;
 }
 
 void pickFromMenuSoon(const QString& text)

@@ -27,6 +27,10 @@ QString shotFolder();
 // Processes events until `done` or `ms` have passed; returns done().
 bool waitUntil(const std::function<bool()>& done, int ms);
 
+// Whether a window manager runs on the display (the `gl` tests have openbox
+// from the CTest fixture "window_manager"; scripts/window-manager).
+bool windowManagerRunning();
+
 // The whole screen as a person sees it, saved as <shots>/<name>.png after the
 // screen has settled; the path, empty when it could not be taken.
 QString shoot(const QString& name);
@@ -60,9 +64,18 @@ void recordMessages(std::vector<std::string>& messages);
 void hideTalkWindows(CMainFrame& frame);
 
 // Runs the program's event loop until the main frame has closed; `walk` gets
-// the frame, sized to the screen, once its panels are made, and must close
+// the frame once its panels are made and the window manager has maximised it
+// (without one, the frame is sized to the screen), and must close
 // it. Returns the loop's exit code (2 when the watchdog of `ms` ended it).
 int runUntilFrameCloses(CDomivoApp& app, const std::function<void(CMainFrame&)>& walk, int ms = 60000);
+
+// The whole program as a new user meets it: the loopback server, the
+// account dialogs answered for `user` (registration, then login), message
+// boxes recorded in `messages`, then runUntilFrameCloses with `walk`; the
+// frame closes when `walk` returns, also after a failed assertion. Returns
+// the loop's exit code (-1 when the program could not start).
+int runAsNewUser(const std::string& user, std::vector<std::string>& messages,
+                 const std::function<void(CMainFrame&)>& walk);
 
 // Clicks the item of the context menu as soon as it is open (a failure when
 // no menu opens or it has no such item).

@@ -17,9 +17,7 @@
 #include "scene3d/shadow/SceneNodeShadow.h"
 
 #include <OgreHardwareVertexBuffer.h>
-#include <OgreFrameListener.h>
 #include <OgreManualObject.h>
-#include <OgreRoot.h>
 #include <OgreSceneManager.h>
 
 #include <QApplication>
@@ -179,28 +177,30 @@ TEST_F(SceneOnDisplay, SelectDragMenuAndWalkWithQtEvents)
     shot("5_roam");
 
     // With a frame interval (while a bake runs) a paint soon after a frame
-    // draws none, and the frame follows once the interval is up; without
-    // one every paint draws.
-    struct Frames : Ogre::FrameListener {
-        int drawn = 0;
-        bool frameStarted(const Ogre::FrameEvent&) override { return ++drawn, true; }
-    } frames;
-    Ogre::Root::getSingleton().addFrameListener(&frames);
-    CDomivoView::setFrameInterval(300);
-    QTest::qWait(350);
+    // draws none, and one frame follows once the interval is up; without one
+    // every paint draws. Only the view's paints count: input from the shared
+    // display renders frames of its own.
+    CDomivoView::setFrameInterval(2000);
+    unsigned long drawn = CDomivoView::framesDrawn();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            view->repaint();
+            return CDomivoView::framesDrawn() > drawn;
+        },
+        10000))
+        << "no frame within the interval";
+    drawn = CDomivoView::framesDrawn();
     view->repaint();
-    EXPECT_EQ(frames.drawn, 1);
     view->repaint();
-    view->repaint();
-    EXPECT_EQ(frames.drawn, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frames.drawn >= 2; }, 3000)) << "the paint in the interval never drawn";
-    QTest::qWait(400);
-    EXPECT_EQ(frames.drawn, 2) << "the paints in the interval were drawn once";
+    EXPECT_EQ(CDomivoView::framesDrawn(), drawn) << "a paint right after a frame drew one";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CDomivoView::framesDrawn() > drawn; }, 10000))
+        << "the paint in the interval never drawn";
+    EXPECT_EQ(CDomivoView::framesDrawn(), drawn + 1) << "the paints in the interval were drawn once";
     CDomivoView::setFrameInterval(0);
+    drawn = CDomivoView::framesDrawn();
     view->repaint();
     view->repaint();
-    EXPECT_EQ(frames.drawn, 4);
-    Ogre::Root::getSingleton().removeFrameListener(&frames);
+    EXPECT_EQ(CDomivoView::framesDrawn(), drawn + 2);
     view.reset(); // the graphics go with the view's window
 }
 

@@ -210,7 +210,10 @@ TEST(LibraryScreens, BrowseDragAndHideTheSampleLibrary)
             dragWithPointer(strip, strip - QPoint(panel->frameGeometry().x() - 3, 0));
             EXPECT_EQ(panel->frameGeometry().x(), 3);
             pointerTo({640, 500});
-            EXPECT_TRUE(waitUntil([&] { return panel->frameGeometry().x() == 2 - CStorageDlg::kWidth; }, 2000));
+            // Off the left edge but a strip (a window manager may keep a few
+            // pixels more on the screen than the 2 asked for).
+            EXPECT_TRUE(waitUntil([&] { return panel->frameGeometry().x() <= 2 - CStorageDlg::kWidth + 16; }, 2000))
+                << panel->frameGeometry().x();
             EXPECT_FALSE(shoot("library_6_hidden").isEmpty());
             pointerTo({1, 400});
             EXPECT_TRUE(waitUntil([&] { return panel->frameGeometry().x() == -2; }, 2000));

@@ -262,11 +262,14 @@ TEST_F(SamplePanel, AutoHideSwitchedOffWhileHiddenStaysHidden)
     panel->OnAutoHideTimer();
     QTest::qWait(50);
     EXPECT_TRUE(panel->autoHideState().hidden());
-    EXPECT_EQ(panel->frameGeometry().x(), 2 - CStorageDlg::kWidth);
+    // Off the left edge but a strip (a window manager may keep a few pixels
+    // more on the screen than the 2 asked for).
+    const int hiddenX = panel->frameGeometry().x();
+    EXPECT_LE(hiddenX, 2 - CStorageDlg::kWidth + 16);
     panel->OnShowHide();
     EXPECT_FALSE(panel->autoHideOn());
     QTest::qWait(250);
-    EXPECT_EQ(panel->frameGeometry().x(), 2 - CStorageDlg::kWidth);
+    EXPECT_EQ(panel->frameGeometry().x(), hiddenX);
 }
 
 TEST_F(SamplePanel, ARefreshDuringADragEndsIt)
