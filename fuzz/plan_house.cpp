@@ -29,11 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rebuildWallOutlines(plan);
 
     HOUSE3D::CHouse house(plan, plan.outlines());
-    house.buildRooms();
-    house.countWallRooms();
-    house.computeOuterNormals();
-    house.orientWalls();
-    house.buildWallMeshes();
+    house.buildFromPlan();
     Tessel::HouseSceneInfo description;
     house.getSceneInfo(description);
     return 0;
