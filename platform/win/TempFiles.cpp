@@ -34,6 +34,18 @@ std::string bootTag()
     return tag;
 }
 
+unsigned long long pidSpace()
+{
+    static const unsigned long long space = [] {
+        char link[64] = {};
+        const ssize_t n = ::readlink("/proc/self/ns/pid", link, sizeof link - 1);
+        // "pid:[4026531836]"
+        const char* open = n > 0 ? std::strchr(link, '[') : nullptr;
+        return open ? std::strtoull(open + 1, nullptr, 10) : 0ull;
+    }();
+    return space;
+}
+
 // Field 22 of /proc/PID/stat (after the command, which may hold blanks and
 // parentheses, hence from the last ')'); false when there is no such process.
 bool startTimeOf(long pid, unsigned long long& start)
@@ -78,6 +90,7 @@ WriterTag WriterTag::self()
 {
     WriterTag tag;
     tag.boot = bootTag();
+    tag.space = pidSpace();
     tag.pid = static_cast<long>(::getpid());
     if (!startTimeOf(tag.pid, tag.start))
         tag.start = 0;
@@ -86,20 +99,23 @@ WriterTag WriterTag::self()
 
 std::string WriterTag::text() const
 {
-    return boot + "." + std::to_string(pid) + "." + std::to_string(start);
+    return boot + "." + std::to_string(space) + "." + std::to_string(pid) + "." + std::to_string(start);
 }
 
 bool WriterTag::parse(const std::string& text, WriterTag& tag)
 {
     const std::size_t a = text.find('.');
     const std::size_t b = a == std::string::npos ? a : text.find('.', a + 1);
-    if (b == std::string::npos || a != 8)
+    const std::size_t c = b == std::string::npos ? b : text.find('.', b + 1);
+    if (c == std::string::npos || a != 8)
         return false;
-    const std::string pid = text.substr(a + 1, b - a - 1);
-    const std::string start = text.substr(b + 1);
-    if (!allDigits(pid) || !allDigits(start) || pid.size() > 9)
+    const std::string space = text.substr(a + 1, b - a - 1);
+    const std::string pid = text.substr(b + 1, c - b - 1);
+    const std::string start = text.substr(c + 1);
+    if (!allDigits(space) || !allDigits(pid) || !allDigits(start) || pid.size() > 9)
         return false;
     tag.boot = text.substr(0, a);
+    tag.space = std::strtoull(space.c_str(), nullptr, 10);
     tag.pid = std::strtol(pid.c_str(), nullptr, 10);
     tag.start = std::strtoull(start.c_str(), nullptr, 10);
     return true;
@@ -109,6 +125,8 @@ bool WriterTag::ended() const
 {
     if (boot != bootTag())
         return true;
+    if (space != pidSpace())
+        return false; // its processes are not ours to look up
     unsigned long long now = 0;
     return pid <= 0 || !startTimeOf(pid, now) || now != start;
 }
@@ -117,9 +135,9 @@ bool writerOfName(const std::string& fileName, const std::string& prefix, Writer
 {
     if (fileName.compare(0, prefix.size(), prefix) != 0)
         return false;
-    // BOOT.PID.START then '.': the third '.' after the prefix ends the tag.
+    // BOOT.SPACE.PID.START then '.': the fourth '.' after the prefix ends the tag.
     std::size_t end = prefix.size();
-    for (int dots = 0; dots < 3; ++dots) {
+    for (int dots = 0; dots < 4; ++dots) {
         end = fileName.find('.', end + (dots == 0 ? 0 : 1));
         if (end == std::string::npos)
             return false;

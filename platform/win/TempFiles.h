@@ -5,18 +5,21 @@
 
 namespace win {
 
-// Which process wrote a file: the machine's boot, the process id and the
-// process's start time (clock ticks since boot). A pid alone is reused; with
-// the start time and the boot it names one process, so "has the writer
-// ended" is answered exactly, not guessed from a file's age.
+// Which process wrote a file: the machine's boot, the pid namespace, the
+// process id and the process's start time (clock ticks since boot). A pid
+// alone is reused; with the start time and the boot it names one process, so
+// "has the writer ended" is answered exactly, not guessed from a file's age.
+// A writer in another pid namespace (another container) cannot be looked up
+// and counts as running, unless the machine has restarted since.
 struct WriterTag {
     std::string boot; // the first 8 hex digits of the kernel's boot id
+    unsigned long long space = 0; // the pid namespace's inode, 0 when unknown
     long pid = 0;
     unsigned long long start = 0;
 
     /// This process.
     static WriterTag self();
-    /// "BOOT.PID.START"; parse takes that form back (false for anything else).
+    /// "BOOT.SPACE.PID.START"; parse takes that form back (false for anything else).
     std::string text() const;
     static bool parse(const std::string& text, WriterTag& tag);
     /// True when the process this names runs no more (another boot, no such

@@ -87,6 +87,10 @@ TEST(TempFiles, AWriterIsEndedOnlyWhenItsProcessIsGone)
     otherStart.start += 1;
     win::WriterTag otherBoot = self;
     otherBoot.boot = self.boot == "00000000" ? "11111111" : "00000000";
+    win::WriterTag otherSpace = endedChild(); // a writer in another container cannot be looked up
+    otherSpace.space += 1;
+    win::WriterTag otherSpaceOtherBoot = otherSpace;
+    otherSpaceOtherBoot.boot = otherBoot.boot;
     struct Case {
         const char* name;
         win::WriterTag tag;
@@ -94,10 +98,12 @@ TEST(TempFiles, AWriterIsEndedOnlyWhenItsProcessIsGone)
     } cases[] = {
         {"this process", self, false},
         {"a running process (the parent) under a wrong start time",
-         {self.boot, static_cast<long>(::getppid()), 0}, true},
+         {self.boot, self.space, static_cast<long>(::getppid()), 0}, true},
         {"a child that has ended", endedChild(), true},
         {"same pid, other start time", otherStart, true},
         {"same process, other boot", otherBoot, true},
+        {"another pid namespace", otherSpace, false},
+        {"another pid namespace, before the last restart", otherSpaceOtherBoot, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.tag.ended(), c.ended) << c.name;
@@ -105,8 +111,8 @@ TEST(TempFiles, AWriterIsEndedOnlyWhenItsProcessIsGone)
     win::WriterTag parsed;
     EXPECT_TRUE(win::WriterTag::parse(self.text(), parsed));
     EXPECT_EQ(parsed.text(), self.text());
-    for (const char* bad : {"", "abc", "0123456.1.2", "01234567.x.2", "01234567.1.", "01234567.-1.2",
-                            "01234567.1.2.3", "01234567.99999999999.2"})
+    for (const char* bad : {"", "abc", "01234567.1.2", "0123456.9.1.2", "01234567.9.x.2", "01234567.9.1.",
+                            "01234567.9.-1.2", "01234567.x.1.2", "01234567.9.1.2.3", "01234567.9.99999999999.2"})
         EXPECT_FALSE(win::WriterTag::parse(bad, parsed)) << bad;
 }
 
@@ -120,14 +126,14 @@ TEST(TempFiles, OnlyTheTemporariesOfEndedWritersAreRemoved)
     const std::string liveTemp = leaveTemp(folder.path + "mesh.mesh");
     // Names that merely look alike, and files of the folder, stay.
     for (const std::string& name : {std::string("texture.png"), std::string(".nestiva-tmp.junk"),
-                                    std::string(".nestiva-tmp.0000000.1.2.x"), std::string("relation.txt.Ab3dE9")})
+                                    std::string(".nestiva-tmp.0000000.1.2.3.x"), std::string("relation.txt.Ab3dE9")})
         std::ofstream(folder.path + name) << "x";
 
     const auto removed = win::removeStaleTempFiles(folder.path);
     EXPECT_EQ(removed, std::vector<std::string>{folder.path + deadTemp});
     const std::set<std::string> left = folder.names();
     EXPECT_EQ(left, (std::set<std::string>{liveTemp, "texture.png", ".nestiva-tmp.junk",
-                                           ".nestiva-tmp.0000000.1.2.x", "relation.txt.Ab3dE9"}));
+                                           ".nestiva-tmp.0000000.1.2.3.x", "relation.txt.Ab3dE9"}));
     EXPECT_TRUE(win::removeStaleTempFiles(folder.path + "missing/").empty());
 
     // A whole write leaves nothing behind but its target.
