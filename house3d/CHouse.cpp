@@ -186,6 +186,15 @@ void CHouse::buildWallMeshes()
     }
 }
 
+void CHouse::buildFromPlan()
+{
+    buildRooms();
+    countWallRooms();
+    computeOuterNormals();
+    orientWalls();
+    buildWallMeshes();
+}
+
 void CHouse::load(const Tessel::HouseSceneInfo& info)
 {
     name_ = info.planName;

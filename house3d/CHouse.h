@@ -47,6 +47,8 @@ public:
     void computeOuterNormals();
     void orientWalls();
     void buildWallMeshes();
+    /// All five steps above, in their order.
+    void buildFromPlan();
 
     /// Restores name, walls and rooms from the records; a malformed record
     /// name ends the load there.

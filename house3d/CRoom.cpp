@@ -3,7 +3,10 @@
 #include "house3d/CWall.h"
 #include "house3d/HouseMessage.h"
 #include "house3d/ObjectName.h"
+#include "plan2d/PlanLimits.h"
 #include "platform/tessel/HouseSceneInfo.h"
+
+#include <algorithm>
 
 namespace HOUSE3D {
 
@@ -56,8 +59,11 @@ void CRoom::computeMaxWallHeight()
     for (const auto& [k, list] : wallLists_) {
         for (int id : list) {
             const auto it = walls_->find(id);
-            if (it != walls_->end() && it->second->getLine().height > static_cast<float>(height))
-                height = static_cast<int>(it->second->getLine().height);
+            // A height beyond what a plan holds (not from a plan file) is
+            // taken as the largest one, never converted as it is.
+            const float h = it != walls_->end() ? it->second->getLine().height : 0.f;
+            if (h > static_cast<float>(height))
+                height = static_cast<int>(std::min(h, PlanLimits::kMaxLength));
         }
     }
     maxWallHeight_ = height;

@@ -1,6 +1,7 @@
 #include "import/FileCopier.h"
 
 #include "platform/win/RegularFile.h"
+#include "platform/win/TempFiles.h"
 
 #include <boost/filesystem.hpp>
 
@@ -20,11 +21,19 @@ namespace Reda {
 
 namespace {
 
+// A new empty file beside the target under the program's temporary name.
 std::string tempBeside(const fs::path& target, boost::system::error_code& ec)
 {
-    const fs::path folder = target.parent_path();
-    const fs::path model = target.filename().string() + ".%%%%-%%%%.part";
-    return (folder / fs::unique_path(model, ec)).string();
+    std::string pattern = win::tempPatternBeside(target.string());
+    const int fd = ::mkstemp(&pattern[0]);
+    if (fd < 0) {
+        ec.assign(errno, boost::system::generic_category());
+        return std::string();
+    }
+    // A written file gets the usual rw-r--r--; a copy takes its source's bits.
+    ::fchmod(fd, 0644);
+    ::close(fd);
+    return pattern;
 }
 
 bool ensureFolder(const fs::path& target, boost::system::error_code& ec)
@@ -101,9 +110,9 @@ bool copyBytes(int in, int out, std::string& error)
     }
 }
 
-// Copies the regular file `source` to the new file `temp` (which must not
-// exist), keeping the source's permission bits. Works across file systems;
-// does not wait for the disk (see makeDurable).
+// Copies the regular file `source` into the new empty file `temp` (made by
+// tempBeside), keeping the source's permission bits. Works across file
+// systems; does not wait for the disk (see makeDurable).
 bool copyToNew(const std::string& source, const std::string& temp, std::string& error)
 {
     const Fd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -116,8 +125,8 @@ bool copyToNew(const std::string& source, const std::string& temp, std::string& 
         error = win::whyNotRegularFile(source);
         return false;
     }
-    const Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777));
-    if (out.fd < 0) {
+    const Fd out(::open(temp.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+    if (out.fd < 0 || ::fchmod(out.fd, st.st_mode & 0777) != 0) {
         error = std::strerror(errno);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "plan2d/PlanFile.h"
 
+#include "plan2d/PlanLimits.h"
 #include "plan2d/PlanModel.h"
 #include "platform/win/AtomicFile.h"
 #include "platform/win/RegularFile.h"
@@ -41,15 +42,19 @@ class LineWriter
 public:
     explicit LineWriter(std::string& out) : out_(out) {}
     LineWriter& i(long v) { sep(); putInt(out_, v); return *this; }
-    LineWriter& f(float v)
+    // A value and the bounds the reader holds it to.
+    LineWriter& f(float v, float lo, float hi)
     {
-        finite_ = finite_ && std::isfinite(v);
+        fits_ = fits_ && PlanLimits::within(v, lo, hi);
         sep();
         putFloat(out_, v);
         return *this;
     }
+    LineWriter& coordinate(float v) { return f(v, -PlanLimits::kMaxCoordinate, PlanLimits::kMaxCoordinate); }
+    LineWriter& direction(float v) { return f(v, -PlanLimits::kMaxDirection, PlanLimits::kMaxDirection); }
+    LineWriter& length(float v) { return f(v, 0.f, PlanLimits::kMaxLength); }
     void endLine() { out_ += '\n'; first_ = true; }
-    bool finite() const { return finite_; }
+    bool fits() const { return fits_; }
 
 private:
     void sep()
@@ -60,7 +65,7 @@ private:
     }
     std::string& out_;
     bool first_ = true;
-    bool finite_ = true;
+    bool fits_ = true;
 };
 
 bool formatPlan(const PlanModel& plan, std::string& text)
@@ -81,20 +86,22 @@ bool formatPlan(const PlanModel& plan, std::string& text)
     for (const auto& [id, w] : plan.walls()) {
         const PlanCorner a = plan.getCorner(w.corner1);
         const PlanCorner b = plan.getCorner(w.corner2);
-        line.i(index).f(a.x).f(a.y).f(b.x).f(b.y).f(w.thickness).f(w.height).endLine();
+        line.i(index).coordinate(a.x).coordinate(a.y).coordinate(b.x).coordinate(b.y).length(w.thickness)
+            .length(w.height).endLine();
         indexOf[id] = index++;
     }
     index = 0;
     for (const auto& [id, w] : plan.walls())
         for (const PlanWindow& o : w.windows)
-            line.i(index++).i(indexOf[id]).f(o.x).f(o.y).f(o.dx).f(o.dy).f(o.width).f(o.depth)
-                .f(o.height).f(o.sill).endLine();
+            line.i(index++).i(indexOf[id]).coordinate(o.x).coordinate(o.y).direction(o.dx).direction(o.dy)
+                .length(o.width).length(o.depth).length(o.height).length(o.sill).endLine();
     index = 0;
     for (const auto& [id, w] : plan.walls())
         for (const PlanDoor& o : w.doors)
-            line.i(index++).i(indexOf[id]).f(o.x).f(o.y).f(o.dx).f(o.dy).f(o.width).f(o.width2)
-                .f(o.height).i(o.side ? 1 : 0).i(o.facing ? 1 : 0).endLine();
-    return line.finite();
+            line.i(index++).i(indexOf[id]).coordinate(o.x).coordinate(o.y).direction(o.dx).direction(o.dy)
+                .length(o.width).length(o.width2).length(o.height).i(o.side ? 1 : 0).i(o.facing ? 1 : 0).endLine();
+    return line.fits() && plan.walls().size() <= static_cast<std::size_t>(PlanLimits::kMaxWalls) &&
+           windows <= PlanLimits::kMaxOpenings && doors <= PlanLimits::kMaxOpenings;
 }
 
 // Whitespace-separated tokens with the line each starts on.
@@ -149,11 +156,30 @@ public:
         return true;
     }
 
-    bool readFloats(float* v, int n)
+    // A finite number within lo..hi; beyond them the line is refused like
+    // one that does not read.
+    bool readFloat(float& v, float lo, float hi)
     {
-        for (int k = 0; k < n; ++k)
-            if (!readFloat(v[k]))
+        if (!readFloat(v))
+            return false;
+        if (!PlanLimits::within(v, lo, hi))
+            return fail("a value out of bounds: \"" + token_ + "\"");
+        return true;
+    }
+
+    // The values of a line, one per letter of `kinds`, each within its
+    // kind's bounds: 'c' a coordinate, 'd' a direction component, 'l' a
+    // length (thickness, height, width, depth, sill).
+    bool readFloats(float* v, const char* kinds)
+    {
+        using namespace PlanLimits;
+        for (int k = 0; kinds[k]; ++k) {
+            const bool ok = kinds[k] == 'c'   ? readFloat(v[k], -kMaxCoordinate, kMaxCoordinate)
+                            : kinds[k] == 'd' ? readFloat(v[k], -kMaxDirection, kMaxDirection)
+                                              : readFloat(v[k], 0.f, kMaxLength);
+            if (!ok)
                 return false;
+        }
         return true;
     }
 
@@ -220,11 +246,13 @@ bool readInto(PlanParser& p, PlanModel& plan)
         return false;
     if (walls < 0 || windows < 0 || doors < 0)
         return p.fail("a count is negative");
+    if (walls > PlanLimits::kMaxWalls || windows > PlanLimits::kMaxOpenings || doors > PlanLimits::kMaxOpenings)
+        return p.fail("a count out of bounds");
 
     std::vector<int> wallOf; // file index -> wall id, -1 for a skipped wall
     for (int i = 0; i < walls; ++i) {
         float v[6];
-        if (!p.readIndex(i) || !p.readFloats(v, 6))
+        if (!p.readIndex(i) || !p.readFloats(v, "ccccll"))
             return false;
         const int id = plan.addWallBetween({v[0], v[1]}, {v[2], v[3]}, v[4], 0.f);
         if (id != -1)
@@ -243,7 +271,7 @@ bool readInto(PlanParser& p, PlanModel& plan)
     for (int i = 0; i < windows; ++i) {
         int id;
         float v[8]; // x, y, dx, dy, width, depth, height, sill
-        if (!p.readIndex(i) || !wallIndex(id) || !p.readFloats(v, 8))
+        if (!p.readIndex(i) || !wallIndex(id) || !p.readFloats(v, "ccddllll"))
             return false;
         if (PlanWindow* w = plan.addWindowRecord(id, v[0], v[1], v[4], v[5], v[2], v[3])) {
             w->height = v[6];
@@ -253,7 +281,7 @@ bool readInto(PlanParser& p, PlanModel& plan)
     for (int i = 0; i < doors; ++i) {
         int id, side, facing;
         float v[7]; // x, y, dx, dy, width, width2, height
-        if (!p.readIndex(i) || !wallIndex(id) || !p.readFloats(v, 7) || !p.readInt(side) ||
+        if (!p.readIndex(i) || !wallIndex(id) || !p.readFloats(v, "ccddlll") || !p.readInt(side) ||
             !p.readInt(facing))
             return false;
         if (PlanDoor* d = plan.addDoorRecord(id, v[0], v[1], v[4], v[5], v[2], v[3])) {

@@ -21,7 +21,7 @@ struct PlanReadResult
 };
 
 // Writes the plan; false, with nothing written, when it has no wall or holds a
-// value that is not finite.
+// value the reader would refuse (not finite, or beyond PlanLimits).
 bool writePlan(const PlanModel& plan, std::ostream& out);
 
 // Writes the plan to `path` through a temporary file renamed over it, so a
@@ -29,15 +29,16 @@ bool writePlan(const PlanModel& plan, std::ostream& out);
 // (the file is not touched) or the file cannot be written.
 bool savePlanFile(const PlanModel& plan, const std::string& path);
 
-// Reads a whole plan into `plan`, which is cleared first. Nothing read is
-// validated and no merge runs; a wall whose ends share one corner is skipped
+// Reads a whole plan into `plan`, which is cleared first. Values are held to
+// PlanLimits; nothing else is validated and no merge runs; a wall whose ends share one corner is skipped
 // with its openings.
 PlanReadResult readPlan(std::istream& in, PlanModel& plan);
 
 // Reads the plan file at `path` into a fresh model and replaces the walls,
 // corners and id counters of `plan` only when the whole file read: a file that
 // cannot be opened, is truncated, has an index out of order or out of range, a
-// negative count, or a value that is not a finite number gives false and
+// negative count, or a value that is not a finite number or lies beyond
+// PlanLimits (counts, coordinates, directions, lengths) gives false and
 // leaves `plan` unchanged (the outline map is never touched). Callers must act
 // on false; one that ignores it shows the old plan as though the file had
 // loaded. The plan document still marks itself changed before calling this.

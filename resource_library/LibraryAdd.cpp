@@ -3,10 +3,10 @@
 #include "folders/folderMag.h"
 #include "platform/corelane/logger.h"
 #include "platform/tessel/Serialize2DFileDesc.h"
+#include "platform/win/AtomicFile.h"
 #include "resource_library/ResourceMag.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace LibraryAdd {
@@ -54,21 +54,9 @@ std::string writeThumbnail(ResourceMag& library, const std::string& picturePath,
     std::filesystem::create_directories(folder, ec);
     const std::string name = library.makeMachineUniqueName() + ".jpeg";
     const std::string path = folder + name;
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(jpeg.data(), static_cast<std::streamsize>(jpeg.size()));
-        if (!out.flush()) {
-            out.close();
-            removeQuietly(temporary);
-            logLibrary("thumbnail " + path + " not written");
-            return {};
-        }
-    }
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        removeQuietly(temporary);
-        logLibrary("thumbnail " + path + " not written: " + ec.message());
+    std::string why;
+    if (!win::writeFileAtomically(path, std::string(jpeg.begin(), jpeg.end()), why)) {
+        logLibrary("thumbnail " + path + " not written: " + why);
         return {};
     }
     return name;

@@ -1,7 +1,6 @@
 #include "app/ui/TransferCommands.h"
 #include "app/ui/ChainHook.h"
 
-#include <fstream>
 #include <memory>
 
 #include <QDialog>
@@ -10,6 +9,8 @@
 #include "app/ui/CListCtrlEx.h"
 #include "app/ui/CMainFrame.h"
 #include "collab/FileTransferServiceHolder.h"
+#include "collab/INetClientHost.h"
+#include "collab/ResourceList.h"
 #include "collab/ResourceMagTransferLibrary.h"
 #include "collab/ui/CTranslateProgress.h"
 #include "platform/win/MessageBox.h"
@@ -51,14 +52,13 @@ public:
     void update() override
     {
         std::vector<std::pair<std::string, std::string>> items;
-        std::ifstream in(holder_->service().descriptionListPath(), std::ios::binary);
-        for (std::string line; std::getline(in, line);) {
-            auto tab = line.find('\t');
-            auto tab2 = tab == std::string::npos ? tab : line.find('\t', tab + 1);
-            if (tab == std::string::npos || tab == 0)
-                continue;
-            items.emplace_back(line.substr(0, tab), tab2 == std::string::npos ? std::string() : line.substr(tab2 + 1));
-        }
+        std::vector<collab::ResourceListEntry> entries;
+        std::string why;
+        // An empty file (no list this time) reads as no entries.
+        if (!collab::readResourceList(holder_->service().descriptionListPath(), entries, why))
+            collab::logInfo("Transfer", "resource list refused: " + why);
+        for (const auto& e : entries)
+            items.emplace_back(e.name, e.caption);
         for (const auto& name : chooser()(&frame_, true, items))
             holder_->queueDownload(name);
     }

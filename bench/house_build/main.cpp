@@ -21,11 +21,7 @@ double buildOnce(const PlanModel& plan, size_t& rooms, size_t& walls)
 {
     const auto start = std::chrono::steady_clock::now();
     HOUSE3D::CHouse house(plan, plan.outlines());
-    house.buildRooms();
-    house.countWallRooms();
-    house.computeOuterNormals();
-    house.orientWalls();
-    house.buildWallMeshes();
+    house.buildFromPlan();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     rooms = house.getRooms().size();
     walls = house.getWalls().size();

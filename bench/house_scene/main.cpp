@@ -36,11 +36,7 @@ double meshDataMs(const PlanModel& plan)
 {
     const auto start = Clock::now();
     HOUSE3D::CHouse house(plan, plan.outlines());
-    house.buildRooms();
-    house.countWallRooms();
-    house.computeOuterNormals();
-    house.orientWalls();
-    house.buildWallMeshes();
+    house.buildFromPlan();
     return msSince(start);
 }
 

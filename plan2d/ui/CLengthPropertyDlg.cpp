@@ -1,6 +1,8 @@
 #include "plan2d/ui/CLengthPropertyDlg.h"
 
 #include "platform/win_gui/DialogButtons.h"
+#include "plan2d/PlanLimits.h"
+#include "plan2d/PlanModel.h"
 #include "plan2d/ui/PlanDialogNumbers.h"
 #include "platform/win/MessageBox.h"
 
@@ -40,8 +42,11 @@ void CLengthPropertyDlg::showEvent(QShowEvent* event)
 
 void CLengthPropertyDlg::OnOK()
 {
+    // Lengths beyond what a plan holds are refused like a text that is no
+    // number; a negative one within them still comes back after the warning.
+    constexpr double most = PlanLimits::kMaxLength / PlanModel::kUnitsPerMetre;
     float v = 0.f;
-    if (!PlanDialogNumbers::readFloat(*edit_, v))
+    if (!PlanDialogNumbers::readFloat(*edit_, v, -most, most))
         return;
     value_ = v;
     if (value_ < 0.f)

@@ -6,7 +6,8 @@ class QLineEdit;
 
 // The length dialog (dialog 257): one length in metres for the plan's size
 // and thickness commands. OK takes a negative value too, after a warning;
-// it does not end the dialog while the text is no number.
+// it does not end the dialog while the text is no number or its size lies
+// beyond PlanLimits::kMaxLength (160 m).
 class CLengthPropertyDlg : public QDialog
 {
 public:

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QLocale>
 
+#include <cmath>
+
 namespace {
 
 bool refuse(QLineEdit& edit)
@@ -19,11 +21,11 @@ bool refuse(QLineEdit& edit)
 
 namespace PlanDialogNumbers {
 
-bool readFloat(QLineEdit& edit, float& value)
+bool readFloat(QLineEdit& edit, float& value, double lo, double hi)
 {
     bool ok = false;
     const double v = QLocale::c().toDouble(edit.text().trimmed(), &ok);
-    if (!ok)
+    if (!ok || !std::isfinite(v) || v < lo || v > hi)
         return refuse(edit);
     value = static_cast<float>(v);
     return true;

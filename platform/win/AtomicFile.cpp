@@ -1,5 +1,7 @@
 #include "platform/win/AtomicFile.h"
 
+#include "platform/win/TempFiles.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -23,7 +25,7 @@ bool writeFileAtomically(const std::string& path, const std::string& data, std::
         error = "no file name";
         return false;
     }
-    std::string tmp = path + ".XXXXXX";
+    std::string tmp = tempPatternBeside(path);
     int fd = mkstemp(&tmp[0]);
     if (fd < 0) {
         error = describe("cannot create a temporary file for", path);

@@ -5,6 +5,8 @@
 #include "platform/tessel/ParseResourceCollection.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/RegularFile.h"
+#include "platform/win/TempFiles.h"
+#include "resource_library/add/AddJournal.h"
 #include "resource_library/IMaterialScriptLoader.h"
 #include "resource_library/LibraryFolders.h"
 #include "resource_library/ModelObjectProperty.h"
@@ -16,6 +18,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -36,8 +39,11 @@ bool exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// One add: hands out fresh names, remembers where files of those names may
-// have been written, and removes them all again when the add fails.
+// One add: hands out fresh names, remembers in which folder files of each
+// name may have been written, and removes them all again when the add
+// fails. The same is kept in the add's record on the disk (AddJournal)
+// before any file of a name is written, so that the next add can finish the
+// roll-back of an add that was killed; the record goes when this add ends.
 class Transaction {
 public:
     explicit Transaction(ResourceMag& mag) : mag_(mag) {}
@@ -45,25 +51,60 @@ public:
     {
         if (!committed_)
             rollback();
+        journal_.close();
     }
 
-    // A name the registry does not know and no file in `folder` carries
-    // with this extension.
+    bool open(const std::string& journalFolder, std::string& error) { return journal_.open(journalFolder, error); }
+
+    // A name the registry does not know and no file in `folder` begins with
+    // (so that the files beginning with it there are this add's). Empty when
+    // the record cannot take it (then the add must stop: its files would not
+    // be known after a kill).
     std::string fresh(const std::string& folder, const std::string& ext)
     {
         std::string name;
         do
             name = mag_.makeMachineUniqueName();
-        while (exists(folder + name + ext) || exists(folder + name));
-        names_.insert(name);
-        folders_.insert(folder);
-        return name;
+        while (exists(folder + name + ext) || begunWith(folder, name));
+        return also(folder, name) ? name : std::string();
     }
-    void touches(const std::string& folder) { folders_.insert(folder); }
+    // Files beginning with `name` may be written into `folder` too.
+    bool also(const std::string& folder, const std::string& name)
+    {
+        recorded_ = recorded_ && journal_.noteFiles(folder, name);
+        if (recorded_)
+            files_.insert({folder, name});
+        return recorded_;
+    }
+    bool resource(const std::string& name)
+    {
+        recorded_ = recorded_ && journal_.noteResource(name);
+        return recorded_;
+    }
+    // False once a line of the record could not be written.
+    bool recorded() const { return recorded_; }
     void registered(const std::string& name) { registered_.push_back(name); }
     void commit() { committed_ = true; }
 
 private:
+    // Whether a file of `folder` begins with `name`; each folder is listed
+    // once per add.
+    bool begunWith(const std::string& folder, const std::string& name)
+    {
+        auto listed = listings_.find(folder);
+        if (listed == listings_.end()) {
+            std::set<std::string> files;
+            if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
+                while (const dirent* entry = ::readdir(dir))
+                    files.insert(entry->d_name);
+                ::closedir(dir);
+            }
+            listed = listings_.emplace(folder, std::move(files)).first;
+        }
+        const auto next = listed->second.lower_bound(name);
+        return next != listed->second.end() && next->compare(0, name.size(), name) == 0;
+    }
+
     // Files (and frames or faces of textures) written under a fresh name.
     void rollback()
     {
@@ -73,29 +114,67 @@ private:
                 mag_.registry().forget(name);
             mag_.registry().endBatch();
         }
-        for (const std::string& folder : folders_) {
+        std::vector<std::string> doomed;
+        for (const auto& [folder, name] : files_) {
             DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
             if (!dir)
                 continue;
-            std::vector<std::string> doomed;
             while (const dirent* entry = ::readdir(dir)) {
                 const std::string file = entry->d_name;
-                for (const std::string& name : names_)
-                    if (file.compare(0, name.size(), name) == 0)
-                        doomed.push_back(folder + file);
+                if (file.compare(0, name.size(), name) == 0)
+                    doomed.push_back(folder + file);
             }
             ::closedir(dir);
-            for (const std::string& path : doomed)
-                std::remove(path.c_str());
         }
+        for (const std::string& path : doomed)
+            std::remove(path.c_str());
     }
 
     ResourceMag& mag_;
-    std::set<std::string> names_;
-    std::set<std::string> folders_;
+    AddJournal journal_;
+    std::set<std::pair<std::string, std::string>> files_; // folder, name
+    std::map<std::string, std::set<std::string>> listings_;
     std::vector<std::string> registered_;
     bool committed_ = false;
+    bool recorded_ = true;
 };
+
+// Before an add writes anything: the adds that were cut short (their writer
+// has ended) are rolled back from their records, and the temporary files
+// whose writer has ended are removed, each named in the log. A file is
+// removed only when neither this library's registry nor the one on the disk
+// (another program may have registered since this one read it) names it or
+// the resource of its add. When the registry on the disk cannot be read
+// whole, nothing is judged and the records wait for a later add.
+void clearDebris(ResourceMag& mag, const std::string& journalFolder, std::vector<std::string> folders)
+{
+    const std::string registryPath = mag.registry().registryPath();
+    ResourceRegistry onDisk;
+    const bool diskKnown = registryPath.empty() || !exists(registryPath) || onDisk.load(registryPath);
+    if (diskKnown) {
+        auto registered = [&](const std::string& name) {
+            return mag.registry().hasResource(name) || onDisk.hasResource(name);
+        };
+        for (const AddJournal::Outcome& o : AddJournal::recover(journalFolder, folders, registered)) {
+            std::cerr << "library add: an earlier add was cut short (record " << o.journal << ", resource "
+                      << (o.resource.empty() ? std::string("not named yet") : o.resource) << ")\n";
+            for (const std::string& f : o.removed)
+                std::cerr << "library add: removed " << f << ", never registered\n";
+            for (const std::string& f : o.kept)
+                std::cerr << "library add: kept " << f << ", registered\n";
+        }
+    }
+    const std::size_t slash = registryPath.rfind('/');
+    folders.push_back(slash == std::string::npos ? std::string() : registryPath.substr(0, slash + 1));
+    const std::string relation = mag.folders().relationPath();
+    const std::size_t relationSlash = relation.rfind('/');
+    folders.push_back(relationSlash == std::string::npos ? std::string() : relation.substr(0, relationSlash + 1));
+    std::set<std::string> swept;
+    for (const std::string& folder : folders)
+        if (swept.insert(folder).second)
+            for (const std::string& f : win::removeStaleTempFiles(folder))
+                std::cerr << "library add: removed " << f << ", a temporary file whose writer has ended\n";
+}
 
 // New descriptions of bare names go to the description folder, whatever
 // folders the program searches otherwise; those come back afterwards.
@@ -113,6 +192,18 @@ public:
 private:
     std::vector<std::string> previous_;
 };
+
+StepHook& stepHook()
+{
+    static StepHook hook;
+    return hook;
+}
+
+void step(const char* name)
+{
+    if (stepHook())
+        stepHook()(name);
+}
 
 bool fail(const std::string& reason, std::string& error)
 {
@@ -147,7 +238,10 @@ std::string writeThumbnail(Transaction& t, const std::string& preview, const Thu
     if (preview.empty() || !thumbnail)
         return std::string();
     const std::string folder = LibraryFolders::folder("smallpic");
-    const std::string name = t.fresh(folder, ".jpeg") + ".jpeg";
+    const std::string unique = t.fresh(folder, ".jpeg");
+    if (unique.empty())
+        return std::string();
+    const std::string name = unique + ".jpeg";
     if (!thumbnail(preview, folder + name)) {
         std::cerr << "library add: no thumbnail from " << preview << '\n';
         return std::string();
@@ -177,12 +271,14 @@ bool registerAndFile(ResourceMag& mag, Transaction& t, const std::string& desc, 
     }
     if (!registry.endBatch() || !ok)
         return fail("the registry does not take " + name + ": " + registry.lastError(), error);
+    step("registered");
     const int folder = registry.getResourceProperty(name)->getObjectType();
     if (!mag.folders().addResourceToFolder(name, folder)) {
         if (RelationTreeNode* node = mag.folders().findResource(name))
             mag.folders().deleteResourceNode(node);
         return fail("the folder tree does not take " + name, error);
     }
+    step("filed");
     t.commit();
     if (loadScripts && mag.materialScriptLoader()) {
         const std::set<std::string> once(scripts.begin(), scripts.end());
@@ -194,6 +290,11 @@ bool registerAndFile(ResourceMag& mag, Transaction& t, const std::string& desc, 
 }
 
 }  // namespace
+
+void setStepHook(StepHook hook)
+{
+    stepHook() = std::move(hook);
+}
 
 bool addFurniture(ResourceMag& mag, const AddRequest& request, const ThumbnailWriter& thumbnail, std::string& name,
                   std::string& error)
@@ -215,16 +316,23 @@ bool addFurniture(ResourceMag& mag, const AddRequest& request, const ThumbnailWr
     if (!why.empty())
         return fail(why, error);
 
+    clearDebris(mag, descFolder,
+                {descFolder, meshFolder, scriptFolder, textureFolder, LibraryFolders::folder("smallpic")});
     const DescriptionFolder documents(descFolder);
     Transaction t(mag);
+    std::string journalError;
+    if (!t.open(descFolder, journalError))
+        return fail(journalError, error);
     const std::string ext = extensionOf(request.chosenFile);
     const std::string unique = t.fresh(meshFolder, ext);
-    t.touches(descFolder);
     const std::string newName = unique + ext;
+    if (unique.empty() || !t.also(descFolder, unique) || !t.resource(newName))
+        return fail("the add's record cannot be written", error);
     const std::string desc = unique + "_desc.xml";
     const std::string render = unique + "_Render.xml";
     if (exists(descFolder + desc) || exists(descFolder + render))
         return fail("a description of " + unique + " exists already", error);
+    step("recorded");
 
     Reda::RedaMesh mesh(request.chosenFile, request.scan.materialFile, request.modelFolder,
                         request.scan.materialFolder, desc);
@@ -250,8 +358,11 @@ bool addFurniture(ResourceMag& mag, const AddRequest& request, const ThumbnailWr
             p.newName = t.fresh(textureFolder, "");
         }
     }
+    if (!t.recorded())
+        return fail("the add's record cannot be written", error);
     if (!mesh.convertMesh(pairs))
         return fail(mesh.getLastError(), error);
+    step("copied");
     mesh.addRenderDesc(render, render);
     mesh.addMeshProperty("caption", request.caption.empty() ? "model" : request.caption);
     const std::string pic = writeThumbnail(t, request.previewPath, thumbnail);
@@ -263,6 +374,7 @@ bool addFurniture(ResourceMag& mag, const AddRequest& request, const ThumbnailWr
     mesh.addRenderProperty("Ref", ref);
     if (!mesh.save())
         return fail(mesh.getLastError(), error);
+    step("described");
     if (!registerAndFile(mag, t, desc, newName, true, error))
         return false;
     name = newName;
@@ -281,15 +393,21 @@ bool addWallpaper(ResourceMag& mag, const AddRequest& request, const ThumbnailWr
     if (!why.empty())
         return fail(why, error);
 
+    clearDebris(mag, descFolder, {descFolder, picFolder, LibraryFolders::folder("smallpic")});
     const DescriptionFolder documents(descFolder);
     Transaction t(mag);
+    std::string journalError;
+    if (!t.open(descFolder, journalError))
+        return fail(journalError, error);
     const std::string ext = extensionOf(request.chosenFile);
     const std::string unique = t.fresh(picFolder, ext);
-    t.touches(descFolder);
     const std::string newName = unique + ext;
+    if (unique.empty() || !t.also(descFolder, unique) || !t.resource(newName))
+        return fail("the add's record cannot be written", error);
     const std::string desc = unique + "_desc.xml";
     if (exists(descFolder + desc))
         return fail("a description of " + unique + " exists already", error);
+    step("recorded");
 
     Reda::RedaPic picture(request.chosenFile, request.modelFolder, desc);
     std::vector<NamePair> pairs;
@@ -300,6 +418,7 @@ bool addWallpaper(ResourceMag& mag, const AddRequest& request, const ThumbnailWr
     pairs[0].newName = newName;
     if (!picture.import(pairs))
         return fail(picture.getLastError(), error);
+    step("copied");
     const std::string pic = writeThumbnail(t, request.previewPath, thumbnail);
     if (!pic.empty())
         picture.addProperty("pic", pic);
@@ -307,6 +426,7 @@ bool addWallpaper(ResourceMag& mag, const AddRequest& request, const ThumbnailWr
     picture.addProperty("objectType", std::to_string(request.categoryId));
     if (!picture.save())
         return fail(picture.getLastError(), error);
+    step("described");
     if (!registerAndFile(mag, t, desc, newName, false, error))
         return false;
     name = newName;

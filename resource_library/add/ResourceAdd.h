@@ -1,6 +1,7 @@
 #pragma once
 #include "resource_library/add/AddRequest.h"
 
+#include <functional>
 #include <string>
 
 class ResourceMag;
@@ -13,6 +14,13 @@ class ResourceMag;
 // goes to the log) and the result is false. The descriptions are written
 // into the "resourcexml" folder whatever document folders are searched. `name` receives the new
 // resource name on success.
+//
+// Each add first clears what adds that were killed left behind: it rolls
+// back every add whose record (AddJournal) outlived its writer, naming the
+// files in the log and removing those never registered, and removes the
+// temporary files (win::kTempPrefix) whose writer has ended from the folders
+// it writes. Nothing is judged from a folder's contents alone: a file that no
+// registry entry names (a texture named only by a material script) stays.
 namespace ResourceAdd {
 
 constexpr const char* kIncompleteMessage = "资源不完整，导入资源失败！";
@@ -21,5 +29,10 @@ bool addFurniture(ResourceMag& mag, const AddRequest& request, const ThumbnailWr
                   std::string& error);
 bool addWallpaper(ResourceMag& mag, const AddRequest& request, const ThumbnailWriter& thumbnail, std::string& name,
                   std::string& error);
+
+// Called with the name of each step an add has finished ("recorded",
+// "copied", "described", "registered", "filed"); tests stop an add there.
+using StepHook = std::function<void(const char* step)>;
+void setStepHook(StepHook hook);
 
 }  // namespace ResourceAdd

@@ -4,12 +4,14 @@
 // ceiling height.
 #include "house3d/CBuildRoom.h"
 #include "house3d/CHouse.h"
+#include "plan2d/PlanLimits.h"
 #include "tests/house3d/HousePlans.h"
 #include "tests/house3d/HouseTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -68,6 +70,33 @@ TEST(RoomFinder, CeilingAtTheTallestWallTruncated)
     EXPECT_EQ(room.getMaxWallHeight(), 250);
     EXPECT_FLOAT_EQ(room.getCeiling().geometry().positions.front().y, 250.0f);
     EXPECT_FLOAT_EQ(room.getFloor().geometry().positions.front().y, 0.0f);
+}
+
+// A wall height no plan file holds (set on the model directly) is never
+// converted as it is: the ceiling stands at the largest plan height, and a
+// height that is no number is passed over.
+TEST(RoomFinder, CeilingOfAHeightBeyondThePlanLimits)
+{
+    struct Case {
+        const char* name;
+        float height;
+        int ceiling;
+    } cases[] = {
+        {"huge", 1e30f, static_cast<int>(PlanLimits::kMaxLength)},
+        {"infinite", std::numeric_limits<float>::infinity(), static_cast<int>(PlanLimits::kMaxLength)},
+        {"beyond int", 3e9f, static_cast<int>(PlanLimits::kMaxLength)},
+        {"not a number", std::numeric_limits<float>::quiet_NaN(), 240},
+    };
+    for (const Case& c : cases) {
+        PlanModel plan = givenPlan({{0, 0, 500, 0}, {500, 0, 500, 500}, {500, 500, 0, 500}, {0, 500, 0, 0}});
+        for (int w = 1; w < 4; ++w)
+            plan.setWallHeight(w, 240.0f);
+        plan.setWallHeight(0, c.height);
+        MessageRecorder messages;
+        auto house = givenHouse(plan);
+        ASSERT_EQ(house->getRooms().size(), 1u) << c.name;
+        EXPECT_EQ(house->getRooms().at(0)->getMaxWallHeight(), c.ceiling) << c.name;
+    }
 }
 
 TEST(RoomFinder, PointInPolygon)

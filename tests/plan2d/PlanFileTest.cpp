@@ -177,6 +177,58 @@ TEST_F(PlanFileTest, MalformedFilesLeaveThePlanUnchanged)
     EXPECT_EQ(planText(plan), kExample);
 }
 
+// Values a house cannot have are refused where they are read, like a line
+// that does not read: the plan stays as it was and the reason names the line.
+// Values at the bounds still read, and a plan holding one beyond them is not
+// written (it would not read back).
+TEST_F(PlanFileTest, ValuesBeyondThePlanLimitsAreRefusedLikeUnreadableLines)
+{
+    const std::string wall = "0 0 0 250 0 20 175\n";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        int line;
+    } cases[] = {
+        {"wall end far away", "1 2 3\n1 0 0\n0 0 0 1000001 0 20 175\n", 3},
+        {"huge wall height", "1 2 3\n1 0 0\n0 0 0 250 0 20 1e30\n", 3},
+        {"negative thickness", "1 2 3\n1 0 0\n0 0 0 250 0 -20 175\n", 3},
+        {"negative height", "1 2 3\n1 0 0\n0 0 0 250 0 20 -1\n", 3},
+        {"window centre far away", "1 2 3\n1 1 0\n" + wall + "0 0 -3e9 0 1 0 40 20 60 80\n", 4},
+        {"window direction huge", "1 2 3\n1 1 0\n" + wall + "0 0 50 0 1e20 0 40 20 60 80\n", 4},
+        {"window width huge", "1 2 3\n1 1 0\n" + wall + "0 0 50 0 1 0 3e38 20 60 80\n", 4},
+        {"window negative sill", "1 2 3\n1 1 0\n" + wall + "0 0 50 0 1 0 40 20 60 -80\n", 4},
+        {"door height huge", "1 2 3\n1 0 1\n" + wall + "0 0 50 0 1 0 40 40 2147483648 1 1\n", 4},
+        {"door negative width", "1 2 3\n1 0 1\n" + wall + "0 0 50 0 1 0 -40 40 60 1 1\n", 4},
+        {"too many walls", "1 2 3\n10001 0 0\n" + wall, 2},
+        {"too many doors", "1 2 3\n1 0 10001\n" + wall, 2},
+        {"minus nan", "1 2 3\n1 0 0\n0 0 0 -nan 0 20 175\n", 3},
+        {"INF in capitals", "1 2 3\n1 0 0\n0 0 0 250 0 20 INF\n", 3},
+        {"minus infinity spelt out", "1 2 3\n1 0 0\n0 -infinity 0 250 0 20 175\n", 3},
+    };
+    for (const Case& c : cases) {
+        PlanModel plan = examplePlan();
+        PlanReadResult detail;
+        EXPECT_FALSE(loadPlanFile(plan, givenFile("bad.txt", c.text), &detail)) << c.name;
+        EXPECT_EQ(detail.line, c.line) << c.name << ": " << detail.message;
+        EXPECT_FALSE(detail.message.empty()) << c.name;
+        EXPECT_EQ(planText(plan), kExample) << c.name;
+    }
+
+    const std::string atTheBounds = "1 2 3\n1 1 1\n0 -1000000 0 1000000 0 0 10000\n"
+                                    "0 0 0 0 2000000 -2000000 10000 10000 10000 10000\n"
+                                    "0 0 5 0 1 0 0 10000 10000 1 1\n";
+    PlanModel plan;
+    ASSERT_TRUE(loadPlanFile(plan, givenFile("bounds.txt", atTheBounds)));
+    EXPECT_EQ(planText(plan).substr(0, 12), "1 2 3\n1 1 1\n");
+
+    PlanModel beyond = examplePlan();
+    beyond.findWall(0)->height = 1e5f;
+    std::ostringstream out;
+    EXPECT_FALSE(writePlan(beyond, out));
+    EXPECT_EQ(out.str(), "");
+}
+
 // Paths that are not a readable regular file: refused without blocking or
 // throwing, the plan left as it was and the folder holding the path unchanged.
 TEST_F(PlanFileTest, PathsThatAreNotPlanFilesAreRefused)

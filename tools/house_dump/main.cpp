@@ -115,11 +115,7 @@ int main(int argc, char** argv)
     rebuildWallOutlines(plan);
 
     HOUSE3D::CHouse house(plan, plan.outlines());
-    house.buildRooms();
-    house.countWallRooms();
-    house.computeOuterNormals();
-    house.orientWalls();
-    house.buildWallMeshes();
+    house.buildFromPlan();
 
     std::printf("rooms: %zu\n", house.getRooms().size());
     for (const auto& [id, room] : house.getRooms())

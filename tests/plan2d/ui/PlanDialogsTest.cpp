@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -46,6 +47,15 @@ TEST(CLengthPropertyDlg, TakesANegativeValueAfterAWarningAndRefusesANonNumber)
         {"1.25", true, 1.25f, {}},
         {"abc", false, 0.9f, {"请输入一个数字。"}},
         {"", false, 0.9f, {"请输入一个数字。"}},
+        // Beyond what a plan holds (160 m), or no finite number: refused alike.
+        {"160", true, 160.f, {}},
+        {"160.01", false, 0.9f, {"请输入一个数字。"}},
+        {"1e30", false, 0.9f, {"请输入一个数字。"}},
+        {"-1e30", false, 0.9f, {"请输入一个数字。"}},
+        {"1e400", false, 0.9f, {"请输入一个数字。"}},
+        {"nan", false, 0.9f, {"请输入一个数字。"}},
+        {"inf", false, 0.9f, {"请输入一个数字。"}},
+        {"-inf", false, 0.9f, {"请输入一个数字。"}},
     };
     for (const Case& c : cases) {
         Boxes boxes;
@@ -82,12 +92,21 @@ TEST(C2DHousePropertySetDlg, ClampsColoursAndPutsTheDefaultForAThicknessOutOfRan
         EXPECT_EQ(dialog.colours[0], c.wantRed) << c.red.toStdString();
     }
 
-    Boxes boxes;
-    C2DHousePropertySetDlg refused;
-    refused.edit(C2DHousePropertySetDlg::IDC_OPENING_B)->setText("blue");
-    refused.OnOK();
-    EXPECT_NE(refused.result(), QDialog::Accepted);
-    EXPECT_EQ(boxes.texts.size(), 1u);
+    // A text that is no number, or no finite one, keeps the dialog open.
+    for (auto [id, text] : {std::pair<int, QString>{C2DHousePropertySetDlg::IDC_OPENING_B, "blue"},
+                            {C2DHousePropertySetDlg::IDC_THICKNESS, "nan"},
+                            {C2DHousePropertySetDlg::IDC_THICKNESS, "-inf"},
+                            {C2DHousePropertySetDlg::IDC_THICKNESS, "1e999"}}) {
+        Boxes boxes;
+        C2DHousePropertySetDlg refused;
+        refused.thickness = 0.3f;
+        refused.updateEdits();
+        refused.edit(id)->setText(text);
+        refused.OnOK();
+        EXPECT_NE(refused.result(), QDialog::Accepted) << text.toStdString();
+        EXPECT_EQ(boxes.texts.size(), 1u) << text.toStdString();
+        EXPECT_FLOAT_EQ(refused.thickness, 0.3f) << text.toStdString();
+    }
 }
 
 TEST(C2DHousePropertySetDlg, AChosenColourFillsItsRowAndShowsTheOtherMembersAgain)

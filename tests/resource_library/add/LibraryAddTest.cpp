@@ -9,6 +9,8 @@
 #include "resource_library/ModelObjectProperty.h"
 #include "resource_library/PictureExtensionSet.h"
 #include "resource_library/ResourcePackage.h"
+#include "platform/win/TempFiles.h"
+#include "resource_library/add/AddJournal.h"
 #include "resource_library/add/LibraryThumbnail.h"
 #include "resource_library/add/ResourceAdd.h"
 #include "tests/support/HeadlessOgre.h"
@@ -20,6 +22,9 @@
 
 #include <cstdio>
 #include <filesystem>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace testlib;
@@ -232,5 +237,115 @@ TEST_F(LibraryAdd, WithoutAThumbnailThereIsNoPicKeyAndTheExportStillWorks)
         const ResourceFileList entries = collectResourceFiles(*mag_, visitedResourceSet(), {name});
         EXPECT_TRUE(writeResourcePackage(entries, PictureExtensionSet(), root_ + "/out.nvsx", nullptr))
             << lastPackageError();
+    }
+}
+
+namespace {
+
+// Runs an add in a child process that dies the moment the add has finished
+// `step` (no destructor, no roll-back: as a kill leaves it), and leaves one
+// temporary file of its own half-written. True when the child died there.
+bool addKilledAfter(LibraryAdd& t, const std::string& step, const AddRequest& request)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ResourceAdd::setStepHook([&](const char* done) {
+            if (step != done)
+                return;
+            std::string pattern = win::tempPatternBeside(LibraryFolders::folder("texture") + "half.png");
+            if (::mkstemp(&pattern[0]) < 0)
+                ::_exit(4);
+            ::_exit(3);
+        });
+        std::string name, error;
+        ResourceAdd::addFurniture(*t.mag_, request, writeLibraryThumbnail, name, error);
+        ::_exit(5);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 3;
+}
+
+std::map<std::string, std::string> without(std::map<std::string, std::string> files, const std::string& path)
+{
+    files.erase(path);
+    return files;
+}
+
+}  // namespace
+
+// A furniture add killed after each of its steps, then the next add (a new
+// run of the library): the debris of the killed add is named in the log and
+// removed when it was never registered, kept when its resource was; the
+// killed add's temporary file goes; a texture that only a material script
+// names, the files of the library and a running writer's temporary file stay.
+TEST_F(LibraryAdd, TheNextAddClearsExactlyWhatAKilledAddLeft)
+{
+    for (const std::string step : {"recorded", "copied", "described", "registered", "filed"}) {
+        SetUp();
+        writeFile("res/lonely.material", "material lonely\n{\n technique\n {\n  pass\n  {\n   texture_unit\n"
+                                         "   {\n    texture lonely_wall.png\n   }\n  }\n }\n}\n");
+        writeFile("textures/lonely_wall.png", "only a script names me");
+        const auto before = snapshot(root_);
+
+        ASSERT_TRUE(addKilledAfter(*this, step, modelRequest())) << step;
+        const auto debris = snapshot(root_);
+        EXPECT_GT(debris.size(), before.size()) << step;
+
+        // This process writes a file of its own meanwhile: its writer runs.
+        std::string live = win::tempPatternBeside("meshes/live.mesh");
+        ASSERT_GE(::mkstemp(&live[0]), 0);
+        const std::string livePath = root_ + "/" + live;
+
+        // The next run adds a model whose texture is missing: it clears first,
+        // then fails and writes nothing of its own.
+        auto next = openLibrary();
+        AddRequest broken = modelRequest();
+        fs::remove(model_ + "/nestiva_sofa3_legs.jpg");
+        broken.scan = scanModelFolder(model_);
+        testing::internal::CaptureStderr();
+        std::string name, error;
+        EXPECT_FALSE(ResourceAdd::addFurniture(*next, broken, writeLibraryThumbnail, name, error)) << step;
+        const std::string log = testing::internal::GetCapturedStderr();
+        fs::copy(sampleModelFolder() + "/nestiva_sofa3_legs.jpg", model_ + "/nestiva_sofa3_legs.jpg");
+
+        EXPECT_TRUE(fs::exists(livePath)) << step;
+        const auto after = without(snapshot(root_), livePath);
+        EXPECT_NE(log.find("an earlier add was cut short"), std::string::npos) << step << log;
+        EXPECT_NE(log.find("a temporary file whose writer has ended"), std::string::npos) << step << log;
+        for (const auto& [path, content] : after)
+            EXPECT_EQ(path.find(win::kTempPrefix), std::string::npos) << step << " " << path;
+        for (const auto& [path, content] : after)
+            EXPECT_EQ(path.find(AddJournal::kJournalPrefix), std::string::npos) << step << " " << path;
+        EXPECT_EQ(after.at(root_ + "/textures/lonely_wall.png"), "only a script names me") << step;
+
+        const bool registered = step == "registered" || step == "filed";
+        if (!registered) {
+            EXPECT_EQ(after, before) << step;
+            // Every file that went is named in the log.
+            for (const auto& [path, content] : debris) {
+                if (!after.count(path) && path.find(win::kTempPrefix) == std::string::npos &&
+                    path.find(AddJournal::kJournalPrefix) == std::string::npos) {
+                    EXPECT_NE(log.find(fs::relative(path, root_).string() + ", never registered"), std::string::npos)
+                        << step << " " << path << "\n" << log;
+                }
+            }
+            continue;
+        }
+        // Registered: the killed add's files stay, every one named by the registry.
+        ResourceRegistry disk;
+        ASSERT_TRUE(disk.load("desc/resourceMag.txt"));
+        for (const auto& [path, content] : after) {
+            if (before.count(path))
+                continue;
+            EXPECT_TRUE(disk.hasResource(fs::path(path).filename().string()) || path.find("thumbs/") != std::string::npos)
+                << step << " " << path;
+        }
+        for (const auto& [path, content] : debris) {
+            if (path.find(win::kTempPrefix) == std::string::npos &&
+                path.find(AddJournal::kJournalPrefix) == std::string::npos) {
+                EXPECT_TRUE(after.count(path)) << step << " " << path << "\n" << log;
+            }
+        }
     }
 }
