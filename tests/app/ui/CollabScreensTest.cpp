@@ -574,22 +574,22 @@ void twoUsersThenTheServerGoes(bool killed)
             publicChat->edit()->setText("大家好, lin here");
             publicChat->findChild<QPushButton*>("1003")->click();
             EXPECT_EQ(publicChat->list()->lines().back(), "你说：大家好, lin here");
-            // bo's chat is clicked where it stands on his screen (it hides at a
-            // screen edge and comes back when the pointer touches that edge);
-            // keys typed before his window manager has moved the focus to it go
-            // nowhere on a busy machine: click and type again then.
+            // bo's chat is clicked where it stands on his screen. His window
+            // manager has been seen to put it in the top-left corner, where it
+            // hides at the edge: then it is moved back into the screen first.
+            // Keys typed before the focus has reached it go nowhere on a busy
+            // machine: click and type again then.
             const QPoint editInChat = publicChat->edit()->mapTo(publicChat, publicChat->edit()->rect().center());
             bool heard = false;
             for (int attempt = 0; attempt < 3 && !heard; ++attempt) {
                 OtherDisplay::Top boChat{};
-                if (other.find(publicChat->size(), boChat, 2000) && (boChat.rect.left() < 0 || boChat.rect.top() < 0)) {
-                    other.pointerTo(QPoint(boChat.rect.left() < 0 ? 0 : boChat.rect.center().x(),
-                                           boChat.rect.top() < 0 ? 0 : boChat.rect.center().y()));
-                    QTest::qWait(1000);
+                if (other.find(publicChat->size(), boChat, 2000) &&
+                    (boChat.rect.left() <= 0 || boChat.rect.top() <= 0)) {
+                    other.move(boChat.window, QPoint(600, 450));
                     boChat = {};
                     other.find(publicChat->size(), boChat, 2000);
                 }
-                const bool placed = boChat.window != 0 && boChat.rect.left() >= 0 && boChat.rect.top() >= 0;
+                const bool placed = boChat.window != 0 && boChat.rect.left() > 0 && boChat.rect.top() > 0;
                 other.click(placed ? boChat.rect.topLeft() + editInChat : centreOf(publicChat->edit()));
                 QTest::qWait(300 * (attempt + 1));
                 other.type("hello lin");
