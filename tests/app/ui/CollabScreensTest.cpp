@@ -720,7 +720,7 @@ void twoUsersThenTheServerGoes(bool killed)
             // 7. bo turns the table with R held; the turn shows here. First he
             // moves his public chat off the table, down to the screen's corner.
             OtherDisplay::Top boPublic{};
-            ASSERT_TRUE(other.find(publicChat->size(), boPublic)) << "bo's public chat";
+            ASSERT_TRUE(other.find(talk->publicChat()->size(), boPublic)) << "bo's public chat";
             other.move(boPublic.window, QPoint(960, 760));
             yake::math::Quaternion facing;
             scene.getModelOrientation(table, facing);
