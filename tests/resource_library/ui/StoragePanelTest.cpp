@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMouseEvent>
+#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTest>
 
@@ -88,8 +89,21 @@ protected:
         auto panel = std::make_unique<CStorageDlg>(library, configs, nullptr);
         panel->move(4, 117);
         panel->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
         EXPECT_TRUE(QTest::qWaitFor([&] { return panel->filled() && panel->currentFolder(); }, 3000));
-        QTest::qWait(20);
+        // A window manager may still place or frame the window after it is exposed; the tests map
+        // points to the screen, so wait until its place has held for a while.
+        QRect last = panel->frameGeometry();
+        QElapsedTimer all, still;
+        all.start();
+        still.start();
+        while (all.elapsed() < 5000 && still.elapsed() < 200) {
+            QTest::qWait(20);
+            if (panel->frameGeometry() != last) {
+                last = panel->frameGeometry();
+                still.restart();
+            }
+        }
         return panel;
     }
     static std::vector<std::string> texts(const CStorageDlg& panel)
