@@ -158,6 +158,10 @@ void CDomivoView::paint3D()
 {
     I3DScene* s = scene();
     if (s && !(s->viewMode == I3DScene::VIEW_ROAM && s->walkLoopRunning && !s->walkStepActive) && frameDue()) {
+        // A resize that came while the graphics were starting found no world
+        // to resize; the picture then keeps its first size in a larger view.
+        if (s->getWorld() && (s->getWorld()->getWidth() != width() || s->getWorld()->getHeight() != height()))
+            resize3D(width(), height());
         s->renderFrame();
         ++framesDrawnCount();
     }

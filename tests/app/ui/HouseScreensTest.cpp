@@ -226,6 +226,14 @@ TEST(HouseScreens, DrawBuildTextureCutSaveNewReopenClose)
             // The 3D view has started its graphics and has its size.
             ASSERT_TRUE(on_display::waitUntil([&] { return scene.graphicsStarted(); }, 10000));
             on_display::waitUntil([&] { return scene.getWorld()->getWidth() > 600; }, 5000);
+            {
+                // The picture fills the view of the maximised frame, although
+                // the maximise came while the graphics were starting.
+                QWidget* view = frame.childFrame(CMainFrame::View3DChild)->view();
+                repaint3D(view);
+                EXPECT_EQ(scene.getWorld()->getWidth(), view->width());
+                EXPECT_EQ(scene.getWorld()->getHeight(), view->height());
+            }
 
             // 1. The plan, drawn: a rectangle of four walls, a wall across it
             // (two rooms), a door in that wall and a window in the top wall.
@@ -267,6 +275,8 @@ TEST(HouseScreens, DrawBuildTextureCutSaveNewReopenClose)
             EXPECT_EQ(house.house()->getWalls().size(), 7u);
             overview(scene);
             repaint3D(view3D);
+            EXPECT_EQ(scene.getWorld()->getWidth(), view3D->width());
+            EXPECT_EQ(scene.getWorld()->getHeight(), view3D->height());
             shoot("house_2_built");
 
             // 3. A floor picture dropped onto the left room's floor, a wall
