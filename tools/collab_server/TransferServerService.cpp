@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <memory>
 
-#include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -483,18 +482,6 @@ void TransferServerService::onReceived(PeerId peer, const std::string& name, flo
     if (!ok || !hasGroup) {
         collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": package '" + name + "' failed its check (" +
                                       (ok ? "no group of '" + e.resource + "'" : lastPackageError()) + "): deleted");
-        std::remove(path.c_str());
-        return;
-    }
-    // On disk before the store lists it: a stored package is never replaced,
-    // so one left empty by a crash would stay broken for good.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool durable = fd >= 0 && ::fdatasync(fd) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    if (!durable) {
-        collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": package '" + name +
-                                      "' could not be written to disk: deleted");
         std::remove(path.c_str());
         return;
     }
