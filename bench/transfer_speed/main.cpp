@@ -2,8 +2,9 @@
 // in its package, default 200) is uploaded from one working folder and
 // downloaded into another through the loopback server (IP, default 127.0.0.2)
 // with collab_transfer, each timed from queueing to registered (the tool's
-// login, measured by an `exists` run, is taken off); the package file is then
-// copied once over a plain TCP connection on loopback. Prints
+// login, measured by an `exists` run of a registered account, is taken off);
+// the package file is then copied once over a plain TCP connection on
+// loopback. Prints
 //   upload MB/s: U download MB/s: D tcp MB/s: T ratio: R
 // with R = T / min(U, D).
 
@@ -113,8 +114,10 @@ int main(int argc, char** argv)
         fs::remove_all(root);
         return 1;
     }
-    const double login = timed({"--register", (root / "a").string(), "alice", "pw", "exists", kPicture});
+    timed({"--register", (root / "a").string(), "alice", "pw", "exists", kPicture});
     timed({"--register", (root / "b").string(), "bob", "pw", "exists", kPicture});
+    // Measured without registering: the timed runs only log in.
+    const double login = timed({(root / "a").string(), "alice", "pw", "exists", kPicture});
     const double up = timed({(root / "a").string(), "alice", "pw", "upload", kPicture});
     const double down = timed({(root / "b").string(), "bob", "pw", "download", kPicture});
     const std::string package = (root / "server/packages/nestiva_floor_oak.nvsx").string();
