@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
@@ -105,6 +106,22 @@ public:
         if (i < temps_.size())
             temps_[i].clear();
     }
+    // Waits until every staged body is on disk: once the library lists a
+    // resource, a crash must not leave it with an empty or partial file.
+    bool makeDurable(ReadState& st) const
+    {
+        for (const std::string& temp : temps_) {
+            if (temp.empty())
+                continue;
+            const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+            const bool ok = fd >= 0 && ::fdatasync(fd) == 0;
+            if (fd >= 0)
+                ::close(fd);
+            if (!ok)
+                return st.system(temp + ": cannot be written to disk");
+        }
+        return true;
+    }
     // Folders made for the read stay once the read succeeded.
     void keepFolders() { madeFolders_.clear(); }
 
@@ -151,13 +168,72 @@ bool readIndex(std::FILE* in, std::uint64_t fileSize, std::vector<PackageIndex::
     return true;
 }
 
+// Starts writing `n` bytes at `at` of a staged file to disk without waiting
+// (a hint: the wait comes in `Staging::makeDurable`, by then mostly done).
+void startWriteback(int fd, off_t at, off_t n)
+{
+    ::sync_file_range(fd, at, n, SYNC_FILE_RANGE_WRITE);
+}
+
+enum class KernelCopy { Done, Unavailable, CutShort, Failed };
+
+// Copies `length` bytes from the package's current position to `out` inside
+// the kernel, file to file; the package's position moves past them.
+// Unavailable (nothing copied) where the kernel cannot, e.g. across file
+// systems on an older kernel.
+KernelCopy kernelCopy(std::FILE* in, int out, std::uint32_t length)
+{
+    // In slices, so that the disk writes the first while the next is copied.
+    constexpr std::size_t kSlice = std::size_t(16) << 20;
+    const long at = std::ftell(in);
+    if (at < 0)
+        return KernelCopy::Unavailable;
+    off_t from = at;
+    std::size_t left = length;
+    while (left != 0) {
+        const ssize_t n = ::copy_file_range(::fileno(in), &from, out, nullptr, left < kSlice ? left : kSlice, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return left == length && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)
+                       ? KernelCopy::Unavailable
+                       : KernelCopy::Failed;
+        if (n == 0)
+            return KernelCopy::CutShort;
+        startWriteback(out, static_cast<off_t>(length - left), n);
+        left -= static_cast<std::size_t>(n);
+    }
+    return std::fseek(in, static_cast<long>(from), SEEK_SET) == 0 ? KernelCopy::Done : KernelCopy::CutShort;
+}
+
 // Copies or inflates one body of `length` bytes into the staging file.
 bool extractBody(std::FILE* in, std::uint32_t length, bool raw, const std::string& target, std::vector<char>& buf,
                  ReadState& st)
 {
-    File out(std::fopen(target.c_str(), "wb"));
-    if (!out)
+    // Opened without truncating: the staging file is new and empty, and a
+    // truncation makes ext4 flush the whole body to disk when it is closed
+    // (its guard for files replaced by truncation), which then holds up the
+    // library's next fsync.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    File out(fd < 0 ? nullptr : ::fdopen(fd, "wb"));
+    if (!out) {
+        if (fd >= 0)
+            ::close(fd);
         return st.system(target + ": cannot be created");
+    }
+    if (raw && length != 0) {
+        // A stored body needs no pass through this process.
+        switch (kernelCopy(in, fd, length)) {
+        case KernelCopy::Done:
+            return std::fclose(out.release()) == 0 || st.system(target + ": cannot be written");
+        case KernelCopy::CutShort:
+            return st.broken("body cut short");
+        case KernelCopy::Failed:
+            return st.system(target + ": cannot be written");
+        case KernelCopy::Unavailable:
+            break;
+        }
+    }
     bool writeFailed = false;
     auto sink = [&](const unsigned char* p, std::size_t n) {
         writeFailed = std::fwrite(p, 1, n, out.get()) != n;
@@ -181,6 +257,9 @@ bool extractBody(std::FILE* in, std::uint32_t length, bool raw, const std::strin
         if (status != compression::InflateStatus::Ok)
             return st.broken(std::string("body: ") + compression::describe(status));
     }
+    if (std::fflush(out.get()) != 0)
+        return st.system(target + ": cannot be written");
+    startWriteback(fd, 0, 0);
     if (std::fclose(out.release()) != 0)
         return st.system(target + ": cannot be written");
     return true;
@@ -296,7 +375,7 @@ bool readPackage(ResourceMag& mag, const std::string& packagePath, IProgressRate
         if (!extractBody(in.get(), index[i].length, pictures.isRaw(e.name), temp, buf, st))
             return false;
     }
-    if (!moveIntoLibrary(mag, index, staging, st))
+    if (!staging.makeDurable(st) || !moveIntoLibrary(mag, index, staging, st))
         return false;
     for (const auto& e : index)
         entries.push_back(e.file);

@@ -9,9 +9,10 @@
 // path of that delay holds (at least 256 KiB), with small socket buffers of its
 // own, so that it does not lend the sender a window the path would not give.
 // Each case starts a fresh server, times up and down from queueing to
-// registered (the tool's login, measured by an `exists` run, is taken off),
-// checks the downloaded picture byte for byte, and copies the package once over
-// plain TCP through the same relay. Prints per case
+// registered (the tool's login, measured by an `exists` run of a registered
+// account, is taken off), checks the downloaded picture byte for byte, and
+// copies the package once over plain TCP through the same relay. Prints per
+// case
 //   rtt R ms loss L%: upload U MB/s download W MB/s tcp T MB/s
 // with R = 2 D.
 
@@ -394,8 +395,15 @@ int main(int argc, char** argv)
         bool same = false;
         {
             Relay relay(c.delayMs, c.lossPercent / 100.0);
-            const double login = timed({"--register", (root / "a").string(), "alice", "pw", "exists", kPicture});
+            timed({"--register", (root / "a").string(), "alice", "pw", "exists", kPicture});
             timed({"--register", (root / "b").string(), "bob", "pw", "exists", kPicture});
+            // Measured without registering (the timed runs only log in), the least of
+            // three: a run the shared disk held up would make every rate absurd.
+            double login = -1.0;
+            for (int i = 0; i < 3; ++i) {
+                const double t = timed({(root / "a").string(), "alice", "pw", "exists", kPicture});
+                login = t > 0 && (login < 0 || t < login) ? t : login;
+            }
             const double u = timed({(root / "a").string(), "alice", "pw", "upload", kPicture});
             const double d = u < 0 ? -1 : timed({(root / "b").string(), "bob", "pw", "download", kPicture});
             const std::string package = (root / "server/packages/nestiva_floor_oak.nvsx").string();

@@ -2,8 +2,9 @@
 // in its package, default 200) is uploaded from one working folder and
 // downloaded into another through the loopback server (IP, default 127.0.0.2)
 // with collab_transfer, each timed from queueing to registered (the tool's
-// login, measured by an `exists` run, is taken off); the package file is then
-// copied once over a plain TCP connection on loopback. Prints
+// login, measured by an `exists` run of a registered account, is taken off);
+// the package file is then copied once over a plain TCP connection on
+// loopback. Prints
 //   upload MB/s: U download MB/s: D tcp MB/s: T ratio: R
 // with R = T / min(U, D).
 
@@ -113,19 +114,28 @@ int main(int argc, char** argv)
         fs::remove_all(root);
         return 1;
     }
-    const double login = timed({"--register", (root / "a").string(), "alice", "pw", "exists", kPicture});
+    timed({"--register", (root / "a").string(), "alice", "pw", "exists", kPicture});
     timed({"--register", (root / "b").string(), "bob", "pw", "exists", kPicture});
+    // Measured without registering (the timed runs only log in), the least of
+    // three: a run the shared disk held up would make every rate absurd.
+    double login = -1.0;
+    for (int i = 0; i < 3; ++i) {
+        const double t = timed({(root / "a").string(), "alice", "pw", "exists", kPicture});
+        login = t > 0 && (login < 0 || t < login) ? t : login;
+    }
     const double up = timed({(root / "a").string(), "alice", "pw", "upload", kPicture});
     const double down = timed({(root / "b").string(), "bob", "pw", "download", kPicture});
     const std::string package = (root / "server/packages/nestiva_floor_oak.nvsx").string();
-    const double packageMb = static_cast<double>(fs::file_size(package)) / (1024.0 * 1024.0);
+    std::error_code sizeError;
+    const double packageMb = static_cast<double>(fs::file_size(package, sizeError)) / (1024.0 * 1024.0);
     server.stop();
     const double tcp = tcpCopy(ip, package, (root / "copy.nvsx").string());
     const bool same = workfolder::text(root / "a/pic" / kPicture) == workfolder::text(root / "b/pic" / kPicture);
     fs::remove_all(root);
-    if (up < 0 || down < 0 || tcp < 0 || !same) {
-        std::fprintf(stderr, "transfer_speed: a transfer failed (up %.2f s, down %.2f s, tcp %.2f s, same %d)\n", up,
-                     down, tcp, same ? 1 : 0);
+    if (login < 0 || up < 0 || down < 0 || sizeError || tcp < 0 || !same) {
+        std::fprintf(stderr,
+                     "transfer_speed: a transfer failed (login %.2f s, up %.2f s, down %.2f s, tcp %.2f s, same %d)\n",
+                     login, up, down, tcp, same ? 1 : 0);
         return 1;
     }
     const double u = packageMb / std::max(1e-3, up - login);

@@ -128,6 +128,38 @@ TEST_F(ResourcePackageTest, LowerCasePictureIsStoredRawUpperCaseCompressed)
     EXPECT_EQ(indexOf(pkg).substr(0, 20), "2\r\nraw.png\r\n10 11\r\nl");
 }
 
+TEST_F(ResourcePackageTest, StoredAndPackedBodiesInAnyOrderComeOutWhole)
+{
+    // Stored bodies are copied file to file, packed ones inflated through a
+    // buffer: after each, the read must stand exactly at the next body.
+    std::string big(3 * 1024 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 131 + (i >> 12));
+    const std::string meshBytes = big.substr(5, 70000);
+    PackageBytes p;
+    p.entries = {
+        {"a.jpg", -1, ""},     {"a.jpg", Pic, big},        {"a.desc", Desc, compressed("<a/>")},
+        {"b.jpg", -1, ""},     {"b.jpg", Pic, ""},         {"b.desc", Desc, compressed("<b/>")},
+        {"b.png", SmallPic, "thumb of b"},
+        {"c.mesh", -1, ""},    {"c.mesh", Mesh, compressed(meshBytes)}, {"c.jpg", Texture, "texture c"},
+        {"c.desc", Desc, compressed("<c/>")},
+    };
+    const std::string pkg = root_ + "/mixed.nvsx";
+    writeFile(pkg, p.bytes());
+    auto mag = openLibrary();
+    ResourceFileList read;
+    ASSERT_TRUE(readResourcePackage(*mag, pkg, nullptr, PictureExtensionSet::getInstance(), read))
+        << lastPackageError();
+    const std::pair<const char*, std::string> files[] = {
+        {"pics/a.jpg", big},         {"desc/a.desc", "<a/>"},       {"pics/b.jpg", ""},
+        {"desc/b.desc", "<b/>"},     {"thumbs/b.png", "thumb of b"}, {"meshes/c.mesh", meshBytes},
+        {"textures/c.jpg", "texture c"}, {"desc/c.desc", "<c/>"},
+    };
+    for (const auto& f : files)
+        EXPECT_TRUE(readFile(f.first) == f.second) << f.first << " differs";
+    EXPECT_EQ(read.size(), p.entries.size());
+}
+
 TEST_F(ResourcePackageTest, ThreeGroupsRegisterOnceAndAgainChangeNothing)
 {
     auto source = openLibrary();

@@ -215,6 +215,7 @@ void TransferServerService::start(yake::net::IServiceHost& host)
             [this](std::uint32_t peer, int folderId) { return receiveFolder(peer, folderId); });
         connection->setFileDroppedHook([this](std::uint32_t peer, const std::string& name) { onFileDropped(peer, name); });
         connection->setFileIdleLimit(options_.fileIdleMs);
+        connection->setFileMinProgress(options_.fileMinBytes, options_.fileIdleMs);
         // What a former run left half received.
         std::error_code ec;
         std::filesystem::remove_all(options_.stagingFolder, ec);
@@ -232,6 +233,21 @@ void TransferServerService::start(yake::net::IServiceHost& host)
 void TransferServerService::stop()
 {
     group_.clear();
+}
+
+TransferServerService::Client& TransferServerService::clientOf(PeerId peer)
+{
+    auto it = clients_.find(peer);
+    if (it == clients_.end())
+        it = clients_.emplace(peer, Client(options_.maxOffersPerClient)).first;
+    return it->second;
+}
+
+void TransferServerService::logDropped(PeerId peer, std::size_t dropped, const char* what) const
+{
+    if (dropped > 0)
+        collab::logInfo(kChannel, who(peer) + ": " + std::to_string(dropped) + " of the oldest " + what +
+                                      " forgotten (at most " + std::to_string(options_.maxOffersPerClient) + ")");
 }
 
 void TransferServerService::onPeerLeft(PeerId peer)
@@ -382,7 +398,7 @@ void TransferServerService::onSendRequest(PeerId peer, const std::string& user, 
     std::vector<std::string> wanted;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        Client& client = clients_[peer];
+        Client& client = clientOf(peer);
         for (std::size_t i = 0; i < names.size(); ++i) {
             if (type != 2 && !wanted.empty())
                 break;
@@ -391,7 +407,7 @@ void TransferServerService::onSendRequest(PeerId peer, const std::string& user, 
                 continue;
             bool elsewhere = false; // another client sends it right now
             for (const auto& other : clients_)
-                elsewhere = elsewhere || (other.first != peer && other.second.expected.count(package));
+                elsewhere = elsewhere || (other.first != peer && other.second.expected.contains(package));
             if (elsewhere)
                 continue;
             Expected e;
@@ -403,7 +419,10 @@ void TransferServerService::onSendRequest(PeerId peer, const std::string& user, 
                 store_.record(names[i], e.kind, owner, fields);
             if (i == 0 && type == 2)
                 e.needs.assign(names.begin() + 1, names.end());
-            client.expected[package] = e;
+            const Client& self = client;
+            logDropped(peer, client.expected.put(package, e, [&self](const std::string& n) {
+                return self.receiving.count(n) != 0;
+            }), "offered packages it did not send");
             wanted.push_back(names[i]);
         }
     }
@@ -420,7 +439,7 @@ bool TransferServerService::acceptFile(PeerId peer, const std::string& name, int
     auto c = clients_.find(peer);
     if (folderId != options_.packageFolderId)
         why = "another folder";
-    else if (c == clients_.end() || !c->second.expected.count(name))
+    else if (c == clients_.end() || !c->second.expected.contains(name))
         why = "not expected from this client";
     else if (size > options_.maxPackageBytes)
         why = "larger than " + std::to_string(options_.maxPackageBytes) + " bytes";
@@ -447,9 +466,9 @@ void TransferServerService::onReceived(PeerId peer, const std::string& name, flo
     {
         std::lock_guard<std::mutex> lock(mutex_);
         auto c = clients_.find(peer);
-        if (c == clients_.end() || !c->second.expected.count(name))
+        if (c == clients_.end() || !c->second.expected.contains(name))
             return;
-        e = c->second.expected[name];
+        e = *c->second.expected.find(name);
         c->second.expected.erase(name);
         c->second.receiving.erase(name);
         c->second.announced.erase(name);
@@ -508,16 +527,16 @@ void TransferServerService::onResourceWanted(PeerId peer, const std::string& nam
     if (plain(name) && store_.package(name, p)) {
         offer.displayText = p.caption.empty() ? name : p.caption;
         std::lock_guard<std::mutex> lock(mutex_);
-        Client& client = clients_[peer];
+        Client& client = clientOf(peer);
         offer.names.push_back(p.kind == 2 ? collab::packageNameOf(name) : name);
         offer.folderIds.push_back(options_.packageFolderId);
-        client.offeredPackages.insert(collab::packageNameOf(name));
+        logDropped(peer, client.offeredPackages.put(collab::packageNameOf(name), true), "packages offered to it");
         if (p.kind == 2) {
             offer.kind = 1;
             for (const auto& need : p.needs) {
                 offer.names.push_back(need);
                 offer.folderIds.push_back(-1);
-                client.offeredNeeds.insert(need);
+                logDropped(peer, client.offeredNeeds.put(need, true), "resources offered to it");
             }
         }
     }
@@ -530,9 +549,9 @@ void TransferServerService::onUploadCommand(PeerId peer, int kind, const std::ve
         bool need = false, package = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            Client& client = clients_[peer];
-            need = kind == 1 && client.offeredNeeds.erase(name) > 0;
-            package = !need && client.offeredPackages.erase(name) > 0;
+            Client& client = clientOf(peer);
+            need = kind == 1 && client.offeredNeeds.erase(name);
+            package = !need && client.offeredPackages.erase(name);
         }
         if (need) {
             // A needed resource travels as its own hidden offer.
@@ -545,7 +564,8 @@ void TransferServerService::onUploadCommand(PeerId peer, int kind, const std::ve
                 offer.names.push_back(name);
                 offer.folderIds.push_back(options_.packageFolderId);
                 std::lock_guard<std::mutex> lock(mutex_);
-                clients_[peer].offeredPackages.insert(collab::packageNameOf(name));
+                logDropped(peer, clientOf(peer).offeredPackages.put(collab::packageNameOf(name), true),
+                           "packages offered to it");
             }
             hooks_.send(peer, offer);
         } else if (package) {
@@ -580,7 +600,7 @@ void TransferServerService::onDescriptionRequest(PeerId peer, int step)
             reply.count = count;
             reply.names.push_back(kListFile);
             std::lock_guard<std::mutex> lock(mutex_);
-            clients_[peer].listOffered = true;
+            clientOf(peer).listOffered = true;
         }
         hooks_.send(peer, reply);
         return;
@@ -588,8 +608,9 @@ void TransferServerService::onDescriptionRequest(PeerId peer, int step)
     bool offered;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        offered = clients_[peer].listOffered;
-        clients_[peer].listOffered = false;
+        Client& client = clientOf(peer);
+        offered = client.listOffered;
+        client.listOffered = false;
     }
     if (offered)
         hooks_.sendFile(peer, kListFile, options_.packageFolderId);

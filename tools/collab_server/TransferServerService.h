@@ -12,6 +12,7 @@
 #include "platform/corelane/net/IService.h"
 #include "platform/corelane/net/NetEvent.h"
 #include "platform/corelane/net/SendOptions.h"
+#include "tools/collab_server/RecentMap.h"
 #include "tools/collab_server/ResourceStore.h"
 
 namespace collab_server {
@@ -33,6 +34,10 @@ public:
         /// An incoming file with no data for this long is aborted (its
         /// temporary file removed); the client may offer it again.
         int fileIdleMs = 30000;
+        /// So is one that gains fewer bytes than this (or than what is left of
+        /// it) in any fileIdleMs from its start on: a trickle does not keep it
+        /// alive. One chunk: what any link that beats the idle limit delivers.
+        std::uint64_t fileMinBytes = 64 * 1024;
         // Quotas per account: records (count, bytes) and uploaded packages
         // (count, bytes, those arriving included); uploads and records are
         // refused while the package folder's disk has less than minFreeBytes
@@ -42,6 +47,11 @@ public:
         std::uint64_t maxPackagesPerUser = 200;
         std::uint64_t maxPackageBytesPerUser = 10ull << 30;
         std::uint64_t minFreeBytes = 1ull << 30;
+        /// Per client, each: the packages it offered that the server waits
+        /// for (70), and the names the server offered it (75); past this the
+        /// oldest are forgotten (a package being received stays). Twice the
+        /// names one message may carry.
+        std::size_t maxOffersPerClient = 8192;
     };
     /// How the service reaches the world (the server's, or a test's).
     struct Hooks {
@@ -82,13 +92,20 @@ private:
         std::vector<std::string> needs;
     };
     struct Client {
-        std::map<std::string, Expected> expected; // package name → what it holds
+        explicit Client(std::size_t maxOffers) : expected(maxOffers), offeredPackages(maxOffers), offeredNeeds(maxOffers)
+        {
+        }
+        RecentMap<Expected> expected; // package name → what it holds
         std::set<std::string> receiving;
         std::map<std::string, std::uint64_t> announced; // receiving: announced sizes
-        std::set<std::string> offeredPackages;
-        std::set<std::string> offeredNeeds;
+        RecentMap<bool> offeredPackages;
+        RecentMap<bool> offeredNeeds;
         bool listOffered = false;
     };
+    /// The record of `peer`, made when it has none (under the lock).
+    Client& clientOf(yake::net::PeerId peer);
+    /// Logs what a client's record dropped to stay within its limit.
+    void logDropped(yake::net::PeerId peer, std::size_t dropped, const char* what) const;
 
     void onSendRequest(yake::net::PeerId peer, const std::string& user, int type, const std::vector<std::string>& names,
                        const std::vector<std::int32_t>& ids);

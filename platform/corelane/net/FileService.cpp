@@ -1,5 +1,6 @@
 #include "platform/corelane/net/FileService.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -56,7 +57,7 @@ const char* FileService::reasonText(std::uint8_t reason)
     case kTooLong:
         return "longer than announced";
     case kIdle:
-        return "no data within the idle limit";
+        return "no data, or too little, within the idle limit";
     case kSourceShrank:
         return "the sender could not read it whole";
     default:
@@ -112,23 +113,44 @@ void FileService::setIdleLimit(int ms)
     idleLimitMs_ = ms < 0 ? 0 : ms;
 }
 
+void FileService::setMinProgress(std::uint64_t bytes, int ms)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    minProgressBytes_ = ms > 0 ? bytes : 0;
+    minProgressMs_ = bytes > 0 && ms > 0 ? ms : 0;
+}
+
 void FileService::sweepIdle()
 {
     std::vector<std::pair<PeerId, std::string>> dropped;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (idleLimitMs_ == 0)
+        if (idleLimitMs_ == 0 && minProgressMs_ == 0)
             return;
         const auto now = std::chrono::steady_clock::now();
-        std::vector<std::uint64_t> idle;
-        for (const auto& in : incoming_)
-            if (now - in.second->lastData >= std::chrono::milliseconds(idleLimitMs_))
-                idle.push_back(in.first);
-        for (std::uint64_t key : idle) {
-            netLog("incoming file '" + incoming_[key]->name + "' from peer " + std::to_string(peerOf(key)) +
-                   " aborted: no data for " + std::to_string(idleLimitMs_) + " ms");
-            reply(peerOf(key), kAbort, static_cast<std::uint32_t>(key), kIdle);
-            abortIncoming(key, dropped);
+        std::vector<std::pair<std::uint64_t, std::string>> idle;
+        for (const auto& entry : incoming_) {
+            Incoming& in = *entry.second;
+            if (idleLimitMs_ > 0 && now - in.lastData >= std::chrono::milliseconds(idleLimitMs_)) {
+                idle.emplace_back(entry.first, "no data for " + std::to_string(idleLimitMs_) + " ms");
+                continue;
+            }
+            if (minProgressMs_ == 0 || now - in.windowStart < std::chrono::milliseconds(minProgressMs_))
+                continue;
+            const std::uint64_t gained = in.received - in.windowReceived;
+            if (gained < std::min(minProgressBytes_, in.size - in.windowReceived)) {
+                idle.emplace_back(entry.first, std::to_string(gained) + " bytes in " + std::to_string(minProgressMs_) +
+                                                   " ms (at least " + std::to_string(minProgressBytes_) + ")");
+                continue;
+            }
+            in.windowStart = now;
+            in.windowReceived = in.received;
+        }
+        for (const auto& i : idle) {
+            netLog("incoming file '" + incoming_[i.first]->name + "' from peer " + std::to_string(peerOf(i.first)) +
+                   " aborted: " + i.second);
+            reply(peerOf(i.first), kAbort, static_cast<std::uint32_t>(i.first), kIdle);
+            abortIncoming(i.first, dropped);
         }
     }
     tellDropped(dropped);
@@ -330,7 +352,7 @@ void FileService::handlePacket(PeerId peer, const IPacketConnection::Bytes& byte
             in->finalPath = folder + name;
             in->tempPath = folder + "." + name + ".part";
             in->size = size;
-            in->lastData = std::chrono::steady_clock::now();
+            in->lastData = in->windowStart = std::chrono::steady_clock::now();
             in->out.open(in->tempPath, std::ios::binary | std::ios::trunc);
             if (!in->out) {
                 netLog("incoming file '" + in->finalPath + "' refused: cannot be written");

@@ -41,7 +41,13 @@ public:
     /// An incoming file that has had no chunk for `ms` is aborted by `sweepIdle`
     /// (0: never).
     void setIdleLimit(int ms);
-    /// Aborts the incoming files idle beyond the limit; called periodically.
+    /// An incoming file must gain at least `bytes` (or what is left of it) in
+    /// every window of `ms` from its BEGIN on, else `sweepIdle` aborts it: a
+    /// trickle of a few bytes now and then does not keep it alive (0: no such
+    /// rule).
+    void setMinProgress(std::uint64_t bytes, int ms);
+    /// Aborts the incoming files idle beyond the limit or too slow for the
+    /// minimum progress; called periodically.
     void sweepIdle();
     /// Starts sending `fileName` from the folder of `folderId` to `peer`; false when
     /// the name or folder is refused or the file cannot be read.
@@ -98,6 +104,10 @@ private:
         std::uint64_t received = 0;
         std::ofstream out;
         std::chrono::steady_clock::time_point lastData;
+        // The current window of the minimum progress: its start, and the
+        // bytes received by then.
+        std::chrono::steady_clock::time_point windowStart;
+        std::uint64_t windowReceived = 0;
     };
 
     bool folderPath(int folderId, std::string& out) const;
@@ -120,6 +130,8 @@ private:
     FileDroppedHook dropped_;
     int window_ = 5;
     int idleLimitMs_ = 0;
+    std::uint64_t minProgressBytes_ = 0;
+    int minProgressMs_ = 0;
     std::uint32_t nextId_ = 1;
     std::map<std::uint32_t, std::unique_ptr<Outgoing>> outgoing_;
     std::map<std::uint64_t, std::unique_ptr<Incoming>> incoming_; // key: peer << 32 | id

@@ -58,6 +58,13 @@ public:
     /// Incoming files with no data for `ms` are aborted by `sweepIdleFiles` (0,
     /// the default: never).
     virtual void setFileIdleLimit(int ms) { (void)ms; }
+    /// Incoming files that gain fewer than `bytes` (or what is left of them) in
+    /// a window of `ms` are aborted by `sweepIdleFiles` (0, the default: never).
+    virtual void setFileMinProgress(std::uint64_t bytes, int ms)
+    {
+        (void)bytes;
+        (void)ms;
+    }
     virtual void sweepIdleFiles() {}
 
     /// Pairing of a client's two connections: the server gives each event

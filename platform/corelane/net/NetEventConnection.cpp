@@ -62,6 +62,7 @@ void NetEventConnection::start()
             fileService_->setReceiveFolderHook(toEventPeers(pendingReceiveFolder_));
             fileService_->setDroppedHook(toEventPeers(pendingDropped_));
             fileService_->setIdleLimit(pendingIdleMs_);
+            fileService_->setMinProgress(pendingMinBytes_, pendingMinMs_);
             fs = fileService_.get();
         }
     }
@@ -573,6 +574,17 @@ void NetEventConnection::setFileIdleLimit(int ms)
         fileService_->setIdleLimit(ms);
     else
         pendingIdleMs_ = ms;
+}
+
+void NetEventConnection::setFileMinProgress(std::uint64_t bytes, int ms)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (fileService_) {
+        fileService_->setMinProgress(bytes, ms);
+    } else {
+        pendingMinBytes_ = bytes;
+        pendingMinMs_ = ms;
+    }
 }
 
 void NetEventConnection::sweepIdleFiles()

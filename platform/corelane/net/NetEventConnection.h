@@ -36,6 +36,7 @@ public:
     void setFileReceiveFolderHook(FileFolderHook hook) override;
     void setFileDroppedHook(FileDroppedHook hook) override;
     void setFileIdleLimit(int ms) override;
+    void setFileMinProgress(std::uint64_t bytes, int ms) override;
     void sweepIdleFiles() override;
     void setPairing(Pairing pairing) override;
     void sweepUnpaired() override;
@@ -86,6 +87,8 @@ private:
     FileFolderHook pendingReceiveFolder_;
     FileDroppedHook pendingDropped_;
     int pendingIdleMs_ = 0;
+    std::uint64_t pendingMinBytes_ = 0;
+    int pendingMinMs_ = 0;
     bool started_ = false;
 
     std::shared_ptr<IPacketConnection> eventsConnection() const;

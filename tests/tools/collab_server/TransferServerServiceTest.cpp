@@ -339,6 +339,36 @@ TEST_F(TransferServerServiceTest, OffersAndWhatTheyLetAClientFetch)
     EXPECT_EQ(files.size(), 2u);
 }
 
+TEST_F(TransferServerServiceTest, WhatAClientOfferedOrWasOfferedIsBounded)
+{
+    for (const char* name : {"p1.mesh", "p2.mesh", "p3.mesh", "p4.mesh"})
+        upload(2, name);
+    TransferServerService::Options o = options;
+    o.maxOffersPerClient = 3;
+    restartWith(o);
+
+    // Offers of its own: past three the oldest is forgotten, unless it is arriving.
+    offer70(1, 3, {"m1.mesh"}, {4});
+    ASSERT_TRUE(service->acceptFile(1, "m1.nvsx", 14, 100));
+    for (int i = 2; i <= 40; ++i)
+        offer70(1, 3, {"m" + std::to_string(i) + ".mesh"}, {4});
+    EXPECT_FALSE(service->acceptFile(1, "m2.nvsx", 14, 100)) << "forgotten";
+    EXPECT_FALSE(service->acceptFile(1, "m38.nvsx", 14, 100)) << "forgotten";
+    EXPECT_TRUE(service->acceptFile(1, "m40.nvsx", 14, 100));
+    writeTinyPackage(service->receiveFolder(1, 14) + "m1.nvsx", "m1.mesh");
+    service->onReceived(1, "m1.nvsx", 1.0f);
+    EXPECT_EQ(exists("m1.mesh"), 1) << "the package that was arriving is stored";
+
+    // Offers the server made: a reply naming a forgotten one sends nothing.
+    for (const char* name : {"p1.mesh", "p2.mesh", "p3.mesh", "p4.mesh"})
+        service->onEvent(collab::c2sUploadFileRequestMsg(name), 1);
+    collab::c2sUploadCommanMsg reply;
+    reply.kind = 0;
+    reply.wanted = {"p1.nvsx", "p2.nvsx", "p4.nvsx"};
+    service->onEvent(reply, 1);
+    EXPECT_EQ(files, (std::vector<std::string>{"1 p2.nvsx 14", "1 p4.nvsx 14"}));
+}
+
 TEST_F(TransferServerServiceTest, DescriptionList)
 {
     record(1, "m1.mesh", "椅子");

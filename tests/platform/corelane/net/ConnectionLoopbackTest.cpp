@@ -466,6 +466,56 @@ TEST_F(ConnectionLoopback, AnIncomingFileWithoutDataIsAbortedAndItsTemporaryFile
     EXPECT_FALSE(exists(dstFolder.path() + "/slow.bin"));
 }
 
+TEST_F(ConnectionLoopback, AnIncomingFileMustGainEnoughInEachWindow)
+{
+    TempFolder dstFolder;
+    server->setupFiles({{7, dstFolder.path()}}, nullptr, nullptr, 5);
+    server->setFileMinProgress(100, 300);
+    RawFilePeer peer(mutex, changed);
+    ASSERT_TRUE(waitFor([&] { return peer.up; }));
+    // id, size, what each window brings; a file stays while every window so far
+    // brought 100 bytes or the rest of it.
+    struct Case {
+        std::uint32_t id;
+        std::uint64_t size;
+        std::vector<std::string> windows;
+        int abortedAfter; // 0: never
+    } cases[] = {
+        {1, 1000, {std::string(30, 't')}, 1},                     // a trickle
+        {2, 1000, {std::string(150, 's'), ""}, 2},                // steady, then nothing
+        {3, 1000, {std::string(99, 'a')}, 1},                     // one byte short
+        {4, 60, {std::string(60, 'w'), ""}, 0},                   // all of it: nothing is left to gain
+        {5, 1000, {std::string(950, 'x'), std::string(50, 'y')}, 0}, // the rest is less than the minimum
+    };
+    for (const auto& c : cases)
+        peer.begin(c.id, 7, "f" + std::to_string(c.id) + ".bin", c.size);
+    int acks = 0;
+    for (std::size_t w = 0; w < 2; ++w) {
+        for (const auto& c : cases)
+            if (w < c.windows.size() && !c.windows[w].empty() && (c.abortedAfter == 0 || c.abortedAfter > int(w))) {
+                peer.chunk(c.id, c.windows[w]);
+                ++acks;
+            }
+        ASSERT_TRUE(waitFor([&] { return peer.acks >= acks; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        server->sweepIdleFiles();
+        for (const auto& c : cases) {
+            const bool aborted = c.abortedAfter != 0 && c.abortedAfter <= static_cast<int>(w) + 1;
+            const std::string name = "f" + std::to_string(c.id) + ".bin";
+            if (aborted) {
+                EXPECT_TRUE(waitFor([&] { return peer.aborts.count(c.id) > 0; })) << name << " window " << w;
+                EXPECT_FALSE(exists(dstFolder.path() + "/." + name + ".part")) << name;
+            } else {
+                EXPECT_TRUE(exists(dstFolder.path() + "/." + name + ".part")) << name << " window " << w;
+            }
+        }
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const auto& a : peer.aborts)
+        EXPECT_EQ(a.second, FileService::kIdle) << a.first;
+    EXPECT_EQ(peer.aborts.size(), 3u);
+}
+
 TEST_F(ConnectionLoopback, AFullTableRefusesWithItsOwnReasonAndCountsOnlyLiveFiles)
 {
     TempFolder dstFolder;
