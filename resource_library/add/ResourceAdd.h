@@ -1,7 +1,6 @@
 #pragma once
 #include "resource_library/add/AddRequest.h"
 
-#include <functional>
 #include <string>
 
 class ResourceMag;
@@ -30,9 +29,7 @@ bool addFurniture(ResourceMag& mag, const AddRequest& request, const ThumbnailWr
 bool addWallpaper(ResourceMag& mag, const AddRequest& request, const ThumbnailWriter& thumbnail, std::string& name,
                   std::string& error);
 
-// Called with the name of each step an add has finished ("recorded",
-// "copied", "described", "registered", "filed"); tests stop an add there.
-using StepHook = std::function<void(const char* step)>;
-void setStepHook(StepHook hook);
+// Each step an add has finished ("recorded", "copied", "described",
+// "registered", "filed") is told to LibraryWrite's step hook.
 
 }  // namespace ResourceAdd
