@@ -19,20 +19,32 @@ void logLibrary(const std::string& text)
     yake::logging::logger::instance().log(yake::logging::level_error, "Library", text);
 }
 
-// The add's record is started and the folders are known; false (logged) otherwise.
-bool begin(ResourceMag& library, AddTransaction& t, const std::string& descFolder, const std::string& folder)
+// Clears what killed adds left, starts this add's record and hands out the
+// fresh name of its document in the folder `type` (its description goes
+// beside it in "resourcexml"), noted as the add's resource with `ext`; ""
+// (logged) when any of it fails.
+std::string begin(ResourceMag& library, AddTransaction& t, const std::string& type, const std::string& ext)
 {
+    folderMag& folders = folderMag::Instance();
+    const std::string descFolder = folders.getFolder("resourcexml");
+    const std::string folder = folders.getFolder(type);
     if (descFolder.empty() || folder.empty()) {
-        logLibrary("the folder table lacks the description or the document folder");
-        return false;
+        logLibrary("the folder table lacks resourcexml or " + type);
+        return {};
     }
     LibraryWrite::clearDebris(library, descFolder, logLibrary);
     std::string error;
     if (!t.open(descFolder, error)) {
         logLibrary(error);
-        return false;
+        return {};
     }
-    return true;
+    const std::string unique = t.fresh({folder, descFolder}, ext);
+    if (unique.empty() || !t.resource(unique + ext)) {
+        logLibrary("the add's record cannot be written");
+        return {};
+    }
+    LibraryWrite::step("recorded");
+    return unique;
 }
 
 // The thumbnail in the folder "smallPic" under a fresh name (temporary, then
@@ -94,20 +106,13 @@ bool registerAndFile(ResourceMag& library, AddTransaction& t, const std::string&
 bool addHousePlanResource(ResourceMag& library, const std::string& picturePath, const std::string& caption,
                           const PlanWriter& writePlan, const ThumbnailMaker& thumbnail, std::string& name)
 {
-    folderMag& folders = folderMag::Instance();
-    const std::string descFolder = folders.getFolder("resourcexml");
-    const std::string planFolder = folders.getFolder("2dfile");
     AddTransaction t(library);
-    if (!writePlan || !begin(library, t, descFolder, planFolder))
+    const std::string unique = writePlan ? begin(library, t, "2dfile", ".2dhouse") : std::string();
+    if (unique.empty())
         return false;
-    const std::string unique = t.fresh({planFolder, descFolder}, ".2dhouse");
+    const std::string planFolder = folderMag::Instance().getFolder("2dfile");
     const std::string planName = unique + ".2dhouse";
     const std::string descName = unique + "_desc.xml";
-    if (unique.empty() || !t.resource(planName)) {
-        logLibrary("the add's record cannot be written");
-        return false;
-    }
-    LibraryWrite::step("recorded");
     if (!writePlan(planFolder + planName)) {
         logLibrary("plan " + planFolder + planName + " not written");
         return false;
@@ -115,7 +120,7 @@ bool addHousePlanResource(ResourceMag& library, const std::string& picturePath, 
     LibraryWrite::step("written");
     const std::string picture = writeThumbnail(t, picturePath, thumbnail);
     LibraryWrite::step("thumbnail");
-    Tessel::Serialize2DFileDesc desc(descFolder + descName);
+    Tessel::Serialize2DFileDesc desc(folderMag::Instance().getFolder("resourcexml") + descName);
     desc.add2DFileName(caption, planName);
     desc.addProperty("caption", caption);
     if (!picture.empty())
@@ -135,20 +140,12 @@ bool addHousePlanResource(ResourceMag& library, const std::string& picturePath, 
 bool addSceneResource(ResourceMag& library, const std::string& caption, const std::string& picturePath,
                       const SceneSaver& saveScene, const ThumbnailMaker& thumbnail, std::string& name)
 {
-    folderMag& folders = folderMag::Instance();
-    const std::string descFolder = folders.getFolder("resourcexml");
-    const std::string sceneFolder = folders.getFolder("scene");
     AddTransaction t(library);
-    if (!saveScene || !begin(library, t, descFolder, sceneFolder))
+    const std::string unique = saveScene ? begin(library, t, "scene", ".xml") : std::string();
+    if (unique.empty())
         return false;
-    const std::string unique = t.fresh({sceneFolder, descFolder}, ".xml");
     const std::string sceneName = unique + ".xml";
     const std::string descName = unique + "_desc.xml";
-    if (unique.empty() || !t.resource(sceneName)) {
-        logLibrary("the add's record cannot be written");
-        return false;
-    }
-    LibraryWrite::step("recorded");
     const std::string picture = writeThumbnail(t, picturePath, thumbnail);
     LibraryWrite::step("thumbnail");
     std::map<std::string, std::string> properties{{"caption", caption}, {"objectType", kSceneCategory}};
