@@ -14,11 +14,11 @@ class ResourceMag;
 // into the "resourcexml" folder whatever document folders are searched. `name` receives the new
 // resource name on success.
 //
-// Each add first clears what adds that were killed left behind: it rolls
-// back every add whose record (AddJournal) outlived its writer, naming the
-// files in the log and removing those never registered, and removes the
-// temporary files (win::kTempPrefix) whose writer has ended from the folders
-// it writes. Nothing is judged from a folder's contents alone: a file that no
+// Each add first clears what adds that were killed left behind
+// (LibraryWrite::clearDebris): it rolls back every add whose record
+// (AddJournal) outlived its writer, naming the files in the log and removing
+// those never registered, and removes the temporary files (win::kTempPrefix)
+// whose writer has ended from the library's folders. Nothing is judged from a folder's contents alone: a file that no
 // registry entry names (a texture named only by a material script) stays.
 namespace ResourceAdd {
 
