@@ -11,7 +11,9 @@ class ResourceMag;
 // fresh machine-unique name, the files written under it, a description with
 // caption, thumbnail and category, registration as locally made and filing
 // under the category. Only what was written is registered; a failed write
-// leaves no file behind.
+// leaves no file behind. Like every add (ResourceAdd), each keeps a record of
+// the names it writes while it runs (AddTransaction) and first clears what
+// killed adds left: files never registered go, named in the log.
 namespace LibraryAdd {
 
 constexpr const char* kPlanCategory = "10001";
@@ -24,10 +26,6 @@ using PlanWriter = std::function<bool(const std::string& path)>;
 // Saves the scene as document `name` with description `descName` carrying the properties.
 using SceneSaver = std::function<bool(const std::map<std::string, std::string>& properties, const std::string& name,
                                       const std::string& descName)>;
-
-// Writes the thumbnail into the folder "smallPic" under a fresh name
-// (temporary, then renamed); the name, or empty when there is none.
-std::string writeThumbnail(ResourceMag& library, const std::string& picturePath, const ThumbnailMaker& thumbnail);
 
 // The plan as a house-plan resource; its new name in `name`.
 bool addHousePlanResource(ResourceMag& library, const std::string& picturePath, const std::string& caption,

@@ -2,6 +2,7 @@
 
 #include "platform/compress/CompressedForm.h"
 #include "platform/compress/Inflater.h"
+#include "platform/win/TempFiles.h"
 #include "resource_library/IProgressRateBase.h"
 #include "resource_library/LibraryFolders.h"
 #include "resource_library/LibraryMessage.h"
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
@@ -88,7 +90,11 @@ public:
             for (auto it = missing.rbegin(); it != missing.rend(); ++it)
                 madeFolders_.push_back(it->string());
         }
-        std::string pattern = target + ".nvsx-" + tag + "-XXXXXX";
+        // A staged body is named as every temporary file is, so that the next
+        // add into the library removes it when a kill left it; a replaced file
+        // keeps a name of its own (it may be the only copy of the old file).
+        std::string pattern =
+            std::strcmp(tag, "new") == 0 ? win::tempPatternBeside(target) : target + ".nvsx-" + tag + "-XXXXXX";
         const int fd = ::mkstemp(&pattern[0]);
         if (fd < 0)
             return std::string();

@@ -9,6 +9,14 @@
 #include "resource_library/WholeFile.h"
 
 #include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <iterator>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,12 +78,42 @@ struct Reader {
     }
 };
 
+// An exclusive lock on the folder that holds a file, held while it lives:
+// the file itself is replaced by every save, its folder stays, and no lock
+// file is left among the library's files. Saves hold it for a moment; one
+// that waits past kWait (a holder stopped in its tracks) goes on unlocked
+// rather than hang, as does one whose folder cannot be opened.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& file)
+    {
+        const std::size_t slash = file.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string(".") : file.substr(0, slash + 1);
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const auto deadline = std::chrono::steady_clock::now() + kWait;
+        while (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ~FolderLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    static constexpr std::chrono::seconds kWait{10};
+    int fd_ = -1;
+};
+
 }  // namespace
 
 ResourceRegistry::ResourceRegistry() = default;
 ResourceRegistry::~ResourceRegistry() = default;
 
-bool ResourceRegistry::parse(const std::string& text)
+bool ResourceRegistry::parse(const std::string& text, Entries& entries)
 {
     Reader r{text, 0, std::string()};
     long counts[3] = {};
@@ -88,14 +126,14 @@ bool ResourceRegistry::parse(const std::string& text)
         std::string name, file;
         if (!r.name(name) || !r.blank() || !r.name(file) || !r.lineEnd())
             return (lastError_ = r.error), false;
-        descFiles_[name] = file;
+        entries.descFiles[name] = file;
     }
     for (int set = 0; set < 2; ++set) {
         for (long i = 0; i < counts[set + 1]; ++i) {
             std::string name;
             if (!r.name(name) || !r.lineEnd())
                 return (lastError_ = r.error), false;
-            (set == 0 ? importedNames_ : localNames_).insert(name);
+            (set == 0 ? entries.importedNames : entries.localNames).insert(name);
         }
     }
     r.skipSpace();
@@ -124,7 +162,7 @@ bool ResourceRegistry::load(const std::string& pathIn)
     }
     registryPath_ = path;
     writeBlocked_ = false;
-    if (!parse(text)) {
+    if (!parse(text, entries_)) {
         lastError_ = path + ": " + lastError_;
         writeBlocked_ = true;
         showLibraryMessage(kMissingMessage, "提示");
@@ -133,17 +171,22 @@ bool ResourceRegistry::load(const std::string& pathIn)
     return true;
 }
 
-std::string ResourceRegistry::serialize() const
+std::string ResourceRegistry::serialize(const Entries& e)
 {
-    std::string out = std::to_string(descFiles_.size()) + " " + std::to_string(importedNames_.size()) + " " +
-                      std::to_string(localNames_.size()) + "\r\n";
-    for (const auto& d : descFiles_)
+    std::string out = std::to_string(e.descFiles.size()) + " " + std::to_string(e.importedNames.size()) + " " +
+                      std::to_string(e.localNames.size()) + "\r\n";
+    for (const auto& d : e.descFiles)
         out += std::to_string(d.first.size()) + " " + d.first + " " + std::to_string(d.second.size()) + " " +
                d.second + "\r\n";
-    for (const auto* set : {&importedNames_, &localNames_})
+    for (const auto* set : {&e.importedNames, &e.localNames})
         for (const auto& n : *set)
             out += std::to_string(n.size()) + " " + n + "\r\n";
     return out;
+}
+
+std::string ResourceRegistry::serialize() const
+{
+    return serialize(entries_);
 }
 
 bool ResourceRegistry::save(const std::string& pathIn)
@@ -151,19 +194,83 @@ bool ResourceRegistry::save(const std::string& pathIn)
     const std::string path = pathIn.empty() ? registryPath_ : pathIn;
     if (path.empty() || (pathIn.empty() && writeBlocked_))
         return false;
+    if (path == registryPath_)
+        return saveMerged();
     std::string error;
     return win::writeFileAtomically(path, serialize(), error);
 }
 
+bool ResourceRegistry::saveMerged()
+{
+    const FolderLock lock(registryPath_);
+    // What another program saved since is kept, with this registry's changes
+    // on top; a file that cannot be read whole (damaged from outside: every
+    // save replaces it whole) gives way to this registry's entries, as before.
+    Entries merged;
+    std::string text;
+    Entries onDisk;
+    const std::string keptError = lastError_;
+    if (readWholeFile(registryPath_, text) && parse(text, onDisk)) {
+        merged = std::move(onDisk);
+        for (const Change& c : pending_)
+            apply(c, merged);
+    } else {
+        merged = entries_;
+    }
+    lastError_ = keptError;
+    std::string error;
+    if (!win::writeFileAtomically(registryPath_, serialize(merged), error)) {
+        lastError_ = error;
+        return false;
+    }
+    // Descriptions another program changed or dropped are read afresh.
+    for (auto it = propertyCache_.begin(); it != propertyCache_.end();) {
+        const auto now = merged.descFiles.find(it->first);
+        const auto before = entries_.descFiles.find(it->first);
+        const bool same = now == merged.descFiles.end() ? before == entries_.descFiles.end()
+                                                        : before != entries_.descFiles.end() && before->second == now->second;
+        it = same ? std::next(it) : propertyCache_.erase(it);
+    }
+    entries_ = std::move(merged);
+    pending_.clear();
+    return true;
+}
+
+void ResourceRegistry::apply(const Change& c, Entries& e)
+{
+    switch (c.kind) {
+    case Change::AddImported: e.importedNames.insert(c.name); break;
+    case Change::AddLocal: e.localNames.insert(c.name); break;
+    case Change::Describe: e.descFiles[c.name] = c.file; break;
+    case Change::Forget: {
+        auto desc = e.descFiles.find(c.name);
+        if (desc != e.descFiles.end()) {
+            e.localNames.erase(desc->second);
+            e.importedNames.erase(desc->second);
+            e.descFiles.erase(desc);
+        }
+        e.localNames.erase(c.name);
+        e.importedNames.erase(c.name);
+        break;
+    }
+    }
+}
+
+void ResourceRegistry::change(Change c)
+{
+    apply(c, entries_);
+    pending_.push_back(std::move(c));
+}
+
 std::string ResourceRegistry::getDescFile(const std::string& name) const
 {
-    auto it = descFiles_.find(name);
-    return it == descFiles_.end() ? std::string() : it->second;
+    auto it = entries_.descFiles.find(name);
+    return it == entries_.descFiles.end() ? std::string() : it->second;
 }
 
 bool ResourceRegistry::hasResource(const std::string& name) const
 {
-    return importedNames_.count(name) || localNames_.count(name) || descFiles_.count(name);
+    return entries_.importedNames.count(name) || entries_.localNames.count(name) || entries_.descFiles.count(name);
 }
 
 std::shared_ptr<ModelObjectProperty> ResourceRegistry::getResourceProperty(const std::string& name)
@@ -179,59 +286,52 @@ std::shared_ptr<ModelObjectProperty> ResourceRegistry::getResourceProperty(const
     return object;
 }
 
-bool ResourceRegistry::addName(std::set<std::string>& set, const std::string& name, bool force)
+bool ResourceRegistry::addName(Change::Kind kind, const std::string& name, bool force)
 {
     if (!storable(name))
         return false;
-    const bool known = set.count(name) != 0;
-    if (known && !force)
+    const auto& set = kind == Change::AddImported ? entries_.importedNames : entries_.localNames;
+    if (set.count(name) != 0 && !force)
         return false;
-    set.insert(name);
+    change({kind, name, std::string()});
     return commit();
 }
 
 bool ResourceRegistry::addImportedName(const std::string& name, bool force)
 {
-    return addName(importedNames_, name, force);
+    return addName(Change::AddImported, name, force);
 }
 
 bool ResourceRegistry::addLocalName(const std::string& name, bool force)
 {
-    return addName(localNames_, name, force);
+    return addName(Change::AddLocal, name, force);
 }
 
-bool ResourceRegistry::registerIn(std::set<std::string>& set, const std::string& descFile, const std::string& name)
+bool ResourceRegistry::registerIn(Change::Kind kind, const std::string& descFile, const std::string& name)
 {
     if (!FolderRelation::canStoreName(name) || !storable(descFile))
         return false;
-    descFiles_[name] = descFile;
+    change({Change::Describe, name, descFile});
     propertyCache_[name] = ModelObjectProperty::create(descFile, [this](const std::string& n) { return getDescFile(n); });
-    set.insert(name);
-    set.insert(descFile);
+    change({kind, name, std::string()});
+    change({kind, descFile, std::string()});
     return commit();
 }
 
 bool ResourceRegistry::registerImported(const std::string& descFile, const std::string& name)
 {
-    return registerIn(importedNames_, descFile, name);
+    return registerIn(Change::AddImported, descFile, name);
 }
 
 bool ResourceRegistry::registerLocal(const std::string& descFile, const std::string& name)
 {
-    return registerIn(localNames_, descFile, name);
+    return registerIn(Change::AddLocal, descFile, name);
 }
 
 void ResourceRegistry::forget(const std::string& name)
 {
-    auto desc = descFiles_.find(name);
-    if (desc != descFiles_.end()) {
-        localNames_.erase(desc->second);
-        importedNames_.erase(desc->second);
-        descFiles_.erase(desc);
-    }
+    change({Change::Forget, name, std::string()});
     propertyCache_.erase(name);
-    localNames_.erase(name);
-    importedNames_.erase(name);
     commit();
 }
 

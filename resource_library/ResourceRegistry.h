@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class ModelObjectProperty;
 
@@ -14,6 +15,12 @@ class ModelObjectProperty;
 //   "%d %s" CR LF             per name of importedNames, then of localNames
 // Names are taken by length, so they may hold blanks; entries are in
 // ascending byte order. A reader also accepts bare LF line ends.
+//
+// The program and library_add may change one registry at once: a save takes
+// an exclusive lock (flock) on the file's folder, reads the file again,
+// applies this registry's changes since its last save on top of what it
+// finds (so entries another process saved meanwhile stay) and replaces the
+// file; this registry then holds the merged entries.
 class ResourceRegistry {
 public:
     static constexpr std::size_t kMaxNameLength = 999;
@@ -31,7 +38,9 @@ public:
     // returns false and is never overwritten by this registry.
     bool load(const std::string& path);
     // Writes the whole registry through a temporary file (to the loaded file
-    // when path is empty). False when nothing could be written.
+    // when path is empty, merged as above; a loaded file that can no longer be
+    // read whole is replaced by this registry's entries). False when nothing
+    // could be written.
     bool save(const std::string& path = std::string());
 
     std::string getDescFile(const std::string& name) const;
@@ -65,20 +74,35 @@ public:
 
     const std::string& registryPath() const { return registryPath_; }
     const std::string& lastError() const { return lastError_; }
-    const std::map<std::string, std::string>& descFiles() const { return descFiles_; }
-    const std::set<std::string>& importedNames() const { return importedNames_; }
-    const std::set<std::string>& localNames() const { return localNames_; }
+    const std::map<std::string, std::string>& descFiles() const { return entries_.descFiles; }
+    const std::set<std::string>& importedNames() const { return entries_.importedNames; }
+    const std::set<std::string>& localNames() const { return entries_.localNames; }
 
     std::string serialize() const;
 
 private:
-    bool addName(std::set<std::string>& set, const std::string& name, bool force);
-    bool registerIn(std::set<std::string>& set, const std::string& descFile, const std::string& name);
-    bool parse(const std::string& text);
+    // One change since the last save, applied to this registry at once and
+    // again to the file's entries when it is saved.
+    struct Change {
+        enum Kind { AddImported, AddLocal, Describe, Forget } kind;
+        std::string name;
+        std::string file; // Describe: the description file
+    };
+    struct Entries {
+        std::map<std::string, std::string> descFiles;
+        std::set<std::string> importedNames;
+        std::set<std::string> localNames;
+    };
+    static void apply(const Change& change, Entries& entries);
+    static std::string serialize(const Entries& entries);
+    void change(Change change);
+    bool saveMerged();
+    bool addName(Change::Kind kind, const std::string& name, bool force);
+    bool registerIn(Change::Kind kind, const std::string& descFile, const std::string& name);
+    bool parse(const std::string& text, Entries& entries);
 
-    std::set<std::string> importedNames_;
-    std::set<std::string> localNames_;
-    std::map<std::string, std::string> descFiles_;
+    Entries entries_;
+    std::vector<Change> pending_;
     std::map<std::string, std::shared_ptr<ModelObjectProperty>> propertyCache_;
     std::string registryPath_;
     std::string lastError_;

@@ -5,20 +5,16 @@
 #include "platform/tessel/ParseResourceCollection.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/RegularFile.h"
-#include "platform/win/TempFiles.h"
-#include "resource_library/add/AddJournal.h"
+#include "resource_library/add/AddTransaction.h"
 #include "resource_library/IMaterialScriptLoader.h"
 #include "resource_library/LibraryFolders.h"
 #include "resource_library/ModelObjectProperty.h"
 #include "resource_library/ResourceMag.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
-#include <map>
 #include <set>
 #include <vector>
 
@@ -39,141 +35,9 @@ bool exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// One add: hands out fresh names, remembers in which folder files of each
-// name may have been written, and removes them all again when the add
-// fails. The same is kept in the add's record on the disk (AddJournal)
-// before any file of a name is written, so that the next add can finish the
-// roll-back of an add that was killed; the record goes when this add ends.
-class Transaction {
-public:
-    explicit Transaction(ResourceMag& mag) : mag_(mag) {}
-    ~Transaction()
-    {
-        if (!committed_)
-            rollback();
-        journal_.close();
-    }
-
-    bool open(const std::string& journalFolder, std::string& error) { return journal_.open(journalFolder, error); }
-
-    // A name the registry does not know and no file in `folder` begins with
-    // (so that the files beginning with it there are this add's). Empty when
-    // the record cannot take it (then the add must stop: its files would not
-    // be known after a kill).
-    std::string fresh(const std::string& folder, const std::string& ext)
-    {
-        std::string name;
-        do
-            name = mag_.makeMachineUniqueName();
-        while (exists(folder + name + ext) || begunWith(folder, name));
-        return also(folder, name) ? name : std::string();
-    }
-    // Files beginning with `name` may be written into `folder` too.
-    bool also(const std::string& folder, const std::string& name)
-    {
-        recorded_ = recorded_ && journal_.noteFiles(folder, name);
-        if (recorded_)
-            files_.insert({folder, name});
-        return recorded_;
-    }
-    bool resource(const std::string& name)
-    {
-        recorded_ = recorded_ && journal_.noteResource(name);
-        return recorded_;
-    }
-    // False once a line of the record could not be written.
-    bool recorded() const { return recorded_; }
-    void registered(const std::string& name) { registered_.push_back(name); }
-    void commit() { committed_ = true; }
-
-private:
-    // Whether a file of `folder` begins with `name`; each folder is listed
-    // once per add.
-    bool begunWith(const std::string& folder, const std::string& name)
-    {
-        auto listed = listings_.find(folder);
-        if (listed == listings_.end()) {
-            std::set<std::string> files;
-            if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
-                while (const dirent* entry = ::readdir(dir))
-                    files.insert(entry->d_name);
-                ::closedir(dir);
-            }
-            listed = listings_.emplace(folder, std::move(files)).first;
-        }
-        const auto next = listed->second.lower_bound(name);
-        return next != listed->second.end() && next->compare(0, name.size(), name) == 0;
-    }
-
-    // Files (and frames or faces of textures) written under a fresh name.
-    void rollback()
-    {
-        if (!registered_.empty()) {
-            mag_.registry().beginBatch();
-            for (const std::string& name : registered_)
-                mag_.registry().forget(name);
-            mag_.registry().endBatch();
-        }
-        std::vector<std::string> doomed;
-        for (const auto& [folder, name] : files_) {
-            DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-            if (!dir)
-                continue;
-            while (const dirent* entry = ::readdir(dir)) {
-                const std::string file = entry->d_name;
-                if (file.compare(0, name.size(), name) == 0)
-                    doomed.push_back(folder + file);
-            }
-            ::closedir(dir);
-        }
-        for (const std::string& path : doomed)
-            std::remove(path.c_str());
-    }
-
-    ResourceMag& mag_;
-    AddJournal journal_;
-    std::set<std::pair<std::string, std::string>> files_; // folder, name
-    std::map<std::string, std::set<std::string>> listings_;
-    std::vector<std::string> registered_;
-    bool committed_ = false;
-    bool recorded_ = true;
-};
-
-// Before an add writes anything: the adds that were cut short (their writer
-// has ended) are rolled back from their records, and the temporary files
-// whose writer has ended are removed, each named in the log. A file is
-// removed only when neither this library's registry nor the one on the disk
-// (another program may have registered since this one read it) names it or
-// the resource of its add. When the registry on the disk cannot be read
-// whole, nothing is judged and the records wait for a later add.
-void clearDebris(ResourceMag& mag, const std::string& journalFolder, std::vector<std::string> folders)
+void logAdd(const std::string& line)
 {
-    const std::string registryPath = mag.registry().registryPath();
-    ResourceRegistry onDisk;
-    const bool diskKnown = registryPath.empty() || !exists(registryPath) || onDisk.load(registryPath);
-    if (diskKnown) {
-        auto registered = [&](const std::string& name) {
-            return mag.registry().hasResource(name) || onDisk.hasResource(name);
-        };
-        for (const AddJournal::Outcome& o : AddJournal::recover(journalFolder, folders, registered)) {
-            std::cerr << "library add: an earlier add was cut short (record " << o.journal << ", resource "
-                      << (o.resource.empty() ? std::string("not named yet") : o.resource) << ")\n";
-            for (const std::string& f : o.removed)
-                std::cerr << "library add: removed " << f << ", never registered\n";
-            for (const std::string& f : o.kept)
-                std::cerr << "library add: kept " << f << ", registered\n";
-        }
-    }
-    const std::size_t slash = registryPath.rfind('/');
-    folders.push_back(slash == std::string::npos ? std::string() : registryPath.substr(0, slash + 1));
-    const std::string relation = mag.folders().relationPath();
-    const std::size_t relationSlash = relation.rfind('/');
-    folders.push_back(relationSlash == std::string::npos ? std::string() : relation.substr(0, relationSlash + 1));
-    std::set<std::string> swept;
-    for (const std::string& folder : folders)
-        if (swept.insert(folder).second)
-            for (const std::string& f : win::removeStaleTempFiles(folder))
-                std::cerr << "library add: removed " << f << ", a temporary file whose writer has ended\n";
+    std::cerr << "library add: " << line << '\n';
 }
 
 // New descriptions of bare names go to the description folder, whatever
@@ -192,18 +56,6 @@ public:
 private:
     std::vector<std::string> previous_;
 };
-
-StepHook& stepHook()
-{
-    static StepHook hook;
-    return hook;
-}
-
-void step(const char* name)
-{
-    if (stepHook())
-        stepHook()(name);
-}
 
 bool fail(const std::string& reason, std::string& error)
 {
@@ -233,12 +85,12 @@ std::string findTexture(const NamePair& p, const ModelFolderScan& scan, std::str
 }
 
 // The thumbnail in "smallpic" under a fresh name; "" when none was made.
-std::string writeThumbnail(Transaction& t, const std::string& preview, const ThumbnailWriter& thumbnail)
+std::string writeThumbnail(AddTransaction& t, const std::string& preview, const ThumbnailWriter& thumbnail)
 {
     if (preview.empty() || !thumbnail)
         return std::string();
     const std::string folder = LibraryFolders::folder("smallpic");
-    const std::string unique = t.fresh(folder, ".jpeg");
+    const std::string unique = t.fresh({folder}, ".jpeg");
     if (unique.empty())
         return std::string();
     const std::string name = unique + ".jpeg";
@@ -251,7 +103,7 @@ std::string writeThumbnail(Transaction& t, const std::string& preview, const Thu
 
 // Registers the new resource with its other files as made here, loads its
 // material scripts, and files it. Registry changes are saved once.
-bool registerAndFile(ResourceMag& mag, Transaction& t, const std::string& desc, const std::string& name,
+bool registerAndFile(ResourceMag& mag, AddTransaction& t, const std::string& desc, const std::string& name,
                      bool loadScripts, std::string& error)
 {
     ResourceRegistry& registry = mag.registry();
@@ -271,14 +123,14 @@ bool registerAndFile(ResourceMag& mag, Transaction& t, const std::string& desc, 
     }
     if (!registry.endBatch() || !ok)
         return fail("the registry does not take " + name + ": " + registry.lastError(), error);
-    step("registered");
+    LibraryWrite::step("registered");
     const int folder = registry.getResourceProperty(name)->getObjectType();
     if (!mag.folders().addResourceToFolder(name, folder)) {
         if (RelationTreeNode* node = mag.folders().findResource(name))
             mag.folders().deleteResourceNode(node);
         return fail("the folder tree does not take " + name, error);
     }
-    step("filed");
+    LibraryWrite::step("filed");
     t.commit();
     if (loadScripts && mag.materialScriptLoader()) {
         const std::set<std::string> once(scripts.begin(), scripts.end());
@@ -290,11 +142,6 @@ bool registerAndFile(ResourceMag& mag, Transaction& t, const std::string& desc, 
 }
 
 }  // namespace
-
-void setStepHook(StepHook hook)
-{
-    stepHook() = std::move(hook);
-}
 
 bool addFurniture(ResourceMag& mag, const AddRequest& request, const ThumbnailWriter& thumbnail, std::string& name,
                   std::string& error)
@@ -316,23 +163,22 @@ bool addFurniture(ResourceMag& mag, const AddRequest& request, const ThumbnailWr
     if (!why.empty())
         return fail(why, error);
 
-    clearDebris(mag, descFolder,
-                {descFolder, meshFolder, scriptFolder, textureFolder, LibraryFolders::folder("smallpic")});
+    LibraryWrite::clearDebris(mag, descFolder, logAdd);
     const DescriptionFolder documents(descFolder);
-    Transaction t(mag);
+    AddTransaction t(mag);
     std::string journalError;
     if (!t.open(descFolder, journalError))
         return fail(journalError, error);
     const std::string ext = extensionOf(request.chosenFile);
-    const std::string unique = t.fresh(meshFolder, ext);
+    const std::string unique = t.fresh({meshFolder, descFolder}, ext);
     const std::string newName = unique + ext;
-    if (unique.empty() || !t.also(descFolder, unique) || !t.resource(newName))
+    if (unique.empty() || !t.resource(newName))
         return fail("the add's record cannot be written", error);
     const std::string desc = unique + "_desc.xml";
     const std::string render = unique + "_Render.xml";
     if (exists(descFolder + desc) || exists(descFolder + render))
         return fail("a description of " + unique + " exists already", error);
-    step("recorded");
+    LibraryWrite::step("recorded");
 
     Reda::RedaMesh mesh(request.chosenFile, request.scan.materialFile, request.modelFolder,
                         request.scan.materialFolder, desc);
@@ -345,7 +191,7 @@ bool addFurniture(ResourceMag& mag, const AddRequest& request, const ThumbnailWr
             p.newName = newName;
         } else if (p.kind == "File" && p.type == "MaterialFile") {
             p.newPath = scriptFolder;
-            p.newName = t.fresh(scriptFolder, extensionOf(p.name)) + extensionOf(p.name);
+            p.newName = t.fresh({scriptFolder}, extensionOf(p.name)) + extensionOf(p.name);
         } else if (p.kind == "File") {
             std::string file;
             p.path = findTexture(p, request.scan, file);
@@ -353,16 +199,16 @@ bool addFurniture(ResourceMag& mag, const AddRequest& request, const ThumbnailWr
             if (!missing.empty())
                 return fail("texture " + p.name + ": " + missing, error);
             p.newPath = textureFolder;
-            p.newName = t.fresh(textureFolder, extensionOf(p.name)) + extensionOf(p.name);
+            p.newName = t.fresh({textureFolder}, extensionOf(p.name)) + extensionOf(p.name);
         } else {
-            p.newName = t.fresh(textureFolder, "");
+            p.newName = t.fresh({textureFolder}, "");
         }
     }
     if (!t.recorded())
         return fail("the add's record cannot be written", error);
     if (!mesh.convertMesh(pairs))
         return fail(mesh.getLastError(), error);
-    step("copied");
+    LibraryWrite::step("copied");
     mesh.addRenderDesc(render, render);
     mesh.addMeshProperty("caption", request.caption.empty() ? "model" : request.caption);
     const std::string pic = writeThumbnail(t, request.previewPath, thumbnail);
@@ -374,7 +220,7 @@ bool addFurniture(ResourceMag& mag, const AddRequest& request, const ThumbnailWr
     mesh.addRenderProperty("Ref", ref);
     if (!mesh.save())
         return fail(mesh.getLastError(), error);
-    step("described");
+    LibraryWrite::step("described");
     if (!registerAndFile(mag, t, desc, newName, true, error))
         return false;
     name = newName;
@@ -393,21 +239,21 @@ bool addWallpaper(ResourceMag& mag, const AddRequest& request, const ThumbnailWr
     if (!why.empty())
         return fail(why, error);
 
-    clearDebris(mag, descFolder, {descFolder, picFolder, LibraryFolders::folder("smallpic")});
+    LibraryWrite::clearDebris(mag, descFolder, logAdd);
     const DescriptionFolder documents(descFolder);
-    Transaction t(mag);
+    AddTransaction t(mag);
     std::string journalError;
     if (!t.open(descFolder, journalError))
         return fail(journalError, error);
     const std::string ext = extensionOf(request.chosenFile);
-    const std::string unique = t.fresh(picFolder, ext);
+    const std::string unique = t.fresh({picFolder, descFolder}, ext);
     const std::string newName = unique + ext;
-    if (unique.empty() || !t.also(descFolder, unique) || !t.resource(newName))
+    if (unique.empty() || !t.resource(newName))
         return fail("the add's record cannot be written", error);
     const std::string desc = unique + "_desc.xml";
     if (exists(descFolder + desc))
         return fail("a description of " + unique + " exists already", error);
-    step("recorded");
+    LibraryWrite::step("recorded");
 
     Reda::RedaPic picture(request.chosenFile, request.modelFolder, desc);
     std::vector<NamePair> pairs;
@@ -418,7 +264,7 @@ bool addWallpaper(ResourceMag& mag, const AddRequest& request, const ThumbnailWr
     pairs[0].newName = newName;
     if (!picture.import(pairs))
         return fail(picture.getLastError(), error);
-    step("copied");
+    LibraryWrite::step("copied");
     const std::string pic = writeThumbnail(t, request.previewPath, thumbnail);
     if (!pic.empty())
         picture.addProperty("pic", pic);
@@ -426,7 +272,7 @@ bool addWallpaper(ResourceMag& mag, const AddRequest& request, const ThumbnailWr
     picture.addProperty("objectType", std::to_string(request.categoryId));
     if (!picture.save())
         return fail(picture.getLastError(), error);
-    step("described");
+    LibraryWrite::step("described");
     if (!registerAndFile(mag, t, desc, newName, false, error))
         return false;
     name = newName;

@@ -1,7 +1,6 @@
 #pragma once
 #include "resource_library/add/AddRequest.h"
 
-#include <functional>
 #include <string>
 
 class ResourceMag;
@@ -15,11 +14,11 @@ class ResourceMag;
 // into the "resourcexml" folder whatever document folders are searched. `name` receives the new
 // resource name on success.
 //
-// Each add first clears what adds that were killed left behind: it rolls
-// back every add whose record (AddJournal) outlived its writer, naming the
-// files in the log and removing those never registered, and removes the
-// temporary files (win::kTempPrefix) whose writer has ended from the folders
-// it writes. Nothing is judged from a folder's contents alone: a file that no
+// Each add first clears what adds that were killed left behind
+// (LibraryWrite::clearDebris): it rolls back every add whose record
+// (AddJournal) outlived its writer, naming the files in the log and removing
+// those never registered, and removes the temporary files (win::kTempPrefix)
+// whose writer has ended from the library's folders. Nothing is judged from a folder's contents alone: a file that no
 // registry entry names (a texture named only by a material script) stays.
 namespace ResourceAdd {
 
@@ -30,9 +29,7 @@ bool addFurniture(ResourceMag& mag, const AddRequest& request, const ThumbnailWr
 bool addWallpaper(ResourceMag& mag, const AddRequest& request, const ThumbnailWriter& thumbnail, std::string& name,
                   std::string& error);
 
-// Called with the name of each step an add has finished ("recorded",
-// "copied", "described", "registered", "filed"); tests stop an add there.
-using StepHook = std::function<void(const char* step)>;
-void setStepHook(StepHook hook);
+// Each step an add has finished ("recorded", "copied", "described",
+// "registered", "filed") is told to LibraryWrite's step hook.
 
 }  // namespace ResourceAdd

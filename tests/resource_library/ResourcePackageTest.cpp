@@ -8,11 +8,15 @@
 #include "resource_library/PictureExtensionSet.h"
 #include "resource_library/ProgressShowModel.h"
 #include "resource_library/ResourcePackage.h"
+#include "resource_library/add/AddTransaction.h"
+#include "platform/win/TempFiles.h"
 
 #include <filesystem>
 #include <iterator>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace testlib;
 
@@ -270,4 +274,66 @@ TEST_F(ResourcePackageTest, ReadsIntoLibraryFoldersOnAnotherFileSystem)
     EXPECT_EQ(readFile(shm + "/t.jpg"), "texture t.jpg");
     // Nothing but the texture is left on the other file system.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shm), std::filesystem::directory_iterator()), 1);
+}
+
+namespace {
+
+// Ends the process the moment the read announces entry `at`: the bodies
+// before it are staged, none is in place yet.
+class KillAtStep : public IProgressRateBase {
+public:
+    explicit KillAtStep(int at) : at_(at) {}
+    void reset() override {}
+    void setTotal(int) override {}
+    void step() override
+    {
+        if (++done_ == at_)
+            ::_exit(3);
+    }
+    void hide() override {}
+
+private:
+    int at_;
+    int done_ = 0;
+};
+
+}  // namespace
+
+// A package read killed while its bodies wait beside their targets, then the
+// next add into the library: the staged bodies go, named in the log; the
+// library's own files stay.
+TEST_F(ResourcePackageTest, WhatAKilledReadStagedGoesWithTheNextAdd)
+{
+    auto source = openLibrary();
+    ASSERT_TRUE(source->registry().registerLocal(addModel("m.mesh", 3, {{"mat", {"t.jpg", "u.jpg"}}}), "m.mesh"));
+    const std::string pkg = root_ + "/m.nvsx";
+    const auto entries = collectResourceFiles(*source, visitedResourceSet(), {"m.mesh"});
+    ASSERT_TRUE(writeResourcePackage(entries, PictureExtensionSet::getInstance(), pkg, nullptr)) << lastPackageError();
+
+    makeWorkingFolder("<0(3 Models)>");
+    writeFile("textures/own.jpg", "the library's own");
+    const auto before = snapshot(root_);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        auto target = openLibrary();
+        KillAtStep progress(static_cast<int>(entries.size()));
+        ResourceFileList read;
+        readResourcePackage(*target, pkg, &progress, PictureExtensionSet::getInstance(), read);
+        ::_exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+    const auto debris = snapshot(root_);
+    ASSERT_GT(debris.size(), before.size() + 2);
+    for (const auto& [path, content] : debris)
+        EXPECT_TRUE(before.count(path) || path.find(win::kTempPrefix) != std::string::npos) << path;
+
+    auto next = openLibrary();
+    std::vector<std::string> log;
+    LibraryWrite::clearDebris(*next, "desc/", [&log](const std::string& line) { log.push_back(line); });
+    EXPECT_EQ(snapshot(root_), before);
+    EXPECT_EQ(log.size(), debris.size() - before.size());
+    for (const std::string& line : log)
+        EXPECT_NE(line.find("a temporary file whose writer has ended"), std::string::npos) << line;
 }

@@ -3,6 +3,7 @@
 #include "LibraryFixture.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "resource_library/MachineNumber.h"
@@ -128,6 +129,62 @@ TEST_F(ResourceRegistryTest, AddNameHonoursForceAndRefusesUnstorableNames)
     for (const std::string& bad : std::vector<std::string>{"", " lead", "a)b", "two\nlines", std::string(300, 'x')})
         EXPECT_FALSE(reg.registerImported("d.xml", bad)) << bad;
     EXPECT_FALSE(reg.hasResource("d.xml"));
+}
+
+// Two registries over one file, as the program and library_add keep them:
+// each save keeps what the other saved meanwhile and takes it in.
+TEST_F(ResourceRegistryTest, ASaveKeepsWhatAnotherRegistrySavedMeanwhile)
+{
+    writeFile("desc/resourceMag.txt", "0 0 2\r\n3 old\r\n4 gone\r\n");
+    ResourceRegistry program, tool;
+    ASSERT_TRUE(program.load(""));
+    ASSERT_TRUE(tool.load(""));
+    EXPECT_TRUE(program.registerLocal("sofa_desc.xml", "sofa.mesh"));
+    EXPECT_TRUE(tool.addImportedName("lamp.mesh", false));
+    EXPECT_TRUE(tool.hasResource("sofa.mesh")) << "the tool's save took in the program's";
+    EXPECT_EQ(tool.getDescFile("sofa.mesh"), "sofa_desc.xml");
+    program.forget("gone");
+    tool.beginBatch();
+    EXPECT_TRUE(tool.addLocalName("chair.mesh", false));
+    EXPECT_TRUE(tool.endBatch());
+    EXPECT_FALSE(tool.hasResource("gone")) << "what the other dropped stays dropped";
+
+    ResourceRegistry disk;
+    ASSERT_TRUE(disk.load(""));
+    EXPECT_EQ(disk.serialize(), "1 1 4\r\n9 sofa.mesh 13 sofa_desc.xml\r\n9 lamp.mesh\r\n10 chair.mesh\r\n3 old\r\n"
+                                "9 sofa.mesh\r\n13 sofa_desc.xml\r\n");
+    EXPECT_EQ(disk.serialize(), tool.serialize());
+}
+
+// Writers in separate processes, each saving after every name while the
+// others do: every name of every writer is in the file at the end.
+TEST_F(ResourceRegistryTest, WritersAtOnceLoseNothing)
+{
+    constexpr int kWriters = 4, kNames = 150;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ResourceRegistry reg;
+            bool ok = reg.load("");
+            for (int n = 0; n < kNames && ok; ++n)
+                ok = reg.addLocalName("w" + std::to_string(w) + "_" + std::to_string(n), false);
+            ::_exit(ok ? 0 : 1);
+        }
+        ASSERT_GT(child, 0);
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ResourceRegistry disk;
+    ASSERT_TRUE(disk.load(""));
+    EXPECT_EQ(disk.localNames().size(), std::size_t(kWriters * kNames));
+    for (int w = 0; w < kWriters; ++w)
+        for (int n = 0; n < kNames; ++n)
+            EXPECT_TRUE(disk.hasResource("w" + std::to_string(w) + "_" + std::to_string(n))) << w << " " << n;
 }
 
 TEST(UniqueName, FormatAlphabetAndNoRepeats)

@@ -11,6 +11,10 @@
 #include "resource_library/ResourcePackage.h"
 #include "platform/win/TempFiles.h"
 #include "resource_library/add/AddJournal.h"
+#include "resource_library/add/AddTransaction.h"
+#include "resource_library/LibraryAdd.h"
+#include "platform/tessel/SerializeScene.h"
+#include "platform/tessel/SerializeSceneDesc.h"
 #include "resource_library/add/LibraryThumbnail.h"
 #include "resource_library/add/ResourceAdd.h"
 #include "tests/support/HeadlessOgre.h"
@@ -64,7 +68,7 @@ struct RecordingLoader : IMaterialScriptLoader {
     void loadMaterialScript(const std::string& fileName) override { loaded.push_back(fileName); }
 };
 
-class LibraryAdd : public LibraryFixture {
+class AddToLibrary : public LibraryFixture {
 protected:
     void SetUp() override
     {
@@ -110,7 +114,7 @@ std::string stem(const std::string& name) { return name.substr(0, name.rfind('.'
 
 }  // namespace
 
-TEST_F(LibraryAdd, FurnitureGetsItsNamesFoldersKeysThumbnailAndRegistration)
+TEST_F(AddToLibrary, FurnitureGetsItsNamesFoldersKeysThumbnailAndRegistration)
 {
     std::string name, error;
     ASSERT_TRUE(ResourceAdd::addFurniture(*mag_, modelRequest(), writeLibraryThumbnail, name, error)) << error;
@@ -158,7 +162,7 @@ TEST_F(LibraryAdd, FurnitureGetsItsNamesFoldersKeysThumbnailAndRegistration)
     EXPECT_FALSE(fs::exists(model_ + "/tempImage_97982.jpeg"));
 }
 
-TEST_F(LibraryAdd, EmptyNamesGiveDefaultCaptionsAndTheSecondAddComesFirst)
+TEST_F(AddToLibrary, EmptyNamesGiveDefaultCaptionsAndTheSecondAddComesFirst)
 {
     std::string first, second, picture, error;
     ASSERT_TRUE(ResourceAdd::addFurniture(*mag_, modelRequest(""), writeLibraryThumbnail, first, error)) << error;
@@ -179,31 +183,31 @@ TEST_F(LibraryAdd, EmptyNamesGiveDefaultCaptionsAndTheSecondAddComesFirst)
     ASSERT_EQ(entries.size(), 2u);
 }
 
-TEST_F(LibraryAdd, FailuresLeaveTheWorkingFolderAsItWas)
+TEST_F(AddToLibrary, FailuresLeaveTheWorkingFolderAsItWas)
 {
     struct Case {
         const char* name;
-        std::function<void(LibraryAdd&, AddRequest&)> spoil;
+        std::function<void(AddToLibrary&, AddRequest&)> spoil;
     };
     const Case cases[] = {
         {"a texture missing from the model folder",
-         [](LibraryAdd& t, AddRequest& r) {
+         [](AddToLibrary& t, AddRequest& r) {
              fs::remove(t.model_ + "/nestiva_sofa3_legs.jpg");
              r.scan = scanModelFolder(t.model_);
          }},
         {"the texture folder replaced by a plain file",
-         [](LibraryAdd&, AddRequest&) {
+         [](AddToLibrary&, AddRequest&) {
              fs::remove_all("textures");
              writeFile("textures", "not a folder");
          }},
         {"the description folder replaced by a plain file",
-         [](LibraryAdd&, AddRequest&) {
+         [](AddToLibrary&, AddRequest&) {
              fs::rename("desc/resourceMag.txt", "resourceMag.keep");
              fs::remove_all("desc");
              writeFile("desc", "not a folder");
          }},
         {"the mesh is not a mesh",
-         [](LibraryAdd& t, AddRequest&) { writeFile(t.model_ + "/nestiva_sofa3.mesh", "garbage"); }},
+         [](AddToLibrary& t, AddRequest&) { writeFile(t.model_ + "/nestiva_sofa3.mesh", "garbage"); }},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -222,7 +226,7 @@ TEST_F(LibraryAdd, FailuresLeaveTheWorkingFolderAsItWas)
     }
 }
 
-TEST_F(LibraryAdd, WithoutAThumbnailThereIsNoPicKeyAndTheExportStillWorks)
+TEST_F(AddToLibrary, WithoutAThumbnailThereIsNoPicKeyAndTheExportStillWorks)
 {
     for (const std::string& preview : {std::string(), model_ + "/nestiva_sofa3.material", model_})
     {
@@ -242,14 +246,14 @@ TEST_F(LibraryAdd, WithoutAThumbnailThereIsNoPicKeyAndTheExportStillWorks)
 
 namespace {
 
-// Runs an add in a child process that dies the moment the add has finished
+// Runs `add` in a child process that dies the moment the add has finished
 // `step` (no destructor, no roll-back: as a kill leaves it), and leaves one
 // temporary file of its own half-written. True when the child died there.
-bool addKilledAfter(LibraryAdd& t, const std::string& step, const AddRequest& request)
+bool killedAfter(const std::string& step, const std::function<void()>& add)
 {
     const pid_t child = ::fork();
     if (child == 0) {
-        ResourceAdd::setStepHook([&](const char* done) {
+        LibraryWrite::setStepHook([&](const char* done) {
             if (step != done)
                 return;
             std::string pattern = win::tempPatternBeside(LibraryFolders::folder("texture") + "half.png");
@@ -257,8 +261,7 @@ bool addKilledAfter(LibraryAdd& t, const std::string& step, const AddRequest& re
                 ::_exit(4);
             ::_exit(3);
         });
-        std::string name, error;
-        ResourceAdd::addFurniture(*t.mag_, request, writeLibraryThumbnail, name, error);
+        add();
         ::_exit(5);
     }
     int status = 0;
@@ -272,25 +275,87 @@ std::map<std::string, std::string> without(std::map<std::string, std::string> fi
     return files;
 }
 
+std::vector<char> fakeJpeg(const std::string&)
+{
+    return {'\xFF', '\xD8', '\xFF', 'j', 'p', 'g'};
+}
+
+bool addPlan(ResourceMag& mag, std::string& name)
+{
+    return LibraryAdd::addHousePlanResource(
+        mag, "any picture", "两室",
+        [](const std::string& path) {
+            writeFile(path, "plan text");
+            return true;
+        },
+        fakeJpeg, name);
+}
+
+// Writes the scene document and its description as the 3D scene's save does.
+bool saveSampleScene(const std::map<std::string, std::string>& properties, const std::string& name,
+                     const std::string& descName)
+{
+    Tessel::SerializeSceneDesc desc(LibraryFolders::folder("resourcexml") + descName);
+    desc.addSceneInfo(name, name);
+    for (const auto& [key, value] : properties)
+        desc.addProperty(key, value);
+    Tessel::SerializeScene scene(LibraryFolders::folder("scene") + name);
+    scene.setSceneDescInfo(descName, descName);
+    return desc.save() && scene.save();
+}
+
+bool addSampleScene(ResourceMag& mag, std::string& name)
+{
+    return LibraryAdd::addSceneResource(mag, "样板间", "any picture", saveSampleScene, fakeJpeg, name);
+}
+
 }  // namespace
 
-// A furniture add killed after each of its steps, then the next add (a new
-// run of the library): the debris of the killed add is named in the log and
-// removed when it was never registered, kept when its resource was; the
-// killed add's temporary file goes; a texture that only a material script
-// names, the files of the library and a running writer's temporary file stay.
-TEST_F(LibraryAdd, TheNextAddClearsExactlyWhatAKilledAddLeft)
+// Each kind of add (a furniture model, a plan, a scene saved into the
+// library) killed after each of its steps, then the next add (a new run of
+// the library): the debris of the killed add is named in the log and removed
+// when it was never registered, kept when its resource was; the killed add's
+// temporary file goes; a texture that only a material script names, the
+// files of the library and a running writer's temporary file stay.
+TEST_F(AddToLibrary, TheNextAddClearsExactlyWhatAKilledAddLeft)
 {
-    for (const std::string step : {"recorded", "copied", "described", "registered", "filed"}) {
+    struct Kind {
+        const char* name;
+        std::vector<std::string> steps;
+        std::function<void()> add;
+    };
+    const Kind kinds[] = {
+        {"furniture",
+         {"recorded", "copied", "described", "registered", "filed"},
+         [this] {
+             std::string name, error;
+             ResourceAdd::addFurniture(*mag_, modelRequest(), writeLibraryThumbnail, name, error);
+         }},
+        {"plan",
+         {"recorded", "written", "thumbnail", "described", "registered", "filed"},
+         [this] {
+             std::string name;
+             addPlan(*mag_, name);
+         }},
+        {"scene",
+         {"recorded", "thumbnail", "written", "registered", "filed"},
+         [this] {
+             std::string name;
+             addSampleScene(*mag_, name);
+         }},
+    };
+    for (const Kind& kind : kinds) {
+      for (const std::string& step : kind.steps) {
+        const std::string where = std::string(kind.name) + " after " + step;
         SetUp();
         writeFile("res/lonely.material", "material lonely\n{\n technique\n {\n  pass\n  {\n   texture_unit\n"
                                          "   {\n    texture lonely_wall.png\n   }\n  }\n }\n}\n");
         writeFile("textures/lonely_wall.png", "only a script names me");
         const auto before = snapshot(root_);
 
-        ASSERT_TRUE(addKilledAfter(*this, step, modelRequest())) << step;
+        ASSERT_TRUE(killedAfter(step, kind.add)) << where;
         const auto debris = snapshot(root_);
-        EXPECT_GT(debris.size(), before.size()) << step;
+        EXPECT_GT(debris.size(), before.size()) << where;
 
         // This process writes a file of its own meanwhile: its writer runs.
         std::string live = win::tempPatternBeside("meshes/live.mesh");
@@ -305,29 +370,29 @@ TEST_F(LibraryAdd, TheNextAddClearsExactlyWhatAKilledAddLeft)
         broken.scan = scanModelFolder(model_);
         testing::internal::CaptureStderr();
         std::string name, error;
-        EXPECT_FALSE(ResourceAdd::addFurniture(*next, broken, writeLibraryThumbnail, name, error)) << step;
+        EXPECT_FALSE(ResourceAdd::addFurniture(*next, broken, writeLibraryThumbnail, name, error)) << where;
         const std::string log = testing::internal::GetCapturedStderr();
         fs::copy(sampleModelFolder() + "/nestiva_sofa3_legs.jpg", model_ + "/nestiva_sofa3_legs.jpg");
 
-        EXPECT_TRUE(fs::exists(livePath)) << step;
+        EXPECT_TRUE(fs::exists(livePath)) << where;
         const auto after = without(snapshot(root_), livePath);
-        EXPECT_NE(log.find("an earlier add was cut short"), std::string::npos) << step << log;
-        EXPECT_NE(log.find("a temporary file whose writer has ended"), std::string::npos) << step << log;
+        EXPECT_NE(log.find("an earlier add was cut short"), std::string::npos) << where << log;
+        EXPECT_NE(log.find("a temporary file whose writer has ended"), std::string::npos) << where << log;
         for (const auto& [path, content] : after)
-            EXPECT_EQ(path.find(win::kTempPrefix), std::string::npos) << step << " " << path;
+            EXPECT_EQ(path.find(win::kTempPrefix), std::string::npos) << where << " " << path;
         for (const auto& [path, content] : after)
-            EXPECT_EQ(path.find(AddJournal::kJournalPrefix), std::string::npos) << step << " " << path;
-        EXPECT_EQ(after.at(root_ + "/textures/lonely_wall.png"), "only a script names me") << step;
+            EXPECT_EQ(path.find(AddJournal::kJournalPrefix), std::string::npos) << where << " " << path;
+        EXPECT_EQ(after.at(root_ + "/textures/lonely_wall.png"), "only a script names me") << where;
 
         const bool registered = step == "registered" || step == "filed";
         if (!registered) {
-            EXPECT_EQ(after, before) << step;
+            EXPECT_EQ(after, before) << where;
             // Every file that went is named in the log.
             for (const auto& [path, content] : debris) {
                 if (!after.count(path) && path.find(win::kTempPrefix) == std::string::npos &&
                     path.find(AddJournal::kJournalPrefix) == std::string::npos) {
                     EXPECT_NE(log.find(fs::relative(path, root_).string() + ", never registered"), std::string::npos)
-                        << step << " " << path << "\n" << log;
+                        << where << " " << path << "\n" << log;
                 }
             }
             continue;
@@ -339,13 +404,72 @@ TEST_F(LibraryAdd, TheNextAddClearsExactlyWhatAKilledAddLeft)
             if (before.count(path))
                 continue;
             EXPECT_TRUE(disk.hasResource(fs::path(path).filename().string()) || path.find("thumbs/") != std::string::npos)
-                << step << " " << path;
+                << where << " " << path;
         }
         for (const auto& [path, content] : debris) {
             if (path.find(win::kTempPrefix) == std::string::npos &&
                 path.find(AddJournal::kJournalPrefix) == std::string::npos) {
-                EXPECT_TRUE(after.count(path)) << step << " " << path << "\n" << log;
+                EXPECT_TRUE(after.count(path)) << where << " " << path << "\n" << log;
             }
         }
+      }
+    }
+}
+
+// A plan or scene saved into the library that fails at any step (the
+// document not written, no description, a registry that will not take it)
+// leaves the working folder and the registry as they were.
+TEST_F(AddToLibrary, AFailedPlanOrSceneSaveLeavesNothing)
+{
+    const auto failingPlan = [](ResourceMag& mag, std::string& name) {
+        return LibraryAdd::addHousePlanResource(
+            mag, "any picture", "两室",
+            [](const std::string& path) {
+                writeFile(path, "half a plan");
+                return false;
+            },
+            fakeJpeg, name);
+    };
+    const auto failingScene = [](ResourceMag& mag, std::string& name) {
+        return LibraryAdd::addSceneResource(
+            mag, "样板间", "any picture",
+            [](const std::map<std::string, std::string>& properties, const std::string& scene,
+               const std::string& desc) {
+                saveSampleScene(properties, scene, desc);
+                return false;
+            },
+            fakeJpeg, name);
+    };
+    const auto noDescriptionFolder = [] {
+        fs::rename("desc/resourceMag.txt", "resourceMag.keep");
+        fs::remove_all("desc");
+        writeFile("desc", "not a folder");
+    };
+    const auto unreadableRegistry = [] { writeFile("desc/resourceMag.txt", "3 0 0\r\n12 cut"); };
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        std::function<bool(ResourceMag&, std::string&)> add;
+    };
+    const Case cases[] = {
+        {"the plan not written", [] {}, failingPlan},
+        {"the scene not written", [] {}, failingScene},
+        {"plan: the description folder a plain file", noDescriptionFolder, addPlan},
+        {"scene: the description folder a plain file", noDescriptionFolder, addSampleScene},
+        {"plan: the registry cannot be read whole", unreadableRegistry, addPlan},
+        {"scene: the registry cannot be read whole", unreadableRegistry, addSampleScene},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        c.spoil();
+        auto mag = openLibrary();
+        const auto before = snapshot(root_);
+        const auto registryBefore = mag->registry().serialize();
+        std::string name;
+        EXPECT_FALSE(c.add(*mag, name)) << c.name;
+        EXPECT_TRUE(name.empty()) << c.name;
+        EXPECT_EQ(snapshot(root_), before) << c.name;
+        EXPECT_EQ(mag->registry().serialize(), registryBefore) << c.name;
+        EXPECT_TRUE(mag->getFolderResources(mag->folders().findFolder(24999)).empty()) << c.name;
     }
 }
