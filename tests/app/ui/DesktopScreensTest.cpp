@@ -1,6 +1,7 @@
 // One designer at a desktop, with the real start under the window manager and
 // real X input (XTest): after the login the frame is maximised with its panels
-// laid out for that size and restores to a usable size; a DXF drawing imported
+// laid out for that size (the library panel shown at the left) and restores to
+// a usable size; a DXF drawing imported
 // from the 3D view lands centred in the plan view; in the roam view W is held
 // and released, then the left button looks round, and the walk loop has
 // ended, the view still paints and the menus still open. Screenshots go to <build>/screenshots/desktop_*.png.
@@ -106,6 +107,19 @@ TEST(DesktopScreens, MaximisedAfterLoginThenWalkLookAndMenus)
         CChildFrame* child3D = frame.childFrame(CMainFrame::View3DChild);
         EXPECT_GE(child3D->width(), frame.width() - 8);
         EXPECT_GT(child3D->height(), frame.height() * 7 / 10);
+        // The library panel at the left, under the tool bar, in front of
+        // the view: what the login shows a user.
+        QWidget* library = frame.libraryPanel();
+        ASSERT_NE(library, nullptr) << "no library panel after the login";
+        EXPECT_TRUE(library->isVisible());
+        const QRect shelf(library->mapToGlobal(QPoint(0, 0)), library->size());
+        EXPECT_TRUE(screen.contains(shelf)) << shelf.x() << "," << shelf.y() << " " << shelf.width() << "x"
+                                            << shelf.height();
+        EXPECT_LT(shelf.left(), screen.width() / 4);
+        EXPECT_GE(shelf.top(), frame.toolBar()->mapToGlobal(QPoint(0, frame.toolBar()->height())).y() - 2);
+        QWidget* atShelf = QApplication::widgetAt(shelf.center());
+        EXPECT_TRUE(atShelf && (atShelf == library || library->isAncestorOf(atShelf)))
+            << "the library panel is covered";
         shoot("desktop_1_maximised");
         // Restored, the frame has a size to work in, not the bare minimum.
         frame.showNormal();
@@ -274,14 +288,17 @@ TEST(DesktopScreens, MaximisedAfterLoginThenWalkLookAndMenus)
         EXPECT_EQ(magentaPixels, 0) << "the window over the view is in its picture";
 
         QMenuBar* bar = frame.menuBar();
-        QAction* file = bar->actions().value(0);
-        ASSERT_NE(file, nullptr);
-        user.pointerTo(bar->mapToGlobal(bar->actionGeometry(file).center()));
+        // 房屋, the second menu: at the screen's top-left corner, over 文件,
+        // the public chat slides out of its hiding place at the edge when
+        // the pointer comes near.
+        QAction* house = bar->actions().value(1);
+        ASSERT_NE(house, nullptr);
+        user.pointerTo(bar->mapToGlobal(bar->actionGeometry(house).center()));
         pause(50);
         user.button(true);
         user.button(false);
         EXPECT_TRUE(waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, 5000))
-            << "the 文件 menu does not open";
+            << "the 房屋 menu does not open";
         shoot("desktop_7_menu");
         user.key(XK_Escape, true);
         user.key(XK_Escape, false);
