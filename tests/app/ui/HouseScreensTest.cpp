@@ -225,7 +225,19 @@ TEST(HouseScreens, DrawBuildTextureCutSaveNewReopenClose)
             const PlanModel& plan = plan2D.document().plan();
             // The 3D view has started its graphics and has its size.
             ASSERT_TRUE(on_display::waitUntil([&] { return scene.graphicsStarted(); }, 10000));
-            on_display::waitUntil([&] { return scene.getWorld()->getWidth() > 600; }, 5000);
+            // Points are projected with the render window's size and clicked
+            // in the view's: the two agree once the maximised frame's size
+            // has reached the render window.
+            QWidget* view3DNow = frame.childFrame(CMainFrame::View3DChild)->view();
+            ASSERT_TRUE(on_display::waitUntil(
+                [&] {
+                    return scene.getWorld()->getWidth() > 600 &&
+                           scene.getWorld()->getWidth() == view3DNow->width() &&
+                           scene.getWorld()->getHeight() == view3DNow->height();
+                },
+                10000))
+                << "render window " << scene.getWorld()->getWidth() << "x" << scene.getWorld()->getHeight() << ", view "
+                << view3DNow->width() << "x" << view3DNow->height();
 
             // 1. The plan, drawn: a rectangle of four walls, a wall across it
             // (two rooms), a door in that wall and a window in the top wall.
