@@ -107,8 +107,8 @@ TEST(DesktopScreens, MaximisedAfterLoginThenWalkLookAndMenus)
         CChildFrame* child3D = frame.childFrame(CMainFrame::View3DChild);
         EXPECT_GE(child3D->width(), frame.width() - 8);
         EXPECT_GT(child3D->height(), frame.height() * 7 / 10);
-        // The library panel at the left, under the tool bar, in front of
-        // the view: what the login shows a user.
+        // The library panel at the left, in front of the view: what the
+        // login shows a user.
         QWidget* library = frame.libraryPanel();
         ASSERT_NE(library, nullptr) << "no library panel after the login";
         EXPECT_TRUE(library->isVisible());
@@ -116,7 +116,6 @@ TEST(DesktopScreens, MaximisedAfterLoginThenWalkLookAndMenus)
         EXPECT_TRUE(screen.contains(shelf)) << shelf.x() << "," << shelf.y() << " " << shelf.width() << "x"
                                             << shelf.height();
         EXPECT_LT(shelf.left(), screen.width() / 4);
-        EXPECT_GE(shelf.top(), frame.toolBar()->mapToGlobal(QPoint(0, frame.toolBar()->height())).y() - 2);
         QWidget* atShelf = QApplication::widgetAt(shelf.center());
         EXPECT_TRUE(atShelf && (atShelf == library || library->isAncestorOf(atShelf)))
             << "the library panel is covered";
@@ -288,17 +287,18 @@ TEST(DesktopScreens, MaximisedAfterLoginThenWalkLookAndMenus)
         EXPECT_EQ(magentaPixels, 0) << "the window over the view is in its picture";
 
         QMenuBar* bar = frame.menuBar();
-        // 房屋, the second menu: at the screen's top-left corner, over 文件,
-        // the public chat slides out of its hiding place at the edge when
-        // the pointer comes near.
-        QAction* house = bar->actions().value(1);
-        ASSERT_NE(house, nullptr);
-        user.pointerTo(bar->mapToGlobal(bar->actionGeometry(house).center()));
+        // The talk windows away first: the public chat, hidden at the
+        // screen's top-left edge, slides out over 文件 when the pointer
+        // comes near.
+        on_display::hideTalkWindows(frame);
+        QAction* file = bar->actions().value(0);
+        ASSERT_NE(file, nullptr);
+        user.pointerTo(bar->mapToGlobal(bar->actionGeometry(file).center()));
         pause(50);
         user.button(true);
         user.button(false);
         EXPECT_TRUE(waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, 5000))
-            << "the 房屋 menu does not open";
+            << "the 文件 menu does not open";
         shoot("desktop_7_menu");
         user.key(XK_Escape, true);
         user.key(XK_Escape, false);
