@@ -5,8 +5,7 @@
 // ($NESTIVA_MEDIA_DIR, else the source tree's media/).
 
 #include "app/ui/CDomivoApp.h"
-#include "app/ui/BakeSetting.h"
-#include "app/ui/LibraryPanelSetup.h"
+#include "app/ui/ProgramParts.h"
 
 #include <QApplication>
 
@@ -60,8 +59,7 @@ int main(int argc, char** argv)
     int code = 0;
     {
         CDomivoApp app(qt, arguments, programPath(argv[0]));
-        installLibraryPanel(app);
-        installBakeSetting(app);
+        installProgramParts(app);
         code = app.InitInstance();
         if (code == CDomivoApp::kGoOn)
             code = qt.exec();

@@ -1,6 +1,7 @@
 // One designer at a desktop, with the real start under the window manager and
 // real X input (XTest): after the login the frame is maximised with its panels
-// laid out for that size and restores to a usable size; a DXF drawing imported
+// laid out for that size (the library panel shown at the left) and restores to
+// a usable size; a DXF drawing imported
 // from the 3D view lands centred in the plan view; in the roam view W is held
 // and released, then the left button looks round, and the walk loop has
 // ended, the view still paints and the menus still open. Screenshots go to <build>/screenshots/desktop_*.png.
@@ -106,6 +107,18 @@ TEST(DesktopScreens, MaximisedAfterLoginThenWalkLookAndMenus)
         CChildFrame* child3D = frame.childFrame(CMainFrame::View3DChild);
         EXPECT_GE(child3D->width(), frame.width() - 8);
         EXPECT_GT(child3D->height(), frame.height() * 7 / 10);
+        // The library panel at the left, in front of the view: what the
+        // login shows a user.
+        QWidget* library = frame.libraryPanel();
+        ASSERT_NE(library, nullptr) << "no library panel after the login";
+        EXPECT_TRUE(library->isVisible());
+        const QRect shelf(library->mapToGlobal(QPoint(0, 0)), library->size());
+        EXPECT_TRUE(screen.contains(shelf)) << shelf.x() << "," << shelf.y() << " " << shelf.width() << "x"
+                                            << shelf.height();
+        EXPECT_LT(shelf.left(), screen.width() / 4);
+        QWidget* atShelf = QApplication::widgetAt(shelf.center());
+        EXPECT_TRUE(atShelf && (atShelf == library || library->isAncestorOf(atShelf)))
+            << "the library panel is covered";
         shoot("desktop_1_maximised");
         // Restored, the frame has a size to work in, not the bare minimum.
         frame.showNormal();
@@ -274,6 +287,10 @@ TEST(DesktopScreens, MaximisedAfterLoginThenWalkLookAndMenus)
         EXPECT_EQ(magentaPixels, 0) << "the window over the view is in its picture";
 
         QMenuBar* bar = frame.menuBar();
+        // The talk windows away first: the public chat, hidden at the
+        // screen's top-left edge, slides out over 文件 when the pointer
+        // comes near.
+        on_display::hideTalkWindows(frame);
         QAction* file = bar->actions().value(0);
         ASSERT_NE(file, nullptr);
         user.pointerTo(bar->mapToGlobal(bar->actionGeometry(file).center()));

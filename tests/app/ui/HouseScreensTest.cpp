@@ -225,15 +225,20 @@ TEST(HouseScreens, DrawBuildTextureCutSaveNewReopenClose)
             const PlanModel& plan = plan2D.document().plan();
             // The 3D view has started its graphics and has its size.
             ASSERT_TRUE(on_display::waitUntil([&] { return scene.graphicsStarted(); }, 10000));
-            on_display::waitUntil([&] { return scene.getWorld()->getWidth() > 600; }, 5000);
-            {
-                // The picture fills the view of the maximised frame, although
-                // the maximise came while the graphics were starting.
-                QWidget* view = frame.childFrame(CMainFrame::View3DChild)->view();
-                repaint3D(view);
-                EXPECT_EQ(scene.getWorld()->getWidth(), view->width());
-                EXPECT_EQ(scene.getWorld()->getHeight(), view->height());
-            }
+            // Points are projected with the render window's size and clicked
+            // in the view's: the two agree once the maximised frame's size
+            // has reached the render window, at the latest at the next frame.
+            QWidget* view3DNow = frame.childFrame(CMainFrame::View3DChild)->view();
+            repaint3D(view3DNow);
+            ASSERT_TRUE(on_display::waitUntil(
+                [&] {
+                    return scene.getWorld()->getWidth() > 600 &&
+                           scene.getWorld()->getWidth() == view3DNow->width() &&
+                           scene.getWorld()->getHeight() == view3DNow->height();
+                },
+                10000))
+                << "render window " << scene.getWorld()->getWidth() << "x" << scene.getWorld()->getHeight() << ", view "
+                << view3DNow->width() << "x" << view3DNow->height();
 
             // 1. The plan, drawn: a rectangle of four walls, a wall across it
             // (two rooms), a door in that wall and a window in the top wall.

@@ -4,6 +4,7 @@
 #include "app/ui/CDomivoApp.h"
 #include "collab/ui/CLogInDlg.h"
 #include "app/ui/CMainFrame.h"
+#include "app/ui/ProgramParts.h"
 #include "collab/ui/CTalkDlg.h"
 #include "collab/ui/RegisterDlg.h"
 #include "platform/win/MessageBox.h"
@@ -177,6 +178,7 @@ int runAsNewUser(const std::string& user, std::vector<std::string>& messages,
     int code = -1;
     {
         CDomivoApp app(*qApp, {}, std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva");
+        installProgramParts(app);
         if (app.InitInstance() == CDomivoApp::kGoOn) {
             code = runUntilFrameCloses(app, [&walk](CMainFrame& frame) {
                 struct Closer {

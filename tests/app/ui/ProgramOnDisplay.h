@@ -70,6 +70,7 @@ void hideTalkWindows(CMainFrame& frame);
 int runUntilFrameCloses(CDomivoApp& app, const std::function<void(CMainFrame&)>& walk, int ms = 60000);
 
 // The whole program as a new user meets it: the loopback server, the
+// windows the program's start adds (library panel, bake dialog), the
 // account dialogs answered for `user` (registration, then login), message
 // boxes recorded in `messages`, then runUntilFrameCloses with `walk`; the
 // frame closes when `walk` returns, also after a failed assertion. Returns
