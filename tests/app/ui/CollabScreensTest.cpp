@@ -44,6 +44,7 @@
 #include "scene3d/ISceneMag.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestServerAddress.h"
+#include "tests/support/WorkingFolderCopy.h"
 #include "tools/collab_server/ServerProcess.h"
 
 #include <OgreCamera.h>
@@ -490,12 +491,6 @@ std::vector<fs::path> resourceFiles(const std::string& name)
     return out;
 }
 
-std::string fileText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 collab::TransferRowTable::TransferRow transferRow(const std::string& name)
 {
     collab::TransferRowTable::TransferRow r;
@@ -922,7 +917,7 @@ void twoUsersThenTheServerGoes(bool killed)
                 EXPECT_TRUE(waitUntil([&] { return fs::exists(there) && fs::file_size(there) == fs::file_size(linWork / f); },
                                       10000))
                     << there;
-                EXPECT_TRUE(fileText(there) == fileText(linWork / f)) << "bo's copy of " << f << " whole";
+                EXPECT_TRUE(workfolder::text(there) == workfolder::text(linWork / f)) << "bo's copy of " << f << " whole";
             }
             view->update();
             shoot("collab_8_lin_dropped_the_big_model");
@@ -1021,7 +1016,7 @@ void twoUsersThenTheServerGoes(bool killed)
             ASSERT_TRUE(waitUntil([&] { return fs::last_write_time(boScene) != savedBefore; }, 15000))
                 << "bo's scene saved";
             QTest::qWait(1000); // written whole
-            const std::string boSaved = fileText(boScene);
+            const std::string boSaved = workfolder::text(boScene);
             EXPECT_EQ(boSaved.find("name=\"" + chairName + "\""), std::string::npos) << boSaved;
             EXPECT_NE(boSaved.find(bigModel), std::string::npos) << boSaved;
             EXPECT_NE(boSaved.find("name=\"" + tableName + "\""), std::string::npos) << boSaved;
