@@ -358,21 +358,27 @@ public:
         XDestroyImage(x);
         return image;
     }
-    // Waits (`ms`, 10 s unless told) until more than `least` of every fourth
-    // pixel of `area` differ from `before`; `changed` tells how many did.
-    bool changesIn(const QRect& area, const QImage& before, int least, int& changed, int ms = 10000)
+    // How many of every fourth pixel of `area` differ from `before` now.
+    int changedIn(const QRect& area, const QImage& before)
+    {
+        const QImage now = grab();
+        int changed = 0;
+        for (int y = area.top(); y < area.bottom(); y += 2)
+            for (int x = area.left(); x < area.right(); x += 2)
+                changed += now.pixel(x, y) != before.pixel(x, y);
+        return changed;
+    }
+    // Waits (10 s at most) until more than `least` of every fourth pixel of
+    // `area` differ from `before`; `changed` tells how many did.
+    bool changesIn(const QRect& area, const QImage& before, int least, int& changed)
     {
         return waitUntil(
             [&] {
                 QTest::qWait(300);
-                const QImage now = grab();
-                changed = 0;
-                for (int y = area.top(); y < area.bottom(); y += 2)
-                    for (int x = area.left(); x < area.right(); x += 2)
-                        changed += now.pixel(x, y) != before.pixel(x, y);
+                changed = changedIn(area, before);
                 return changed > least;
             },
-            ms);
+            10000);
     }
     QString shoot(const QString& name)
     {
@@ -906,19 +912,36 @@ void twoUsersThenTheServerGoes(bool killed)
                 << "placed here";
             EXPECT_TRUE(waitUntil([&] { return dropped >= 0 && scene.net().netIdOf(dropped, droppedNet); }, 10000))
                 << "shared";
+            // Timed apart: the files whole on bo's disk, the model on his screen.
+            const auto wholeThere = [&] {
+                for (const fs::path& f : bigFiles) {
+                    std::error_code ec;
+                    if (fs::file_size(bo / "work" / f, ec) != fs::file_size(linWork / f) || ec)
+                        return false;
+                }
+                return true;
+            };
+            qint64 arrivedMs = -1, shownMs = -1;
             int shown = 0;
-            const bool appeared = other.changesIn(aroundDrop, boBeforeDrop, 300, shown, 120000);
-            const qint64 fetchMs = fetch.elapsed();
-            std::printf("the %.1f MB model appeared on bo's screen %lld ms after lin's drop (%d pixels changed)\n",
-                        double(bigBytes) / 1e6, static_cast<long long>(fetchMs), shown);
-            EXPECT_TRUE(appeared) << "the big model shows in bo's view";
-            for (const fs::path& f : bigFiles) {
-                const fs::path there = bo / "work" / f;
-                EXPECT_TRUE(waitUntil([&] { return fs::exists(there) && fs::file_size(there) == fs::file_size(linWork / f); },
-                                      10000))
-                    << there;
-                EXPECT_TRUE(workfolder::text(there) == workfolder::text(linWork / f)) << "bo's copy of " << f << " whole";
-            }
+            waitUntil(
+                [&] {
+                    QTest::qWait(100);
+                    if (arrivedMs < 0 && wholeThere())
+                        arrivedMs = fetch.elapsed();
+                    if (shownMs < 0 && (shown = other.changedIn(aroundDrop, boBeforeDrop)) > 300)
+                        shownMs = fetch.elapsed();
+                    return arrivedMs >= 0 && shownMs >= 0;
+                },
+                120000);
+            std::printf("the %.1f MB model after lin's drop: whole on bo's disk after %lld ms, on his screen after "
+                        "%lld ms (%d pixels changed)\n",
+                        double(bigBytes) / 1e6, static_cast<long long>(arrivedMs), static_cast<long long>(shownMs),
+                        shown);
+            EXPECT_GE(shownMs, 0) << "the big model shows in bo's view";
+            ASSERT_GE(arrivedMs, 0) << "the big model's files on bo's disk";
+            for (const fs::path& f : bigFiles)
+                EXPECT_TRUE(workfolder::text(bo / "work" / f) == workfolder::text(linWork / f))
+                    << "bo's copy of " << f << " whole";
             view->update();
             shoot("collab_8_lin_dropped_the_big_model");
             other.shoot("collab_8_bo_fetched_the_big_model");
