@@ -711,6 +711,10 @@ void twoUsersThenTheServerGoes(bool killed)
             chat->findChild<QPushButton*>("1000")->click();
             shoot("collab_3_private_window");
             other.shoot("collab_3_bo_talks");
+            // bo moves his private window down to the bottom-left corner: his
+            // window manager places it where it finds room, over his library
+            // panel too.
+            other.move(boPrivate.window, QPoint(150, 760));
 
             // 5. Both prepare shared editing with one password, then open the sample scene.
             frame.OnCommand(32861);
@@ -774,8 +778,29 @@ void twoUsersThenTheServerGoes(bool killed)
                     others += node->node().name != bigModel;
                 }
             ASSERT_GE(row, 0) << "the sample scene in the library panel";
-            const QPoint scenePicture = list->viewport()->mapToGlobal(list->visualItemRect(list->item(row)).center());
-            other.drag(scenePicture, centreOf(view));
+            // A press that comes before his panel shows its entries (a busy
+            // machine) lands beside them and drags the panel itself: then the
+            // panel goes back and the scene is dragged again.
+            const QPoint sceneInPanel = list->viewport()->mapTo(library, list->visualItemRect(list->item(row)).center());
+            OtherDisplay::Top boLibrary{};
+            ASSERT_TRUE(other.find(library->size(), boLibrary)) << "bo's library panel";
+            const QPoint libraryAt = boLibrary.rect.topLeft();
+            bool sceneDragged = false;
+            for (int attempt = 0; attempt < 3 && !sceneDragged; ++attempt) {
+                QTest::qWait(1500 * attempt);
+                Window topmost = 0;
+                for (const auto& t : other.windows())
+                    if (t.rect.contains(libraryAt + sceneInPanel))
+                        topmost = t.window;
+                ASSERT_EQ(topmost, boLibrary.window) << "bo's library panel uncovered where the scene is";
+                other.drag(libraryAt + sceneInPanel, centreOf(view));
+                OtherDisplay::Top now{};
+                ASSERT_TRUE(other.find(library->size(), now)) << "bo's library panel";
+                sceneDragged = now.rect.topLeft() == libraryAt;
+                if (!sceneDragged)
+                    other.move(now.window, libraryAt);
+            }
+            ASSERT_TRUE(sceneDragged) << "the scene dragged out of bo's library panel";
             QTest::qWait(4000); // bo's scene loads and joins
             shoot("collab_4_lin_scene");
             other.shoot("collab_4_bo_scene");
