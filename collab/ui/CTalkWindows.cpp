@@ -49,7 +49,12 @@ EdgeHider::EdgeHider(QWidget& window, int tickMs)
 {
     timer_->setInterval(tickMs);
     QObject::connect(timer_, &QTimer::timeout, &window, [this] {
-        if (!window_.isVisible())
+        // Only a window that is on the screen: until the window manager has
+        // framed, placed and shown it, the geometry read here can be a passing
+        // one (the top-left corner, while it is being framed), and hiding at
+        // that edge would leave the window there.
+        const QWindow* handle = window_.windowHandle();
+        if (!window_.isVisible() || !handle || !handle->isExposed())
             return;
         QScreen* screen = QGuiApplication::primaryScreen();
         tick(QCursor::pos(), screen ? screen->virtualSize() : QSize());

@@ -31,8 +31,9 @@ void ownByMainWindow(QWidget& window);
 void openForTyping(QWidget& window, QLineEdit& input);
 
 // A window that slides to the screen edge it was left at when the cursor
-// leaves it and back when the cursor returns. The timer ticks read the cursor;
-// a slide back is ten moves 10 ms apart.
+// leaves it and back when the cursor returns. The timer ticks read the cursor,
+// while the window is on the screen (shown and exposed); a slide back is ten
+// moves 10 ms apart.
 class EdgeHider
 {
 public:

@@ -7,9 +7,12 @@
 // editing with one password (32861) and open the fixture scene
 // sample_room.xml as a drop does; the table dragged here moves on bo's
 // screen, bo's turn of it with R held shows here, a chair deleted here goes
-// from bo's screen; the contact panels stay in front of their frames; then
-// the server stops (cleanly, or killed) and both programs say so once, keep
-// the scene, list nobody and answer network commands with the offline text.
+// from bo's screen; lin uploads a model of about 60 MB and drops it into the
+// scene, and bo's program, lacking it, fetches it whole and places it (the
+// time from the drop to the model on bo's screen is printed); the contact
+// panels stay in front of their frames; then the server stops (cleanly, or
+// killed) and both programs say so once, keep the scene, list nobody, answer
+// network commands with the offline text and save the scene they kept.
 // Screenshots of both displays go to <build>/screenshots/collab_*.
 #include <gtest/gtest.h>
 
@@ -21,13 +24,18 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CollabSetup.h"
 #include "app/ui/LibraryPanelSetup.h"
+#include "app/ui/TransferCommands.h"
 #include "app/WorkingFolder.h"
 #include "collab/ui/CInputTempUserName.h"
+#include "collab/TransferRowTable.h"
 #include "collab/ui/CTalkDlg.h"
+#include "collab/ui/CTranslateProgress.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win_gui/CChooseObject.h"
 #include "platform/win_gui/DialogRunner.h"
+#include "resource_library/LibraryFolders.h"
 #include "resource_library/RelationTreeNode.h"
+#include "resource_library/ResourceMag.h"
 #include "resource_library/ui/CStorageDlg.h"
 #include "input/IInputMsg.h"
 #include "platform/corelane/ICamera.h"
@@ -36,11 +44,14 @@
 #include "scene3d/ISceneMag.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestServerAddress.h"
+#include "tests/support/WorkingFolderCopy.h"
 #include "tools/collab_server/ServerProcess.h"
 
 #include <OgreCamera.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QLayout>
 #include <QLineEdit>
@@ -64,6 +75,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -346,6 +358,16 @@ public:
         XDestroyImage(x);
         return image;
     }
+    // How many of every fourth pixel of `area` differ from `before` now.
+    int changedIn(const QRect& area, const QImage& before)
+    {
+        const QImage now = grab();
+        int changed = 0;
+        for (int y = area.top(); y < area.bottom(); y += 2)
+            for (int x = area.left(); x < area.right(); x += 2)
+                changed += now.pixel(x, y) != before.pixel(x, y);
+        return changed;
+    }
     // Waits (10 s at most) until more than `least` of every fourth pixel of
     // `area` differ from `before`; `changed` tells how many did.
     bool changesIn(const QRect& area, const QImage& before, int least, int& changed)
@@ -353,11 +375,7 @@ public:
         return waitUntil(
             [&] {
                 QTest::qWait(300);
-                const QImage now = grab();
-                changed = 0;
-                for (int y = area.top(); y < area.bottom(); y += 2)
-                    for (int x = area.left(); x < area.right(); x += 2)
-                        changed += now.pixel(x, y) != before.pixel(x, y);
+                changed = changedIn(area, before);
                 return changed > least;
             },
             10000);
@@ -421,6 +439,71 @@ QPoint centreOf(QWidget* w)
     return w->mapToGlobal(w->rect().center());
 }
 
+// A library model of about `megabytes` MB added to the library of `work` with
+// the library's add tool: the sofa's mesh and material with a fabric picture
+// of noise at full JPEG quality, big enough. Answers its name ("" when the
+// add failed).
+std::string addBigModel(const fs::path& work, const fs::path& scratch, int megabytes)
+{
+    const fs::path model = scratch / "big_model";
+    fs::create_directories(model);
+    const fs::path media = NESTIVA_MEDIA_DIR;
+    for (const fs::path& from : {media / "mesh/nestiva_sofa1.mesh", media / "res/nestiva_sofa1.material",
+                                 media / "texture/nestiva_sofa1_legs.jpg"})
+        fs::copy_file(from, model / from.filename(), fs::copy_options::overwrite_existing);
+    std::mt19937 noise(7);
+    const auto jpeg = [&](int side) {
+        QImage image(side, side, QImage::Format_RGB32);
+        for (int y = 0; y < side; ++y) {
+            auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+            for (int x = 0; x < side; ++x)
+                line[x] = 0xff000000u | (noise() & 0xffffffu);
+        }
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        image.save(&out, "JPG", 100);
+        return bytes;
+    };
+    // Noise costs the same bytes per pixel at every size.
+    const double perPixel = double(jpeg(512).size()) / (512.0 * 512.0);
+    const QByteArray fabric = jpeg(int(std::sqrt(megabytes * 1e6 / perPixel)));
+    std::ofstream(model / "nestiva_sofa1_fabric.jpg", std::ios::binary).write(fabric.constData(), fabric.size());
+    const std::string add = "'" + std::string(NESTIVA_BINARY_DIR) + "/bin/library_add' '" + work.string() +
+                            "' model '" + (model / "nestiva_sofa1.mesh").string() + "' - 24999 大沙发 2>/dev/null";
+    FILE* tool = ::popen(add.c_str(), "r");
+    if (!tool)
+        return {};
+    std::string output;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, tool))
+        output += buf;
+    const int status = ::pclose(tool);
+    const std::string mark = "added: ";
+    const std::size_t at = output.find(mark);
+    if (status != 0 || at == std::string::npos)
+        return {};
+    std::string name = output.substr(at + mark.size());
+    name.erase(name.find_last_not_of("\r\n") + 1);
+    return name;
+}
+
+// The files of a library resource, as paths under a working folder.
+std::vector<fs::path> resourceFiles(const std::string& name)
+{
+    std::vector<fs::path> out;
+    for (const auto& e : ResourceMag::Instance()->getResourceFileList(name))
+        out.push_back(fs::path(LibraryFolders::folder(e.folderId)) / e.name);
+    return out;
+}
+
+collab::TransferRowTable::TransferRow transferRow(const std::string& name)
+{
+    collab::TransferRowTable::TransferRow r;
+    CTranslateProgress::getInstance()->table().row(name, r);
+    return r;
+}
+
 // How many lines of bo's log hold `text`.
 int linesWith(const fs::path& log, const std::string& text)
 {
@@ -479,6 +562,10 @@ void twoUsersThenTheServerGoes(bool killed)
 
     CDomivoApp::staticConstruction(NESTIVA_MEDIA_DIR);
     addSampleScene(CDomivoApp::startFolder());
+    // lin's library holds a model of about 60 MB that bo's lacks.
+    TempFolder scratch;
+    const std::string bigModel = addBigModel(CDomivoApp::startFolder(), scratch.path(), 60);
+    ASSERT_FALSE(bigModel.empty()) << "the big model in lin's library";
     Child nestiva;
     {
         CDomivoApp app(*qApp, {}, std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva");
@@ -569,39 +656,29 @@ void twoUsersThenTheServerGoes(bool killed)
             shoot("collab_1_lin_lists_bo");
             other.shoot("collab_1_bo_lists_lin");
 
-            // 3. Public lines: lin's reaches bo; bo's reaches lin.
-            // Once is enough: the run with the killed server leaves it out. (bo's
-            // public chat has been seen placed in his screen's top-left corner
-            // and hidden at that edge under the window manager in that run.)
-            if (!killed) {
-                CShareTalkDlg* publicChat = talk->publicChat();
-                publicChat->edit()->setText("大家好, lin here");
-                publicChat->findChild<QPushButton*>("1003")->click();
-                EXPECT_EQ(publicChat->list()->lines().back(), "你说：大家好, lin here");
-                // bo's chat is clicked where it stands on his screen. His window
-                // manager has been seen to put it in the top-left corner, where it
-                // hides at the edge: then it is moved back into the screen first.
-                // Keys typed before the focus has reached it go nowhere on a busy
-                // machine: click and type again then.
-                const QPoint editInChat = publicChat->edit()->mapTo(publicChat, publicChat->edit()->rect().center());
-                bool heard = false;
-                for (int attempt = 0; attempt < 3 && !heard; ++attempt) {
-                    OtherDisplay::Top boChat{};
-                    if (other.find(publicChat->size(), boChat, 2000) &&
-                        (boChat.rect.left() <= 0 || boChat.rect.top() <= 0)) {
-                        other.move(boChat.window, QPoint(600, 450));
-                        boChat = {};
-                        other.find(publicChat->size(), boChat, 2000);
-                    }
-                    const bool placed = boChat.window != 0 && boChat.rect.left() > 0 && boChat.rect.top() > 0;
-                    other.click(placed ? boChat.rect.topLeft() + editInChat : centreOf(publicChat->edit()));
-                    QTest::qWait(300 * (attempt + 1));
-                    other.type("hello lin");
-                    other.key(XK_Return);
-                    heard = waitUntil([&] { return publicChat->list()->lines().contains("hello lin"); }, 10000);
-                }
-                ASSERT_TRUE(heard);
+            // 3. Public lines: lin's reaches bo; bo's reaches lin. bo's public
+            // chat stands where lin's does (screens of one size, one window
+            // manager), in the screen: bo clicks into it there and types. Keys
+            // typed before his window manager has moved the focus to the chat
+            // go nowhere on a busy machine: click and type again then.
+            CShareTalkDlg* publicChat = talk->publicChat();
+            OtherDisplay::Top boChat{};
+            ASSERT_TRUE(other.find(publicChat->size(), boChat)) << "bo's public chat";
+            EXPECT_EQ(boChat.rect, QRect(publicChat->mapToGlobal(QPoint(0, 0)), publicChat->size()))
+                << "bo's public chat at " << boChat.rect.x() << "," << boChat.rect.y();
+            EXPECT_FALSE(publicChat->hider().hidden());
+            publicChat->edit()->setText("大家好, lin here");
+            publicChat->findChild<QPushButton*>("1003")->click();
+            EXPECT_EQ(publicChat->list()->lines().back(), "你说：大家好, lin here");
+            bool heard = false;
+            for (int attempt = 0; attempt < 3 && !heard; ++attempt) {
+                other.click(centreOf(publicChat->edit()));
+                QTest::qWait(300 * (attempt + 1));
+                other.type("hello lin");
+                other.key(XK_Return);
+                heard = waitUntil([&] { return publicChat->list()->lines().contains("hello lin"); }, 10000);
             }
+            ASSERT_TRUE(heard);
 
             // 4. bo's private line waits behind "new message", then opens.
             const QRect item = talk->contactList()->visualItemRect(talk->contactList()->item(0));
@@ -634,6 +711,10 @@ void twoUsersThenTheServerGoes(bool killed)
             chat->findChild<QPushButton*>("1000")->click();
             shoot("collab_3_private_window");
             other.shoot("collab_3_bo_talks");
+            // bo moves his private window down to the bottom-left corner: his
+            // window manager places it where it finds room, over his library
+            // panel too.
+            other.move(boPrivate.window, QPoint(150, 760));
 
             // 5. Both prepare shared editing with one password, then open the sample scene.
             frame.OnCommand(32861);
@@ -643,10 +724,13 @@ void twoUsersThenTheServerGoes(bool killed)
             ASSERT_TRUE(waitUntil([&] { return scenes->sceneOpen && scenes->joined; }, 10000));
             ASSERT_TRUE(scene.net().isActive());
             int table = -1;
+            std::string tableName;
             for (const auto& named : scene.net().modelNames()) {
                 std::printf("model %s: %d\n", named.first.c_str(), named.second);
-                if (named.first.rfind("table", 0) == 0)
+                if (named.first.rfind("table", 0) == 0) {
                     table = named.second;
+                    tableName = named.first;
+                }
             }
             ASSERT_GE(table, 0) << "the sample scene's table";
             int tableNet = 0;
@@ -682,16 +766,41 @@ void twoUsersThenTheServerGoes(bool killed)
             other.type(kPassword);
             other.key(XK_Return);
             QTest::qWait(500);
-            // The scene dragged from bo's library panel onto his 3D view.
+            // The scene dragged from bo's library panel onto his 3D view. His
+            // panel lists what lin's does but the big model: the scene's row
+            // there is its row here among the others.
             CChooseObject* list = library->list();
             int row = -1;
-            for (int r = 0; r < list->count(); ++r)
-                if (auto* node = reinterpret_cast<RelationTreeNode*>(list->item(r)->data(Qt::UserRole).value<quintptr>());
-                    node && node->node().name == "sample_room.xml")
-                    row = r;
+            for (int r = 0, others = 0; r < list->count() && row < 0; ++r)
+                if (auto* node = reinterpret_cast<RelationTreeNode*>(list->item(r)->data(Qt::UserRole).value<quintptr>())) {
+                    if (node->node().name == "sample_room.xml")
+                        row = others;
+                    others += node->node().name != bigModel;
+                }
             ASSERT_GE(row, 0) << "the sample scene in the library panel";
-            const QPoint scenePicture = list->viewport()->mapToGlobal(list->visualItemRect(list->item(row)).center());
-            other.drag(scenePicture, centreOf(view));
+            // A press that comes before his panel shows its entries (a busy
+            // machine) lands beside them and drags the panel itself: then the
+            // panel goes back and the scene is dragged again.
+            const QPoint sceneInPanel = list->viewport()->mapTo(library, list->visualItemRect(list->item(row)).center());
+            OtherDisplay::Top boLibrary{};
+            ASSERT_TRUE(other.find(library->size(), boLibrary)) << "bo's library panel";
+            const QPoint libraryAt = boLibrary.rect.topLeft();
+            bool sceneDragged = false;
+            for (int attempt = 0; attempt < 3 && !sceneDragged; ++attempt) {
+                QTest::qWait(1500 * attempt);
+                Window topmost = 0;
+                for (const auto& t : other.windows())
+                    if (t.rect.contains(libraryAt + sceneInPanel))
+                        topmost = t.window;
+                ASSERT_EQ(topmost, boLibrary.window) << "bo's library panel uncovered where the scene is";
+                other.drag(libraryAt + sceneInPanel, centreOf(view));
+                OtherDisplay::Top now{};
+                ASSERT_TRUE(other.find(library->size(), now)) << "bo's library panel";
+                sceneDragged = now.rect.topLeft() == libraryAt;
+                if (!sceneDragged)
+                    other.move(now.window, libraryAt);
+            }
+            ASSERT_TRUE(sceneDragged) << "the scene dragged out of bo's library panel";
             QTest::qWait(4000); // bo's scene loads and joins
             shoot("collab_4_lin_scene");
             other.shoot("collab_4_bo_scene");
@@ -755,9 +864,12 @@ void twoUsersThenTheServerGoes(bool killed)
 
             // 8. lin deletes a chair; it goes from bo's screen without other input.
             int chair = -1;
+            std::string chairName;
             for (const auto& named : scene.net().modelNames())
-                if (named.first.rfind("chair", 0) == 0)
+                if (named.first.rfind("chair", 0) == 0) {
                     chair = named.second;
+                    chairName = named.first;
+                }
             ASSERT_GE(chair, 0) << "a chair of the sample scene";
             QTest::qWait(1000);
             const QImage boBeforeDelete = other.grab();
@@ -772,7 +884,94 @@ void twoUsersThenTheServerGoes(bool killed)
             shoot("collab_7_lin_deleted_a_chair");
             other.shoot("collab_7_bo_lost_the_chair");
 
-            // 9. A click on each frame (its menu bar's empty end) brings it to
+            // 9. lin uploads a model of about 60 MB and drops it into the shared
+            // scene; bo's program, lacking it, fetches it and places it.
+            setTransferChooser([&](QWidget*, bool download, const std::vector<std::pair<std::string, std::string>>&) {
+                return download ? std::vector<std::string>{} : std::vector<std::string>{bigModel};
+            });
+            ASSERT_TRUE(frame.OnCommand(CMainFrame::ID_UPLOAD_RESOURCE));
+            ASSERT_TRUE(waitUntil([&] { return transferRow(bigModel).progress >= 1.0f; }, 120000))
+                << "lin's upload of the big model";
+            CTranslateProgress::getInstance()->hide();
+            std::uintmax_t bigBytes = 0;
+            const fs::path linWork = CDomivoApp::startFolder();
+            std::vector<fs::path> bigFiles;
+            for (const fs::path& f : resourceFiles(bigModel)) {
+                bigFiles.push_back(f.is_absolute() ? fs::relative(f, linWork) : f);
+                bigBytes += fs::file_size(linWork / bigFiles.back());
+            }
+            ASSERT_GT(bigBytes, 55u << 20) << "the model's files";
+            QTest::qWait(1500);
+            // Where the model lands: the middle of the view; bo's view there.
+            const QPoint dropAt = view->mapToGlobal(QPoint(view->width() / 2, view->height() / 2));
+            const QRect aroundDrop(dropAt - QPoint(150, 150), QSize(300, 300));
+            const QImage boBeforeDrop = other.grab();
+            std::set<int> modelsBefore;
+            for (const auto& named : scene.net().modelNames())
+                modelsBefore.insert(named.second);
+            QElapsedTimer fetch;
+            fetch.start();
+            // The library panel's hand-over: the button went down over the
+            // panel; the first move over the view drops the model, the release
+            // puts it down.
+            scenes->dropResourceName = bigModel;
+            scenes->dropState = ISceneMag::DROP_PENDING;
+            const QPoint mid(view->width() / 2, view->height() / 2);
+            for (const QPoint& p : {mid + QPoint(0, -10), mid}) {
+                QMouseEvent carry(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                                  Qt::NoModifier);
+                QApplication::sendEvent(view, &carry);
+            }
+            QMouseEvent release(QEvent::MouseButtonRelease, mid, view->mapToGlobal(mid), Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view, &release);
+            int dropped = -1, droppedNet = 0;
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    const int id = scene.pickModel(mid.x(), mid.y());
+                    if (id >= 0 && !modelsBefore.count(id))
+                        dropped = id;
+                    return dropped >= 0;
+                },
+                10000))
+                << "placed here";
+            EXPECT_TRUE(waitUntil([&] { return dropped >= 0 && scene.net().netIdOf(dropped, droppedNet); }, 10000))
+                << "shared";
+            // Timed apart: the files whole on bo's disk, the model on his screen.
+            const auto wholeThere = [&] {
+                for (const fs::path& f : bigFiles) {
+                    std::error_code ec;
+                    if (fs::file_size(bo / "work" / f, ec) != fs::file_size(linWork / f) || ec)
+                        return false;
+                }
+                return true;
+            };
+            qint64 arrivedMs = -1, shownMs = -1;
+            int shown = 0;
+            waitUntil(
+                [&] {
+                    QTest::qWait(100);
+                    if (arrivedMs < 0 && wholeThere())
+                        arrivedMs = fetch.elapsed();
+                    if (shownMs < 0 && (shown = other.changedIn(aroundDrop, boBeforeDrop)) > 300)
+                        shownMs = fetch.elapsed();
+                    return arrivedMs >= 0 && shownMs >= 0;
+                },
+                120000);
+            std::printf("the %.1f MB model after lin's drop: whole on bo's disk after %lld ms, on his screen after "
+                        "%lld ms (%d pixels changed)\n",
+                        double(bigBytes) / 1e6, static_cast<long long>(arrivedMs), static_cast<long long>(shownMs),
+                        shown);
+            EXPECT_GE(shownMs, 0) << "the big model shows in bo's view";
+            ASSERT_GE(arrivedMs, 0) << "the big model's files on bo's disk";
+            for (const fs::path& f : bigFiles)
+                EXPECT_TRUE(workfolder::text(bo / "work" / f) == workfolder::text(linWork / f))
+                    << "bo's copy of " << f << " whole";
+            view->update();
+            shoot("collab_8_lin_dropped_the_big_model");
+            other.shoot("collab_8_bo_fetched_the_big_model");
+
+            // 10. A click on each frame (its menu bar's empty end) brings it to
             // the front; the contact panel stays in front of it.
             const QPoint menuEnd = bar->mapToGlobal(QPoint(bar->width() - 30, bar->height() / 2));
             linScreen.click(menuEnd);
@@ -783,7 +982,7 @@ void twoUsersThenTheServerGoes(bool killed)
             EXPECT_TRUE(stackedAbove(other.display(), boTalk.window, boFrame.window))
                 << "bo's contact panel in front of his frame";
 
-            // 10. The server goes: both are told once within 15 s.
+            // 11. The server goes: both are told once within 15 s.
             const fs::path boLog = bo / "nestiva.log";
             const auto told = [&] {
                 return std::count(messages.begin(), messages.end(), std::string(kConnectionLostText));
@@ -816,11 +1015,11 @@ void twoUsersThenTheServerGoes(bool killed)
             QTest::qWait(3000); // nothing more comes
             EXPECT_EQ(told(), 1);
             EXPECT_EQ(linesWith(boLog, "shared editing ended"), 1);
-            shoot("collab_8_lin_server_" + QString::fromStdString(tag));
-            other.shoot("collab_8_bo_told_server_" + QString::fromStdString(tag));
+            shoot("collab_9_lin_server_" + QString::fromStdString(tag));
+            other.shoot("collab_9_bo_told_server_" + QString::fromStdString(tag));
             other.key(XK_Return); // bo closes the box
 
-            // 11. lin keeps the scene, lists nobody, is offline for network
+            // 12. lin keeps the scene, lists nobody, is offline for network
             // commands, and saves the scene here.
             EXPECT_TRUE(scenes->sceneOpen);
             EXPECT_FALSE(scenes->collaborating);
@@ -850,8 +1049,27 @@ void twoUsersThenTheServerGoes(bool killed)
             for (const auto& t : other.windows())
                 boFrameThere = boFrameThere || t.window == boFrame.window;
             EXPECT_TRUE(boFrameThere);
-            other.shoot("collab_9_bo_after_the_box_" + QString::fromStdString(tag));
-            shoot("collab_9_lin_after_the_box_" + QString::fromStdString(tag));
+            other.shoot("collab_10_bo_after_the_box_" + QString::fromStdString(tag));
+            shoot("collab_10_lin_after_the_box_" + QString::fromStdString(tag));
+
+            // 13. bo saves the scene he kept (Ctrl+S on his frame): his scene
+            // file holds the table where lin moved it and the big model, and
+            // not the chair lin deleted.
+            const fs::path boScene = bo / "work" / "scene" / "sample_room.xml";
+            const auto savedBefore = fs::last_write_time(boScene);
+            other.click(menuEnd);
+            other.keyHeld(XK_Control_L, true);
+            other.key(XK_s);
+            other.keyHeld(XK_Control_L, false);
+            ASSERT_TRUE(waitUntil([&] { return fs::last_write_time(boScene) != savedBefore; }, 15000))
+                << "bo's scene saved";
+            QTest::qWait(1000); // written whole
+            const std::string boSaved = workfolder::text(boScene);
+            EXPECT_EQ(boSaved.find("name=\"" + chairName + "\""), std::string::npos) << boSaved;
+            EXPECT_NE(boSaved.find(bigModel), std::string::npos) << boSaved;
+            EXPECT_NE(boSaved.find("name=\"" + tableName + "\""), std::string::npos) << boSaved;
+            EXPECT_EQ(boSaved.find("name=\"" + tableName + "\" position=\"0 0 0\""), std::string::npos) << boSaved;
+            other.shoot("collab_11_bo_saved_" + QString::fromStdString(tag));
             walked = true;
           };
           steps();
@@ -866,6 +1084,7 @@ void twoUsersThenTheServerGoes(bool killed)
     }
     nestiva.stop();
     setDialogRunner({});
+    setTransferChooser({});
     win::setMessageBoxFunction({});
 }
 

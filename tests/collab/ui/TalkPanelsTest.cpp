@@ -2,6 +2,7 @@
 // events in, the windows' lists, captions and the lines they send out.
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -210,6 +211,26 @@ TEST(TalkPanels, EdgeHiderHidesAtTheLeftEdgeAndSlidesBack)
         QTest::qWait(10);
     EXPECT_FALSE(hider.sliding());
     EXPECT_EQ(window.frameGeometry().left(), -2);
+}
+
+// The timer acts on windows that are on the screen only: a window shown but
+// not yet put on the screen (as while a window manager frames it, when its
+// position can pass through the top-left corner) stays where it is.
+TEST(TalkPanels, EdgeHiderWaitsUntilTheWindowIsOnTheScreen)
+{
+    for (const bool onScreen : {false, true}) {
+        SCOPED_TRACE(onScreen ? "on the screen" : "not yet on the screen");
+        QWidget window(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        window.setAttribute(Qt::WA_DontShowOnScreen, !onScreen);
+        window.setGeometry(0, 300, 150, 200);
+        window.show();
+        QCursor::setPos(900, 900);
+        talk::EdgeHider hider(window, 10);
+        hider.start();
+        QTest::qWait(300);
+        EXPECT_EQ(hider.hidden(), onScreen);
+        EXPECT_EQ(window.frameGeometry().left() < 0, onScreen);
+    }
 }
 
 // The service is made at the first paint and listened to before it starts:
