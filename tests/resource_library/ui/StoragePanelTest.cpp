@@ -122,14 +122,24 @@ protected:
     static void send(QWidget* to, QEvent::Type type, const QPoint& global, Qt::MouseButtons held,
                      Qt::MouseButton button = Qt::NoButton)
     {
-        QMouseEvent e(type, to->mapFromGlobal(QPointF(global)), QPointF(global), button, held, Qt::NoModifier);
+        const QPointF local(global - onScreen(to, QPoint(0, 0)));
+        QMouseEvent e(type, local, QPointF(global), button, held, Qt::NoModifier);
         QApplication::sendEvent(to, &e);
     }
+    // A point of a widget on the screen, by its window's own idea of its place
+    // (what the panel compares pointer positions with). Asking the window
+    // system can give another answer for a moment while a window manager
+    // frames the window.
+    static QPoint onScreen(const QWidget* w, QPoint local)
+    {
+        return w->window()->geometry().topLeft() + w->mapTo(w->window(), local);
+    }
+    static QPoint onScreen(CStorageDlg& panel, QPoint inList) { return onScreen(panel.list()->viewport(), inList); }
     // A left press on the row's thumbnail, then a move inside the panel with the button held.
     static void pressRow(CStorageDlg& panel, int row)
     {
         CChooseObject* list = panel.list();
-        const QPoint at = list->viewport()->mapToGlobal(list->visualItemRect(list->item(row)).center());
+        const QPoint at = onScreen(panel, list->visualItemRect(list->item(row)).center());
         send(list->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
         send(list->viewport(), QEvent::MouseMove, at + QPoint(3, 3), Qt::LeftButton);
     }
@@ -298,7 +308,7 @@ TEST_F(SamplePanel, ARefreshDuringADragEndsIt)
     EXPECT_EQ(scenes.dropState, ISceneMag::DROP_NONE);
     EXPECT_FALSE(panel->list()->dragging());
     // A move with the button still held starts nothing: the press is gone.
-    send(panel->list()->viewport(), QEvent::MouseMove, panel->list()->viewport()->mapToGlobal(QPoint(20, 20)),
+    send(panel->list()->viewport(), QEvent::MouseMove, onScreen(*panel, QPoint(20, 20)),
          Qt::LeftButton);
     EXPECT_EQ(scenes.dropState, ISceneMag::DROP_NONE);
 }
@@ -331,7 +341,7 @@ TEST_F(SamplePanel, DragsHandedOverToTheViews)
         pressRow(*panel, panel->list()->row(found[0]));
         EXPECT_EQ(scenes.dropState, ISceneMag::DROP_PENDING) << c.caption;
         // Out of the panel over the view, the list (which keeps the pointer) hands the moves on.
-        const QPoint over = view.mapToGlobal(QPoint(150, 150));
+        const QPoint over = onScreen(&view, QPoint(150, 150));
         send(panel->list()->viewport(), QEvent::MouseMove, QPoint(300, 300), Qt::LeftButton); // over nothing
         EXPECT_EQ(scenes.dropState, ISceneMag::DROP_PENDING) << c.caption;
         send(panel->list()->viewport(), QEvent::MouseMove, over, Qt::LeftButton);
@@ -369,7 +379,7 @@ TEST_F(SamplePanel, AnUnreadablePlanIsReportedAndTheHookDoesNotRun)
     panel->setViewFinder([&](const QPoint&) { return &view; });
     choose(*panel, "户型");
     pressRow(*panel, 0);
-    send(panel->list()->viewport(), QEvent::MouseMove, view.mapToGlobal(QPoint(100, 100)), Qt::LeftButton);
+    send(panel->list()->viewport(), QEvent::MouseMove, onScreen(&view, QPoint(100, 100)), Qt::LeftButton);
     EXPECT_EQ(scenes.dropState, ISceneMag::DROP_CONSUMED);
     EXPECT_EQ(planHook, 0);
     EXPECT_EQ(messages_, (std::vector<std::string>{"房型文件读取失败：plan/nestiva_flat.2dhouse"}));
@@ -384,7 +394,7 @@ TEST_F(SamplePanel, PressAndReleaseOverThePanelDropsNothing)
     panel->setViewFinder([&](const QPoint&) { return &view; });
     pressRow(*panel, 2);
     EXPECT_EQ(scenes.dropState, ISceneMag::DROP_PENDING);
-    const QPoint inside = panel->list()->viewport()->mapToGlobal(QPoint(30, 30));
+    const QPoint inside = onScreen(*panel, QPoint(30, 30));
     send(panel->list()->viewport(), QEvent::MouseButtonRelease, inside, Qt::NoButton, Qt::LeftButton);
     send(panel->list()->viewport(), QEvent::MouseMove, inside, Qt::NoButton);
     EXPECT_EQ(view.moves + view.releases, 0);
