@@ -139,8 +139,13 @@ protected:
     static void pressRow(CStorageDlg& panel, int row)
     {
         CChooseObject* list = panel.list();
-        const QPoint at = onScreen(panel, list->visualItemRect(list->item(row)).center());
+        list->doItemsLayout(); // rows are placed late; the press needs their places now
+        const QRect rect = list->visualItemRect(list->item(row));
+        EXPECT_EQ(list->itemAt(rect.center()), list->item(row))
+            << "row " << row << " at " << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
+        const QPoint at = onScreen(panel, rect.center());
         send(list->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        EXPECT_TRUE(list->dragging()) << "the press on row " << row << " did not take";
         send(list->viewport(), QEvent::MouseMove, at + QPoint(3, 3), Qt::LeftButton);
     }
 
