@@ -114,15 +114,7 @@ int main(int argc, char** argv)
         fs::remove_all(root);
         return 1;
     }
-    timed({"--register", (root / "a").string(), "alice", "pw", "exists", kPicture});
-    timed({"--register", (root / "b").string(), "bob", "pw", "exists", kPicture});
-    // Measured without registering (the timed runs only log in), the least of
-    // three: a run the shared disk held up would make every rate absurd.
-    double login = -1.0;
-    for (int i = 0; i < 3; ++i) {
-        const double t = timed({(root / "a").string(), "alice", "pw", "exists", kPicture});
-        login = t > 0 && (login < 0 || t < login) ? t : login;
-    }
+    const double login = transferbench::registerAndTimeLogin(root, timed);
     const double up = timed({(root / "a").string(), "alice", "pw", "upload", kPicture});
     const double down = timed({(root / "b").string(), "bob", "pw", "download", kPicture});
     const std::string package = (root / "server/packages/nestiva_floor_oak.nvsx").string();

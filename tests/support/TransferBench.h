@@ -37,6 +37,23 @@ inline double timed(const std::string& tool, const std::vector<std::string>& arg
     return status == 0 ? s : -1.0;
 }
 
+// Registers alice in `root`/a and bob in `root`/b, then returns the seconds a
+// plain login takes (the timed runs only log in; registering also hashes a new
+// password): the least of three, as a run the shared disk held up would make
+// every rate absurd. `run` is the bench's timed run of collab_transfer.
+template <typename Run>
+double registerAndTimeLogin(const std::filesystem::path& root, Run run)
+{
+    run({"--register", (root / "a").string(), "alice", "pw", "exists", kPicture});
+    run({"--register", (root / "b").string(), "bob", "pw", "exists", kPicture});
+    double login = -1.0;
+    for (int i = 0; i < 3; ++i) {
+        const double t = run({(root / "a").string(), "alice", "pw", "exists", kPicture});
+        login = t > 0 && (login < 0 || t < login) ? t : login;
+    }
+    return login;
+}
+
 // Writes the file at `path` whole to the connected socket `s`.
 inline void sendFile(int s, const std::string& path)
 {
