@@ -22,6 +22,11 @@ void NativeView3D::attachEngine(std::function<void()> onPaint, std::function<voi
     // is painted by Qt like any widget (a native child of a window that
     // composes a browser view is not), and a native window made while the
     // web view's page is being set up brings the browser view down.
+    // Only this view is native: the frames around it stay drawn by Qt. A
+    // native ancestor would get a plain window of its own, which the main
+    // window (composed through GL once the web view is in it) then fails to
+    // draw into.
+    setAttribute(Qt::WA_DontCreateNativeAncestors);
     setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_PaintOnScreen);
     setAttribute(Qt::WA_NoSystemBackground);

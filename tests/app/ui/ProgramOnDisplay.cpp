@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <unistd.h>
 
@@ -139,8 +140,35 @@ void hideTalkWindows(CMainFrame& frame)
     }
 }
 
+namespace {
+
+// Qt's word that it drew through GL into a window of the program that has no
+// GL surface (a native window among widgets the main window composes
+// through GL): what follows it is undefined, up to a crash.
+std::atomic<int> glSurfaceFaults{0};
+QtMessageHandler previousHandler = nullptr;
+
+void watchGlSurfaces(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.contains("with non-opengl surface") || text.contains("Failed to make context current"))
+        ++glSurfaceFaults;
+    if (previousHandler)
+        previousHandler(type, context, text);
+}
+
+} // namespace
+
 int runUntilFrameCloses(CDomivoApp& app, const std::function<void(CMainFrame&)>& walk, int ms)
 {
+    glSurfaceFaults = 0;
+    previousHandler = qInstallMessageHandler(watchGlSurfaces);
+    struct Restore {
+        ~Restore()
+        {
+            qInstallMessageHandler(previousHandler);
+            EXPECT_EQ(glSurfaceFaults.load(), 0) << "the program drew through GL into a window without a GL surface";
+        }
+    } restore;
     QTimer watchdog;
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(2); });
