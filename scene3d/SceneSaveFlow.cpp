@@ -112,14 +112,29 @@ bool SceneSaveFlow::saveAsWith(bool changed, const PlanModel& copy)
     if (HOUSE3D::CHouse* house = scene.house().house())
         house->setName(planName);
     if (scenes_.sceneOpen) {
+        // Writing the scene gives it its name in the scene manager; a library
+        // that then refuses it removes the file again, and the name must go
+        // with it, or the next save writes an unregistered file.
+        const std::string previousName = scenes_.sceneName;
+        const bool previousNew = scenes_.newScene;
+        bool writeFailed = false;
         std::string sceneName;
         const bool sceneAdded = LibraryAdd::addSceneResource(
             *library, choice.sceneName, choice.picturePath,
-            [this](const std::map<std::string, std::string>& properties, const std::string& name,
-                   const std::string& descName) { return scenes_.saveScene(properties, name, descName); },
+            [this, &writeFailed](const std::map<std::string, std::string>& properties, const std::string& name,
+                                 const std::string& descName) {
+                writeFailed = !scenes_.saveScene(properties, name, descName);
+                return !writeFailed;
+            },
             thumbnail, sceneName);
-        if (!sceneAdded)
+        if (!sceneAdded) {
+            scenes_.sceneName = previousName;
+            scenes_.newScene = previousNew;
+            if (!writeFailed) // a failed write has said so itself
+                win::messageBox(ISceneMag::kSceneSaveFailedText, kCaption, win::MB_OK);
+            failed(changed);
             return false;
+        }
         scenes_.sceneOpen = true;
         scenes_.newScene = false;
         scenes_.sceneName = sceneName;

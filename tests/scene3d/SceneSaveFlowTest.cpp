@@ -10,8 +10,10 @@
 #include "plan2d/doc/I2DScene.h"
 #include "platform/corelane/ICamera.h"
 #include "platform/tessel/HouseSceneInfo.h"
+#include "resource_library/LibraryFolders.h"
 #include "resource_library/ModelObjectProperty.h"
 #include "resource_library/ResourceMag.h"
+#include "resource_library/add/AddTransaction.h"
 #include "scene3d/I3DScene.h"
 #include "scene3d/ISceneMag.h"
 #include "tests/house3d/FakeMeshBackend.h"
@@ -46,6 +48,11 @@ public:
 private:
     RecordingWorld& world_;
 };
+
+std::string registryPath()
+{
+    return LibraryFolders::folder("resourceMag") + "resourceMag.txt";
+}
 
 std::string readFile(const std::string& path)
 {
@@ -213,7 +220,7 @@ TEST_F(SaveFlow, SaveAsThatCannotWriteLeavesNoPartOfTheFailedStep)
         std::filesystem::rename(blocked, blocked + ".away");
         std::ofstream(blocked) << "not a folder";
         const std::set<std::string> before = listing();
-        const std::string registry = readFile("library/resourceMag.txt");
+        const std::string registry = readFile(registryPath());
         folder().boxes.clear();
         EXPECT_FALSE(flow.saveAs());
         EXPECT_EQ(folder().boxes, (std::vector<std::string>{std::string("提示: ") + ISceneMag::kSceneSaveFailedText}));
@@ -225,7 +232,7 @@ TEST_F(SaveFlow, SaveAsThatCannotWriteLeavesNoPartOfTheFailedStep)
                 added.insert(f);
         if (blocked == "plan") {
             EXPECT_TRUE(added.empty()) << *added.begin();
-            EXPECT_EQ(readFile("library/resourceMag.txt"), registry);
+            EXPECT_EQ(readFile(registryPath()), registry);
         } else {
             const std::string stem = mag.planName.substr(0, mag.planName.find('.'));
             ASSERT_EQ(added.size(), 3u);
@@ -239,6 +246,39 @@ TEST_F(SaveFlow, SaveAsThatCannotWriteLeavesNoPartOfTheFailedStep)
         std::filesystem::remove(blocked);
         std::filesystem::rename(blocked + ".away", blocked);
     }
+}
+
+TEST_F(SaveFlow, ASceneTheLibraryRefusesAfterItsWriteIsNotSavedAgainUnregistered)
+{
+    // The scene is written, then the registry cannot be saved (a folder
+    // stands in its place): the add takes the file back, the failure is said,
+    // the scene stays new, and the next save asks again and registers what it
+    // writes.
+    drawTwoRooms();
+    flow.buildHouseIfChanged();
+    const std::string registry = readFile(registryPath());
+    int written = 0;
+    LibraryWrite::setStepHook([&](const char* step) {
+        if (std::string(step) != "written" || ++written != 2) // the plan's, then the scene's
+            return;
+        std::filesystem::remove(registryPath());
+        std::filesystem::create_directory(registryPath());
+    });
+    folder().boxes.clear();
+    EXPECT_FALSE(flow.saveAs());
+    LibraryWrite::setStepHook(nullptr);
+    EXPECT_EQ(written, 2);
+    EXPECT_EQ(folder().boxes, (std::vector<std::string>{std::string("提示: ") + ISceneMag::kSceneSaveFailedText}));
+    EXPECT_TRUE(mag.newScene);
+    EXPECT_TRUE(mag.sceneName.empty()) << mag.sceneName;
+
+    std::filesystem::remove(registryPath());
+    std::ofstream(registryPath(), std::ios::binary) << registry;
+    folder().boxes.clear();
+    ASSERT_TRUE(flow.save());
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_TRUE(std::filesystem::is_regular_file("scene/" + mag.sceneName));
+    EXPECT_TRUE(description(mag.sceneName));
 }
 
 TEST_F(SaveFlow, AnswersAndRefusals)
