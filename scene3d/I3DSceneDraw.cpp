@@ -559,6 +559,7 @@ void I3DSceneDraw::removeModel(int id, bool wholeScene)
     } else if (house_.getCollisionShapeType(node) != 0) {
         physics_.removeEntity(node->getName(), true);
     }
+    dropContactsOf(node->getName());
     forgetModel(id, node, entity);
     destroyNodeWithEntities(node);
 }

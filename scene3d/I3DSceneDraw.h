@@ -219,6 +219,8 @@ private:
     // A model's lookups by id, entity and name go, and it stops being current;
     // its lists, collision object and engine node are the caller's.
     void forgetModel(int id, yake::graphics::ISceneNode* node, yake::graphics::IEntity* entity);
+    // The last move's contacts with the named model go, and their markers.
+    void dropContactsOf(const std::string& name);
     void readLightSettings();
     int pick(int x, int y, bool includeStatic);
     // The collision world's shape type of a node name (0: no object), for the house's judgement of hits.

@@ -170,6 +170,20 @@ void I3DSceneDraw::afterModelMoved(ISceneNode* node)
         shadowUpdate_(node);
 }
 
+void I3DSceneDraw::dropContactsOf(const std::string& name)
+{
+    const auto gone = std::remove_if(lastContacts_.begin(), lastContacts_.end(), [&name](const CollisionContact& c) {
+        return c.entityNameA == name || c.entityNameB == name;
+    });
+    if (gone == lastContacts_.end())
+        return;
+    lastContacts_.erase(gone, lastContacts_.end());
+    // The markers show what is left, as the move showed it.
+    showCollisionMarkers({}, false);
+    for (const CollisionContact& contact : lastContacts_)
+        showCollisionMarkers(contact.points, true);
+}
+
 void I3DSceneDraw::showCollisionMarkers(const std::vector<Vector3>& points, bool show)
 {
     if (!show || points.empty()) {

@@ -329,22 +329,35 @@ TEST_F(SceneInteraction, PressSelectsAndHDragMovesOverTheFloor)
     EXPECT_FALSE(scene().getModelNode(id)->isSelected());
 }
 
-TEST_F(SceneInteraction, ContactsShowMarkersAtTheirPoints)
+TEST_F(SceneInteraction, ContactsShowMarkersAtTheirPointsUntilEitherModelIsGone)
 {
-    const int a = addBox({0, 50, 0});
-    const int b = addBox({300, 50, 0});
-    aimAt({0, 50, 0});
-    dispatch(press(0, 500, 300));
-    ASSERT_EQ(scene().dragModel, a);
-    aimAt({260, 50, 0}); // overlaps b
-    dispatch(moveMsg(600, 300, {0}, {'H'}));
-    EXPECT_GE(scene().lastContactCount(), 1);
-    ASSERT_FALSE(scene().collisionMarkers().empty());
-    int shown = 0;
-    for (auto* marker : scene().collisionMarkers())
-        shown += marker->isVisible() ? 1 : 0;
-    EXPECT_GT(shown, 0);
-    (void)b;
+    // The moved box or the one it touches deleted (here or by another
+    // designer): the markers of their contact go with it.
+    for (const bool removeMoved : {true, false}) {
+        SCOPED_TRACE(removeMoved ? "the moved box deleted" : "the touched box deleted");
+        scene().removeModels();
+        const int a = addBox({0, 50, 0});
+        const int b = addBox({300, 50, 0});
+        aimAt({0, 50, 0});
+        dispatch(press(0, 500, 300));
+        ASSERT_EQ(scene().dragModel, a);
+        aimAt({260, 50, 0}); // overlaps b
+        dispatch(moveMsg(600, 300, {0}, {'H'}));
+        dispatch(releaseMsg(0, 600, 300));
+        const auto shown = [this] {
+            int n = 0;
+            for (auto* marker : scene().collisionMarkers())
+                n += marker->isVisible() ? 1 : 0;
+            return n;
+        };
+        EXPECT_GE(scene().lastContactCount(), 1);
+        ASSERT_FALSE(scene().collisionMarkers().empty());
+        EXPECT_GT(shown(), 0);
+
+        scene().removeModel(removeMoved ? a : b);
+        EXPECT_EQ(scene().lastContactCount(), 0);
+        EXPECT_EQ(shown(), 0);
+    }
 }
 
 TEST_F(SceneInteraction, MarkerPoolReusesMarkersAndScalesFarOnes)
