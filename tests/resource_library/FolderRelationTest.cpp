@@ -2,19 +2,16 @@
 // cannot store, and never replaces a file it could not read whole.
 #include "LibraryFixture.h"
 
-#include "platform/corelane/logger.h"
 #include "resource_library/FolderRelation.h"
 #include "resource_library/MergedSave.h"
 #include "resource_library/ResourceRegistry.h"
 
 #include <cstdio>
 #include <functional>
-#include <mutex>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace testlib;
@@ -30,26 +27,6 @@ std::vector<std::string> names(const std::vector<RelationTreeNode*>& nodes)
 }
 
 class FolderRelationTest : public LibraryFixture {};
-
-// The library's error lines while it lives.
-class LibraryLog : public yake::logging::log_listener {
-public:
-    void onLog(int, const std::string& channel, const std::string& text) override
-    {
-        std::lock_guard<std::mutex> hold(mutex_);
-        if (channel == "Library")
-            lines_ += text + "\n";
-    }
-    std::string lines()
-    {
-        std::lock_guard<std::mutex> hold(mutex_);
-        return lines_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::string lines_;
-};
 
 }  // namespace
 
@@ -220,27 +197,17 @@ TEST_F(FolderRelationTest, WritersAtOnceLoseNothing)
     constexpr int kWriters = 4, kEntries = 150;
     const auto name = [](int w, int n) { return "w" + std::to_string(w) + "_" + std::to_string(n); };
     const auto removed = [](int n) { return n % 5 == 4; };
-    std::vector<pid_t> children;
-    for (int w = 0; w < kWriters; ++w) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            FolderRelation tree;
-            bool ok = tree.load("");
-            for (int n = 0; n < kEntries && ok; ++n) {
-                ok = tree.addResourceToFolder(name(w, n), w % 2 == 0 ? 3 : 4);
-                if (ok && removed(n))
-                    ok = tree.deleteResourceNode(tree.findResource(name(w, n)));
-            }
-            ::_exit(ok ? 0 : 1);
+    const auto codes = exitCodesOf(kWriters, [&](int w) {
+        FolderRelation tree;
+        bool ok = tree.load("");
+        for (int n = 0; n < kEntries && ok; ++n) {
+            ok = tree.addResourceToFolder(name(w, n), w % 2 == 0 ? 3 : 4);
+            if (ok && removed(n))
+                ok = tree.deleteResourceNode(tree.findResource(name(w, n)));
         }
-        ASSERT_GT(child, 0);
-        children.push_back(child);
-    }
-    for (pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+        return ok ? 0 : 1;
+    });
+    EXPECT_EQ(codes, std::vector<int>(kWriters, 0));
     FolderRelation disk;
     ASSERT_TRUE(disk.load(""));
     int lost = 0, revived = 0;
@@ -284,8 +251,7 @@ TEST_F(FolderRelationTest, SaveThatCannotLockInTimeWritesNothing)
     const auto wait = MergedSave::lockWait();
     MergedSave::setLockWait(std::chrono::milliseconds(300));
     for (const Case& c : cases) {
-        auto log = std::make_shared<LibraryLog>();
-        yake::logging::logger::instance().addListener(log);
+        const LibraryLog log;
         const int holder = ::open(c.folder, O_RDONLY | O_DIRECTORY);
         ASSERT_GE(holder, 0);
         ASSERT_EQ(::flock(holder, LOCK_EX), 0);
@@ -294,12 +260,11 @@ TEST_F(FolderRelationTest, SaveThatCannotLockInTimeWritesNothing)
         const auto before = snapshot(c.folder);
         EXPECT_FALSE(c.change()) << c.file;
         EXPECT_EQ(snapshot(c.folder), before) << c.file;
-        EXPECT_NE(log->lines().find(std::string(c.file) + ": not saved: another program held"), std::string::npos)
-            << log->lines();
+        EXPECT_NE(log.text().find(std::string(c.file) + ": not saved: another program held"), std::string::npos)
+            << log.text();
         ::close(holder);
         EXPECT_TRUE(c.next()) << c.file;
         EXPECT_EQ(readFile(c.file), c.expected);
-        yake::logging::logger::instance().removeListener(log);
     }
     MergedSave::setLockWait(wait);
 }

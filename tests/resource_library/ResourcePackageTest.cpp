@@ -10,12 +10,10 @@
 #include "resource_library/ResourcePackage.h"
 #include "resource_library/add/AddJournal.h"
 #include "resource_library/add/AddTransaction.h"
-#include "platform/corelane/logger.h"
 #include "platform/win/TempFiles.h"
 
 #include <filesystem>
 #include <iterator>
-#include <mutex>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,6 +35,20 @@ protected:
                                                 compression::kMaxIndexLength, text),
                   compression::InflateStatus::Ok);
         return std::string(text.begin(), text.end());
+    }
+
+    // A package of one model (its mesh, descriptions, a material script with
+    // two textures and a thumbnail) written from a library of its own; ""
+    // when it could not be written.
+    std::string modelPackage(ResourceFileList& entries)
+    {
+        auto source = openLibrary();
+        EXPECT_TRUE(source->registry().registerLocal(addModel("m.mesh", 3, {{"mat", {"t.jpg", "u.jpg"}}}), "m.mesh"));
+        const std::string pkg = root_ + "/m.nvsx";
+        entries = collectResourceFiles(*source, visitedResourceSet(), {"m.mesh"});
+        const bool written = writeResourcePackage(entries, PictureExtensionSet::getInstance(), pkg, nullptr);
+        EXPECT_TRUE(written) << lastPackageError();
+        return written ? pkg : std::string();
     }
 };
 
@@ -307,26 +319,21 @@ private:
 // library's own files stay.
 TEST_F(ResourcePackageTest, WhatAKilledReadStagedGoesWithTheNextAdd)
 {
-    auto source = openLibrary();
-    ASSERT_TRUE(source->registry().registerLocal(addModel("m.mesh", 3, {{"mat", {"t.jpg", "u.jpg"}}}), "m.mesh"));
-    const std::string pkg = root_ + "/m.nvsx";
-    const auto entries = collectResourceFiles(*source, visitedResourceSet(), {"m.mesh"});
-    ASSERT_TRUE(writeResourcePackage(entries, PictureExtensionSet::getInstance(), pkg, nullptr)) << lastPackageError();
+    ResourceFileList entries;
+    const std::string pkg = modelPackage(entries);
+    ASSERT_FALSE(pkg.empty());
 
     makeWorkingFolder("<0(3 Models)>");
     writeFile("textures/own.jpg", "the library's own");
     const auto before = snapshot(root_);
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const auto killed = exitCodesOf(1, [&](int) {
         auto target = openLibrary();
         KillAtStep progress(static_cast<int>(entries.size()));
         ResourceFileList read;
         readResourcePackage(*target, pkg, &progress, PictureExtensionSet::getInstance(), read);
-        ::_exit(5);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+        return 5;
+    });
+    ASSERT_EQ(killed, std::vector<int>{3});
     const auto debris = snapshot(root_);
     ASSERT_GT(debris.size(), before.size() + 2);
     for (const auto& [path, content] : debris)
@@ -343,21 +350,6 @@ TEST_F(ResourcePackageTest, WhatAKilledReadStagedGoesWithTheNextAdd)
 
 namespace {
 
-// The library's log lines while it lives.
-class LogLines : public yake::logging::log_listener {
-public:
-    void onLog(int, const std::string& channel, const std::string& text) override
-    {
-        std::lock_guard<std::mutex> hold(mutex_);
-        if (channel == "Library")
-            lines.push_back(text);
-    }
-    std::vector<std::string> lines;
-
-private:
-    std::mutex mutex_;
-};
-
 bool isBackup(const std::string& path)
 {
     return path.find(".nvsx-old-") != std::string::npos;
@@ -372,19 +364,16 @@ bool isBackup(const std::string& path)
 // backup under the backup's own name; registered files stay.
 TEST_F(ResourcePackageTest, TheNextReadRemovesWhatAKilledReadNeverRegistered)
 {
-    auto source = openLibrary();
-    ASSERT_TRUE(source->registry().registerLocal(addModel("m.mesh", 3, {{"mat", {"t.jpg", "u.jpg"}}}), "m.mesh"));
-    const std::string pkg = root_ + "/m.nvsx";
-    const auto entries = collectResourceFiles(*source, visitedResourceSet(), {"m.mesh"});
-    ASSERT_TRUE(writeResourcePackage(entries, PictureExtensionSet::getInstance(), pkg, nullptr)) << lastPackageError();
+    ResourceFileList entries;
+    const std::string pkg = modelPackage(entries);
+    ASSERT_FALSE(pkg.empty());
 
     for (const std::string step : {"moved a file", "moved", "registered"}) {
         makeWorkingFolder("<0(3 Models)>");
         writeFile("textures/own.jpg", "the library's own");
         writeFile("textures/u.jpg", "replaced by the package");
         const auto before = snapshot(root_);
-        const pid_t child = ::fork();
-        if (child == 0) {
+        const auto killed = exitCodesOf(1, [&](int) {
             LibraryWrite::setStepHook([&step](const char* done) {
                 if (step == done)
                     ::_exit(3);
@@ -393,23 +382,21 @@ TEST_F(ResourcePackageTest, TheNextReadRemovesWhatAKilledReadNeverRegistered)
             ResourceFileList read;
             if (readResourcePackage(*target, pkg, nullptr, PictureExtensionSet::getInstance(), read))
                 registerPackageResources(*target, read);
-            ::_exit(5);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << step;
+            return 5;
+        });
+        ASSERT_EQ(killed, std::vector<int>{3}) << step;
         const auto debris = snapshot(root_);
 
-        auto log = std::make_shared<LogLines>();
-        yake::logging::logger::instance().addListener(log);
         auto next = openLibrary();
-        ResourceFileList read;
-        EXPECT_FALSE(readResourcePackage(*next, root_ + "/none.nvsx", nullptr, PictureExtensionSet::getInstance(), read));
-        yake::logging::logger::instance().removeListener(log);
-        const auto after = snapshot(root_);
         std::string lines;
-        for (const std::string& line : log->lines)
-            lines += line + "\n";
+        {
+            const LibraryLog log;
+            ResourceFileList read;
+            EXPECT_FALSE(
+                readResourcePackage(*next, root_ + "/none.nvsx", nullptr, PictureExtensionSet::getInstance(), read));
+            lines = log.text();
+        }
+        const auto after = snapshot(root_);
         EXPECT_NE(lines.find("an earlier add was cut short"), std::string::npos) << step << "\n" << lines;
         for (const auto& [path, content] : after) {
             EXPECT_EQ(path.find(win::kTempPrefix), std::string::npos) << step << " " << path;
@@ -459,14 +446,13 @@ namespace {
 std::string endedWritersRecord(const std::string& folder)
 {
     const auto before = snapshot(folder);
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const auto opened = exitCodesOf(1, [&](int) {
         AddJournal record;
         std::string error;
         ::_exit(record.open(folder, error) ? 0 : 1);  // no destructor: the record stays
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return 1;
+    });
+    if (opened != std::vector<int>{0})
         return std::string();
     for (const auto& [path, content] : snapshot(folder))
         if (!before.count(path))
