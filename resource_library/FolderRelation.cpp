@@ -1,6 +1,7 @@
 #include "resource_library/FolderRelation.h"
 
 #include "resource_library/LibraryFolders.h"
+#include "resource_library/MergedSave.h"
 #include "resource_library/WholeFile.h"
 #include "platform/win/AtomicFile.h"
 
@@ -65,6 +66,7 @@ void FolderRelation::clear()
     resourceIndex_.clear();
     relationPath_.clear();
     writeBlocked_ = false;
+    pending_.clear();
 }
 
 bool FolderRelation::load(const std::string& pathIn)
@@ -83,13 +85,24 @@ bool FolderRelation::load(const std::string& pathIn)
         }
         return false;
     }
+    relationPath_ = path;
+    std::size_t at = 0;
+    std::string fault;
+    if (!parse(s, at, fault)) {
+        lastError_ = path + ": offset " + std::to_string(at) + ": " + fault;
+        writeBlocked_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool FolderRelation::parse(const std::string& s, std::size_t& at, std::string& fault)
+{
     root_ = std::make_unique<RelationTreeNode>(RelationNode{RelationNode::Folder, kRootId, "sys root"});
     std::vector<RelationTreeNode*> open{root_.get()};
-    relationPath_ = path;
-
-    auto fail = [&](std::size_t at, const std::string& why) {
-        lastError_ = path + ": offset " + std::to_string(at) + ": " + why;
-        writeBlocked_ = true;
+    auto fail = [&](std::size_t where, const std::string& why) {
+        at = where;
+        fault = why;
         return false;
     };
     std::size_t pos = 0;
@@ -98,26 +111,26 @@ bool FolderRelation::load(const std::string& pathIn)
             ++pos;
         if (pos == s.size())
             break;
-        const std::size_t at = pos;
+        const std::size_t start = pos;
         char c = s[pos++];
         if (c == '>') {
             if (open.size() == 1)
-                return fail(at, "'>' without an open node");
+                return fail(start, "'>' without an open node");
             open.pop_back();
             continue;
         }
         if (c != '<')
-            return fail(at, std::string("unexpected character '") + c + "'");
+            return fail(start, std::string("unexpected character '") + c + "'");
         RelationNode node;
         if (!readInt(s, pos, node.kind) || pos >= s.size() || s[pos++] != '(' || !readInt(s, pos, node.id))
-            return fail(at, "bad node header");
+            return fail(start, "bad node header");
         while (pos < s.size() && std::isspace(static_cast<unsigned char>(s[pos])))
             ++pos;
         std::size_t close = s.find(')', pos);
         if (close == std::string::npos)
-            return fail(at, "name not closed");
+            return fail(start, "name not closed");
         if (close - pos > kMaxNameLength)
-            return fail(at, "name longer than 299 bytes");
+            return fail(start, "name longer than 299 bytes");
         node.name = s.substr(pos, close - pos);
         pos = close + 1;
         const int kind = node.kind;
@@ -156,8 +169,68 @@ bool FolderRelation::save(const std::string& pathIn)
     const std::string path = pathIn.empty() ? relationPath_ : pathIn;
     if (path.empty() || (path == relationPath_ && writeBlocked_))
         return false;
+    if (path == relationPath_)
+        return saveMerged();
     std::string error;
     return win::writeFileAtomically(path, serialize(), error);
+}
+
+bool FolderRelation::saveMerged()
+{
+    // The file as another program left it, with this tree's changes since its
+    // last save on top; a file that cannot be read whole (damaged from
+    // outside: every save replaces it whole) gives way to this tree.
+    FolderRelation onDisk;
+    bool useDisk = false;
+    const auto merge = [&](const std::string* current) {
+        std::size_t at = 0;
+        std::string fault;
+        useDisk = current && onDisk.parse(*current, at, fault);
+        if (!useDisk)
+            return serialize();
+        for (const Change& c : pending_)
+            onDisk.apply(c);
+        return onDisk.serialize();
+    };
+    std::string error;
+    if (!MergedSave::save(relationPath_, merge, error)) {
+        lastError_ = error;
+        return false;
+    }
+    if (useDisk)
+        takeEntriesFrom(onDisk);
+    pending_.clear();
+    return true;
+}
+
+void FolderRelation::apply(const Change& c)
+{
+    RelationTreeNode* filed = findResource(c.name);
+    if (c.add) {
+        if (!filed && !insertResourceNode(c.name, c.folderId))
+            insertResourceNode(c.name, kUnfiledFolderId);
+    } else if (filed) {
+        resourceIndex_.erase(c.name);
+        filed->parent()->removeChild(filed);
+    }
+}
+
+void FolderRelation::takeEntriesFrom(const FolderRelation& other)
+{
+    // Entries are only added here: panels hold pointers to this tree's nodes,
+    // so one another program removed stays in memory until the next start
+    // (the file no longer has it, and later saves keep it that way).
+    for (RelationTreeNode* r : collectResourceNodes(other.root())) {
+        const std::string& name = r->node().name;
+        if (findResource(name))
+            continue;
+        RelationTreeNode* holder = r->parent();
+        RelationTreeNode* folder = holder == other.root() ? root_.get() : findFolder(holder->node().id);
+        if (!folder)
+            folder = findFolder(kUnfiledFolderId);
+        if (folder)
+            resourceIndex_.emplace(name, folder->appendChild(r->node()));
+    }
 }
 
 RelationTreeNode* FolderRelation::findFolder(int id) const
@@ -188,6 +261,7 @@ bool FolderRelation::addResourceToFolder(const std::string& name, int folderId)
         return false;
     if (!insertResourceNode(name, folderId) && !insertResourceNode(name, kUnfiledFolderId))
         return false;
+    pending_.push_back({true, name, folderId});
     if (!relationPath_.empty())
         return commit();
     return true;
@@ -200,6 +274,7 @@ bool FolderRelation::deleteResourceNode(RelationTreeNode* node)
     auto it = resourceIndex_.find(node->node().name);
     if (it != resourceIndex_.end() && it->second == node)
         resourceIndex_.erase(it);
+    pending_.push_back({false, node->node().name, 0});
     node->parent()->removeChild(node);
     if (!relationPath_.empty())
         return commit();

@@ -13,6 +13,13 @@
 //   a node without         "<" kind "(" id " " name ")>"
 // The root {0, -99999, "sys root"} is not written; its folder children come
 // first (without folder 25000 and everything below it), then its resources.
+//
+// The program and library_add may file entries in one tree at once: a save
+// to the loaded file (MergedSave) locks its folder, reads the file again,
+// applies this tree's additions and removals since its last save on top of
+// what it finds, and replaces the file; entries another program filed
+// meanwhile are then filed in this tree too. A save that cannot take the
+// lock in time fails and keeps its changes for the next one.
 class FolderRelation {
 public:
     static constexpr int kRootId = -99999;
@@ -44,7 +51,7 @@ public:
     void beginBatch() { deferredSave_.begin(); }
     bool endBatch();
 
-    // Where and why the last load failed ("" after a success).
+    // Where and why the last load or save failed ("" after a successful load).
     const std::string& lastError() const { return lastError_; }
     const std::string& relationPath() const { return relationPath_; }
     RelationTreeNode* root() const { return root_.get(); }
@@ -72,7 +79,20 @@ public:
     std::string serialize() const;
 
 private:
+    // One addition or removal since the last save, applied again to the
+    // file's tree when it is saved.
+    struct Change {
+        bool add;
+        std::string name;
+        int folderId;
+    };
     void clear();
+    // Builds the tree from the text; false with the offset and the fault.
+    bool parse(const std::string& text, std::size_t& at, std::string& fault);
+    bool saveMerged();
+    void apply(const Change& change);
+    void takeEntriesFrom(const FolderRelation& other);
+    std::vector<Change> pending_;
 
     std::unique_ptr<RelationTreeNode> root_;
     std::map<int, RelationTreeNode*> folderIndex_;

@@ -1,6 +1,7 @@
 #include "resource_library/ResourcePackage.h"
 
 #include "platform/compress/CompressedForm.h"
+#include "platform/corelane/logger.h"
 #include "platform/compress/Inflater.h"
 #include "platform/win/TempFiles.h"
 #include "resource_library/IProgressRateBase.h"
@@ -9,8 +10,11 @@
 #include "resource_library/PackageError.h"
 #include "resource_library/PackageHeader.h"
 #include "resource_library/PackageIndex.h"
+#include "resource_library/PackageRecord.h"
 #include "resource_library/PictureExtensionSet.h"
 #include "resource_library/ResourceMag.h"
+#include "resource_library/add/AddJournal.h"
+#include "resource_library/add/AddTransaction.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -305,6 +309,7 @@ bool moveIntoLibrary(ResourceMag& mag, const std::vector<PackageIndex::Entry>& i
 {
     std::vector<Move> moves;
     std::vector<std::string> backups;
+    const bool recordWasOpen = PackageRecord::isOpen();
     bool knownGroup = false;
     bool ok = true;
     for (std::size_t i = 0; i < index.size() && ok; ++i) {
@@ -333,6 +338,17 @@ bool moveIntoLibrary(ResourceMag& mag, const std::vector<PackageIndex::Entry>& i
             staging.release(index.size() + i);
             backups.push_back(m.backup);
         }
+        // A new file is recorded before it appears, so that a kill before
+        // it is registered leaves it known to the next add; a file it
+        // replaces (and its backup) is never named there.
+        if (m.backup.empty()) {
+            std::string why;
+            AddJournal* record = PackageRecord::open(why);
+            if (!record || !record->noteFile(LibraryFolders::folder(e.folderId), e.name)) {
+                ok = st.system(m.target + ": cannot be recorded" + (why.empty() ? std::string() : " (" + why + ")"));
+                break;
+            }
+        }
         if (std::rename(m.staged.c_str(), m.target.c_str()) != 0) {
             if (!m.backup.empty())
                 std::rename(m.backup.c_str(), m.target.c_str());
@@ -341,14 +357,19 @@ bool moveIntoLibrary(ResourceMag& mag, const std::vector<PackageIndex::Entry>& i
         }
         staging.release(i);
         moves.push_back(m);
+        LibraryWrite::step("moved a file");
     }
     if (!ok) {
         undo(moves);
         // The staged files are back in their temporary places: remove them with the rest.
         for (std::size_t j = 0; j < moves.size(); ++j)
             ::unlink(moves[j].staged.c_str());
+        // Nothing of this read is left; an earlier read's files still wait.
+        if (!recordWasOpen)
+            PackageRecord::close();
         return false;
     }
+    LibraryWrite::step("moved");
     for (const std::string& b : backups)
         ::unlink(b.c_str());
     staging.keepFolders();
@@ -395,6 +416,10 @@ bool readResourcePackage(ResourceMag& mag, const std::string& packagePath, IProg
 {
     entries.clear();
     packageErrorStore().clear();
+    // What killed adds and reads left goes first.
+    LibraryWrite::clearDebris(mag, LibraryFolders::folder("resourcexml"), [](const std::string& line) {
+        yake::logging::logger::instance().log(yake::logging::level_error, "Library", line);
+    });
     ReadState st;
     const bool ok = readPackage(mag, packagePath, progress, pictures, entries, st);
     if (progress)

@@ -4,19 +4,13 @@
 #include "resource_library/FolderRelation.h"
 #include "resource_library/LibraryFolders.h"
 #include "resource_library/LibraryMessage.h"
+#include "resource_library/MergedSave.h"
 #include "resource_library/ModelObjectProperty.h"
 #include "resource_library/UniqueNameGenerator.h"
 #include "resource_library/WholeFile.h"
 
 #include <cctype>
-#include <cerrno>
-#include <chrono>
 #include <iterator>
-#include <thread>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
@@ -76,36 +70,6 @@ struct Reader {
         long n = 0;
         return number(n, long(ResourceRegistry::kMaxNameLength)) && blank() && bytes(std::size_t(n), out);
     }
-};
-
-// An exclusive lock on the folder that holds a file, held while it lives:
-// the file itself is replaced by every save, its folder stays, and no lock
-// file is left among the library's files. Saves hold it for a moment; one
-// that waits past kWait (a holder stopped in its tracks) goes on unlocked
-// rather than hang, as does one whose folder cannot be opened.
-class FolderLock {
-public:
-    explicit FolderLock(const std::string& file)
-    {
-        const std::size_t slash = file.rfind('/');
-        const std::string folder = slash == std::string::npos ? std::string(".") : file.substr(0, slash + 1);
-        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const auto deadline = std::chrono::steady_clock::now() + kWait;
-        while (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR) &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ~FolderLock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-private:
-    static constexpr std::chrono::seconds kWait{10};
-    int fd_ = -1;
 };
 
 }  // namespace
@@ -202,27 +166,27 @@ bool ResourceRegistry::save(const std::string& pathIn)
 
 bool ResourceRegistry::saveMerged()
 {
-    const FolderLock lock(registryPath_);
     // What another program saved since is kept, with this registry's changes
     // on top; a file that cannot be read whole (damaged from outside: every
     // save replaces it whole) gives way to this registry's entries, as before.
     Entries merged;
-    std::string text;
-    Entries onDisk;
     const std::string keptError = lastError_;
-    if (readWholeFile(registryPath_, text) && parse(text, onDisk)) {
-        merged = std::move(onDisk);
-        for (const Change& c : pending_)
-            apply(c, merged);
-    } else {
-        merged = entries_;
-    }
-    lastError_ = keptError;
+    const auto merge = [&](const std::string* current) {
+        Entries onDisk;
+        if (current && parse(*current, onDisk)) {
+            merged = std::move(onDisk);
+            for (const Change& c : pending_)
+                apply(c, merged);
+        } else {
+            merged = entries_;
+        }
+        return serialize(merged);
+    };
     std::string error;
-    if (!win::writeFileAtomically(registryPath_, serialize(merged), error)) {
-        lastError_ = error;
+    const bool saved = MergedSave::save(registryPath_, merge, error);
+    lastError_ = saved ? keptError : error;
+    if (!saved)
         return false;
-    }
     // Descriptions another program changed or dropped are read afresh.
     for (auto it = propertyCache_.begin(); it != propertyCache_.end();) {
         const auto now = merged.descFiles.find(it->first);

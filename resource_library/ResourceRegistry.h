@@ -16,11 +16,12 @@ class ModelObjectProperty;
 // Names are taken by length, so they may hold blanks; entries are in
 // ascending byte order. A reader also accepts bare LF line ends.
 //
-// The program and library_add may change one registry at once: a save takes
-// an exclusive lock (flock) on the file's folder, reads the file again,
-// applies this registry's changes since its last save on top of what it
-// finds (so entries another process saved meanwhile stay) and replaces the
-// file; this registry then holds the merged entries.
+// The program and library_add may change one registry at once: a save
+// (MergedSave) locks the file's folder, reads the file again, applies this
+// registry's changes since its last save on top of what it finds (so entries
+// another process saved meanwhile stay) and replaces the file; this registry
+// then holds the merged entries. A save that cannot take the lock in time
+// fails and keeps its changes for the next one.
 class ResourceRegistry {
 public:
     static constexpr std::size_t kMaxNameLength = 999;

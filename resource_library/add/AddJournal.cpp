@@ -18,8 +18,10 @@ namespace {
 
 constexpr const char* kHeader = "nestiva library add 1";
 constexpr const char* kSuffix = ".journal";
-// A record names a few dozen files; anything larger is not one of ours.
-constexpr std::streamsize kMaxJournalBytes = 1 << 20;
+// An add's record names a few dozen files, a package read's one line per file
+// of the package (its index holds at most 16 MB); anything larger is not one
+// of ours.
+constexpr std::streamsize kMaxJournalBytes = std::streamsize(64) << 20;
 // Fresh names are long; a short one would match too many files.
 constexpr std::size_t kMinFreshName = 8;
 
@@ -27,6 +29,13 @@ bool plainName(const std::string& name)
 {
     return name.size() >= kMinFreshName && name.size() <= 255 && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos && name.find('\t') == std::string::npos && name[0] != '.';
+}
+
+// A file name as a package gives it (it may begin with a dot).
+bool exactName(const std::string& name)
+{
+    return !name.empty() && name.size() <= 255 && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\t\n\r\0", 5)) == std::string::npos;
 }
 
 std::string withSlash(const std::string& folder)
@@ -49,17 +58,23 @@ std::vector<std::string> filesIn(const std::string& folder)
 struct Record {
     std::string resource;
     std::set<std::pair<std::string, std::string>> files; // folder, name
+    std::set<std::pair<std::string, std::string>> exact; // folder, name
 };
 
 // The record's lines; false for a file that is not a whole record of ours.
 bool readRecord(const std::string& path, Record& record)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string text(static_cast<std::size_t>(kMaxJournalBytes) + 1, '\0');
-    in.read(&text[0], kMaxJournalBytes + 1);
-    if (in.gcount() > kMaxJournalBytes)
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;  // a FIFO in its place would hold the add up
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamsize size = in ? std::streamsize(in.tellg()) : -1;
+    if (size < 0 || size > kMaxJournalBytes || !in.seekg(0))
         return false;
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.read(&text[0], size);
+    if (in.gcount() != size)
+        return false;
     std::istringstream lines(text);
     std::string line;
     if (!std::getline(lines, line) || line != kHeader)
@@ -75,6 +90,8 @@ bool readRecord(const std::string& path, Record& record)
             record.resource = line.substr(tab + 1);
         else if (kind == "files" && last > tab && plainName(line.substr(last + 1)))
             record.files.insert({withSlash(line.substr(tab + 1, last - tab - 1)), line.substr(last + 1)});
+        else if (kind == "file" && last > tab && exactName(line.substr(last + 1)))
+            record.exact.insert({withSlash(line.substr(tab + 1, last - tab - 1)), line.substr(last + 1)});
     }
     return true;
 }
@@ -133,6 +150,13 @@ bool AddJournal::noteResource(const std::string& name)
     return append("resource\t" + name + "\n");
 }
 
+bool AddJournal::noteFile(const std::string& folder, const std::string& name)
+{
+    if (!exactName(name) || folder.find_first_of("\t\n") != std::string::npos)
+        return false;
+    return append("file\t" + folder + "\t" + name + "\n");
+}
+
 void AddJournal::close()
 {
     if (fd_ < 0)
@@ -176,6 +200,15 @@ std::vector<AddJournal::Outcome> AddJournal::recover(const std::string& folder,
                     else if (::unlink((where + name).c_str()) == 0)
                         outcome.removed.push_back(where + name);
                 }
+            }
+            for (const auto& [where, name] : record.exact) {
+                struct stat st;
+                if (!allowed.count(where) || ::lstat((where + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+                    continue;
+                if (resourceKept || registered(name))
+                    outcome.kept.push_back(where + name);
+                else if (::unlink((where + name).c_str()) == 0)
+                    outcome.removed.push_back(where + name);
             }
         }
         ::unlink(outcome.journal.c_str());

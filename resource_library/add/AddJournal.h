@@ -11,7 +11,9 @@
 // "resource" line. The files of the add are the files of each named folder
 // whose names begin with the name given for that folder (a texture's frames
 // and faces carry suffixes): names that no file there and no registry entry
-// carried when they were handed out. The record lives in the description
+// carried when they were handed out. A package read names each file it
+// moves into the library by its exact name instead ("file", folder, name),
+// and only files that did not exist before it. The record lives in the description
 // folder as
 //   kJournalPrefix + WriterTag + "." + random + ".journal"
 // and goes when the add ends, whether it succeeded or rolled back.
@@ -30,6 +32,9 @@ public:
     // Each line is on the disk (written, not only buffered) when these return.
     bool noteFiles(const std::string& folder, const std::string& name);
     bool noteResource(const std::string& name);
+    // Exactly this file of `folder`; false for a name a record cannot hold.
+    bool noteFile(const std::string& folder, const std::string& name);
+    bool isOpen() const { return fd_ >= 0; }
     // Removes the record: the add has ended.
     void close();
 

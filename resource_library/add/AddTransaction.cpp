@@ -28,7 +28,8 @@ std::string folderPart(const std::string& path)
 std::vector<std::string> contentFolders()
 {
     std::vector<std::string> folders;
-    for (const char* type : {"resourcexml", "Mesh", "script", "res", "texture", "smallpic", "pic", "2dfile", "scene"}) {
+    for (const char* type : {"resourcexml", "Mesh", "script", "res", "texture", "smallpic", "pic", "2dfile", "scene",
+                             "renderdesc"}) {
         const std::string folder = LibraryFolders::folder(type);
         if (!folder.empty())
             folders.push_back(folder);

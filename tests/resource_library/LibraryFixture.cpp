@@ -5,11 +5,14 @@
 #include "platform/tessel/SerializePicDesc.h"
 #include "platform/tessel/SerializeScene.h"
 #include "platform/tessel/SerializeSceneDesc.h"
+#include "platform/corelane/logger.h"
 #include "platform/win/MessageBox.h"
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -29,6 +32,52 @@ void writeFile(const std::string& path, const std::string& content)
     fs::create_directories(fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
+}
+
+std::vector<int> exitCodesOf(int count, const std::function<int(int)>& work)
+{
+    std::vector<pid_t> children;
+    for (int i = 0; i < count; ++i) {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(work(i));
+        children.push_back(child);
+    }
+    std::vector<int> codes;
+    for (pid_t child : children) {
+        int status = 0;
+        const bool exited = child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status);
+        codes.push_back(exited ? WEXITSTATUS(status) : -1);
+    }
+    return codes;
+}
+
+class LibraryLog::Listener : public yake::logging::log_listener {
+public:
+    void onLog(int, const std::string& channel, const std::string& line) override
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        if (channel == "Library")
+            text += line + "\n";
+    }
+    mutable std::mutex mutex;
+    std::string text;
+};
+
+LibraryLog::LibraryLog() : listener_(std::make_shared<Listener>())
+{
+    yake::logging::logger::instance().addListener(listener_);
+}
+
+LibraryLog::~LibraryLog()
+{
+    yake::logging::logger::instance().removeListener(listener_);
+}
+
+std::string LibraryLog::text() const
+{
+    std::lock_guard<std::mutex> hold(listener_->mutex);
+    return listener_->text;
 }
 
 std::map<std::string, std::string> snapshot(const std::string& folder)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +23,25 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 // Every file below a folder with its content (staging folders included).
 std::map<std::string, std::string> snapshot(const std::string& folder);
+
+// Runs `work(0)` to `work(count - 1)` in child processes at once, each ending
+// with what it returns (or where it calls _exit itself); their exit codes in
+// order, -1 for one that did not exit.
+std::vector<int> exitCodesOf(int count, const std::function<int(int)>& work);
+
+// The library's log lines (channel "Library") while it lives, one a line.
+class LibraryLog {
+public:
+    LibraryLog();
+    ~LibraryLog();
+    LibraryLog(const LibraryLog&) = delete;
+    LibraryLog& operator=(const LibraryLog&) = delete;
+    std::string text() const;
+
+private:
+    class Listener;
+    std::shared_ptr<Listener> listener_;
+};
 
 class LibraryFixture : public ::testing::Test {
 protected:

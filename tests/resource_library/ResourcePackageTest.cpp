@@ -8,6 +8,7 @@
 #include "resource_library/PictureExtensionSet.h"
 #include "resource_library/ProgressShowModel.h"
 #include "resource_library/ResourcePackage.h"
+#include "resource_library/add/AddJournal.h"
 #include "resource_library/add/AddTransaction.h"
 #include "platform/win/TempFiles.h"
 
@@ -34,6 +35,20 @@ protected:
                                                 compression::kMaxIndexLength, text),
                   compression::InflateStatus::Ok);
         return std::string(text.begin(), text.end());
+    }
+
+    // A package of one model (its mesh, descriptions, a material script with
+    // two textures and a thumbnail) written from a library of its own; ""
+    // when it could not be written.
+    std::string modelPackage(ResourceFileList& entries)
+    {
+        auto source = openLibrary();
+        EXPECT_TRUE(source->registry().registerLocal(addModel("m.mesh", 3, {{"mat", {"t.jpg", "u.jpg"}}}), "m.mesh"));
+        const std::string pkg = root_ + "/m.nvsx";
+        entries = collectResourceFiles(*source, visitedResourceSet(), {"m.mesh"});
+        const bool written = writeResourcePackage(entries, PictureExtensionSet::getInstance(), pkg, nullptr);
+        EXPECT_TRUE(written) << lastPackageError();
+        return written ? pkg : std::string();
     }
 };
 
@@ -304,26 +319,21 @@ private:
 // library's own files stay.
 TEST_F(ResourcePackageTest, WhatAKilledReadStagedGoesWithTheNextAdd)
 {
-    auto source = openLibrary();
-    ASSERT_TRUE(source->registry().registerLocal(addModel("m.mesh", 3, {{"mat", {"t.jpg", "u.jpg"}}}), "m.mesh"));
-    const std::string pkg = root_ + "/m.nvsx";
-    const auto entries = collectResourceFiles(*source, visitedResourceSet(), {"m.mesh"});
-    ASSERT_TRUE(writeResourcePackage(entries, PictureExtensionSet::getInstance(), pkg, nullptr)) << lastPackageError();
+    ResourceFileList entries;
+    const std::string pkg = modelPackage(entries);
+    ASSERT_FALSE(pkg.empty());
 
     makeWorkingFolder("<0(3 Models)>");
     writeFile("textures/own.jpg", "the library's own");
     const auto before = snapshot(root_);
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const auto killed = exitCodesOf(1, [&](int) {
         auto target = openLibrary();
         KillAtStep progress(static_cast<int>(entries.size()));
         ResourceFileList read;
         readResourcePackage(*target, pkg, &progress, PictureExtensionSet::getInstance(), read);
-        ::_exit(5);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+        return 5;
+    });
+    ASSERT_EQ(killed, std::vector<int>{3});
     const auto debris = snapshot(root_);
     ASSERT_GT(debris.size(), before.size() + 2);
     for (const auto& [path, content] : debris)
@@ -336,4 +346,159 @@ TEST_F(ResourcePackageTest, WhatAKilledReadStagedGoesWithTheNextAdd)
     EXPECT_EQ(log.size(), debris.size() - before.size());
     for (const std::string& line : log)
         EXPECT_NE(line.find("a temporary file whose writer has ended"), std::string::npos) << line;
+}
+
+namespace {
+
+bool isBackup(const std::string& path)
+{
+    return path.find(".nvsx-old-") != std::string::npos;
+}
+
+}  // namespace
+
+// A package read killed at each step after its files reached the library
+// (after the first move, after all, after their registration), then the
+// next package read: every file the killed read moved in and never
+// registered goes, each named in the log; a file it replaced keeps its
+// backup under the backup's own name; registered files stay.
+TEST_F(ResourcePackageTest, TheNextReadRemovesWhatAKilledReadNeverRegistered)
+{
+    ResourceFileList entries;
+    const std::string pkg = modelPackage(entries);
+    ASSERT_FALSE(pkg.empty());
+
+    for (const std::string step : {"moved a file", "moved", "registered"}) {
+        makeWorkingFolder("<0(3 Models)>");
+        writeFile("textures/own.jpg", "the library's own");
+        writeFile("textures/u.jpg", "replaced by the package");
+        const auto before = snapshot(root_);
+        const auto killed = exitCodesOf(1, [&](int) {
+            LibraryWrite::setStepHook([&step](const char* done) {
+                if (step == done)
+                    ::_exit(3);
+            });
+            auto target = openLibrary();
+            ResourceFileList read;
+            if (readResourcePackage(*target, pkg, nullptr, PictureExtensionSet::getInstance(), read))
+                registerPackageResources(*target, read);
+            return 5;
+        });
+        ASSERT_EQ(killed, std::vector<int>{3}) << step;
+        const auto debris = snapshot(root_);
+
+        auto next = openLibrary();
+        std::string lines;
+        {
+            const LibraryLog log;
+            ResourceFileList read;
+            EXPECT_FALSE(
+                readResourcePackage(*next, root_ + "/none.nvsx", nullptr, PictureExtensionSet::getInstance(), read));
+            lines = log.text();
+        }
+        const auto after = snapshot(root_);
+        EXPECT_NE(lines.find("an earlier add was cut short"), std::string::npos) << step << "\n" << lines;
+        for (const auto& [path, content] : after) {
+            EXPECT_EQ(path.find(win::kTempPrefix), std::string::npos) << step << " " << path;
+            EXPECT_EQ(path.find(AddJournal::kJournalPrefix), std::string::npos) << step << " " << path;
+        }
+        int backups = 0;
+        for (const auto& [path, content] : debris) {
+            if (!isBackup(path))
+                continue;
+            ++backups;
+            EXPECT_EQ(after.count(path) ? after.at(path) : "", "replaced by the package") << step;
+        }
+        EXPECT_EQ(backups, step == "moved" ? 1 : 0) << step;
+
+        if (step != "registered") {
+            // Only the library's own files, the replaced one's backup and the
+            // file that replaced it (the library had a file of that name) stay.
+            for (const auto& [path, content] : after)
+                EXPECT_TRUE(before.count(path) || isBackup(path)) << step << " " << path;
+            int removed = 0;
+            for (const auto& [path, content] : debris) {
+                if (after.count(path) || path.find(win::kTempPrefix) != std::string::npos ||
+                    path.find(AddJournal::kJournalPrefix) != std::string::npos)
+                    continue;
+                const std::string named = "removed " + std::filesystem::relative(path, root_).string() + ", never registered";
+                EXPECT_NE(lines.find(named), std::string::npos) << step << " " << path << "\n" << lines;
+                ++removed;
+            }
+            EXPECT_GE(removed, step == "moved a file" ? 1 : 6) << step << "\n" << lines;
+            EXPECT_EQ(after.at(root_ + "/textures/own.jpg"), "the library's own");
+            EXPECT_EQ(next->registry().hasResource("m.mesh"), false);
+            continue;
+        }
+        // Registered: every file the read moved in stays.
+        for (const auto& [path, content] : debris) {
+            if (path.find(win::kTempPrefix) != std::string::npos || path.find(AddJournal::kJournalPrefix) != std::string::npos)
+                continue;
+            EXPECT_TRUE(after.count(path)) << step << " " << path << "\n" << lines;
+        }
+        EXPECT_TRUE(next->isFiledAndKnown("m.mesh"));
+    }
+}
+
+namespace {
+
+// The record a writer that has ended left in `folder`.
+std::string endedWritersRecord(const std::string& folder)
+{
+    const auto before = snapshot(folder);
+    const auto opened = exitCodesOf(1, [&](int) {
+        AddJournal record;
+        std::string error;
+        ::_exit(record.open(folder, error) ? 0 : 1);  // no destructor: the record stays
+        return 1;
+    });
+    if (opened != std::vector<int>{0})
+        return std::string();
+    for (const auto& [path, content] : snapshot(folder))
+        if (!before.count(path))
+            return path;
+    return std::string();
+}
+
+}  // namespace
+
+// What a record says is data, not orders: only a plain file of a library
+// folder that no registry names goes; names that climb out, folders, lines
+// cut short and a FIFO in place of a record leave everything as it is.
+TEST_F(ResourcePackageTest, ARecordRemovesOnlyUnregisteredFilesOfTheLibraryFolders)
+{
+    makeWorkingFolder("<0(3 Models)>");
+    auto mag = openLibrary();
+    ASSERT_TRUE(mag->registry().addImportedName("kept.jpg", false));
+    for (const char* file : {"textures/gone.jpg", "textures/kept.jpg", "outside.txt", "textures/cut.jpg"})
+        writeFile(file, file);
+    ASSERT_EQ(::mkdir("textures/sub", 0700), 0);
+    const std::string record = endedWritersRecord("desc");
+    ASSERT_FALSE(record.empty());
+    writeFile(record, "nestiva library add 1\n"
+                      "file\ttextures/\tgone.jpg\n"
+                      "file\ttextures/\tkept.jpg\n"
+                      "file\t./\toutside.txt\n"
+                      "file\ttextures/\t../outside.txt\n"
+                      "file\ttextures/\t..\n"
+                      "file\ttextures/\tsub\n"
+                      "file\ttextures/\tcut.jpg");
+    const std::string fifo = endedWritersRecord("desc");
+    ASSERT_FALSE(fifo.empty());
+    ASSERT_EQ(std::remove(fifo.c_str()), 0);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    std::vector<std::string> log;
+    LibraryWrite::clearDebris(*mag, "desc/", [&log](const std::string& line) { log.push_back(line); });
+    EXPECT_FALSE(std::filesystem::exists("textures/gone.jpg"));
+    for (const char* stays : {"textures/kept.jpg", "outside.txt", "textures/sub", "textures/cut.jpg"})
+        EXPECT_TRUE(std::filesystem::exists(stays)) << stays;
+    EXPECT_FALSE(std::filesystem::exists(record));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(fifo)));
+    std::string lines;
+    for (const std::string& line : log)
+        lines += line + "\n";
+    EXPECT_NE(lines.find("removed textures/gone.jpg, never registered"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("kept textures/kept.jpg, registered"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("outside"), std::string::npos) << lines;
 }

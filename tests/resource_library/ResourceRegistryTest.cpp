@@ -161,24 +161,14 @@ TEST_F(ResourceRegistryTest, ASaveKeepsWhatAnotherRegistrySavedMeanwhile)
 TEST_F(ResourceRegistryTest, WritersAtOnceLoseNothing)
 {
     constexpr int kWriters = 4, kNames = 150;
-    std::vector<pid_t> children;
-    for (int w = 0; w < kWriters; ++w) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ResourceRegistry reg;
-            bool ok = reg.load("");
-            for (int n = 0; n < kNames && ok; ++n)
-                ok = reg.addLocalName("w" + std::to_string(w) + "_" + std::to_string(n), false);
-            ::_exit(ok ? 0 : 1);
-        }
-        ASSERT_GT(child, 0);
-        children.push_back(child);
-    }
-    for (pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    const auto codes = exitCodesOf(kWriters, [&](int w) {
+        ResourceRegistry reg;
+        bool ok = reg.load("");
+        for (int n = 0; n < kNames && ok; ++n)
+            ok = reg.addLocalName("w" + std::to_string(w) + "_" + std::to_string(n), false);
+        return ok ? 0 : 1;
+    });
+    EXPECT_EQ(codes, std::vector<int>(kWriters, 0));
     ResourceRegistry disk;
     ASSERT_TRUE(disk.load(""));
     EXPECT_EQ(disk.localNames().size(), std::size_t(kWriters * kNames));
