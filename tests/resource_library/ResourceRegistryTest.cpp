@@ -3,8 +3,6 @@
 #include "LibraryFixture.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "resource_library/MachineNumber.h"
 #include "resource_library/ResourceRegistry.h"
