@@ -82,6 +82,13 @@ function(nestiva_test)
   if(NOT labels)
     set(labels unit)
   endif()
+  # Display tests run each on an X display of its own under the window
+  # manager users have (scripts/own-display): focus, stacking and the pointer
+  # are never another test's.
+  if("gl" IN_LIST labels)
+    set_target_properties(${T_NAME} PROPERTIES
+      CROSSCOMPILING_EMULATOR "bash;${CMAKE_SOURCE_DIR}/scripts/own-display")
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     TEST_LIST ${T_NAME}_TESTS
@@ -89,14 +96,8 @@ function(nestiva_test)
   # Labels are set after discovery: a list of several does not pass through
   # the discovery's property list.
   set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake)
-  # Display tests run under the window manager users have (the fixture
-  # "window_manager" of tests/CMakeLists.txt starts it once per display).
-  set(fixture "")
-  if("gl" IN_LIST labels)
-    set(fixture " FIXTURES_REQUIRED window_manager")
-  endif()
   file(WRITE ${label_script}
-       "set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS \"${labels}\"${fixture})\n")
+       "set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS \"${labels}\")\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
 endfunction()
 

@@ -91,7 +91,7 @@ void pause(int ms)
 TEST(DesktopScreens, MaximisedAfterLoginThenWalkLookAndMenus)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display (run under xvfb-run)";
-    ASSERT_TRUE(on_display::windowManagerRunning()) << "needs a window manager: bash scripts/window-manager start FILE";
+    ASSERT_TRUE(on_display::windowManagerRunning()) << "needs a window manager: run it through bash scripts/own-display";
     std::vector<std::string> messages;
     const int code = on_display::runAsNewUser("walker", messages, [&](CMainFrame& frame) {
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();

@@ -18,7 +18,7 @@
 TEST(FrameOnDisplay, OpensMaximisedAfterTheLogin)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display (run under xvfb-run)";
-    ASSERT_TRUE(on_display::windowManagerRunning()) << "needs a window manager: bash scripts/window-manager start FILE";
+    ASSERT_TRUE(on_display::windowManagerRunning()) << "needs a window manager: run it through bash scripts/own-display";
     MessageService bus;
     CMainFrame frame;
     CMainFrame::Templates t;

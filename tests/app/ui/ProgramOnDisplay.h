@@ -27,8 +27,8 @@ QString shotFolder();
 // Processes events until `done` or `ms` have passed; returns done().
 bool waitUntil(const std::function<bool()>& done, int ms);
 
-// Whether a window manager runs on the display (the `gl` tests have openbox
-// from the CTest fixture "window_manager"; scripts/window-manager).
+// Whether a window manager runs on the display (CTest runs the `gl` tests
+// under openbox on a display of their own: scripts/own-display).
 bool windowManagerRunning();
 
 // The whole screen as a person sees it, saved as <shots>/<name>.png after the

@@ -47,6 +47,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -258,12 +259,15 @@ TEST(LibraryCommandScreens, AddDeleteExportAndLoadInTheProgram)
 
             // The panel-menu button opens popup 1 at the cursor.
             QTest::mouseClick(panel->button(CStorageDlg::IDC_MENU), Qt::LeftButton);
-            QMenu* menu = nullptr;
+            // The menu deletes itself once closed (as when the program loses
+            // the focus): held by a guarded pointer.
+            QPointer<QMenu> menu;
             ASSERT_TRUE(waitUntil([&] {
                 menu = panel->findChild<QMenu*>("268/1");
                 return menu && menu->isVisible();
             }, 2000));
             EXPECT_FALSE(shoot("commands_1_panel_menu").isEmpty());
+            ASSERT_FALSE(menu.isNull()) << "the panel menu closed by itself";
             QAction* addFurniture = menu->findChild<QAction*>("32857");
             ASSERT_NE(addFurniture, nullptr);
             menu->close();
