@@ -298,7 +298,7 @@ void CMainFrame::layoutPanels()
         if (child)
             child->setGeometry(0, childTop - 2, std::max(1, w - 4), std::max(1, h - childTop));
     if (!(full && toolBar_->hidden()))
-        toolBar_->setGeometry(0, 0, std::max(1, w), 67);
+        toolBar_->place(QRect(0, 0, std::max(1, w), 67));
     toolBar_->show();
     toolBar_->raise();
 }

@@ -10,9 +10,11 @@
 #include <QThread>
 #include <QTimer>
 
-CMuneDlg::CMuneDlg(QWidget* parent) : QWidget(parent)
+CMuneDlg::CMuneDlg(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName("CMuneDlg");
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(236, 236, 236));
@@ -22,6 +24,25 @@ CMuneDlg::CMuneDlg(QWidget* parent) : QWidget(parent)
 }
 
 CMuneDlg::~CMuneDlg() = default;
+
+QRect CMuneDlg::placement() const
+{
+    const QRect onScreen = geometry();
+    if (!parentWidget())
+        return onScreen;
+    return QRect(parentWidget()->mapFromGlobal(onScreen.topLeft()), onScreen.size());
+}
+
+void CMuneDlg::place(const QRect& rect)
+{
+    resize(rect.size());
+    placeAt(rect.topLeft());
+}
+
+void CMuneDlg::placeAt(const QPoint& topLeft)
+{
+    move(parentWidget() ? parentWidget()->mapToGlobal(topLeft) : topLeft);
+}
 
 void CMuneDlg::OnInitDialog()
 {
@@ -130,22 +151,23 @@ void CMuneDlg::autoHideStep()
     if (!autoHide_ || !parentWidget())
         return;
     const QPoint cursor = parentWidget()->mapFromGlobal(QCursor::pos());
-    const bool inside = geometry().contains(cursor);
+    const QRect bar = placement();
+    const bool inside = bar.contains(cursor);
     if (!inside && !hidden_) {
         QPoint hiddenAt, restoreAt;
-        if (!edgePositions(geometry(), parentWidget()->width(), parentWidget()->height(), hiddenAt, restoreAt))
+        if (!edgePositions(bar, parentWidget()->width(), parentWidget()->height(), hiddenAt, restoreAt))
             return;
         hiddenAt_ = hiddenAt;
         restoreAt_ = restoreAt;
-        move(hiddenAt_);
+        placeAt(hiddenAt_);
         hidden_ = true;
     } else if (inside && hidden_) {
         for (int i = 1; i <= 9; ++i) {
-            move(hiddenAt_ + (restoreAt_ - hiddenAt_) * i / 10);
+            placeAt(hiddenAt_ + (restoreAt_ - hiddenAt_) * i / 10);
             repaint();
             QThread::msleep(10);
         }
-        move(restoreAt_);
+        placeAt(restoreAt_);
         hidden_ = false;
     }
 }

@@ -15,6 +15,9 @@ class QTimer;
 // The tool bar (dialog 132): a row of picture buttons that send bus messages
 // (their command ids) for the modes of the program, and a show/hide button for
 // the full-screen layout, where the tool bar hides at a window edge.
+// A floating window owned by its parent (the frame's client area), never
+// taking the keyboard: a child widget would lie under the 3D view's native
+// window wherever the two overlap, as in the full-screen layout.
 class CMuneDlg : public QWidget
 {
 public:
@@ -22,6 +25,11 @@ public:
 
     explicit CMuneDlg(QWidget* parent);
     ~CMuneDlg() override;
+
+    // Its rectangle in the parent's coordinates (the screen's without one).
+    QRect placement() const;
+    void place(const QRect& rect);
+    void placeAt(const QPoint& topLeft);
 
     // Mode 2 plan, 3 3D, 4 web; builds the buttons the first time.
     void setPanelMode(int mode);

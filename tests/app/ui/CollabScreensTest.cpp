@@ -22,6 +22,7 @@
 #include "app/ui/CDomivoApp.h"
 #include "app/ui/CDomivoView.h"
 #include "app/ui/CMainFrame.h"
+#include "app/ui/CMuneDlg.h"
 #include "app/ui/CollabSetup.h"
 #include "app/ui/LibraryPanelSetup.h"
 #include "app/ui/TransferCommands.h"
@@ -614,17 +615,19 @@ void twoUsersThenTheServerGoes(bool killed)
             ASSERT_TRUE(waitUntil([&] { return contactNames(*talk).contains("bo"); }, 20000));
             EXPECT_EQ(contactNames(*talk), QStringList{"bo"});
             OtherDisplay::Top boFrame{};
-            // bo's frame: his window that is none of the panels (without a
-            // window manager it keeps the size it was made with).
+            // bo's frame: his window that is none of the panels and not the
+            // tool bar, as tall as ours (without a window manager it keeps the
+            // size it was made with).
             const std::set<std::pair<int, int>> panelSizes = {
                 {talk->width(), talk->height()},
                 {library->width(), library->height()},
                 {talk->publicChat()->width(), talk->publicChat()->height()}};
+            const int toolBarHeight = frame.toolBar()->height();
             const bool frameShown = waitUntil(
                 [&] {
                     QTest::qWait(300);
                     for (const auto& t : other.windows())
-                        if (!panelSizes.count({t.rect.width(), t.rect.height()}))
+                        if (!panelSizes.count({t.rect.width(), t.rect.height()}) && t.rect.height() != toolBarHeight)
                             boFrame = t;
                     return boFrame.window != 0 && other.windows().size() >= 4;
                 },

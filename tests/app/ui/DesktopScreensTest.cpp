@@ -13,7 +13,9 @@
 #include "app/ui/CDomivoApp.h"
 #include "app/ui/CDomivoView.h"
 #include "app/ui/CMainFrame.h"
+#include "app/ToolBarModel.h"
 #include "app/ui/CMuneDlg.h"
+#include "app/ui/CMyBitmapButton.h"
 #include "bus/MessageIds.h"
 #include "plan2d/doc/I2DScene.h"
 #include "platform/corelane/ICamera.h"
@@ -303,6 +305,40 @@ TEST(DesktopScreens, MaximisedAfterLoginThenWalkLookAndMenus)
         user.key(XK_Escape, true);
         user.key(XK_Escape, false);
         waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 3000);
+
+        // 8. Full screen from the tool bar's 显示 button, and back with a
+        // second press: over the 3D view the tool bar, hidden at the top
+        // edge, comes out when the pointer reaches that edge and takes the
+        // click there (else full screen would be a trap).
+        ASSERT_EQ(frame.activeChild(), CMainFrame::View3DChild);
+        auto clickShowButton = [&] {
+            QWidget* show = frame.toolBar()->button(ToolBarModel::kShowButton);
+            user.pointerTo(show->mapToGlobal(show->rect().center()));
+            pause(100);
+            user.button(true);
+            pause(60);
+            user.button(false);
+        };
+        clickShowButton();
+        ASSERT_TRUE(waitUntil([&] { return frame.mode() == CMainFrame::Mode::FullScreen && frame.isFullScreen(); },
+                              5000))
+            << "the first press of 显示 did not switch to full screen";
+        const QRect whole = QGuiApplication::primaryScreen()->geometry();
+        ASSERT_TRUE(waitUntil([&] { return child3D->height() >= whole.height() - 8; }, 5000))
+            << "the 3D view does not fill the screen: " << child3D->height();
+        // Away from the edge the tool bar hides; at the edge it comes out.
+        user.pointerTo(middle);
+        ASSERT_TRUE(waitUntil([&] { return frame.toolBar()->hidden(); }, 3000)) << "the tool bar never hid";
+        shoot("desktop_8_full_screen");
+        user.pointerTo(QPoint(whole.width() / 2, whole.top()));
+        ASSERT_TRUE(waitUntil([&] { return !frame.toolBar()->hidden(); }, 3000)) << "the tool bar never came out";
+        QTest::qWait(300);
+        shoot("desktop_9_full_screen_tool_bar");
+        clickShowButton();
+        EXPECT_TRUE(waitUntil([&] { return frame.mode() == CMainFrame::Mode::Normal && !frame.isFullScreen(); },
+                              5000))
+            << "the tool bar over the full-screen 3D view does not take the click";
+        EXPECT_TRUE(waitUntil([&] { return frame.menuBar()->isVisible() && frame.isMaximized(); }, 5000));
     });
     EXPECT_EQ(code, 0) << "last message: " << (messages.empty() ? "" : messages.back());
 }

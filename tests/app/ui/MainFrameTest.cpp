@@ -205,7 +205,7 @@ TEST_F(MainFrameTest, FullScreenAndBack)
     EXPECT_EQ(frame_->childFrame(CMainFrame::View3DChild)->y(), -2);
     // At the top edge, so that it can hide there.
     QPoint hidden, restore;
-    EXPECT_TRUE(CMuneDlg::edgePositions(frame_->toolBar()->geometry(), 1000, 768, hidden, restore));
+    EXPECT_TRUE(CMuneDlg::edgePositions(frame_->toolBar()->placement(), 1000, 768, hidden, restore));
     send(10040);
     EXPECT_EQ(frame_->mode(), CMainFrame::Mode::Normal);
     EXPECT_FALSE(frame_->toolBar()->autoHide());

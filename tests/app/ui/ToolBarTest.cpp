@@ -153,22 +153,26 @@ TEST(ToolBar, HidesAtTheTopEdgeAndSlidesBackUnderTheCursor)
     QWidget frame;
     frame.resize(1000, 768);
     CMuneDlg* bar = new CMuneDlg(&frame);
-    bar->setGeometry(100, 2, 300, 67);
     frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    bar->place(QRect(100, 2, 300, 67));
+    bar->show();
+    EXPECT_TRUE(bar->isWindow()) << "a child widget would lie under the 3D view's native window";
+    EXPECT_EQ(bar->placement(), QRect(100, 2, 300, 67));
     bar->setAutoHide(true);
     QCursor::setPos(frame.mapToGlobal(QPoint(600, 500)));
     if (frame.mapFromGlobal(QCursor::pos()) != QPoint(600, 500))
         GTEST_SKIP() << "this platform cannot move the cursor";
     bar->autoHideStep();
     EXPECT_TRUE(bar->hidden());
-    EXPECT_EQ(bar->pos(), QPoint(100, -65)); // 2 pixels show
+    EXPECT_EQ(bar->placement().topLeft(), QPoint(100, -65)); // 2 pixels show
     QCursor::setPos(frame.mapToGlobal(QPoint(150, 1)));
     bar->autoHideStep();
     EXPECT_FALSE(bar->hidden());
-    EXPECT_EQ(bar->pos(), QPoint(100, -2));
+    EXPECT_EQ(bar->placement().topLeft(), QPoint(100, -2));
     // Without auto-hide nothing moves.
     bar->setAutoHide(false);
     QCursor::setPos(frame.mapToGlobal(QPoint(600, 500)));
     bar->autoHideStep();
-    EXPECT_EQ(bar->pos(), QPoint(100, -2));
+    EXPECT_EQ(bar->placement().topLeft(), QPoint(100, -2));
 }
