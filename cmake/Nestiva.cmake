@@ -84,7 +84,9 @@ function(nestiva_test)
   endif()
   # Display tests run each on an X display of its own under the window
   # manager users have (scripts/own-display): focus, stacking and the pointer
-  # are never another test's.
+  # are never another test's. CTest and test discovery prefix the emulator
+  # as long as policy CMP0158 is OLD (minimum version below 3.29); with it
+  # NEW, TEST_LAUNCHER takes its place.
   if("gl" IN_LIST labels)
     set_target_properties(${T_NAME} PROPERTIES
       CROSSCOMPILING_EMULATOR "bash;${CMAKE_SOURCE_DIR}/scripts/own-display")
