@@ -186,6 +186,10 @@ int runUntilFrameCloses(CDomivoApp& app, const std::function<void(CMainFrame&)>&
             frame.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
         }
         walk(frame);
+        // A walk stopped by a failed assertion leaves the frame open: closed
+        // here rather than at the watchdog.
+        if (::testing::Test::HasFatalFailure())
+            QTimer::singleShot(0, &frame, [&frame] { frame.close(); });
     });
     poll.start(100);
     return QCoreApplication::exec();
