@@ -16,5 +16,9 @@ AddJournal* open(std::string& error);
 bool isOpen();
 // Everything read so far is registered: the record goes.
 void close();
+// A registration failed: the record stays on the disk past this process
+// (also past its normal end), and the next read starts a record of its own,
+// so a later success here cannot take the failed one's files off the list.
+void leave();
 
 }  // namespace PackageRecord

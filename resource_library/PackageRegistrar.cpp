@@ -55,6 +55,11 @@ void close()
     record().close();
 }
 
+void leave()
+{
+    record().leave();
+}
+
 }  // namespace PackageRecord
 
 // Each group: the resource name follows its marker, then its description;
@@ -98,5 +103,7 @@ bool registerPackageResources(ResourceMag& mag, const ResourceFileList& entries)
     // add removes the files the registry did not take in.
     if (ok)
         PackageRecord::close();
+    else
+        PackageRecord::leave();
     return ok;
 }

@@ -167,6 +167,15 @@ void AddJournal::close()
     path_.clear();
 }
 
+void AddJournal::leave()
+{
+    if (fd_ < 0)
+        return;
+    ::close(fd_);
+    fd_ = -1;
+    path_.clear();
+}
+
 std::vector<AddJournal::Outcome> AddJournal::recover(const std::string& folder,
                                                      const std::vector<std::string>& libraryFolders,
                                                      const std::function<bool(const std::string&)>& registered)

@@ -37,6 +37,9 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     // Removes the record: the add has ended.
     void close();
+    // Stops writing and leaves the record on the disk for the next add once
+    // this process has ended (its files wait for registration no more).
+    void leave();
 
     // What the next add did with one ended add's files.
     struct Outcome {

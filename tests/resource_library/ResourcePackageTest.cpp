@@ -12,6 +12,7 @@
 #include "resource_library/add/AddTransaction.h"
 #include "platform/win/TempFiles.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 
@@ -46,6 +47,17 @@ protected:
         EXPECT_TRUE(source->registry().registerLocal(addModel("m.mesh", 3, {{"mat", {"t.jpg", "u.jpg"}}}), "m.mesh"));
         const std::string pkg = root_ + "/m.nvsx";
         entries = collectResourceFiles(*source, visitedResourceSet(), {"m.mesh"});
+        const bool written = writeResourcePackage(entries, PictureExtensionSet::getInstance(), pkg, nullptr);
+        EXPECT_TRUE(written) << lastPackageError();
+        return written ? pkg : std::string();
+    }
+    // A package of one picture, "p.jpg", made the same way.
+    std::string picturePackage()
+    {
+        auto source = openLibrary();
+        EXPECT_TRUE(source->registry().registerLocal(addPicture("p.jpg", 4), "p.jpg"));
+        const std::string pkg = root_ + "/p.nvsx";
+        const ResourceFileList entries = collectResourceFiles(*source, visitedResourceSet(), {"p.jpg"});
         const bool written = writeResourcePackage(entries, PictureExtensionSet::getInstance(), pkg, nullptr);
         EXPECT_TRUE(written) << lastPackageError();
         return written ? pkg : std::string();
@@ -437,6 +449,95 @@ TEST_F(ResourcePackageTest, TheNextReadRemovesWhatAKilledReadNeverRegistered)
             EXPECT_TRUE(after.count(path)) << step << " " << path << "\n" << lines;
         }
         EXPECT_TRUE(next->isFiledAndKnown("m.mesh"));
+    }
+}
+
+// A registration that fails (the registry cannot be saved), then a program
+// that ends normally, with or without a second package read and registered
+// after it: the next read removes the files the failed registration left
+// unregistered, and keeps what a later save registered after all.
+TEST_F(ResourcePackageTest, AFailedRegistrationsFilesGoWithTheNextReadAfterANormalEnd)
+{
+    ResourceFileList entries;
+    const std::string model = modelPackage(entries);
+    const std::string picture = picturePackage();
+    ASSERT_FALSE(model.empty());
+    ASSERT_FALSE(picture.empty());
+
+    for (const bool secondRead : {false, true}) {
+        makeWorkingFolder("<0(3 Models)><0(4 Pictures)>");
+        const std::string registry = openLibrary()->registry().registryPath();
+        const std::string registryText = readFile(registry);
+        auto blockRegistry = [&] {
+            std::filesystem::remove(registry);
+            std::filesystem::create_directory(registry);
+        };
+        auto freeRegistry = [&] {
+            std::filesystem::remove(registry);
+            writeFile(std::filesystem::relative(registry, root_).string(), registryText);
+        };
+        const auto before = snapshot(root_);
+        const auto ended = exitCodesOf(1, [&](int) {
+            const int code = [&] {
+                auto target = openLibrary();
+                ResourceFileList read;
+                if (!readResourcePackage(*target, model, nullptr, PictureExtensionSet::getInstance(), read))
+                    return 10;
+                blockRegistry();
+                if (registerPackageResources(*target, read))
+                    return 11;
+                if (secondRead) {
+                    freeRegistry();
+                    ResourceFileList second;
+                    if (!readResourcePackage(*target, picture, nullptr, PictureExtensionSet::getInstance(), second) ||
+                        !registerPackageResources(*target, second))
+                        return 12;
+                }
+                return 0;
+            }();
+            if (code == 0)
+                std::exit(0); // a normal end: the program's static objects go
+            return code;
+        });
+        ASSERT_EQ(ended, std::vector<int>{0}) << secondRead;
+        if (!secondRead)
+            freeRegistry();
+        const auto debris = snapshot(root_);
+
+        auto next = openLibrary();
+        std::string lines;
+        {
+            const LibraryLog log;
+            ResourceFileList read;
+            EXPECT_FALSE(
+                readResourcePackage(*next, root_ + "/none.nvsx", nullptr, PictureExtensionSet::getInstance(), read));
+            lines = log.text();
+        }
+        const auto after = snapshot(root_);
+        for (const auto& [path, content] : after)
+            EXPECT_EQ(path.find(AddJournal::kJournalPrefix), std::string::npos) << secondRead << " " << path;
+        if (!secondRead) {
+            // Only the library's own files stay, each removed one named.
+            EXPECT_NE(lines.find("an earlier add was cut short"), std::string::npos) << lines;
+            int removed = 0;
+            for (const auto& [path, content] : debris) {
+                if (before.count(path) || path.find(AddJournal::kJournalPrefix) != std::string::npos)
+                    continue;
+                EXPECT_FALSE(after.count(path)) << path << "\n" << lines;
+                ++removed;
+            }
+            EXPECT_GE(removed, 6) << lines;
+            EXPECT_FALSE(next->registry().hasResource("m.mesh"));
+            continue;
+        }
+        // The picture's save registered the model as well: every file stays.
+        for (const auto& [path, content] : debris) {
+            if (path.find(AddJournal::kJournalPrefix) != std::string::npos)
+                continue;
+            EXPECT_TRUE(after.count(path)) << path << "\n" << lines;
+        }
+        EXPECT_TRUE(next->isFiledAndKnown("m.mesh"));
+        EXPECT_TRUE(next->isFiledAndKnown("p.jpg"));
     }
 }
 
