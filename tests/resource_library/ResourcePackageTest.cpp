@@ -51,6 +51,16 @@ protected:
         EXPECT_TRUE(written) << lastPackageError();
         return written ? pkg : std::string();
     }
+    // The library's log of the next package read (of a package that is not
+    // there): what it cleared of earlier writes.
+    std::string logOfANextRead(ResourceMag& library)
+    {
+        const LibraryLog log;
+        ResourceFileList read;
+        EXPECT_FALSE(
+            readResourcePackage(library, root_ + "/none.nvsx", nullptr, PictureExtensionSet::getInstance(), read));
+        return log.text();
+    }
     // A package of one picture, "p.jpg", made the same way.
     std::string picturePackage()
     {
@@ -400,14 +410,7 @@ TEST_F(ResourcePackageTest, TheNextReadRemovesWhatAKilledReadNeverRegistered)
         const auto debris = snapshot(root_);
 
         auto next = openLibrary();
-        std::string lines;
-        {
-            const LibraryLog log;
-            ResourceFileList read;
-            EXPECT_FALSE(
-                readResourcePackage(*next, root_ + "/none.nvsx", nullptr, PictureExtensionSet::getInstance(), read));
-            lines = log.text();
-        }
+        const std::string lines = logOfANextRead(*next);
         const auto after = snapshot(root_);
         EXPECT_NE(lines.find("an earlier add was cut short"), std::string::npos) << step << "\n" << lines;
         for (const auto& [path, content] : after) {
@@ -505,14 +508,7 @@ TEST_F(ResourcePackageTest, AFailedRegistrationsFilesGoWithTheNextReadAfterANorm
         const auto debris = snapshot(root_);
 
         auto next = openLibrary();
-        std::string lines;
-        {
-            const LibraryLog log;
-            ResourceFileList read;
-            EXPECT_FALSE(
-                readResourcePackage(*next, root_ + "/none.nvsx", nullptr, PictureExtensionSet::getInstance(), read));
-            lines = log.text();
-        }
+        const std::string lines = logOfANextRead(*next);
         const auto after = snapshot(root_);
         for (const auto& [path, content] : after)
             EXPECT_EQ(path.find(AddJournal::kJournalPrefix), std::string::npos) << secondRead << " " << path;
