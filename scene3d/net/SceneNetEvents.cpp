@@ -4,6 +4,7 @@
 #include "collab/SceneMessages.h"
 #include "scene3d/net/I3DSceneNet.h"
 #include "scene3d/net/INetScene.h"
+#include "scene3d/net/SceneJoin.h"
 
 using namespace collab;
 using yake::math::Quaternion;
@@ -74,31 +75,7 @@ void uploadScene(I3DSceneNet& net, INetScene& scene, const s2cEvtClientAddSucces
 
 void applySceneData(I3DSceneNet& net, INetScene& scene, const s2cEvtSceneDataMsg& m)
 {
-    for (const SceneModelRecord& r : m.models) {
-        auto it = net.modelNames().find(r.nodeName);
-        if (it == net.modelNames().end() || !scene.hasModel(it->second)) {
-            log("unknown model node " + r.nodeName + ": ignored");
-            continue;
-        }
-        const int local = it->second;
-        if (r.locked) {
-            scene.removeModel(local);
-            net.forgetModel(local);
-            continue;
-        }
-        scene.setModelPosition(local, r.position);
-        scene.setModelOrientation(local, normalised(r.orientation));
-        scene.scaleModel(local, r.scale.x / scene.getModelScale(local));
-        net.mapIds(local, r.netId);
-    }
-    for (const SceneModelRecord& r : m.added) {
-        const Quaternion q = normalised(r.orientation);
-        // Added elsewhere from a resource perhaps not here: fetched like 47.
-        if (scene.hasResource(r.nodeName))
-            scene.placeNetModel(r.netId, r.nodeName, r.position, r.scale, q);
-        else
-            scene.queueNetModel(r.netId, r.nodeName, r.position, r.scale, q);
-    }
+    SceneJoin::takeOverModels(net, scene, m);
     for (const SceneSurfaceRecord& s : m.surfaces) {
         auto it = net.partNames().find(s.nodeName);
         if (it == net.partNames().end()) {
