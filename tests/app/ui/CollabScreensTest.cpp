@@ -41,6 +41,7 @@
 #include "input/IInputMsg.h"
 #include "platform/corelane/ICamera.h"
 #include "platform/corelane/IWorld.h"
+#include "platform/tessel/SerializeScene.h"
 #include "scene3d/I3DScene.h"
 #include "scene3d/ISceneMag.h"
 #include "tests/support/TempFolder.h"
@@ -1091,6 +1092,341 @@ void twoUsersThenTheServerGoes(bool killed)
     win::setMessageBoxFunction({});
 }
 
+// The models of a saved scene, one line each: the resource (the node name
+// without its counters), position, orientation and scale, rounded; sorted.
+std::vector<std::string> savedModels(const fs::path& file)
+{
+    std::vector<std::string> out;
+    Tessel::SerializeScene doc(file.string());
+    std::vector<Tessel::SceneNodeInfo> nodes;
+    if (!doc.parse() || !doc.getSceneNodes(nodes))
+        return out;
+    for (const Tessel::SceneNodeInfo& n : nodes) {
+        std::string resource = n.name;
+        while (!resource.empty() && resource.back() >= '0' && resource.back() <= '9')
+            resource.pop_back();
+        const float sign = n.orientation.w < 0 ? -1.0f : 1.0f; // q and -q turn alike
+        const auto at = [](float v, float step) { return std::lround(v / step); };
+        char line[320];
+        std::snprintf(line, sizeof line, "%s at %ld %ld %ld turned %ld %ld %ld %ld scale %ld", resource.c_str(),
+                      at(n.position.x, 0.1f), at(n.position.y, 0.1f), at(n.position.z, 0.1f),
+                      at(sign * n.orientation.w, 0.01f), at(sign * n.orientation.x, 0.01f),
+                      at(sign * n.orientation.y, 0.01f), at(sign * n.orientation.z, 0.01f), at(n.scale, 0.01f));
+        out.push_back(line);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string lines(const std::vector<std::string>& list)
+{
+    std::string out;
+    for (const std::string& l : list)
+        out += "\n  " + l;
+    return out;
+}
+
+// lin and bo share the sample scene; bo saves (Ctrl+S) and his program ends;
+// meanwhile lin moves the table and deletes a chair. bo starts again, opens
+// the scene he saved (its node names one digit longer now) and rejoins: both
+// saved scenes hold the same models at the same poses, and lin's next move of
+// the table shows on bo's screen and in his next save.
+void rejoinAfterASave()
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display (run under xvfb-run)";
+    ASSERT_EQ(::access("/usr/bin/Xvfb", X_OK), 0) << "needs Xvfb for the second user's display";
+    ASSERT_EQ(::access("/usr/bin/openbox", X_OK), 0) << "needs openbox on both displays";
+    TempFolder accounts;
+    collab_server::ServerProcess server;
+    ASSERT_TRUE(server.start(std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva_collab_server",
+                             {"--address", kTestServerIp, "--data", accounts.path()}, 10000, true));
+    OpenboxOnDisplay linManager;
+    ASSERT_TRUE(linManager.running());
+    OtherDisplay linScreen;
+    ASSERT_TRUE(linScreen.open(std::getenv("DISPLAY")));
+
+    TempFolder boRoot;
+    const fs::path bo = boRoot.path();
+    for (const char* sub : {"home/.config", "home/.cache", "home/.local/share", "runtime", "work"})
+        fs::create_directories(bo / sub);
+    fs::permissions(bo / "runtime", fs::perms::owner_all);
+    ASSERT_TRUE(WorkingFolder::seed((bo / "work").string(), NESTIVA_MEDIA_DIR));
+    std::ofstream((bo / "work" / "netConnect.cfg").string(), std::ios::trunc)
+        << "[Setting]\nIpPort=" << kTestServerIp << "\n";
+    addSampleScene(bo / "work");
+    const std::string registerBo = std::string("'") + NESTIVA_BINARY_DIR + "/bin/collab_transfer' --register '" +
+                                   (bo / "work").string() + "' bo secret list >/dev/null 2>&1";
+    ASSERT_EQ(std::system(registerBo.c_str()), 0);
+    OtherDisplay other;
+    ASSERT_TRUE(other.start());
+    OpenboxOnDisplay boManager(other.name());
+    ASSERT_TRUE(boManager.running());
+
+    std::vector<std::string> messages;
+    on_display::recordMessages(messages);
+    int step = 0;
+    setDialogRunner([&](QDialog& dialog) {
+        if (auto* password = dynamic_cast<CInputTempUserName*>(&dialog)) {
+            password->edit()->setText(kPassword);
+            password->OnOK();
+            return password->result();
+        }
+        return on_display::answerAccountDialog(dialog, ++step, "lin");
+    });
+
+    CDomivoApp::staticConstruction(NESTIVA_MEDIA_DIR);
+    addSampleScene(CDomivoApp::startFolder());
+    Child nestiva;
+    {
+        CDomivoApp app(*qApp, {}, std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva");
+        installLibraryPanel(app);
+        ASSERT_EQ(app.InitInstance(), CDomivoApp::kGoOn);
+        bool walked = false;
+        const int code = on_display::runUntilFrameCloses(app, [&](CMainFrame& frame) {
+          auto steps = [&] {
+            auto* talk = dynamic_cast<CTalkDlg*>(frame.talkPanel());
+            auto* library = dynamic_cast<CStorageDlg*>(frame.libraryPanel());
+            ISceneMag* scenes = ISceneMag::getInstance();
+            ASSERT_NE(talk, nullptr);
+            ASSERT_NE(library, nullptr);
+            ASSERT_NE(scenes, nullptr);
+            auto* view = dynamic_cast<CDomivoView*>(frame.childFrame(CMainFrame::View3DChild)->view());
+            ASSERT_NE(view, nullptr);
+            I3DScene& scene = scenes->get3DScene();
+            ASSERT_TRUE(waitUntil([&] { return scene.graphicsStarted(); }, 10000));
+            linScreen.maximise(static_cast<Window>(frame.winId()));
+            ASSERT_TRUE(waitUntil([&] { return frame.isMaximized(); }, 10000));
+            QMenuBar* bar = frame.menuBar();
+            QAction* collabMenu = nullptr;
+            for (QAction* a : bar->actions())
+                if (a->text() == "协同")
+                    collabMenu = a;
+            ASSERT_NE(collabMenu, nullptr);
+            const QPoint menuEnd = bar->mapToGlobal(QPoint(bar->width() - 30, bar->height() / 2));
+            const QRect viewRect(view->mapToGlobal(QPoint(0, 0)), view->size());
+
+            // bo's program starts, he logs in with the keyboard, and the
+            // window manager maximises his frame where lin's is.
+            const auto startBo = [&](const std::string& log) {
+                const std::string work = (bo / "work").string();
+                ASSERT_TRUE(nestiva.start({std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva"},
+                                          {{"DISPLAY", other.name()},
+                                           {"HOME", (bo / "home").string()},
+                                           {"XDG_RUNTIME_DIR", (bo / "runtime").string()},
+                                           {"XDG_CONFIG_HOME", (bo / "home/.config").string()},
+                                           {"XDG_CACHE_HOME", (bo / "home/.cache").string()},
+                                           {"XDG_DATA_HOME", (bo / "home/.local/share").string()},
+                                           {"NESTIVA_WORK_DIR", work},
+                                           {"NESTIVA_MEDIA_DIR", NESTIVA_MEDIA_DIR},
+                                           {"QT_QPA_PLATFORM", "xcb"},
+                                           {"QTWEBENGINE_DISABLE_SANDBOX", "1"}},
+                                          (bo / log).string()));
+                OtherDisplay::Top login{};
+                ASSERT_TRUE(other.find(QSize(312, 200), login)) << "bo's login dialog";
+                other.pointerTo(login.rect.center());
+                QTest::qWait(500);
+                other.type("bo");
+                other.key(XK_Tab);
+                other.type("secret");
+                other.key(XK_Return);
+                const std::set<std::pair<int, int>> panelSizes = {
+                    {talk->width(), talk->height()},
+                    {library->width(), library->height()},
+                    {talk->publicChat()->width(), talk->publicChat()->height()}};
+                const int toolBarHeight = frame.toolBar()->height();
+                OtherDisplay::Top boFrame{};
+                ASSERT_TRUE(waitUntil(
+                    [&] {
+                        QTest::qWait(300);
+                        for (const auto& t : other.windows())
+                            if (!panelSizes.count({t.rect.width(), t.rect.height()}) &&
+                                t.rect.height() != toolBarHeight && t.rect.width() > 400)
+                                boFrame = t;
+                        return boFrame.window != 0 && other.windows().size() >= 4;
+                    },
+                    20000))
+                    << "bo's frame";
+                QTest::qWait(1000);
+                other.maximise(boFrame.window);
+                ASSERT_TRUE(waitUntil(
+                    [&] {
+                        for (const auto& t : other.windows())
+                            if (t.window == boFrame.window)
+                                boFrame = t;
+                        return boFrame.rect == QRect(frame.mapToGlobal(QPoint(0, 0)), frame.size());
+                    },
+                    10000))
+                    << "bo's frame where lin's is";
+                QTest::qWait(1000);
+            };
+            // bo prepares shared editing with the password and drags the
+            // scene from his library panel onto his 3D view; his log tells
+            // when the shared state has arrived.
+            const auto boJoins = [&](const std::string& log) {
+                std::set<Window> known;
+                for (const auto& t : other.windows())
+                    known.insert(t.window);
+                other.click(bar->mapToGlobal(bar->actionGeometry(collabMenu).center()));
+                other.key(XK_Down);
+                other.key(XK_Return);
+                OtherDisplay::Top password{};
+                ASSERT_TRUE(waitUntil(
+                    [&] {
+                        QTest::qWait(200);
+                        for (const auto& t : other.windows())
+                            if (!known.count(t.window) && t.rect.height() > 60)
+                                password = t;
+                        return password.window != 0;
+                    },
+                    10000))
+                    << "bo's password dialog";
+                other.pointerTo(password.rect.center());
+                QTest::qWait(300);
+                other.type(kPassword);
+                other.key(XK_Return);
+                QTest::qWait(500);
+                CChooseObject* list = library->list();
+                int row = -1;
+                for (int r = 0; r < list->count() && row < 0; ++r)
+                    if (auto* node =
+                            reinterpret_cast<RelationTreeNode*>(list->item(r)->data(Qt::UserRole).value<quintptr>()))
+                        if (node->node().name == "sample_room.xml")
+                            row = r;
+                ASSERT_GE(row, 0) << "the sample scene in the library panel";
+                const QPoint sceneInPanel =
+                    list->viewport()->mapTo(library, list->visualItemRect(list->item(row)).center());
+                OtherDisplay::Top boLibrary{};
+                ASSERT_TRUE(other.find(library->size(), boLibrary)) << "bo's library panel";
+                const QPoint libraryAt = boLibrary.rect.topLeft();
+                const int joinedBefore = linesWith(bo / log, "SceneData msg");
+                bool joined = false;
+                for (int attempt = 0; attempt < 3 && !joined; ++attempt) {
+                    other.drag(libraryAt + sceneInPanel, centreOf(view));
+                    joined = waitUntil([&] { return linesWith(bo / log, "SceneData msg") > joinedBefore; }, 15000);
+                    OtherDisplay::Top now{};
+                    if (!joined && other.find(library->size(), now) && now.rect.topLeft() != libraryAt)
+                        other.move(now.window, libraryAt); // the press dragged the panel itself
+                }
+                ASSERT_TRUE(joined) << "bo joined the shared scene";
+                QTest::qWait(1500); // his first frames of it drawn
+            };
+            const fs::path boScene = bo / "work" / "scene" / "sample_room.xml";
+            const auto boSaves = [&] {
+                const auto before = fs::last_write_time(boScene);
+                other.click(menuEnd);
+                other.keyHeld(XK_Control_L, true);
+                other.key(XK_s);
+                other.keyHeld(XK_Control_L, false);
+                ASSERT_TRUE(waitUntil([&] { return fs::last_write_time(boScene) != before; }, 15000))
+                    << "bo's scene saved";
+                QTest::qWait(1000); // written whole
+            };
+            const fs::path linScene = fs::path(CDomivoApp::startFolder()) / "scene" / "sample_room.xml";
+            // lin drags the table with the move tool by a point of its top
+            // that no chair hides.
+            const auto linMovesTable = [&](int table, QPoint by) {
+                yake::math::Vector3 before, after;
+                scene.getModelPosition(table, before);
+                QPoint grip(-1, -1);
+                for (int dz = 0; dz <= 60 && grip.x() < 0; dz += 10)
+                    for (int dx = -60; dx <= 60 && grip.x() < 0; dx += 10) {
+                        const QPoint p = toView(scene, before + yake::math::Vector3(float(dx), 72, float(dz)));
+                        if (scene.pickModel(p.x(), p.y()) == table)
+                            grip = p;
+                    }
+                ASSERT_GE(grip.x(), 0) << "a free point of the table";
+                scene.moveMode = true;
+                on_display::ViewUser{view}.drag(grip, grip + by);
+                scene.moveMode = false;
+                scene.getModelPosition(table, after);
+                ASSERT_GT((after - before).length(), 5) << "the table moved here";
+                // Sent once the lock came: the lock record is free again.
+                ASSERT_TRUE(waitUntil([&] { return !scene.net().isLocked(table); }, 10000));
+                QTest::qWait(500);
+            };
+
+            // 1. Both share the sample scene: lin first (he uploads it), then bo.
+            ASSERT_NO_FATAL_FAILURE(startBo("nestiva1.log"));
+            frame.OnCommand(32861);
+            ASSERT_TRUE(scenes->collaborating);
+            dropFromLibrary(*scenes, view, "sample_room.xml");
+            ASSERT_TRUE(waitUntil([&] { return scenes->sceneOpen && scenes->joined; }, 10000));
+            int table = -1, chair = -1;
+            for (const auto& named : scene.net().modelNames()) {
+                if (named.first.rfind("table", 0) == 0)
+                    table = named.second;
+                if (named.first.rfind("chair", 0) == 0)
+                    chair = named.second;
+            }
+            ASSERT_GE(table, 0) << "the sample scene's table";
+            ASSERT_GE(chair, 0) << "a chair of the sample scene";
+            int tableNet = 0;
+            ASSERT_TRUE(waitUntil([&] { return scene.net().netIdOf(table, tableNet); }, 10000));
+            ASSERT_NO_FATAL_FAILURE(boJoins("nestiva1.log"));
+
+            // 2. bo saves and his program ends.
+            ASSERT_NO_FATAL_FAILURE(boSaves());
+            nestiva.stop();
+
+            // 3. Meanwhile lin moves the table and deletes a chair.
+            ASSERT_NO_FATAL_FAILURE(linMovesTable(table, QPoint(144, 72)));
+            scene.deleteSelectedModel(chair);
+            ASSERT_TRUE(waitUntil([&] { return scene.getModelNode(chair) == nullptr; }, 10000));
+            QTest::qWait(500);
+
+            // 4. Once the server has let bo's ended program go (it refuses a
+            // second login of his meanwhile), bo starts again, opens the scene
+            // he saved and rejoins.
+            ASSERT_TRUE(waitUntil([&] { return !contactNames(*talk).contains("bo"); }, 60000))
+                << "the server let bo's ended program go";
+            ASSERT_NO_FATAL_FAILURE(startBo("nestiva2.log"));
+            ASSERT_NO_FATAL_FAILURE(boJoins("nestiva2.log"));
+            ASSERT_NO_FATAL_FAILURE(boSaves());
+            ASSERT_TRUE(scenes->saveScene({}, "", ""));
+            const std::vector<std::string> linModels = savedModels(linScene);
+            ASSERT_FALSE(linModels.empty());
+            EXPECT_EQ(savedModels(boScene), linModels)
+                << "bo's scene after the rejoin:" << lines(savedModels(boScene)) << "\nlin's:" << lines(linModels)
+                << "\nbo's log: " << linesWith(bo / "nestiva2.log", "unknown model node") << " unknown nodes";
+            view->update();
+            shoot("collab_rejoin_2_lin");
+            other.shoot("collab_rejoin_2_bo_rejoined");
+
+            // 5. lin's next move of the table shows on bo's screen and in his
+            // next save.
+            QTest::qWait(1000);
+            const QImage boBefore = other.grab();
+            ASSERT_NO_FATAL_FAILURE(linMovesTable(table, QPoint(-120, 40)));
+            int changed = 0;
+            const bool seen = other.changesIn(viewRect, boBefore, 500, changed);
+            std::printf("pixels changed in bo's view: %d\n", changed);
+            EXPECT_TRUE(seen) << "lin's move of the table shows in bo's view";
+            ASSERT_NO_FATAL_FAILURE(boSaves());
+            ASSERT_TRUE(scenes->saveScene({}, "", ""));
+            EXPECT_EQ(savedModels(boScene), savedModels(linScene))
+                << "bo's scene after lin's move:" << lines(savedModels(boScene)) << "\nlin's:"
+                << lines(savedModels(linScene));
+            EXPECT_EQ(linesWith(bo / "nestiva2.log", "unknown net model id"), 0);
+            view->update();
+            shoot("collab_rejoin_3_lin_moved_the_table");
+            other.shoot("collab_rejoin_3_bo_sees_it");
+            walked = true;
+          };
+          steps();
+          if (!walked)
+              other.shoot("collab_rejoin_failed_bo");
+          nestiva.stop();
+          frame.close();
+        }, 300000);
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(walked);
+        app.ExitInstance();
+    }
+    nestiva.stop();
+    setDialogRunner({});
+    win::setMessageBoxFunction({});
+}
+
 } // namespace
 
 TEST(CollabScreens, TwoUsersEditOneSceneThenTheServerStops)
@@ -1101,4 +1437,9 @@ TEST(CollabScreens, TwoUsersEditOneSceneThenTheServerStops)
 TEST(CollabScreens, TwoUsersEditOneSceneThenTheServerIsKilled)
 {
     twoUsersThenTheServerGoes(true);
+}
+
+TEST(CollabScreens, ARejoinAfterASaveEndsWithBothScenesEqual)
+{
+    rejoinAfterASave();
 }
