@@ -194,30 +194,33 @@ bool LogInServerService::screenLogIn(yake::net::PeerId peer, const std::string& 
         collab::logInfo(kChannel, who + " of '" + userName + "' refused without a check: " + why);
         return true;
     }
+    {
+        // An account logged in already (so it exists): its session's password
+        // decides, as the hash would (the answer is 0 for it, -1 for any other),
+        // without hashing or reading the store.
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        for (const auto& s : sessions_) {
+            if (s.second.user != userName)
+                continue;
+            std::string clear;
+            const bool same = unscramble(userName, scrambled, clear) &&
+                              sodium_memcmp(proofOf(clear).data(), s.second.proof.data(), s.second.proof.size()) == 0;
+            sodium_memzero(&clear[0], clear.size());
+            if (same) {
+                throttle_.succeeded(ip, userName);
+                answer = 0;
+            } else if (throttle_.failed(ip, userName, now)) {
+                collab::logInfo(kChannel, "failed logins of '" + userName + "'" + from(ip) + " are held back now");
+            }
+            collab::logInfo(kChannel, "login of '" + userName + "' from peer " + std::to_string(peer) + from(ip) + ": " +
+                                          std::to_string(answer) + " (logged in already; no hash)");
+            return true;
+        }
+    }
     if (userName.empty() || !accounts_.credentials(userName, salt, hash)) {
         collab::logInfo(kChannel, who + ": unknown user name '" + userName + "': -1");
         if (throttle_.failed(ip, userName, now))
             collab::logInfo(kChannel, "failed logins" + from(ip) + " are held back now");
-        return true;
-    }
-    // An account logged in already: its session's password decides, as the
-    // hash would (the answer is 0 for it, -1 for any other), without hashing.
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    for (const auto& s : sessions_) {
-        if (s.second.user != userName)
-            continue;
-        std::string clear;
-        const bool same = unscramble(userName, scrambled, clear) &&
-                          sodium_memcmp(proofOf(clear).data(), s.second.proof.data(), s.second.proof.size()) == 0;
-        sodium_memzero(&clear[0], clear.size());
-        if (same) {
-            throttle_.succeeded(ip, userName);
-            answer = 0;
-        } else if (throttle_.failed(ip, userName, now)) {
-            collab::logInfo(kChannel, "failed logins of '" + userName + "'" + from(ip) + " are held back now");
-        }
-        collab::logInfo(kChannel, "login of '" + userName + "' from peer " + std::to_string(peer) + from(ip) + ": " +
-                                      std::to_string(answer) + " (logged in already; no hash)");
         return true;
     }
     return false;
