@@ -57,7 +57,7 @@ const char* FileService::reasonText(std::uint8_t reason)
     case kTooLong:
         return "longer than announced";
     case kIdle:
-        return "no data, or too little, within the idle limit";
+        return "no data, or too little, within the idle limit (or too slow for a full table)";
     case kSourceShrank:
         return "the sender could not read it whole";
     default:

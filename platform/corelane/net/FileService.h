@@ -88,7 +88,7 @@ public:
         kRefusedByReceiver = 3,
         kCannotWrite = 4,
         kTooLong = 5,       // more bytes than announced
-        kIdle = 6,          // no chunk within the idle limit
+        kIdle = 6,          // no chunk within the idle limit, too little, or too slow for a full table
         kSourceShrank = 7,  // the sender could not read the whole file
     };
     static const char* reasonText(std::uint8_t reason);
