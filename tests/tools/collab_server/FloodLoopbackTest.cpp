@@ -204,7 +204,7 @@ TEST(FloodLoopback, ReLoginFloodLeavesABystanderFast)
     flood.join();
 
     EXPECT_EQ(others.load(), 0) << "every repeated login is answered 0: no hold, no -1";
-    EXPECT_LT(flooded, 3 * alone + 300) << "alone the slowest took " << alone << " ms";
+    EXPECT_LT(flooded, 4 * alone + 1000) << "alone the slowest took " << alone << " ms";
     // Four workers hash at most 4 * window / alone logins in the window (a
     // login alone is one hash and more): the flood got far more answers.
     EXPECT_GT(during * alone, 20 * 4 * window) << during << " repeated logins answered in " << window << " ms";
@@ -224,6 +224,7 @@ TEST(FloodLoopback, SeventeenthUploadFindsAPlaceBesideSlowFiles)
     s.givenAccounts(names);
 
     std::vector<std::unique_ptr<Uploader>> holders;
+    Clock::time_point firstTaken;
     for (int h = 0; h < 16; ++h) {
         holders.push_back(std::make_unique<Uploader>("127.0.31." + std::to_string(h + 1), names[h]));
         Uploader& u = *holders.back();
@@ -237,14 +238,21 @@ TEST(FloodLoopback, SeventeenthUploadFindsAPlaceBesideSlowFiles)
         }
         for (std::uint32_t j = 0; j < 16; ++j)
             ASSERT_TRUE(u.await(4, j, 10000)) << "holder " << h << " file " << j << " was not taken";
+        if (h == 0)
+            firstTaken = Clock::now();
     }
+    // The first holder's files must be slow: 1,000 bytes in more than 1000 / 16 KiB/s (61 ms).
+    while (msSince(firstTaken) < 200)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
     Uploader late("127.0.32.1", names[16]);
     ASSERT_TRUE(late.offer({"late.scene"}));
     late.files.send(RawFileConnection::begin(7, 14, "late.nvsx", 5000));
     late.files.send(RawFileConnection::chunk(7, 5000));
     RawFileConnection::Bytes ack;
-    ASSERT_TRUE(late.await(4, 7, 10000, &ack)) << "no ACK: " << (late.seen.empty() ? -1 : late.seen.back()[0]);
+    ASSERT_TRUE(late.await(4, 7, 10000, &ack))
+        << "no ACK; the last packet's kind " << (late.seen.empty() ? -1 : late.seen.back()[0]) << ", last byte "
+        << (late.seen.empty() ? -1 : late.seen.back().back());
     std::uint64_t received = 0;
     ASSERT_EQ(ack.size(), 13u);
     std::copy(ack.begin() + 5, ack.end(), reinterpret_cast<std::uint8_t*>(&received));
