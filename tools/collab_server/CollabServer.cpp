@@ -271,26 +271,34 @@ std::string CollabServer::peerIp(yake::net::PeerId peer) const
     return packets ? packets->peerIp(peer) : std::string();
 }
 
-void CollabServer::offThread(yake::net::PeerId peer, std::function<void()> work, std::function<void()> done)
+bool CollabServer::offThread(yake::net::PeerId peer, std::function<void()> work, std::function<void()> done)
 {
     if (!pool_ || pool_->threads() == 0) {
         work();
         done();
-        return;
+        return true;
     }
     {
         std::lock_guard<std::mutex> lock(orderMutex_);
         ++busy_[peer];
     }
     auto life = life_;
-    pool_->submit([this, life, peer, work = std::move(work), done = std::move(done)]() mutable {
+    auto job = [this, life, peer, work = std::move(work), done = std::move(done)]() mutable {
         work();
         yake::net::NetThread::instance().post([this, life, peer, done = std::move(done)] {
             std::lock_guard<std::mutex> lock(life->mutex);
             if (life->alive)
                 finishWork(peer, done);
         });
-    });
+    };
+    const bool queued = pool_->submit(peerIp(peer), std::move(job));
+    if (!queued) {
+        std::lock_guard<std::mutex> lock(orderMutex_);
+        auto it = busy_.find(peer);
+        if (it != busy_.end() && --it->second <= 0)
+            busy_.erase(it);
+    }
+    return queued;
 }
 
 void CollabServer::finishWork(yake::net::PeerId peer, const std::function<void()>& done)

@@ -48,8 +48,10 @@ public:
 
     /// Runs `work` on a worker, then `done` on the network thread, unless the
     /// event connection `peer` left meanwhile. The peer's later events wait
-    /// until then.
-    void offThread(yake::net::PeerId peer, std::function<void()> work, std::function<void()> done);
+    /// until then. The workers take the source addresses in turn; false
+    /// (nothing runs) when the queue of the peer's address or all queues are
+    /// full (WorkPool::Limits).
+    bool offThread(yake::net::PeerId peer, std::function<void()> work, std::function<void()> done);
     /// The source address of an event connection ("" when unknown).
     std::string peerIp(yake::net::PeerId peer) const;
 

@@ -1,6 +1,9 @@
 #include "tools/collab_server/LogInServerService.h"
 
 #include <memory>
+#include <stdexcept>
+
+#include <sodium.h>
 
 #include "collab/IEncryptLinearity.h"
 #include "collab/INetClientHost.h"
@@ -30,20 +33,21 @@ std::string from(const std::string& ip)
     return ip.empty() ? std::string() : " from " + ip;
 }
 
-// What a worker finds out about a password.
+// What a worker finds out about a password (`clear`: the password, kept
+// only until its proof is taken on the network thread).
 struct Check {
     bool matches = false;
     std::string newHash;
+    std::string clear;
 };
 
 Check checkPassword(const std::string& userName, const std::string& scrambled, const std::string& salt,
                     const std::string& hash, const HashCost& cost)
 {
     Check c;
-    std::string clear;
-    c.matches = unscramble(userName, scrambled, clear) && PasswordHash::verify(salt, hash, clear);
+    c.matches = unscramble(userName, scrambled, c.clear) && PasswordHash::verify(salt, hash, c.clear);
     if (c.matches && PasswordHash::needsRehash(hash, cost))
-        c.newHash = PasswordHash::hash(clear, cost);
+        c.newHash = PasswordHash::hash(c.clear, cost);
     return c;
 }
 
@@ -54,6 +58,22 @@ std::string hashOf(const collab::UserRegInfo& info, const HashCost& cost)
 }
 
 } // namespace
+
+LogInServerService::LogInServerService(CollabServer& server, AccountStore& accounts, ThrottleLimits limits)
+    : server_(server), accounts_(accounts), throttle_(limits)
+{
+    if (sodium_init() < 0)
+        throw std::runtime_error("libsodium could not be initialised");
+    randombytes_buf(proofKey_, sizeof proofKey_);
+}
+
+LogInServerService::Proof LogInServerService::proofOf(const std::string& clear) const
+{
+    Proof p{};
+    crypto_generichash(p.data(), p.size(), reinterpret_cast<const unsigned char*>(clear.data()), clear.size(),
+                       proofKey_, sizeof proofKey_);
+    return p;
+}
 
 void LogInServerService::start(yake::net::IServiceHost& host)
 {
@@ -80,14 +100,14 @@ void LogInServerService::start(yake::net::IServiceHost& host)
             }
             const std::string ip = server_.peerIp(peer);
             std::string salt, hash;
-            const int early = screenLogIn(peer, msg.userName, msg.password, msg.parameter, ip, salt, hash);
-            if (early != 0) {
-                server_.send(peer, collab::s2cEvtLogInMsg(early));
+            int answer = 0;
+            if (screenLogIn(peer, msg.userName, msg.password, msg.parameter, ip, salt, hash, answer)) {
+                server_.send(peer, collab::s2cEvtLogInMsg(answer));
                 handled_(peer);
                 return;
             }
             auto check = std::make_shared<Check>();
-            server_.offThread(
+            const bool queued = server_.offThread(
                 peer,
                 [check, e, salt, hash, cost = accounts_.hashCost()] {
                     const auto& m = static_cast<const collab::c2sEvtLogInMsg&>(*e);
@@ -95,10 +115,18 @@ void LogInServerService::start(yake::net::IServiceHost& host)
                 },
                 [this, check, e, peer, ip] {
                     const auto& m = static_cast<const collab::c2sEvtLogInMsg&>(*e);
-                    server_.send(peer,
-                                 collab::s2cEvtLogInMsg(finishLogIn(peer, m.userName, check->matches, check->newHash, ip)));
+                    const Proof proof = check->matches ? proofOf(check->clear) : Proof{};
+                    sodium_memzero(&check->clear[0], check->clear.size());
+                    server_.send(peer, collab::s2cEvtLogInMsg(finishLogIn(peer, m.userName, check->matches,
+                                                                          check->newHash, proof, ip)));
                     handled_(peer);
                 });
+            if (!queued) {
+                collab::logInfo(kChannel, "login of '" + msg.userName + "' from peer " + std::to_string(peer) +
+                                              from(ip) + " refused: too many hashes of this address waiting: -1");
+                server_.send(peer, collab::s2cEvtLogInMsg(-1));
+                handled_(peer);
+            }
         });
     group_ += host.subscribeToNetEvent(
         collab::kRegisterRequest, kLogInChannel,
@@ -111,7 +139,7 @@ void LogInServerService::start(yake::net::IServiceHost& host)
                 return;
             }
             auto hash = std::make_shared<std::string>();
-            server_.offThread(
+            const bool queued = server_.offThread(
                 peer,
                 [hash, e, cost = accounts_.hashCost()] {
                     *hash = hashOf(static_cast<const collab::c2sEvtUserRegMsg&>(*e).info, cost);
@@ -120,6 +148,11 @@ void LogInServerService::start(yake::net::IServiceHost& host)
                     const auto& info = static_cast<const collab::c2sEvtUserRegMsg&>(*e).info;
                     server_.send(peer, collab::s2cEvtUserRegMsg(finishRegistration(info, *hash, ip)));
                 });
+            if (!queued) {
+                collab::logInfo(kChannel, "registration of '" + msg.info.userName + "'" + from(ip) +
+                                              ": -3 (too many hashes of this address waiting)");
+                server_.send(peer, collab::s2cEvtUserRegMsg(AccountStore::kInvalid));
+            }
         });
     group_ += server_.connectPeerLeft([this](yake::net::PeerId peer) { logOut(peer); });
 }
@@ -135,39 +168,66 @@ std::string LogInServerService::userOf(yake::net::PeerId peer) const
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto it = sessions_.find(peer);
-    return it == sessions_.end() ? std::string() : it->second;
+    return it == sessions_.end() ? std::string() : it->second.user;
 }
 
-int LogInServerService::screenLogIn(yake::net::PeerId peer, const std::string& userName, const std::string& scrambled,
-                                    int parameter, const std::string& ip, std::string& salt, std::string& hash)
+bool LogInServerService::screenLogIn(yake::net::PeerId peer, const std::string& userName,
+                                     const std::string& scrambled, int parameter, const std::string& ip,
+                                     std::string& salt, std::string& hash, int& answer)
 {
     const auto now = LoginThrottle::Clock::now();
     const std::string who = "login from peer " + std::to_string(peer) + from(ip);
-    if (parameter < kMinClientVersion)
-        return -2;
+    answer = -1;
+    if (parameter < kMinClientVersion) {
+        answer = -2;
+        return true;
+    }
     if (userName.size() > FieldBounds::kLine || scrambled.size() > FieldBounds::kLine) {
         collab::logInfo(kChannel, who + " refused: a user name or password of more than " +
                                       std::to_string(FieldBounds::kLine) + " bytes");
         if (throttle_.failed(ip, userName.substr(0, FieldBounds::kLine), now))
             collab::logInfo(kChannel, "failed logins" + from(ip) + " are held back now");
-        return -1;
+        return true;
     }
     std::string why;
     if (throttle_.holds(ip, userName, now, &why)) {
         collab::logInfo(kChannel, who + " of '" + userName + "' refused without a check: " + why);
-        return -1;
+        return true;
+    }
+    {
+        // An account logged in already (so it exists): its session's password
+        // decides, as the hash would (the answer is 0 for it, -1 for any other),
+        // without hashing or reading the store.
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        for (const auto& s : sessions_) {
+            if (s.second.user != userName)
+                continue;
+            std::string clear;
+            const bool same = unscramble(userName, scrambled, clear) &&
+                              sodium_memcmp(proofOf(clear).data(), s.second.proof.data(), s.second.proof.size()) == 0;
+            sodium_memzero(&clear[0], clear.size());
+            if (same) {
+                throttle_.succeeded(ip, userName);
+                answer = 0;
+            } else if (throttle_.failed(ip, userName, now)) {
+                collab::logInfo(kChannel, "failed logins of '" + userName + "'" + from(ip) + " are held back now");
+            }
+            collab::logInfo(kChannel, "login of '" + userName + "' from peer " + std::to_string(peer) + from(ip) + ": " +
+                                          std::to_string(answer) + " (logged in already; no hash)");
+            return true;
+        }
     }
     if (userName.empty() || !accounts_.credentials(userName, salt, hash)) {
         collab::logInfo(kChannel, who + ": unknown user name '" + userName + "': -1");
         if (throttle_.failed(ip, userName, now))
             collab::logInfo(kChannel, "failed logins" + from(ip) + " are held back now");
-        return -1;
+        return true;
     }
-    return 0;
+    return false;
 }
 
 int LogInServerService::finishLogIn(yake::net::PeerId peer, const std::string& userName, bool matches,
-                                    const std::string& newHash, const std::string& ip)
+                                    const std::string& newHash, const Proof& proof, const std::string& ip)
 {
     int result = -1;
     std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -180,12 +240,12 @@ int LogInServerService::finishLogIn(yake::net::PeerId peer, const std::string& u
             collab::logInfo(kChannel, "the password hash of '" + userName + "' was renewed");
         result = 1;
         for (const auto& s : sessions_)
-            if (s.second == userName)
+            if (s.second.user == userName)
                 result = 0;
     }
     if (result == 1) {
         logOut(peer); // a peer holds one account at a time
-        sessions_[peer] = userName;
+        sessions_[peer] = Session{userName, proof};
         server_.markLoggedIn(peer);
     }
     collab::logInfo(kChannel, "login of '" + userName + "' from peer " + std::to_string(peer) + from(ip) + ": " +
@@ -197,11 +257,13 @@ int LogInServerService::logIn(yake::net::PeerId peer, const std::string& userNam
                               int parameter, const std::string& ip)
 {
     std::string salt, hash;
-    const int early = screenLogIn(peer, userName, scrambled, parameter, ip, salt, hash);
-    if (early != 0)
-        return early;
-    const Check c = checkPassword(userName, scrambled, salt, hash, accounts_.hashCost());
-    return finishLogIn(peer, userName, c.matches, c.newHash, ip);
+    int answer = 0;
+    if (screenLogIn(peer, userName, scrambled, parameter, ip, salt, hash, answer))
+        return answer;
+    Check c = checkPassword(userName, scrambled, salt, hash, accounts_.hashCost());
+    const Proof proof = c.matches ? proofOf(c.clear) : Proof{};
+    sodium_memzero(&c.clear[0], c.clear.size());
+    return finishLogIn(peer, userName, c.matches, c.newHash, proof, ip);
 }
 
 int LogInServerService::screenRegistration(const collab::UserRegInfo& info, const std::string& ip)
@@ -243,7 +305,7 @@ void LogInServerService::logOut(yake::net::PeerId peer)
     auto it = sessions_.find(peer);
     if (it == sessions_.end())
         return;
-    collab::logInfo(kChannel, "'" + it->second + "' logged out (peer " + std::to_string(peer) + ")");
+    collab::logInfo(kChannel, "'" + it->second.user + "' logged out (peer " + std::to_string(peer) + ")");
     sessions_.erase(it);
     server_.markLoggedOut(peer);
 }

@@ -157,6 +157,8 @@ std::string TransferServerService::who(PeerId peer) const
 
 std::uint64_t TransferServerService::freeBytes() const
 {
+    if (hooks_.freeBytes)
+        return hooks_.freeBytes();
     struct statvfs fs;
     if (::statvfs(options_.packageFolder.c_str(), &fs) != 0)
         return 0;
@@ -174,14 +176,23 @@ std::string TransferServerService::overQuota(const Client& client, const std::st
         ++count;
         bytes += a.second;
     }
+    // Every file still arriving, from any client, is promised its announced
+    // size on the disk (what it has written so far is counted twice: on the
+    // safe side).
+    std::uint64_t promised = 0;
+    for (const auto& c : clients_)
+        for (const auto& a : c.second.announced)
+            if (&c.second != &client || a.first != name)
+                promised += a.second;
     const std::uint64_t free = freeBytes();
     if (count + 1 > options_.maxPackagesPerUser)
         return "the account has " + std::to_string(count) + " packages stored or arriving (at most " +
                std::to_string(options_.maxPackagesPerUser) + ")";
     if (bytes + size > options_.maxPackageBytesPerUser)
         return "the account's packages would pass " + megabytes(options_.maxPackageBytesPerUser);
-    if (free < size || free - size < options_.minFreeBytes)
-        return "the disk would keep less than " + megabytes(options_.minFreeBytes) + " free";
+    if (free < promised || free - promised < size || free - promised - size < options_.minFreeBytes)
+        return "the disk would keep less than " + megabytes(options_.minFreeBytes) + " free (" +
+               megabytes(promised) + " promised to files still arriving)";
     return std::string();
 }
 
@@ -216,6 +227,7 @@ void TransferServerService::start(yake::net::IServiceHost& host)
         connection->setFileDroppedHook([this](std::uint32_t peer, const std::string& name) { onFileDropped(peer, name); });
         connection->setFileIdleLimit(options_.fileIdleMs);
         connection->setFileMinProgress(options_.fileMinBytes, options_.fileIdleMs);
+        connection->setFileLiveRate(options_.fileLiveBytesPerSecond, options_.fileRateWindowMs);
         // What a former run left half received.
         std::error_code ec;
         std::filesystem::remove_all(options_.stagingFolder, ec);
@@ -434,27 +446,49 @@ void TransferServerService::onSendRequest(PeerId peer, const std::string& user, 
 
 bool TransferServerService::acceptFile(PeerId peer, const std::string& name, int folderId, std::uint64_t size)
 {
+    const std::string user = hooks_.userOf ? hooks_.userOf(peer) : std::string();
+    const std::string ip = hooks_.peerIp ? hooks_.peerIp(peer) : std::string();
     std::lock_guard<std::mutex> lock(mutex_);
     std::string why;
     auto c = clients_.find(peer);
+    // The files this account and this address receive now (a client that
+    // logged out keeps its files under the account it had).
+    std::size_t ofUser = 0, ofAddress = 0;
+    for (const auto& other : clients_) {
+        if (other.first == peer || other.second.receiving.empty())
+            continue;
+        if (!user.empty() && other.second.user == user)
+            ofUser += other.second.receiving.size();
+        if (!ip.empty() && other.second.ip == ip)
+            ofAddress += other.second.receiving.size();
+    }
+    if (c != clients_.end()) {
+        ofUser += c->second.receiving.size();
+        ofAddress += c->second.receiving.size();
+    }
+    const bool again = c != clients_.end() && c->second.receiving.count(name) != 0;
     if (folderId != options_.packageFolderId)
         why = "another folder";
     else if (c == clients_.end() || !c->second.expected.contains(name))
         why = "not expected from this client";
     else if (size > options_.maxPackageBytes)
         why = "larger than " + std::to_string(options_.maxPackageBytes) + " bytes";
-    else if (c->second.receiving.size() >= options_.maxFilesAtOnce && !c->second.receiving.count(name))
+    else if (ofUser >= options_.maxFilesAtOnce && !again)
         why = "too many files at once";
+    else if (ofAddress >= options_.maxFilesPerAddress && !again)
+        why = "too many files at once from " + ip;
     else if (std::ifstream(options_.packageFolder + name).good())
         why = "already stored";
     else
-        why = overQuota(c->second, hooks_.userOf ? hooks_.userOf(peer) : std::string(), name, size);
+        why = overQuota(c->second, user, name, size);
     if (!why.empty()) {
-        collab::logInfo(kChannel, "peer " + std::to_string(peer) + ": file '" + name + "' refused: " + why);
+        collab::logInfo(kChannel, who(peer) + ": file '" + name + "' refused: " + why);
         return false;
     }
     c->second.receiving.insert(name);
     c->second.announced[name] = size;
+    c->second.user = user;
+    c->second.ip = ip;
     return true;
 }
 

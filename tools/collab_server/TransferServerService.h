@@ -30,7 +30,11 @@ public:
         std::string stagingFolder;
         int packageFolderId = 14;           // the clients' "compressResource"
         std::uint64_t maxPackageBytes = 1ull << 30;
-        std::size_t maxFilesAtOnce = 16;    // per client
+        /// Incoming files at once per account (its client), and per source
+        /// address (of all its clients): shares of the 256 the file table
+        /// holds, so that no account or address takes all of it.
+        std::size_t maxFilesAtOnce = 16;
+        std::size_t maxFilesPerAddress = 64;
         /// An incoming file with no data for this long is aborted (its
         /// temporary file removed); the client may offer it again.
         int fileIdleMs = 30000;
@@ -38,10 +42,17 @@ public:
         /// it) in any fileIdleMs from its start on: a trickle does not keep it
         /// alive. One chunk: what any link that beats the idle limit delivers.
         std::uint64_t fileMinBytes = 64 * 1024;
+        /// While the file table is full, an incoming file slower than this
+        /// (bytes per second, over the last fileRateWindowMs or two) gives its
+        /// place to a newcomer whose client holds fewer files; honest clients
+        /// send as fast as their path allows, far faster (0: never).
+        std::uint64_t fileLiveBytesPerSecond = 16 * 1024;
+        int fileRateWindowMs = 4000;
         // Quotas per account: records (count, bytes) and uploaded packages
         // (count, bytes, those arriving included); uploads and records are
         // refused while the package folder's disk has less than minFreeBytes
-        // free (after the announced file).
+        // free (after the announced file and every file still arriving, at
+        // their announced sizes).
         std::uint64_t maxRecordsPerUser = 1000;
         std::uint64_t maxRecordBytesPerUser = 32ull << 20;
         std::uint64_t maxPackagesPerUser = 200;
@@ -58,8 +69,11 @@ public:
         std::function<std::string(yake::net::PeerId)> userOf;
         std::function<void(yake::net::PeerId, const yake::net::NetEvent&)> send;
         std::function<bool(yake::net::PeerId, const std::string& name, int folderId)> sendFile;
-        /// The source address of a peer, for the log (optional).
+        /// The source address of a peer, for the log and the files per
+        /// address (optional).
         std::function<std::string(yake::net::PeerId)> peerIp;
+        /// Free bytes of the package folder's disk (optional; tests).
+        std::function<std::uint64_t()> freeBytes;
     };
     static constexpr const char* kListFile = "resourceList.txt";
 
@@ -98,6 +112,8 @@ private:
         RecentMap<Expected> expected; // package name → what it holds
         std::set<std::string> receiving;
         std::map<std::string, std::uint64_t> announced; // receiving: announced sizes
+        std::string user;                               // the account its files are received for
+        std::string ip;
         RecentMap<bool> offeredPackages;
         RecentMap<bool> offeredNeeds;
         bool listOffered = false;

@@ -2,7 +2,9 @@
 
 namespace collab_server {
 
-WorkPool::WorkPool(std::size_t threads)
+WorkPool::WorkPool(std::size_t threads) : WorkPool(threads, Limits()) {}
+
+WorkPool::WorkPool(std::size_t threads, Limits limits) : limits_(limits)
 {
     for (std::size_t i = 0; i < threads; ++i)
         threads_.emplace_back([this] { work(); });
@@ -13,19 +15,26 @@ WorkPool::~WorkPool()
     stop();
 }
 
-void WorkPool::submit(std::function<void()> job)
+bool WorkPool::submit(const std::string& key, std::function<void()> job)
 {
     if (threads_.empty()) {
         job();
-        return;
+        return true;
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (stopping_)
-            return;
-        jobs_.push_back(std::move(job));
+        if (stopping_ || waiting_ >= limits_.total)
+            return false;
+        auto& queue = queues_[key];
+        if (queue.size() >= limits_.perKey)
+            return false;
+        if (queue.empty())
+            turns_.push_back(key);
+        queue.push_back(std::move(job));
+        ++waiting_;
     }
     wake_.notify_one();
+    return true;
 }
 
 void WorkPool::stop()
@@ -33,12 +42,20 @@ void WorkPool::stop()
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
-        jobs_.clear();
+        queues_.clear();
+        turns_.clear();
+        waiting_ = 0;
     }
     wake_.notify_all();
     for (auto& t : threads_)
         if (t.joinable())
             t.join();
+}
+
+std::size_t WorkPool::waiting() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waiting_;
 }
 
 void WorkPool::work()
@@ -47,11 +64,21 @@ void WorkPool::work()
         std::function<void()> job;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            wake_.wait(lock, [this] { return stopping_ || !turns_.empty(); });
             if (stopping_)
                 return;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
+            // The key whose turn it is gives its oldest job and goes to the
+            // back of the turns while it has more.
+            const std::string key = std::move(turns_.front());
+            turns_.pop_front();
+            auto it = queues_.find(key);
+            job = std::move(it->second.front());
+            it->second.pop_front();
+            --waiting_;
+            if (it->second.empty())
+                queues_.erase(it);
+            else
+                turns_.push_back(key);
         }
         job();
     }

@@ -95,6 +95,8 @@ int main(int argc, char** argv)
     std::uint64_t userPackages = quotaDefaults.maxPackagesPerUser;
     std::uint64_t userPackageMb = quotaDefaults.maxPackageBytesPerUser >> 20;
     std::uint64_t minFreeMb = quotaDefaults.minFreeBytes >> 20;
+    std::uint64_t filesPerAddress = quotaDefaults.maxFilesPerAddress;
+    std::uint64_t fileLiveKb = quotaDefaults.fileLiveBytesPerSecond >> 10;
     const std::uint64_t kMillion = 1000000;
     const std::vector<NumberOption> numbers = {
         {"--max-package-mb", &maxPackageMb, 1, 1ull << 20, "largest package, MB"},
@@ -111,6 +113,9 @@ int main(int argc, char** argv)
         {"--user-packages", &userPackages, 0, kMillion * 1000, "stored packages per account"},
         {"--user-package-mb", &userPackageMb, 0, 1ull << 30, "bytes of stored packages per account, MB"},
         {"--min-free-mb", &minFreeMb, 0, 1ull << 30, "free disk space kept, MB (uploads refused below it)"},
+        {"--files-per-address", &filesPerAddress, 1, 256, "incoming files at once from one source address"},
+        {"--file-live-kb", &fileLiveKb, 0, 1ull << 20,
+         "KiB/s an incoming file keeps to hold its place in a full file table (0: a full table refuses)"},
     };
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -186,6 +191,8 @@ int main(int argc, char** argv)
     options.maxPackagesPerUser = userPackages;
     options.maxPackageBytesPerUser = userPackageMb << 20;
     options.minFreeBytes = minFreeMb << 20;
+    options.maxFilesPerAddress = filesPerAddress;
+    options.fileLiveBytesPerSecond = fileLiveKb << 10;
     collab_server::TransferServerService::Hooks hooks;
     hooks.userOf = [logins](yake::net::PeerId peer) { return logins->userOf(peer); };
     hooks.peerIp = [&server](yake::net::PeerId peer) { return server.peerIp(peer); };

@@ -57,7 +57,7 @@ const char* FileService::reasonText(std::uint8_t reason)
     case kTooLong:
         return "longer than announced";
     case kIdle:
-        return "no data, or too little, within the idle limit";
+        return "no data, or too little, within the idle limit (or too slow for a full table)";
     case kSourceShrank:
         return "the sender could not read it whole";
     default:
@@ -118,6 +118,39 @@ void FileService::setMinProgress(std::uint64_t bytes, int ms)
     std::lock_guard<std::mutex> lock(mutex_);
     minProgressBytes_ = ms > 0 ? bytes : 0;
     minProgressMs_ = bytes > 0 && ms > 0 ? ms : 0;
+}
+
+void FileService::setLiveRate(std::uint64_t bytesPerSecond, int windowMs)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    liveBytesPerSecond_ = windowMs > 0 ? bytesPerSecond : 0;
+    rateWindowMs_ = windowMs > 0 ? windowMs : 1;
+}
+
+std::uint64_t FileService::placeFor(PeerId peer, std::chrono::steady_clock::time_point now, double& rate) const
+{
+    if (liveBytesPerSecond_ == 0)
+        return 0;
+    std::map<PeerId, std::size_t> held;
+    for (const auto& entry : incoming_)
+        ++held[peerOf(entry.first)];
+    const std::size_t mine = held.count(peer) ? held[peer] : 0;
+    std::uint64_t victim = 0;
+    for (const auto& entry : incoming_) {
+        const std::size_t theirs = held[peerOf(entry.first)];
+        if (theirs < mine + 2)
+            continue;
+        const Incoming& in = *entry.second;
+        const double seconds = std::max(std::chrono::duration<double>(now - in.olderMark).count(), 0.001);
+        const double r = static_cast<double>(in.received - in.olderReceived) / seconds;
+        if (r >= static_cast<double>(liveBytesPerSecond_))
+            continue;
+        if (victim == 0 || r < rate || (r == rate && theirs > held[peerOf(victim)])) {
+            victim = entry.first;
+            rate = r;
+        }
+    }
+    return victim;
 }
 
 void FileService::sweepIdle()
@@ -318,6 +351,9 @@ void FileService::handlePacket(PeerId peer, const IPacketConnection::Bytes& byte
             std::string folder;
             std::string why;
             std::uint8_t reason = kRefusedName;
+            const auto now = std::chrono::steady_clock::now();
+            std::uint64_t place = 0; // the slow file this one replaces in a full table
+            double placeRate = 0.0;
             if (incoming_.count(key))
                 why = "its transfer id is in use";
             else if (!isPlainFileName(name))
@@ -326,7 +362,7 @@ void FileService::handlePacket(PeerId peer, const IPacketConnection::Bytes& byte
                 why = "folder id " + std::to_string(folderId) + " is not known here";
             else if (size > kMaxFileBytes)
                 why = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
-            else if (incoming_.size() >= kMaxIncoming) {
+            else if (incoming_.size() >= kMaxIncoming && (place = placeFor(peer, now, placeRate)) == 0) {
                 why = "the table of incoming files is full (" + std::to_string(kMaxIncoming) + " at once)";
                 reason = kTableFull;
             }
@@ -352,13 +388,21 @@ void FileService::handlePacket(PeerId peer, const IPacketConnection::Bytes& byte
             in->finalPath = folder + name;
             in->tempPath = folder + "." + name + ".part";
             in->size = size;
-            in->lastData = in->windowStart = std::chrono::steady_clock::now();
+            in->lastData = in->windowStart = in->olderMark = in->newerMark = now;
             in->out.open(in->tempPath, std::ios::binary | std::ios::trunc);
             if (!in->out) {
                 netLog("incoming file '" + in->finalPath + "' refused: cannot be written");
                 reply(peer, kAbort, id, kCannotWrite);
                 dropped.emplace_back(peer, name);
                 return;
+            }
+            if (place != 0) {
+                netLog("incoming file '" + incoming_[place]->name + "' from peer " + std::to_string(peerOf(place)) +
+                       " aborted: " + std::to_string(static_cast<std::uint64_t>(placeRate)) +
+                       " bytes/s while the table is full (at least " + std::to_string(liveBytesPerSecond_) +
+                       "); its place goes to '" + name + "' from peer " + std::to_string(peer));
+                reply(peerOf(place), kAbort, static_cast<std::uint32_t>(place), kIdle);
+                abortIncoming(place, dropped);
             }
             incoming_[key] = std::move(in);
             return;
@@ -378,6 +422,12 @@ void FileService::handlePacket(PeerId peer, const IPacketConnection::Bytes& byte
             in.out.write(reinterpret_cast<const char*>(bytes.data() + 5), static_cast<std::streamsize>(n));
             in.received += n;
             in.lastData = std::chrono::steady_clock::now();
+            if (in.lastData - in.newerMark >= std::chrono::milliseconds(rateWindowMs_)) {
+                in.olderMark = in.newerMark;
+                in.olderReceived = in.newerReceived;
+                in.newerMark = in.lastData;
+                in.newerReceived = in.received;
+            }
             reply(peer, kAck, id, in.received);
             FileProgressCallback cb = received_;
             FileSRCallbackPara para{in.name, in.size ? static_cast<float>(double(in.received) / double(in.size)) : 1.0f, peer};

@@ -46,6 +46,13 @@ public:
     /// trickle of a few bytes now and then does not keep it alive (0: no such
     /// rule).
     void setMinProgress(std::uint64_t bytes, int ms);
+    /// While all kMaxIncoming places are taken, a BEGIN takes the place of
+    /// the slowest incoming file that receives fewer than `bytesPerSecond`
+    /// (measured over the last `windowMs` or two) and whose peer holds at
+    /// least two files more than the newcomer's: that file is aborted (kIdle).
+    /// A file that keeps the rate keeps its place; a peer holding one file
+    /// never loses it to another. 0: a full table refuses every BEGIN.
+    void setLiveRate(std::uint64_t bytesPerSecond, int windowMs);
     /// Aborts the incoming files idle beyond the limit or too slow for the
     /// minimum progress; called periodically.
     void sweepIdle();
@@ -81,7 +88,7 @@ public:
         kRefusedByReceiver = 3,
         kCannotWrite = 4,
         kTooLong = 5,       // more bytes than announced
-        kIdle = 6,          // no chunk within the idle limit
+        kIdle = 6,          // no chunk within the idle limit, too little, or too slow for a full table
         kSourceShrank = 7,  // the sender could not read the whole file
     };
     static const char* reasonText(std::uint8_t reason);
@@ -108,6 +115,10 @@ private:
         // bytes received by then.
         std::chrono::steady_clock::time_point windowStart;
         std::uint64_t windowReceived = 0;
+        // Two marks of (time, bytes received), at least a rate window apart
+        // once data flows: the rate is measured from the older one.
+        std::chrono::steady_clock::time_point olderMark, newerMark;
+        std::uint64_t olderReceived = 0, newerReceived = 0;
     };
 
     bool folderPath(int folderId, std::string& out) const;
@@ -117,6 +128,9 @@ private:
     /// Forgets an incoming file and removes its temporary file; its name is
     /// added to `dropped` (the dropped hook is told once the lock is gone).
     void abortIncoming(std::uint64_t key, std::vector<std::pair<PeerId, std::string>>& dropped);
+    /// The incoming file whose place a BEGIN from `peer` may take in a full
+    /// table (0: none); its rate in bytes per second in `rate`.
+    std::uint64_t placeFor(PeerId peer, std::chrono::steady_clock::time_point now, double& rate) const;
     void tellDropped(const std::vector<std::pair<PeerId, std::string>>& dropped);
     void handlePacket(PeerId peer, const IPacketConnection::Bytes& bytes,
                       std::vector<std::pair<PeerId, std::string>>& dropped);
@@ -132,6 +146,8 @@ private:
     int idleLimitMs_ = 0;
     std::uint64_t minProgressBytes_ = 0;
     int minProgressMs_ = 0;
+    std::uint64_t liveBytesPerSecond_ = 0;
+    int rateWindowMs_ = 4000;
     std::uint32_t nextId_ = 1;
     std::map<std::uint32_t, std::unique_ptr<Outgoing>> outgoing_;
     std::map<std::uint64_t, std::unique_ptr<Incoming>> incoming_; // key: peer << 32 | id

@@ -65,6 +65,14 @@ public:
         (void)bytes;
         (void)ms;
     }
+    /// While the table of incoming files is full, a newcomer takes the place
+    /// of a file slower than `bytesPerSecond` (FileService::setLiveRate; 0,
+    /// the default: never).
+    virtual void setFileLiveRate(std::uint64_t bytesPerSecond, int windowMs)
+    {
+        (void)bytesPerSecond;
+        (void)windowMs;
+    }
     virtual void sweepIdleFiles() {}
 
     /// Pairing of a client's two connections: the server gives each event

@@ -63,6 +63,7 @@ void NetEventConnection::start()
             fileService_->setDroppedHook(toEventPeers(pendingDropped_));
             fileService_->setIdleLimit(pendingIdleMs_);
             fileService_->setMinProgress(pendingMinBytes_, pendingMinMs_);
+            fileService_->setLiveRate(pendingLiveBytes_, pendingLiveWindowMs_);
             fs = fileService_.get();
         }
     }
@@ -584,6 +585,17 @@ void NetEventConnection::setFileMinProgress(std::uint64_t bytes, int ms)
     } else {
         pendingMinBytes_ = bytes;
         pendingMinMs_ = ms;
+    }
+}
+
+void NetEventConnection::setFileLiveRate(std::uint64_t bytesPerSecond, int windowMs)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (fileService_) {
+        fileService_->setLiveRate(bytesPerSecond, windowMs);
+    } else {
+        pendingLiveBytes_ = bytesPerSecond;
+        pendingLiveWindowMs_ = windowMs;
     }
 }
 

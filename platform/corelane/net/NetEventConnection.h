@@ -37,6 +37,7 @@ public:
     void setFileDroppedHook(FileDroppedHook hook) override;
     void setFileIdleLimit(int ms) override;
     void setFileMinProgress(std::uint64_t bytes, int ms) override;
+    void setFileLiveRate(std::uint64_t bytesPerSecond, int windowMs) override;
     void sweepIdleFiles() override;
     void setPairing(Pairing pairing) override;
     void sweepUnpaired() override;
@@ -89,6 +90,8 @@ private:
     int pendingIdleMs_ = 0;
     std::uint64_t pendingMinBytes_ = 0;
     int pendingMinMs_ = 0;
+    std::uint64_t pendingLiveBytes_ = 0;
+    int pendingLiveWindowMs_ = 0;
     bool started_ = false;
 
     std::shared_ptr<IPacketConnection> eventsConnection() const;

@@ -152,3 +152,43 @@ TEST_F(LogInServer, OversizedLoginFieldsAreRefusedWithoutAHash)
     EXPECT_EQ(service.logIn(1, std::string(256, 'n'), scrambled("n", "pw"), 1, "10.0.0.66"), -1);
     EXPECT_EQ(service.logIn(1, "dave", scrambled("dave", "pw"), 1, "10.0.0.66"), 1);
 }
+
+// A login for an account that is logged in already gets the answers a hash
+// would give (0 for its password, -1 and a counted failure for another), but
+// from the session: the stored hash is not read again, so here, where it was
+// replaced by one that accepts nothing, the answers stay as they were.
+TEST_F(LogInServer, LoggedInAccountIsAnsweredFromItsSession)
+{
+    givenAccount("erin", "pw");
+    const std::string office = "10.0.0.7", elsewhere = "10.0.0.66";
+    ASSERT_EQ(service.logIn(1, "erin", scrambled("erin", "pw"), 1, office), 1);
+    ASSERT_TRUE(accounts.replaceHash("erin", "$argon2id$not-a-hash"));
+
+    const struct {
+        yake::net::PeerId peer;
+        const char* password;
+        const char* ip;
+        int answer;
+    } cases[] = {
+        {1, "pw", "10.0.0.7", 0},    // its own connection again
+        {2, "pw", "10.0.0.7", 0},    // another connection, same address
+        {3, "pw", "10.0.0.66", 0},   // another address
+        {2, "wrong", "10.0.0.7", -1},
+        {1, "", "10.0.0.7", -1},
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const auto& c : cases)
+            EXPECT_EQ(service.logIn(c.peer, "erin", scrambled("erin", c.password), 1, c.ip), c.answer)
+                << c.peer << " '" << c.password << "' " << c.ip << " round " << round;
+    EXPECT_EQ(service.userOf(1), "erin");
+    EXPECT_EQ(service.userOf(2), "") << "a 0 logs nobody in";
+
+    // Wrong ones still count: five of erin from elsewhere hold that pair back.
+    for (int i = 0; i < 5; ++i)
+        service.logIn(4, "erin", scrambled("erin", "guess"), 1, elsewhere);
+    EXPECT_EQ(service.logIn(4, "erin", scrambled("erin", "pw"), 1, elsewhere), -1) << "held back";
+
+    service.logOut(1);
+    EXPECT_EQ(service.logIn(2, "erin", scrambled("erin", "pw"), 1, office), -1)
+        << "with no session the stored hash decides again";
+}

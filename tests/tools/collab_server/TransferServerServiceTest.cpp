@@ -488,3 +488,61 @@ TEST_F(TransferServerServiceTest, ControlBytesOfACaptionBecomeSpacesInTheList)
     service->onEvent(collab::c2sEvtPropertyQueryMsg("m1.mesh"), 1);
     EXPECT_EQ(last<collab::c2sEvtModelPropertyMsg>(96).record.caption, "a\nb\tc\rd\x01" "e") << "the record keeps its bytes";
 }
+
+// The free-space floor counts the announced size of every file still
+// arriving, from any client: three files that each pass it alone but not
+// together are not all taken; a finished or dropped file gives its promise
+// back.
+TEST_F(TransferServerServiceTest, FreeSpaceFloorCountsFilesStillArriving)
+{
+    const std::uint64_t mb = 1ull << 20;
+    std::uint64_t free = 1000 * mb;
+    auto o = options;
+    o.maxPackageBytes = 1ull << 30;
+    o.minFreeBytes = 900 * mb; // 100 MB may arrive
+    hooks.freeBytes = [&free] { return free; };
+    restartWith(o);
+    users[3] = "carol";
+    for (yake::net::PeerId p : {1, 2, 3})
+        offer70(p, 3, {"m" + std::to_string(p) + ".mesh"}, {4});
+    EXPECT_TRUE(service->acceptFile(1, "m1.nvsx", 14, 40 * mb));
+    EXPECT_TRUE(service->acceptFile(2, "m2.nvsx", 14, 40 * mb));
+    EXPECT_FALSE(service->acceptFile(3, "m3.nvsx", 14, 40 * mb)) << "120 MB promised into 100";
+    service->onFileDropped(2, "m2.nvsx");
+    EXPECT_TRUE(service->acceptFile(3, "m3.nvsx", 14, 40 * mb)) << "the dropped file's promise is back";
+
+    // Finished: its bytes are on the disk now, no longer promised.
+    writeTinyPackage(service->receiveFolder(1, 14) + "m1.nvsx", "m1.mesh");
+    free -= 40 * mb;
+    service->onReceived(1, "m1.nvsx", 1.0f);
+    offer70(2, 3, {"m4.mesh"}, {4});
+    EXPECT_TRUE(service->acceptFile(2, "m4.nvsx", 14, 20 * mb));
+}
+
+// No account and no address holds more than its share of incoming files.
+TEST_F(TransferServerServiceTest, FilesAtOnceArePerAccountAndPerAddress)
+{
+    auto o = options;
+    o.maxFilesAtOnce = 2;
+    o.maxFilesPerAddress = 3;
+    std::map<yake::net::PeerId, std::string> ips{{1, "10.0.0.7"}, {2, "10.0.0.7"}, {3, "10.0.0.8"}, {4, "10.0.0.8"}};
+    hooks.peerIp = [&ips](yake::net::PeerId p) { return ips[p]; };
+    restartWith(o);
+    users[3] = "carol";
+    users[4] = "carol"; // the same account on a second connection
+    for (yake::net::PeerId p : {1, 2, 3, 4}) {
+        const std::string n = std::to_string(p);
+        offer70(p, 2, {"s" + n + ".scene", "a" + n + ".mesh", "b" + n + ".mesh"}, {5, -1, -1});
+    }
+    const struct {
+        yake::net::PeerId peer;
+        const char* name;
+        bool ok;
+    } cases[] = {
+        {1, "s1.nvsx", true}, {1, "a1.nvsx", true}, {1, "b1.nvsx", false}, // alice: two at once
+        {2, "s2.nvsx", true}, {2, "a2.nvsx", false},                       // bob: the address's third, then over
+        {3, "s3.nvsx", true}, {4, "s4.nvsx", true}, {4, "a4.nvsx", false}, // carol on two connections: two
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(service->acceptFile(c.peer, c.name, 14, 10), c.ok) << c.name << " from " << c.peer;
+}
