@@ -1,6 +1,8 @@
 #include "tools/collab_server/CollabServer.h"
 
 #include "collab/INetClientHost.h"
+#include "collab/LogInMessages.h"
+#include "platform/corelane/logger.h"
 #include "platform/corelane/net/Exception.h"
 #include "platform/corelane/net/FileService.h"
 #include "platform/corelane/net/Net.h"
@@ -60,6 +62,7 @@ public:
     }
     bool waitUntilSent(int timeoutMs) override { return inner_->waitUntilSent(timeoutMs); }
     void disconnect(PeerId peer) override { inner_->disconnect(peer); }
+    void disconnectNow(PeerId peer) override { inner_->disconnectNow(peer); }
     void stop() override { inner_->stop(); }
     bool paced() const override { return inner_->paced(); }
     bool sendQueueFull(PeerId peer) const override { return inner_->sendQueueFull(peer); }
@@ -69,6 +72,15 @@ private:
     std::shared_ptr<IServerPacketConnection> inner_;
     Hook joined_, left_;
 };
+
+// A login or a registration: what a client comes for, worth its pending slot.
+bool worthASlot(const yake::net::NetEvent& e)
+{
+    if (e.id() == collab::kRegisterRequest)
+        return true;
+    const auto* login = e.id() == collab::kLogInRequest ? dynamic_cast<const collab::c2sEvtLogInMsg*>(&e) : nullptr;
+    return login && login->action == 1;
+}
 
 const char* portName(ConnectionGuard::Port port)
 {
@@ -89,10 +101,22 @@ std::shared_ptr<IServerPacketConnection> CollabServer::guarded(std::shared_ptr<I
     IServerPacketConnection* raw = inner.get();
     auto joined = [this, raw, port](PeerId peer) {
         const std::string ip = raw->peerIp(peer);
-        if (!guard_.admit(port, peer, ip, ConnectionGuard::Clock::now())) {
+        const auto admission = guard_.admit(port, peer, ip, ConnectionGuard::Clock::now());
+        if (!admission) {
             collab::logInfo(kChannel, std::string(portName(port)) + " peer " + std::to_string(peer) + " from " + ip +
                                           " refused: too many connections that have not logged in.");
-            raw->disconnect(peer);
+            raw->disconnectNow(peer);
+            return;
+        }
+        if (admission.displacing) {
+            const auto& gone = admission.displaced;
+            yake::logging::source_scope source(admission.displacedIp);
+            collab::logInfo(kChannel, std::string(portName(gone.port)) + " peer " + std::to_string(gone.peer) +
+                                          " from " + admission.displacedIp +
+                                          " dropped: it gave way to a new connection (too many that have not "
+                                          "logged in).");
+            if (auto connection = gone.port == ConnectionGuard::Port::Events ? eventPackets_ : filePackets_)
+                connection->disconnectNow(gone.peer);
         }
     };
     auto left = [this, port](PeerId peer) { guard_.left(port, peer); };
@@ -133,10 +157,11 @@ void CollabServer::watch()
             answering.insert(peerIp(peer));
         for (const auto& c : guard_.overdue(ConnectionGuard::Clock::now(), answering)) {
             auto connection = c.port == ConnectionGuard::Port::Events ? eventPackets_ : filePackets_;
+            yake::logging::source_scope source(connection ? connection->peerIp(c.peer) : std::string());
             collab::logInfo(kChannel, std::string(portName(c.port)) + " peer " + std::to_string(c.peer) +
                                           " dropped: not logged in within the login window.");
             if (connection)
-                connection->disconnect(c.peer);
+                connection->disconnectNow(c.peer);
         }
         lock.lock();
     }
@@ -174,6 +199,8 @@ bool CollabServer::onStart()
         events_->setEventHandler([this](const EventPtr& e, yake::net::ChannelId channel, yake::net::PeerId peer) {
             collab::logInfo(kChannel, "peer " + std::to_string(peer) + " sent event (" + std::to_string(e->id()) +
                                           ") on channel " + std::to_string(channel) + ".");
+            if (worthASlot(*e))
+                guard_.heard(ConnectionGuard::Port::Events, peer);
             if (!deferred(e, channel, peer))
                 dispatchNetEvent(e, channel, peer);
         });
@@ -196,6 +223,8 @@ bool CollabServer::onStart()
         events_->addConnection(eventPackets_);
         events_->addConnection(filePackets_);
         events_->setPairing(yake::net::INetEventConnection::Pairing::Server);
+        events_->setPairWithin(static_cast<int>(guard_.limits().pairWithin.count()));
+        events_->setPairedHandler([this](PeerId filePeer) { guard_.heard(ConnectionGuard::Port::Files, filePeer); });
         events_->start();
         {
             std::lock_guard<std::mutex> lock(watchMutex_);
@@ -278,17 +307,22 @@ void CollabServer::offThread(yake::net::PeerId peer, std::function<void()> work,
         done();
         return;
     }
+    bool first;
     {
         std::lock_guard<std::mutex> lock(orderMutex_);
-        ++busy_[peer];
+        first = ++busy_[peer] == 1;
     }
+    if (first)
+        guard_.working(peer, true);
     auto life = life_;
     pool_->submit([this, life, peer, work = std::move(work), done = std::move(done)]() mutable {
         work();
         yake::net::NetThread::instance().post([this, life, peer, done = std::move(done)] {
             std::lock_guard<std::mutex> lock(life->mutex);
-            if (life->alive)
-                finishWork(peer, done);
+            if (!life->alive)
+                return;
+            yake::logging::source_scope source(peerIp(peer));
+            finishWork(peer, done);
         });
     });
 }
@@ -304,12 +338,17 @@ void CollabServer::finishWork(yake::net::PeerId peer, const std::function<void()
         done();
     else
         collab::logInfo(kChannel, "peer " + std::to_string(peer) + " left before its answer was ready.");
+    bool idle = false;
     {
         std::lock_guard<std::mutex> lock(orderMutex_);
         auto it = busy_.find(peer);
-        if (it != busy_.end() && --it->second <= 0)
+        if (it != busy_.end() && --it->second <= 0) {
             busy_.erase(it);
+            idle = true;
+        }
     }
+    if (idle)
+        guard_.working(peer, false);
     runWaiting(peer);
 }
 

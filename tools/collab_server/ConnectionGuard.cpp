@@ -2,18 +2,76 @@
 
 namespace collab_server {
 
-bool ConnectionGuard::admit(Port port, yake::net::PeerId peer, const std::string& ip, Clock::time_point now)
+ConnectionGuard::Admission ConnectionGuard::admit(Port port, yake::net::PeerId peer, const std::string& ip,
+                                                  Clock::time_point now)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    Admission out;
+    if (pendingFromLocked(ip) >= limits_.pendingPerAddress)
+        return out;
     std::size_t total = 0;
     for (const auto& c : connections_)
-        total += c.second.loggedIn ? 0 : 1;
-    if (total >= limits_.pendingTotal || pendingFromLocked(ip) >= limits_.pendingPerAddress)
-        return false;
-    connections_[key(port, peer)] = State{ip, false, false, now};
+        total += isPending(c.second) ? 1 : 0;
+    if (total >= limits_.pendingTotal) {
+        auto victim = giveWay();
+        if (victim == connections_.end())
+            return out;
+        victim->second.dropping = true;
+        out.displacing = true;
+        out.displaced = {static_cast<Port>(victim->first.first), victim->first.second};
+        out.displacedIp = victim->second.ip;
+    }
+    State s;
+    s.ip = ip;
+    s.since = now;
+    s.arrival = ++arrivals_;
+    connections_[key(port, peer)] = s;
     if (port == Port::Files)
         settleFiles(ip, now);
-    return true;
+    out.admitted = true;
+    return out;
+}
+
+std::map<ConnectionGuard::Key, ConnectionGuard::State>::iterator ConnectionGuard::giveWay()
+{
+    std::map<std::string, std::size_t> held;
+    for (const auto& c : connections_)
+        if (isPending(c.second))
+            ++held[c.second.ip];
+    // Nothing worth a slot first, then no answer awaited; within each the
+    // address holding most, then the oldest.
+    auto rank = [](const State& s) { return s.busy ? 2 : s.heard ? 1 : 0; };
+    auto best = connections_.end();
+    for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+        const State& s = it->second;
+        if (!isPending(s))
+            continue;
+        if (best == connections_.end()) {
+            best = it;
+            continue;
+        }
+        const State& b = best->second;
+        const std::size_t hs = held[s.ip], hb = held[b.ip];
+        if (rank(s) != rank(b) ? rank(s) < rank(b) : hs != hb ? hs > hb : s.arrival < b.arrival)
+            best = it;
+    }
+    return best;
+}
+
+void ConnectionGuard::heard(Port port, yake::net::PeerId peer)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = connections_.find(key(port, peer));
+    if (it != connections_.end())
+        it->second.heard = true;
+}
+
+void ConnectionGuard::working(yake::net::PeerId peer, bool busy)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = connections_.find(key(Port::Events, peer));
+    if (it != connections_.end())
+        it->second.busy = busy;
 }
 
 void ConnectionGuard::loggedIn(yake::net::PeerId peer, Clock::time_point now)
@@ -24,6 +82,7 @@ void ConnectionGuard::loggedIn(yake::net::PeerId peer, Clock::time_point now)
         return;
     it->second.loggedIn = true;
     it->second.dropping = false;
+    it->second.heard = true;
     settleFiles(it->second.ip, now);
 }
 
@@ -73,7 +132,7 @@ std::size_t ConnectionGuard::pending() const
     std::lock_guard<std::mutex> lock(mutex_);
     std::size_t n = 0;
     for (const auto& c : connections_)
-        n += c.second.loggedIn ? 0 : 1;
+        n += isPending(c.second) ? 1 : 0;
     return n;
 }
 
@@ -87,7 +146,7 @@ std::size_t ConnectionGuard::pendingFromLocked(const std::string& ip) const
 {
     std::size_t n = 0;
     for (const auto& c : connections_)
-        n += (!c.second.loggedIn && c.second.ip == ip) ? 1 : 0;
+        n += (isPending(c.second) && c.second.ip == ip) ? 1 : 0;
     return n;
 }
 
