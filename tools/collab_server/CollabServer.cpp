@@ -23,9 +23,11 @@ using yake::net::PeerId;
 class GuardedConnection : public IServerPacketConnection {
 public:
     using Hook = std::function<void(PeerId)>;
+    /// Asked before each packet is handed on: false drops it.
+    using PacketHook = std::function<bool(PeerId)>;
 
-    GuardedConnection(std::shared_ptr<IServerPacketConnection> inner, Hook joined, Hook left)
-        : inner_(std::move(inner)), joined_(std::move(joined)), left_(std::move(left))
+    GuardedConnection(std::shared_ptr<IServerPacketConnection> inner, Hook joined, Hook left, PacketHook packet)
+        : inner_(std::move(inner)), joined_(std::move(joined)), left_(std::move(left)), packet_(std::move(packet))
     {
         inner_->setPeerHandlers(joined_, left_);
     }
@@ -35,7 +37,18 @@ public:
         return inner_->listen(address, maxClients);
     }
     std::string peerIp(PeerId peer) const override { return inner_->peerIp(peer); }
-    void setPacketHandler(PacketHandler handler) override { inner_->setPacketHandler(std::move(handler)); }
+    void setPacketHandler(PacketHandler handler) override
+    {
+        if (!handler) {
+            inner_->setPacketHandler(nullptr);
+            return;
+        }
+        PacketHook admit = packet_;
+        inner_->setPacketHandler([admit, handler](PeerId peer, yake::net::ChannelId channel, Bytes& bytes) {
+            if (admit(peer))
+                handler(peer, channel, bytes);
+        });
+    }
     void setPeerHandlers(PeerHandler joined, PeerHandler left) override
     {
         Hook j = joined_, l = left_;
@@ -71,6 +84,7 @@ public:
 private:
     std::shared_ptr<IServerPacketConnection> inner_;
     Hook joined_, left_;
+    PacketHook packet_;
 };
 
 // A login or a registration: what a client comes for, worth its pending slot.
@@ -120,7 +134,18 @@ std::shared_ptr<IServerPacketConnection> CollabServer::guarded(std::shared_ptr<I
         }
     };
     auto left = [this, port](PeerId peer) { guard_.left(port, peer); };
-    return std::make_shared<GuardedConnection>(std::move(inner), joined, left);
+    // A connection that has not logged in and sends much is dropped: no client
+    // sends more than a few requests before its login is answered.
+    auto packet = [this, raw, port](PeerId peer) {
+        if (guard_.received(port, peer))
+            return true;
+        collab::logInfo(kChannel, std::string(portName(port)) + " peer " + std::to_string(peer) +
+                                      " dropped: more than " + std::to_string(guard_.limits().packetsBeforeLogin) +
+                                      " packets before a login.");
+        raw->disconnectNow(peer);
+        return false;
+    };
+    return std::make_shared<GuardedConnection>(std::move(inner), joined, left, packet);
 }
 
 void CollabServer::markLoggedIn(PeerId peer)

@@ -66,6 +66,18 @@ void ConnectionGuard::heard(Port port, yake::net::PeerId peer)
         it->second.heard = true;
 }
 
+bool ConnectionGuard::received(Port port, yake::net::PeerId peer)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = connections_.find(key(port, peer));
+    if (it == connections_.end() || !isPending(it->second))
+        return true;
+    if (++it->second.packets <= limits_.packetsBeforeLogin)
+        return true;
+    it->second.dropping = true;
+    return false;
+}
+
 void ConnectionGuard::working(yake::net::PeerId peer, bool busy)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -94,6 +106,7 @@ void ConnectionGuard::loggedOut(yake::net::PeerId peer, Clock::time_point now)
         return;
     it->second.loggedIn = false;
     it->second.since = now;
+    it->second.packets = 0;
     settleFiles(it->second.ip, now);
 }
 

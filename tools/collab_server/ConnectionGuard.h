@@ -20,6 +20,9 @@ struct GuardLimits {
     std::chrono::milliseconds loginWithin{10000};
     /// A file connection that has not presented its pairing token by then is dropped.
     std::chrono::milliseconds pairWithin{5000};
+    /// Packets a connection may send while pending (a client sends a few
+    /// requests before its login is answered); one more drops it.
+    std::size_t packetsBeforeLogin = 64;
 };
 
 /// Which connections the server keeps while they have not logged in. A new
@@ -66,6 +69,9 @@ public:
     /// The connection sent something worth its slot: a login or a registration
     /// (event port), its pairing token (file port).
     void heard(Port port, yake::net::PeerId peer);
+    /// A packet arrived on the connection: false once a pending connection has
+    /// sent more than `packetsBeforeLogin` (it must be dropped; it no longer counts).
+    bool received(Port port, yake::net::PeerId peer);
     /// The server began (true) or ended (false) slow work for the event
     /// connection `peer`; it gives way to newcomers last meanwhile.
     void working(yake::net::PeerId peer, bool busy);
@@ -92,6 +98,7 @@ private:
         std::uint64_t arrival = 0; // order of admission
         bool heard = false;
         bool busy = false;
+        std::size_t packets = 0; // while pending
     };
     using Key = std::pair<int, yake::net::PeerId>;
     static Key key(Port port, yake::net::PeerId peer) { return {static_cast<int>(port), peer}; }

@@ -34,6 +34,7 @@ TEST(ConnectionGuard, DefaultsAreTheDocumentedOnes)
     EXPECT_EQ(guard.limits().pendingTotal, 128u);
     EXPECT_EQ(guard.limits().loginWithin, milliseconds(10000));
     EXPECT_EQ(guard.limits().pairWithin, milliseconds(5000));
+    EXPECT_EQ(guard.limits().packetsBeforeLogin, 64u);
 }
 
 TEST(ConnectionGuard, PendingConnectionsAreLimitedPerAddressAndInTotal)
@@ -180,4 +181,28 @@ TEST(ConnectionGuard, FileConnectionsRideOnLoginsFromTheirAddress)
     EXPECT_EQ(guard.pendingFrom("10.0.0.2"), 0u);
     guard.loggedOut(1, t0 + milliseconds(11000));
     EXPECT_EQ(guard.pendingFrom("10.0.0.1"), 2u) << "the one handed back to be dropped counts no more";
+}
+
+// A pending connection that sends more than a client does before its login
+// is handed back to be dropped; a logged-in one sends freely, and a logout
+// starts the count afresh.
+TEST(ConnectionGuard, PendingConnectionsMaySendOnlyAFewPackets)
+{
+    ConnectionGuard::Limits l = limits(16, 128);
+    l.packetsBeforeLogin = 3;
+    ConnectionGuard guard(l);
+    ASSERT_TRUE(guard.admit(Port::Events, 1, "10.0.0.1", t0));
+    ASSERT_TRUE(guard.admit(Port::Events, 2, "10.0.0.1", t0));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(guard.received(Port::Events, 1)) << i;
+    EXPECT_FALSE(guard.received(Port::Events, 1));
+    EXPECT_EQ(guard.pendingFrom("10.0.0.1"), 1u) << "it counts no more";
+
+    guard.loggedIn(2, t0);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(guard.received(Port::Events, 2)) << i;
+    guard.loggedOut(2, t0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(guard.received(Port::Events, 2)) << i;
+    EXPECT_FALSE(guard.received(Port::Events, 2));
 }
