@@ -1,5 +1,7 @@
 #include "tools/collab_server/ConnectionGuard.h"
 
+#include <unordered_map>
+
 namespace collab_server {
 
 ConnectionGuard::Admission ConnectionGuard::admit(Port port, yake::net::PeerId peer, const std::string& ip,
@@ -7,11 +9,14 @@ ConnectionGuard::Admission ConnectionGuard::admit(Port port, yake::net::PeerId p
 {
     std::lock_guard<std::mutex> lock(mutex_);
     Admission out;
-    if (pendingFromLocked(ip) >= limits_.pendingPerAddress)
-        return out;
-    std::size_t total = 0;
+    std::size_t total = 0, fromIp = 0;
     for (const auto& c : connections_)
-        total += isPending(c.second) ? 1 : 0;
+        if (isPending(c.second)) {
+            ++total;
+            fromIp += c.second.ip == ip ? 1 : 0;
+        }
+    if (fromIp >= limits_.pendingPerAddress)
+        return out;
     if (total >= limits_.pendingTotal) {
         auto victim = giveWay();
         if (victim == connections_.end())
@@ -34,7 +39,9 @@ ConnectionGuard::Admission ConnectionGuard::admit(Port port, yake::net::PeerId p
 
 std::map<ConnectionGuard::Key, ConnectionGuard::State>::iterator ConnectionGuard::giveWay()
 {
-    std::map<std::string, std::size_t> held;
+    // Runs for every newcomer at a full table: one count per address, then
+    // one look-up per pending connection.
+    std::unordered_map<std::string, std::size_t> held;
     for (const auto& c : connections_)
         if (isPending(c.second))
             ++held[c.second.ip];
@@ -42,18 +49,19 @@ std::map<ConnectionGuard::Key, ConnectionGuard::State>::iterator ConnectionGuard
     // address holding most, then the oldest.
     auto rank = [](const State& s) { return s.busy ? 2 : s.heard ? 1 : 0; };
     auto best = connections_.end();
+    std::size_t bestHeld = 0;
     for (auto it = connections_.begin(); it != connections_.end(); ++it) {
         const State& s = it->second;
         if (!isPending(s))
             continue;
-        if (best == connections_.end()) {
-            best = it;
-            continue;
+        const std::size_t hs = held[s.ip];
+        if (best != connections_.end()) {
+            const State& b = best->second;
+            if (rank(s) != rank(b) ? rank(s) > rank(b) : hs != bestHeld ? hs < bestHeld : s.arrival > b.arrival)
+                continue;
         }
-        const State& b = best->second;
-        const std::size_t hs = held[s.ip], hb = held[b.ip];
-        if (rank(s) != rank(b) ? rank(s) < rank(b) : hs != hb ? hs > hb : s.arrival < b.arrival)
-            best = it;
+        best = it;
+        bestHeld = hs;
     }
     return best;
 }
