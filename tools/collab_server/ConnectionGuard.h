@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/corelane/net/SendOptions.h"
@@ -111,8 +112,13 @@ private:
 
     Limits limits_;
     mutable std::mutex mutex_;
+    // Sets the state's flags, keeping the counts of pending connections.
+    void set(State& s, bool loggedIn, bool dropping);
+
     std::map<Key, State> connections_;
     std::uint64_t arrivals_ = 0;
+    std::size_t pendingTotal_ = 0;
+    std::unordered_map<std::string, std::size_t> pendingByIp_;
 };
 
 } // namespace collab_server
