@@ -1,6 +1,7 @@
 #include "platform/corelane/logger.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace yake {
 namespace logging {
@@ -59,6 +60,25 @@ int logger::threshold() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
     return mThreshold;
+}
+
+namespace {
+thread_local std::string tCurrentSource;
+}
+
+source_scope::source_scope(std::string address) : mPrevious(std::move(tCurrentSource))
+{
+    tCurrentSource = std::move(address);
+}
+
+source_scope::~source_scope()
+{
+    tCurrentSource = std::move(mPrevious);
+}
+
+const std::string& source_scope::current()
+{
+    return tCurrentSource;
 }
 
 } // namespace logging

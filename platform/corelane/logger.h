@@ -39,5 +39,23 @@ private:
     int mThreshold = level_trace;
 };
 
+// Names the remote address that the lines logged on this thread are caused
+// by, while it lives (the innermost one counts), so that a listener can bound
+// what one address makes the program write. "" names none.
+class source_scope
+{
+public:
+    explicit source_scope(std::string address);
+    ~source_scope();
+    source_scope(const source_scope&) = delete;
+    source_scope& operator=(const source_scope&) = delete;
+
+    // The address named on this thread ("" when none).
+    static const std::string& current();
+
+private:
+    std::string mPrevious;
+};
+
 } // namespace logging
 } // namespace yake

@@ -1,6 +1,8 @@
 #include "tools/collab_server/CollabServer.h"
 
 #include "collab/INetClientHost.h"
+#include "collab/LogInMessages.h"
+#include "platform/corelane/logger.h"
 #include "platform/corelane/net/Exception.h"
 #include "platform/corelane/net/FileService.h"
 #include "platform/corelane/net/Net.h"
@@ -21,9 +23,11 @@ using yake::net::PeerId;
 class GuardedConnection : public IServerPacketConnection {
 public:
     using Hook = std::function<void(PeerId)>;
+    /// Asked before each packet is handed on: false drops it.
+    using PacketHook = std::function<bool(PeerId)>;
 
-    GuardedConnection(std::shared_ptr<IServerPacketConnection> inner, Hook joined, Hook left)
-        : inner_(std::move(inner)), joined_(std::move(joined)), left_(std::move(left))
+    GuardedConnection(std::shared_ptr<IServerPacketConnection> inner, Hook joined, Hook left, PacketHook packet)
+        : inner_(std::move(inner)), joined_(std::move(joined)), left_(std::move(left)), packet_(std::move(packet))
     {
         inner_->setPeerHandlers(joined_, left_);
     }
@@ -33,7 +37,18 @@ public:
         return inner_->listen(address, maxClients);
     }
     std::string peerIp(PeerId peer) const override { return inner_->peerIp(peer); }
-    void setPacketHandler(PacketHandler handler) override { inner_->setPacketHandler(std::move(handler)); }
+    void setPacketHandler(PacketHandler handler) override
+    {
+        if (!handler) {
+            inner_->setPacketHandler(nullptr);
+            return;
+        }
+        PacketHook admit = packet_;
+        inner_->setPacketHandler([admit, handler](PeerId peer, yake::net::ChannelId channel, Bytes& bytes) {
+            if (admit(peer))
+                handler(peer, channel, bytes);
+        });
+    }
     void setPeerHandlers(PeerHandler joined, PeerHandler left) override
     {
         Hook j = joined_, l = left_;
@@ -60,6 +75,7 @@ public:
     }
     bool waitUntilSent(int timeoutMs) override { return inner_->waitUntilSent(timeoutMs); }
     void disconnect(PeerId peer) override { inner_->disconnect(peer); }
+    void disconnectNow(PeerId peer) override { inner_->disconnectNow(peer); }
     void stop() override { inner_->stop(); }
     bool paced() const override { return inner_->paced(); }
     bool sendQueueFull(PeerId peer) const override { return inner_->sendQueueFull(peer); }
@@ -68,7 +84,17 @@ public:
 private:
     std::shared_ptr<IServerPacketConnection> inner_;
     Hook joined_, left_;
+    PacketHook packet_;
 };
+
+// A login or a registration: what a client comes for, worth its pending slot.
+bool worthASlot(const yake::net::NetEvent& e)
+{
+    if (e.id() == collab::kRegisterRequest)
+        return true;
+    const auto* login = e.id() == collab::kLogInRequest ? dynamic_cast<const collab::c2sEvtLogInMsg*>(&e) : nullptr;
+    return login && login->action == 1;
+}
 
 const char* portName(ConnectionGuard::Port port)
 {
@@ -89,14 +115,37 @@ std::shared_ptr<IServerPacketConnection> CollabServer::guarded(std::shared_ptr<I
     IServerPacketConnection* raw = inner.get();
     auto joined = [this, raw, port](PeerId peer) {
         const std::string ip = raw->peerIp(peer);
-        if (!guard_.admit(port, peer, ip, ConnectionGuard::Clock::now())) {
+        const auto admission = guard_.admit(port, peer, ip, ConnectionGuard::Clock::now());
+        if (!admission) {
             collab::logInfo(kChannel, std::string(portName(port)) + " peer " + std::to_string(peer) + " from " + ip +
                                           " refused: too many connections that have not logged in.");
-            raw->disconnect(peer);
+            raw->disconnectNow(peer);
+            return;
+        }
+        if (admission.displacing) {
+            const auto& gone = admission.displaced;
+            yake::logging::source_scope source(admission.displacedIp);
+            collab::logInfo(kChannel, std::string(portName(gone.port)) + " peer " + std::to_string(gone.peer) +
+                                          " from " + admission.displacedIp +
+                                          " dropped: it gave way to a new connection (too many that have not "
+                                          "logged in).");
+            if (auto connection = gone.port == ConnectionGuard::Port::Events ? eventPackets_ : filePackets_)
+                connection->disconnectNow(gone.peer);
         }
     };
     auto left = [this, port](PeerId peer) { guard_.left(port, peer); };
-    return std::make_shared<GuardedConnection>(std::move(inner), joined, left);
+    // A connection that has not logged in and sends much is dropped: no client
+    // sends more than a few requests before its login is answered.
+    auto packet = [this, raw, port](PeerId peer) {
+        if (guard_.received(port, peer))
+            return true;
+        collab::logInfo(kChannel, std::string(portName(port)) + " peer " + std::to_string(peer) +
+                                      " dropped: more than " + std::to_string(guard_.limits().packetsBeforeLogin) +
+                                      " packets before a login.");
+        raw->disconnectNow(peer);
+        return false;
+    };
+    return std::make_shared<GuardedConnection>(std::move(inner), joined, left, packet);
 }
 
 void CollabServer::markLoggedIn(PeerId peer)
@@ -133,10 +182,11 @@ void CollabServer::watch()
             answering.insert(peerIp(peer));
         for (const auto& c : guard_.overdue(ConnectionGuard::Clock::now(), answering)) {
             auto connection = c.port == ConnectionGuard::Port::Events ? eventPackets_ : filePackets_;
+            yake::logging::source_scope source(connection ? connection->peerIp(c.peer) : std::string());
             collab::logInfo(kChannel, std::string(portName(c.port)) + " peer " + std::to_string(c.peer) +
                                           " dropped: not logged in within the login window.");
             if (connection)
-                connection->disconnect(c.peer);
+                connection->disconnectNow(c.peer);
         }
         lock.lock();
     }
@@ -174,6 +224,8 @@ bool CollabServer::onStart()
         events_->setEventHandler([this](const EventPtr& e, yake::net::ChannelId channel, yake::net::PeerId peer) {
             collab::logInfo(kChannel, "peer " + std::to_string(peer) + " sent event (" + std::to_string(e->id()) +
                                           ") on channel " + std::to_string(channel) + ".");
+            if (worthASlot(*e))
+                guard_.heard(ConnectionGuard::Port::Events, peer);
             if (!deferred(e, channel, peer))
                 dispatchNetEvent(e, channel, peer);
         });
@@ -196,6 +248,8 @@ bool CollabServer::onStart()
         events_->addConnection(eventPackets_);
         events_->addConnection(filePackets_);
         events_->setPairing(yake::net::INetEventConnection::Pairing::Server);
+        events_->setPairWithin(static_cast<int>(guard_.limits().pairWithin.count()));
+        events_->setPairedHandler([this](PeerId filePeer) { guard_.heard(ConnectionGuard::Port::Files, filePeer); });
         events_->start();
         {
             std::lock_guard<std::mutex> lock(watchMutex_);
@@ -278,17 +332,22 @@ bool CollabServer::offThread(yake::net::PeerId peer, std::function<void()> work,
         done();
         return true;
     }
+    bool first;
     {
         std::lock_guard<std::mutex> lock(orderMutex_);
-        ++busy_[peer];
+        first = ++busy_[peer] == 1;
     }
+    if (first)
+        guard_.working(peer, true);
     auto life = life_;
     auto job = [this, life, peer, work = std::move(work), done = std::move(done)]() mutable {
         work();
         yake::net::NetThread::instance().post([this, life, peer, done = std::move(done)] {
             std::lock_guard<std::mutex> lock(life->mutex);
-            if (life->alive)
-                finishWork(peer, done);
+            if (!life->alive)
+                return;
+            yake::logging::source_scope source(peerIp(peer));
+            finishWork(peer, done);
         });
     };
     const bool queued = pool_->submit(peerIp(peer), std::move(job));
@@ -312,12 +371,17 @@ void CollabServer::finishWork(yake::net::PeerId peer, const std::function<void()
         done();
     else
         collab::logInfo(kChannel, "peer " + std::to_string(peer) + " left before its answer was ready.");
+    bool idle = false;
     {
         std::lock_guard<std::mutex> lock(orderMutex_);
         auto it = busy_.find(peer);
-        if (it != busy_.end() && --it->second <= 0)
+        if (it != busy_.end() && --it->second <= 0) {
             busy_.erase(it);
+            idle = true;
+        }
     }
+    if (idle)
+        guard_.working(peer, false);
     runWaiting(peer);
 }
 

@@ -1,19 +1,88 @@
 #include "tools/collab_server/ConnectionGuard.h"
 
+#include <unordered_map>
+
 namespace collab_server {
 
-bool ConnectionGuard::admit(Port port, yake::net::PeerId peer, const std::string& ip, Clock::time_point now)
+ConnectionGuard::Admission ConnectionGuard::admit(Port port, yake::net::PeerId peer, const std::string& ip,
+                                                  Clock::time_point now)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::size_t total = 0;
-    for (const auto& c : connections_)
-        total += c.second.loggedIn ? 0 : 1;
-    if (total >= limits_.pendingTotal || pendingFromLocked(ip) >= limits_.pendingPerAddress)
-        return false;
-    connections_[key(port, peer)] = State{ip, false, false, now};
+    Admission out;
+    if (pendingFromLocked(ip) >= limits_.pendingPerAddress)
+        return out;
+    if (pendingTotal_ >= limits_.pendingTotal) {
+        auto victim = giveWay();
+        if (victim == connections_.end())
+            return out;
+        set(victim->second, victim->second.loggedIn, true);
+        out.displacing = true;
+        out.displaced = {static_cast<Port>(victim->first.first), victim->first.second};
+        out.displacedIp = victim->second.ip;
+    }
+    State s;
+    s.ip = ip;
+    s.since = now;
+    s.arrival = ++arrivals_;
+    s.loggedIn = true; // counted by `set` below
+    auto it = connections_.emplace(key(port, peer), s).first;
+    set(it->second, false, false);
     if (port == Port::Files)
         settleFiles(ip, now);
-    return true;
+    out.admitted = true;
+    return out;
+}
+
+std::map<ConnectionGuard::Key, ConnectionGuard::State>::iterator ConnectionGuard::giveWay()
+{
+    // Runs for every newcomer at a full table: one look-up per pending connection.
+    // Nothing worth a slot first, then no answer awaited; within each the
+    // address holding most, then the oldest.
+    auto rank = [](const State& s) { return s.busy ? 2 : s.heard ? 1 : 0; };
+    auto best = connections_.end();
+    std::size_t bestHeld = 0;
+    for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+        const State& s = it->second;
+        if (!isPending(s))
+            continue;
+        const std::size_t hs = pendingFromLocked(s.ip);
+        if (best != connections_.end()) {
+            const State& b = best->second;
+            if (rank(s) != rank(b) ? rank(s) > rank(b) : hs != bestHeld ? hs < bestHeld : s.arrival > b.arrival)
+                continue;
+        }
+        best = it;
+        bestHeld = hs;
+    }
+    return best;
+}
+
+void ConnectionGuard::heard(Port port, yake::net::PeerId peer)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = connections_.find(key(port, peer));
+    if (it != connections_.end())
+        it->second.heard = true;
+}
+
+bool ConnectionGuard::received(Port port, yake::net::PeerId peer)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = connections_.find(key(port, peer));
+    if (it == connections_.end() || !isPending(it->second))
+        return true;
+    if (++it->second.packets <= limits_.packetsBeforeLogin)
+        return true;
+    set(it->second, false, true);
+    return false;
+}
+
+void ConnectionGuard::working(yake::net::PeerId peer, bool busy)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = connections_.find(key(Port::Events, peer));
+    if (it != connections_.end())
+        it->second.busy = busy;
 }
 
 void ConnectionGuard::loggedIn(yake::net::PeerId peer, Clock::time_point now)
@@ -22,8 +91,8 @@ void ConnectionGuard::loggedIn(yake::net::PeerId peer, Clock::time_point now)
     auto it = connections_.find(key(Port::Events, peer));
     if (it == connections_.end())
         return;
-    it->second.loggedIn = true;
-    it->second.dropping = false;
+    set(it->second, true, false);
+    it->second.heard = true;
     settleFiles(it->second.ip, now);
 }
 
@@ -33,8 +102,9 @@ void ConnectionGuard::loggedOut(yake::net::PeerId peer, Clock::time_point now)
     auto it = connections_.find(key(Port::Events, peer));
     if (it == connections_.end() || !it->second.loggedIn)
         return;
-    it->second.loggedIn = false;
+    set(it->second, false, it->second.dropping);
     it->second.since = now;
+    it->second.packets = 0;
     settleFiles(it->second.ip, now);
 }
 
@@ -45,8 +115,13 @@ void ConnectionGuard::left(Port port, yake::net::PeerId peer)
     if (it == connections_.end())
         return;
     const std::string ip = it->second.ip;
+    // Only file connections and logged-in event connections change how the
+    // address's file connections are counted.
+    const bool settle = port == Port::Files || it->second.loggedIn;
+    set(it->second, true, it->second.dropping); // no longer counted
     connections_.erase(it);
-    settleFiles(ip, Clock::now());
+    if (settle)
+        settleFiles(ip, Clock::now());
 }
 
 std::vector<ConnectionGuard::Connection> ConnectionGuard::overdue(Clock::time_point now,
@@ -62,7 +137,7 @@ std::vector<ConnectionGuard::Connection> ConnectionGuard::overdue(Clock::time_po
             s.since = now;
             continue;
         }
-        s.dropping = true;
+        set(s, s.loggedIn, true);
         out.push_back({static_cast<Port>(c.first.first), c.first.second});
     }
     return out;
@@ -71,10 +146,7 @@ std::vector<ConnectionGuard::Connection> ConnectionGuard::overdue(Clock::time_po
 std::size_t ConnectionGuard::pending() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::size_t n = 0;
-    for (const auto& c : connections_)
-        n += c.second.loggedIn ? 0 : 1;
-    return n;
+    return pendingTotal_;
 }
 
 std::size_t ConnectionGuard::pendingFrom(const std::string& ip) const
@@ -85,10 +157,27 @@ std::size_t ConnectionGuard::pendingFrom(const std::string& ip) const
 
 std::size_t ConnectionGuard::pendingFromLocked(const std::string& ip) const
 {
-    std::size_t n = 0;
-    for (const auto& c : connections_)
-        n += (!c.second.loggedIn && c.second.ip == ip) ? 1 : 0;
-    return n;
+    auto it = pendingByIp_.find(ip);
+    return it == pendingByIp_.end() ? 0 : it->second;
+}
+
+void ConnectionGuard::set(State& s, bool loggedIn, bool dropping)
+{
+    const bool was = isPending(s);
+    s.loggedIn = loggedIn;
+    s.dropping = dropping;
+    const bool is = isPending(s);
+    if (was == is)
+        return;
+    if (is) {
+        ++pendingTotal_;
+        ++pendingByIp_[s.ip];
+        return;
+    }
+    --pendingTotal_;
+    auto it = pendingByIp_.find(s.ip);
+    if (it != pendingByIp_.end() && --it->second == 0)
+        pendingByIp_.erase(it);
 }
 
 void ConnectionGuard::settleFiles(const std::string& ip, Clock::time_point now)
@@ -109,9 +198,9 @@ void ConnectionGuard::settleFiles(const std::string& ip, Clock::time_point now)
         if (covered)
             --sessions;
         if (covered && !f->loggedIn) {
-            f->loggedIn = true;
+            set(*f, true, f->dropping);
         } else if (!covered && f->loggedIn) {
-            f->loggedIn = false;
+            set(*f, false, f->dropping);
             f->since = now;
         }
     }

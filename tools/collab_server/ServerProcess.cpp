@@ -53,7 +53,11 @@ bool ServerProcess::start(const std::string& program, const std::vector<std::str
         // A test that crashes must not leave a server holding the fixed ports.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         dup2(fds[1], STDOUT_FILENO);
-        if (quiet) {
+        if (!logFile_.empty()) {
+            int log = open(logFile_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+            if (log >= 0)
+                dup2(log, STDERR_FILENO);
+        } else if (quiet) {
             int devnull = open("/dev/null", O_WRONLY);
             if (devnull >= 0)
                 dup2(devnull, STDERR_FILENO);

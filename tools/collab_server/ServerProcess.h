@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace collab_server {
@@ -20,6 +21,9 @@ public:
     /// (within `timeoutMs`). `quiet` sends its log (stderr) to /dev/null.
     bool start(const std::string& program, const std::vector<std::string>& arguments, int timeoutMs = 10000,
                bool quiet = false);
+    /// Sends the log (stderr) of servers started later to the end of `path`
+    /// instead ("": where the caller's goes, or /dev/null when quiet).
+    void setLogFile(std::string path) { logFile_ = std::move(path); }
     /// SIGTERM, then waits up to `timeoutMs` (SIGKILL after that); the exit status
     /// as from waitpid, or -1 when it had to be killed.
     int stop(int timeoutMs = 5000);
@@ -38,6 +42,7 @@ private:
     int earlyStatus_ = -1;
     int out_ = -1;
     std::string output_;
+    std::string logFile_;
 };
 
 } // namespace collab_server

@@ -21,10 +21,10 @@
 #include "platform/corelane/logger.h"
 #include "platform/corelane/net/Address.h"
 #include "platform/corelane/net/Net.h"
-#include "platform/corelane/stderr_listener.h"
 #include "tools/collab_server/AccountStore.h"
 #include "tools/collab_server/CollabServer.h"
 #include "tools/collab_server/LogInServerService.h"
+#include "tools/collab_server/LogLimiter.h"
 #include "tools/collab_server/ResourceStore.h"
 #include "tools/collab_server/SharedSceneService.h"
 #include "tools/collab_server/TransferServerService.h"
@@ -97,6 +97,12 @@ int main(int argc, char** argv)
     std::uint64_t minFreeMb = quotaDefaults.minFreeBytes >> 20;
     std::uint64_t filesPerAddress = quotaDefaults.maxFilesPerAddress;
     std::uint64_t fileLiveKb = quotaDefaults.fileLiveBytesPerSecond >> 10;
+    const collab_server::GuardLimits guardDefaults;
+    const collab_server::LogLimits logDefaults;
+    std::uint64_t pairWithinMs = static_cast<std::uint64_t>(guardDefaults.pairWithin.count());
+    std::uint64_t logLines = logDefaults.linesPerKind;
+    std::uint64_t logIntervalMs = static_cast<std::uint64_t>(logDefaults.interval.count());
+    std::uint64_t logKbPerMinute = logDefaults.bytesPerMinute >> 10;
     const std::uint64_t kMillion = 1000000;
     const std::vector<NumberOption> numbers = {
         {"--max-package-mb", &maxPackageMb, 1, 1ull << 20, "largest package, MB"},
@@ -116,6 +122,10 @@ int main(int argc, char** argv)
         {"--files-per-address", &filesPerAddress, 1, 256, "incoming files at once from one source address"},
         {"--file-live-kb", &fileLiveKb, 0, 1ull << 20,
          "KiB/s an incoming file keeps to hold its place in a full file table (0: a full table refuses)"},
+        {"--pair-within-ms", &pairWithinMs, 100, 600000, "a file connection not paired by then is dropped, ms"},
+        {"--log-lines", &logLines, 1, kMillion, "log lines of one kind from one address per interval"},
+        {"--log-interval-ms", &logIntervalMs, 1000, 3600000, "interval of --log-lines, ms"},
+        {"--log-kb-per-minute", &logKbPerMinute, 1, 1u << 20, "log written for one address per minute, KiB"},
     };
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -159,7 +169,20 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    yake::logging::logger::instance().addListener(std::make_shared<yake::logging::stderr_listener>());
+    // Written by a thread of its own; what one address causes is bounded.
+    collab_server::LogLimits logLimits;
+    logLimits.linesPerKind = logLines;
+    logLimits.interval = std::chrono::milliseconds(logIntervalMs);
+    logLimits.bytesPerMinute = logKbPerMinute << 10;
+    struct LogInstalled {
+        std::shared_ptr<collab_server::BoundedLog> log;
+        ~LogInstalled()
+        {
+            yake::logging::logger::instance().removeListener(log);
+            log->stop();
+        }
+    } installed{std::make_shared<collab_server::BoundedLog>(logLimits)};
+    yake::logging::logger::instance().addListener(installed.log);
 
     collab_server::AccountStore accounts;
     accounts.setHashCost({hashPasses, static_cast<std::size_t>(hashMemoryKb << 10)});
@@ -173,7 +196,9 @@ int main(int argc, char** argv)
         std::cerr << "nestiva_collab_server: cannot open '" << dbPath << "': " << resources.lastError() << '\n';
         return 1;
     }
-    collab_server::CollabServer server(address);
+    collab_server::GuardLimits guardLimits;
+    guardLimits.pairWithin = std::chrono::milliseconds(pairWithinMs);
+    collab_server::CollabServer server(address, guardLimits);
     server.setWorkers(hashWorkers);
     collab_server::ThrottleLimits throttle;
     throttle.failuresPerAccount = static_cast<int>(failuresPerAccount);

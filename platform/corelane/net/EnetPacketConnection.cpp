@@ -10,6 +10,7 @@
 
 #include <enet/enet.h>
 
+#include "platform/corelane/logger.h"
 #include "platform/corelane/net/EndpointCalls.h"
 #include "platform/corelane/net/Exception.h"
 #include "platform/corelane/net/NetLog.h"
@@ -191,17 +192,26 @@ public:
         auto it = peers_.find(id);
         if (it == peers_.end())
             return;
+        logging::source_scope source(peerIp(id));
         netLog("peer " + std::to_string(id) + " disconnected: more than " + std::to_string(maxUnsent) +
                " bytes unsent");
         ENetPeer* p = it->second;
         peers_.erase(it);
         enet_peer_disconnect(p, 0);
-        unsent_->erase(id);
-        {
-            std::lock_guard<std::mutex> lock(ipMutex);
-            peerIps.erase(id);
-        }
-        invoke(&EnetEndpoint::onLeft, id);
+        forget(id);
+    }
+
+    // A refused peer: told once (unreliably) and reset, so that its place in
+    // the host is free at once, whether or not it ever answers.
+    void dropNow(PeerId id)
+    {
+        auto it = peers_.find(id);
+        if (it == peers_.end())
+            return;
+        ENetPeer* p = it->second;
+        peers_.erase(it);
+        enet_peer_disconnect_now(p, 0);
+        forget(id);
     }
 
     std::size_t unsentBytes(PeerId id) const
@@ -221,6 +231,18 @@ public:
                 return false;
         }
         return true;
+    }
+
+    // A peer that left without a disconnect event: its left handler runs now.
+    void forget(PeerId id)
+    {
+        logging::source_scope source(peerIp(id));
+        unsent_->erase(id);
+        {
+            std::lock_guard<std::mutex> lock(ipMutex);
+            peerIps.erase(id);
+        }
+        invoke(&EnetEndpoint::onLeft, id);
     }
 
     void dropPeer(PeerId id)
@@ -255,19 +277,28 @@ private:
         return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data));
     }
 
+    static std::string addressOf(const ENetPeer* peer)
+    {
+        char ip[64] = {};
+        if (enet_address_get_host_ip(&peer->address, ip, sizeof ip) != 0)
+            ip[0] = '\0';
+        return ip;
+    }
+
     void handle(ENetEvent& e)
     {
+        // What this peer makes us log is counted against its address.
+        logging::source_scope source(!e.peer                              ? std::string()
+                                     : e.type == ENET_EVENT_TYPE_CONNECT ? addressOf(e.peer)
+                                                                         : peerIp(idOf(e.peer)));
         switch (e.type) {
         case ENET_EVENT_TYPE_CONNECT: {
             PeerId id = client_ ? 0 : nextId_++;
             e.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
             peers_[id] = e.peer;
             {
-                char ip[64] = {};
-                if (enet_address_get_host_ip(&e.peer->address, ip, sizeof ip) != 0)
-                    ip[0] = '\0';
                 std::lock_guard<std::mutex> lock(ipMutex);
-                peerIps[id] = ip;
+                peerIps[id] = addressOf(e.peer);
             }
             if (client_) {
                 connected = true;
@@ -370,6 +401,13 @@ template <class Interface>
 void EnetConnection<Interface>::disconnect(PeerId peer)
 {
     endpoint::disconnect(endpoint_, peer);
+}
+
+template <class Interface>
+void EnetConnection<Interface>::disconnectNow(PeerId peer)
+{
+    auto ep = endpoint_;
+    NetThread::instance().post([ep, peer] { ep->dropNow(peer); });
 }
 
 template <class Interface>

@@ -25,6 +25,7 @@ public:
                      bool reliable) override;
     bool waitUntilSent(int timeoutMs) override;
     void disconnect(PeerId peer) override;
+    void disconnectNow(PeerId peer) override;
     void stop() override;
 
 protected:

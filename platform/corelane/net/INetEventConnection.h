@@ -82,9 +82,13 @@ public:
     /// and reported from event peers. Set before start.
     enum class Pairing { None, Client, Server };
     virtual void setPairing(Pairing pairing) { (void)pairing; }
-    /// Server: drops file connections still unpaired after `kPairWithinMs`.
+    /// Server: drops file connections still unpaired after the pairing
+    /// window (`kPairWithinMs` unless set).
     virtual void sweepUnpaired() {}
-    static constexpr int kPairWithinMs = 10000;
+    static constexpr int kPairWithinMs = 5000;
+    virtual void setPairWithin(int ms) { (void)ms; }
+    /// Server: told of each file peer once it has paired (on the network thread).
+    virtual void setPairedHandler(IPacketConnection::PeerHandler handler) { (void)handler; }
 };
 
 } // namespace net

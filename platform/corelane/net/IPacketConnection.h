@@ -40,6 +40,11 @@ public:
     virtual bool waitUntilSent(int timeoutMs) = 0;
     /// Drops one peer.
     virtual void disconnect(PeerId peer) = 0;
+    /// Drops one peer at once, without waiting for what is queued for it or for
+    /// its answer: its place is free for another peer, and its left handler
+    /// runs, as soon as the network thread gets to it. For peers that are
+    /// refused; by default the same as `disconnect`.
+    virtual void disconnectNow(PeerId peer) { disconnect(peer); }
 
     /// True for a transport that keeps as much data in flight as the path holds
     /// and queues what it is given until the path takes it: senders of bulk

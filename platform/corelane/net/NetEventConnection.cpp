@@ -1,6 +1,8 @@
 #include "platform/corelane/net/NetEventConnection.h"
 
+#include "platform/corelane/logger.h"
 #include "platform/corelane/net/IClientPacketConnection.h"
+#include "platform/corelane/net/IServerPacketConnection.h"
 #include "platform/corelane/net/NetLog.h"
 
 #include <random>
@@ -268,6 +270,8 @@ void NetEventConnection::onFilePacket(PeerId peer, IPacketConnection::Bytes& byt
     // Taken before the pair lock, never under it.
     const auto filesNow = filesConnection();
     std::string refused;
+    IPacketConnection::PeerHandler paired;
+    bool bound = false;
     {
         std::lock_guard<std::mutex> lock(pairMutex_);
         if (pairing_ == Pairing::Client && !paired_) {
@@ -289,12 +293,21 @@ void NetEventConnection::onFilePacket(PeerId peer, IPacketConnection::Bytes& byt
                         eventToFile_[it->first] = peer;
                         unpaired_.erase(peer);
                         tokens_.erase(it); // binds once
-                        return;
+                        paired = onPaired_;
+                        bound = true;
+                        break;
                     }
-                refused = "it presented an unknown token";
+                if (!bound)
+                    refused = "it presented an unknown token";
             }
-            unpaired_.erase(peer);
+            if (!bound)
+                unpaired_.erase(peer);
         }
+    }
+    if (bound) {
+        if (paired)
+            paired(peer);
+        return;
     }
     if (!refused.empty()) {
         netLog("file peer " + std::to_string(peer) + " dropped: " + refused);
@@ -317,7 +330,7 @@ void NetEventConnection::sweepUnpaired()
         std::lock_guard<std::mutex> lock(pairMutex_);
         auto now = std::chrono::steady_clock::now();
         for (auto it = unpaired_.begin(); it != unpaired_.end();) {
-            if (now - it->second >= std::chrono::milliseconds(kPairWithinMs)) {
+            if (now - it->second >= std::chrono::milliseconds(pairWithinMs_)) {
                 drop.push_back(it->first);
                 it = unpaired_.erase(it);
             } else {
@@ -326,11 +339,25 @@ void NetEventConnection::sweepUnpaired()
         }
         files = filesNow;
     }
+    const auto* server = dynamic_cast<const IServerPacketConnection*>(files.get());
     for (PeerId p : drop) {
+        logging::source_scope source(server ? server->peerIp(p) : std::string());
         netLog("file peer " + std::to_string(p) + " dropped: not paired in time");
         if (files)
-            files->disconnect(p);
+            files->disconnectNow(p);
     }
+}
+
+void NetEventConnection::setPairWithin(int ms)
+{
+    std::lock_guard<std::mutex> lock(pairMutex_);
+    pairWithinMs_ = ms;
+}
+
+void NetEventConnection::setPairedHandler(IPacketConnection::PeerHandler handler)
+{
+    std::lock_guard<std::mutex> lock(pairMutex_);
+    onPaired_ = std::move(handler);
 }
 
 std::shared_ptr<IPacketConnection> NetEventConnection::eventsConnection() const

@@ -41,6 +41,8 @@ public:
     void sweepIdleFiles() override;
     void setPairing(Pairing pairing) override;
     void sweepUnpaired() override;
+    void setPairWithin(int ms) override;
+    void setPairedHandler(IPacketConnection::PeerHandler handler) override;
 
     using Token = std::array<std::uint8_t, 16>;
     /// The first byte of a layer control packet on the event connection (no
@@ -105,6 +107,8 @@ private:
     std::map<PeerId, Token> tokens_;        // event peer → its token, until bound
     std::map<PeerId, PeerId> fileToEvent_, eventToFile_;
     std::map<PeerId, std::chrono::steady_clock::time_point> unpaired_; // file peers
+    int pairWithinMs_ = kPairWithinMs;
+    IPacketConnection::PeerHandler onPaired_;
     // Client.
     bool haveToken_ = false, fileJoined_ = false, paired_ = false;
     Token token_{};

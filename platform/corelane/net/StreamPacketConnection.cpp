@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/corelane/logger.h"
 #include "platform/corelane/net/EndpointCalls.h"
 #include "platform/corelane/net/Exception.h"
 #include "platform/corelane/net/NetLog.h"
@@ -231,6 +232,7 @@ public:
         NetThread::instance().unwatch(it->second.token);
         ::close(it->second.fd);
         const bool wasUp = !it->second.connecting;
+        logging::source_scope source(std::move(it->second.ip));
         peers_.erase(it);
         {
             std::lock_guard<std::mutex> lock(queueMutex);
@@ -302,6 +304,7 @@ private:
         bool connecting = false;
         bool wantWrite = false;
         std::unique_ptr<FrameReader> reader;
+        std::string ip; // of a server's peer, whose lines we log are counted against it
     };
 
     // Under queueMutex.
@@ -345,6 +348,7 @@ private:
                 return;
             char ip[INET_ADDRSTRLEN] = {};
             inet_ntop(AF_INET, &from.sin_addr, ip, sizeof ip);
+            logging::source_scope source(ip);
             if (peers_.size() >= maxClients_) {
                 netLog(std::string("stream connection from ") + ip + " refused: " + std::to_string(maxClients_) +
                        " peers already");
@@ -356,6 +360,7 @@ private:
             Peer& p = peers_[id];
             p.fd = fd;
             p.reader = std::make_unique<FrameReader>(maxFrame_);
+            p.ip = ip;
             {
                 std::lock_guard<std::mutex> lock(queueMutex);
                 queues_[id].ip = ip;
@@ -405,6 +410,7 @@ private:
     void read(PeerId id, Peer& p)
     {
         static std::uint8_t buffer[64 * 1024]; // the network thread's only
+        logging::source_scope source(p.ip);
         std::size_t taken = 0;
         while (taken < kReadPerPass) {
             const ssize_t n = ::recv(p.fd, buffer, sizeof buffer, 0);
@@ -502,6 +508,8 @@ private:
 
     void dropOverfull(PeerId id)
     {
+        auto it = peers_.find(id);
+        logging::source_scope source(it == peers_.end() ? std::string() : it->second.ip);
         netLog("stream peer " + std::to_string(id) + " disconnected: more than " + std::to_string(maxUnsent) +
                " bytes unsent");
         closePeer(id, true);

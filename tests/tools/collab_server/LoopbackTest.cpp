@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "tools/collab_server/LogInServerService.h"
 #include "tools/collab_server/PasswordHash.h"
 #include "tools/collab_server/ServerProcess.h"
+#include "platform/win/RegularFile.h"
 
 using collab::INetClientHost;
 using collab::NetConnectSetting;
@@ -418,4 +420,145 @@ TEST_F(Loopback, AnswersKeepTheOrderOfRequests)
     ASSERT_TRUE(answer.unpack(r));
     EXPECT_EQ(answer.code, 1);
     EXPECT_EQ(answer.record.caption, "椅子");
+}
+
+// A full table of connections that have not logged in shuts out no newcomer:
+// while 8 addresses hold every pending slot on one port (16 connections each,
+// each made again as soon as the server drops it), a client from another
+// address connects, pairs its file connection and logs in at once; silent
+// connections give way to it.
+TEST_F(Loopback, AFullTableOfSilentConnectionsShutsOutNoNewcomer)
+{
+    collab_server::AccountStore accounts;
+    accounts.setHashCost({1, 8u << 10});
+    ASSERT_TRUE(accounts.open(data + "/accounts.sqlite"));
+    collab_server::CollabServer server(kTestServerIp);
+    server.setWorkers(2);
+    server.addService(std::make_shared<collab_server::LogInServerService>(server, accounts), "");
+    ASSERT_TRUE(server.start()) << server.lastError();
+    const auto& limits = server.guard().limits();
+    const std::size_t holders = 8;
+    ASSERT_EQ(limits.pendingPerAddress * holders, limits.pendingTotal);
+
+    struct Case {
+        const char* port;
+        bool files;
+    };
+    const Case cases[] = {{"event port", false}, {"file port", true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        const std::string name = "newcomer" + std::to_string(n++);
+        {
+            RawClient registering("127.0.0.4");
+            ASSERT_EQ(registering.registerAccount(account(name, "pw")), 1);
+        }
+        std::atomic<bool> stop{false};
+        std::thread hold([&] {
+            std::vector<std::unique_ptr<IdleConnection>> events(c.files ? 0 : limits.pendingTotal);
+            std::vector<std::unique_ptr<collab_server::IdleStream>> files(c.files ? limits.pendingTotal : 0);
+            auto source = [&](std::size_t i) { return "127.0.1." + std::to_string(1 + i % holders); };
+            while (!stop) {
+                for (std::size_t i = 0; i < events.size(); ++i) {
+                    if (!events[i] || events[i]->dropped())
+                        events[i] = std::make_unique<IdleConnection>(source(i), kTestServerIp, 40000);
+                    events[i]->poll(0);
+                }
+                for (std::size_t i = 0; i < files.size(); ++i) {
+                    if (!files[i] || files[i]->dropped())
+                        files[i] = std::make_unique<collab_server::IdleStream>(source(i), kTestServerIp, 40001);
+                    files[i]->waitUntilConnected(0);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        auto full = Clock::now() + std::chrono::seconds(20);
+        while (server.guard().pending() < limits.pendingTotal && Clock::now() < full)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(server.guard().pending(), limits.pendingTotal) << "the table is held full";
+
+        const auto t = Clock::now();
+        IdleConnection newcomer("127.0.0.4", kTestServerIp, 40000);
+        ASSERT_TRUE(newcomer.waitUntilConnected(5000));
+        std::vector<std::uint8_t> token;
+        ASSERT_TRUE(newcomer.send(std::vector<std::uint8_t>{0xFF, 0x00}));
+        ASSERT_TRUE(newcomer.nextWith(0xFF, token, 5000)) << "dropped: " << newcomer.dropped();
+        ASSERT_EQ(token.size(), 18u);
+        collab_server::IdleStream files("127.0.0.4", kTestServerIp, 40001);
+        ASSERT_TRUE(files.waitUntilConnected(5000));
+        std::vector<std::uint8_t> pair(token.begin() + 1, token.end());
+        pair[0] = 6; // the pairing packet: 06 and the token
+        ASSERT_TRUE(files.send(pair));
+        EXPECT_EQ(newcomer.logIn(name, "pw", 5000), 1);
+        EXPECT_LT(msSince(t), 5000);
+
+        // Logged in, both of its connections stay while the others are renewed.
+        const auto settled = Clock::now() + std::chrono::seconds(5);
+        while (server.guard().pendingFrom("127.0.0.4") > 0 && Clock::now() < settled)
+            newcomer.poll(10);
+        EXPECT_EQ(server.guard().pendingFrom("127.0.0.4"), 0u);
+        newcomer.poll(200);
+        EXPECT_FALSE(newcomer.dropped());
+        EXPECT_FALSE(files.dropped());
+        stop = true;
+        hold.join();
+    }
+    server.stop();
+}
+
+// A file connection that presents no pairing token is closed once the
+// pairing window has passed, table full or not.
+TEST_F(Loopback, UnpairedFileConnectionsAreClosedAfterThePairingWindow)
+{
+    collab_server::GuardLimits limits;
+    limits.pairWithin = std::chrono::milliseconds(400);
+    collab_server::CollabServer server(kTestServerIp, limits);
+    ASSERT_TRUE(server.start()) << server.lastError();
+    collab_server::IdleStream silent("127.0.0.3", kTestServerIp, 40001);
+    ASSERT_TRUE(silent.waitUntilConnected(5000));
+    const auto t = Clock::now();
+    while (!silent.dropped() && msSince(t) < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(silent.dropped());
+    EXPECT_GE(msSince(t), 300);
+    EXPECT_EQ(server.guard().pending(), 0u);
+    server.stop();
+}
+
+// Unknown events before any login, as fast as they go for 2 s, from
+// connections that come back when dropped, write a bounded log: the first
+// lines of each kind, then a count; another address's lines are written whole.
+TEST_F(Loopback, APreLoginFloodWritesABoundedLog)
+{
+    const std::string log = data + "/server.log";
+    collab_server::ServerProcess server;
+    server.setLogFile(log);
+    ASSERT_TRUE(server.start(kServer, {"--address", kTestServerIp, "--data", data, "--log-interval-ms", "1000"}))
+        << server.output();
+    const std::vector<std::uint8_t> unknown{200, 1, 2, 3, 4};
+    std::vector<std::unique_ptr<IdleConnection>> flood(4);
+    std::size_t sent = 0;
+    const auto t = Clock::now();
+    while (msSince(t) < 2000) {
+        for (auto& c : flood) {
+            if (!c || c->dropped())
+                c = std::make_unique<IdleConnection>("127.0.0.3", kTestServerIp, 40000);
+            c->poll(0);
+            for (int i = 0; i < 64 && c->connected() && c->unsent() < 512; ++i)
+                sent += c->send(unknown) ? 1 : 0;
+        }
+    }
+    for (auto& c : flood) // what was sent arrives before the server stops
+        for (int i = 0; i < 100 && c && c->connected() && c->unsent() > 0; ++i)
+            c->poll(10);
+    ASSERT_GE(sent, 1000u);
+    RawClient witness("127.0.0.4");
+    EXPECT_EQ(witness.registerAccount(account("witness", "pw")), 1);
+    ASSERT_EQ(server.stop(), 0);
+
+    std::string text, why;
+    ASSERT_TRUE(win::readWholeFile(log, text, why)) << why;
+    EXPECT_LT(text.size(), 512u << 10) << sent << " unknown events";
+    EXPECT_NE(text.find("more like this from 127.0.0.3 suppressed"), std::string::npos);
+    EXPECT_NE(text.find("registration of 'witness' from 127.0.0.4: 1"), std::string::npos) << text.substr(0, 2000);
 }
