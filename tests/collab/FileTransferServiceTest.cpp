@@ -357,8 +357,9 @@ TEST_F(FileTransferServiceTest, SilentOrStalledServerFailsTheTransfer)
     now += std::chrono::seconds(2);
     service().checkTimeouts(now);
     EXPECT_EQ(finished, 1);
-    EXPECT_EQ(row("m2.mesh").statusLabel, "m2.mesh") << "not named yet: the resource's name, not waiting";
-    EXPECT_EQ(row("m2.mesh").failure, "下载失败");
+    rows.tick();
+    EXPECT_EQ(rows.cells()[0][0], "m2.mesh") << "not named yet: the resource's name, not waiting";
+    EXPECT_EQ(rows.cells()[0][3], "下载失败");
     // The upload started next: answered, then no progress for a minute.
     answer71("p1.jpg", {"p1.jpg"});
     conn.sentCb({"p1.nvsx", 0.25f});
@@ -368,7 +369,8 @@ TEST_F(FileTransferServiceTest, SilentOrStalledServerFailsTheTransfer)
     now += std::chrono::seconds(2);
     service().checkTimeouts(now);
     EXPECT_EQ(finished, 2);
-    EXPECT_EQ(row("p1.jpg").failure, "上传失败");
+    rows.tick();
+    EXPECT_EQ(rows.cells()[1][3], "上传失败");
     EXPECT_FLOAT_EQ(row("p1.jpg").progress, 0.25f); // kept
     conn.sentCb({"p1.nvsx", 1.0f}); // too late: nothing more
     EXPECT_EQ(finished, 2);
