@@ -101,6 +101,7 @@ void IFileTransferService::startWith(yake::net::IServiceHost& host,
             [this](yake::net::PeerId, const std::string& name, int folderId, std::uint64_t size) {
                 return acceptIncoming(name, folderId, size);
             });
+        connection_->setFileDroppedHook([this](yake::net::PeerId, const std::string& name) { onFileDropped(name); });
         registerTransferCatalogue(*connection_);
     }
     subscribe(host);
@@ -109,8 +110,10 @@ void IFileTransferService::startWith(yake::net::IServiceHost& host,
 void IFileTransferService::stop()
 {
     group_.clear();
-    if (connection_)
+    if (connection_) {
         connection_->setFileAcceptHook(nullptr);
+        connection_->setFileDroppedHook(nullptr);
+    }
 }
 
 void IFileTransferService::subscribe(yake::net::IServiceHost& host)
@@ -227,9 +230,9 @@ std::string IFileTransferService::packagePath(const std::string& packageName)
     return library_.packageFolder() + packageName;
 }
 
-void IFileTransferService::cutToZero(const std::string& packageName)
+void IFileTransferService::removePackage(const std::string& packageName)
 {
-    std::ofstream(packagePath(packageName), std::ios::binary | std::ios::trunc);
+    std::remove(packagePath(packageName).c_str());
 }
 
 std::string IFileTransferService::descriptionListPath() const
@@ -256,6 +259,22 @@ void IFileTransferService::finished(const std::string& request)
 void IFileTransferService::failed(const std::string& request, const std::string& why)
 {
     logInfo(kChannel, "transfer of '" + request + "' failed: " + why);
+    // The scenes that wait for this resource cannot complete either.
+    std::vector<std::string> scenes;
+    auto waiting = dependencyOwners_.find(request);
+    if (waiting != dependencyOwners_.end()) {
+        scenes = waiting->second;
+        dependencyOwners_.erase(waiting);
+    }
+    const auto ownedBy = [&request](const std::map<std::string, std::vector<std::string>>& table) {
+        std::vector<std::string> names;
+        for (const auto& owners : table)
+            if (std::find(owners.second.begin(), owners.second.end(), request) != owners.second.end())
+                names.push_back(owners.first);
+        return names;
+    };
+    const std::vector<std::string> files = ownedBy(receiveOwners_);
+    const std::vector<std::string> packed = ownedBy(packageOwners_);
     requestInfo_.erase(request);
     sendRecords_.erase(request);
     receiveRecords_.erase(request);
@@ -263,11 +282,24 @@ void IFileTransferService::failed(const std::string& request, const std::string&
     removeOwner(receiveOwners_, request);
     removeOwner(dependencyOwners_, request);
     refreshExpected();
-    if (marked_.empty() || request != marked_)
-        return;
-    rows_.setRowFailed(request, markedDownload_ ? "下载失败" : "上传失败");
-    marked_.clear();
-    transferFinished_();
+    // What arrived for it is not read, and what is still on its way is removed
+    // when it lands.
+    for (const std::string& file : files)
+        if (!receiveOwners_.count(file)) {
+            abandoned_.insert(file);
+            removePackage(file);
+        }
+    for (const std::string& package : packed)
+        if (!packageOwners_.count(package))
+            removePackage(package);
+    if (!marked_.empty() && request == marked_) {
+        rows_.setRowFailed(request, markedDownload_ ? "下载失败" : "上传失败");
+        marked_.clear();
+        transferFinished_();
+    }
+    for (const std::string& scene : scenes)
+        if (scene != request)
+            failed(scene, "'" + request + "', which it uses, did not arrive");
 }
 
 // ---- sending ----
@@ -455,7 +487,7 @@ void IFileTransferService::onFileSent(const std::string& name, float fraction)
                     open = open || (r.fileName == name && r.fraction < 1.0f);
         }
     if (!open)
-        cutToZero(name);
+        removePackage(name);
 }
 
 // ---- receiving ----
@@ -596,8 +628,15 @@ void IFileTransferService::onFileReceived(const std::string& name, float fractio
     const float f = clamp01(fraction);
     auto owners = receiveOwners_.find(name);
     if (owners != receiveOwners_.end()) {
+        if (f >= 1.0f)
+            abandoned_.erase(name);
         for (const std::string& request : std::vector<std::string>(owners->second))
             updateReceiving(request, name, f, true);
+        return;
+    }
+    if (f >= 1.0f && abandoned_.erase(name)) {
+        // Landed after its request had failed.
+        removePackage(name);
         return;
     }
     bool listed = false;
@@ -611,6 +650,22 @@ void IFileTransferService::onFileReceived(const std::string& name, float fractio
     downloadSince_ = clock_();
     if (std::all_of(downloadList_.begin(), downloadList_.end(), [](const TransferFileRecord& r) { return r.done; }))
         endDescriptionList(true);
+}
+
+void IFileTransferService::onFileDropped(const std::string& name)
+{
+    abandoned_.erase(name);
+    auto owners = receiveOwners_.find(name);
+    if (owners != receiveOwners_.end()) {
+        for (const std::string& request : std::vector<std::string>(owners->second))
+            failed(request, "'" + name + "' was cut off before it was whole");
+        return;
+    }
+    if (!downloadIdle_ && std::any_of(downloadList_.begin(), downloadList_.end(),
+                                      [&](const TransferFileRecord& r) { return r.fileName == name; })) {
+        logInfo(kChannel, "description list: '" + name + "' was cut off before it was whole");
+        endDescriptionList(false);
+    }
 }
 
 void IFileTransferService::forwardToScenes(const std::string& request, float progress)
@@ -655,20 +710,20 @@ void IFileTransferService::updateReceiving(const std::string& request, const std
         if (info.type != 2)
             forwardToScenes(request, progress);
         if (readHere)
-            cutToZero(file);
+            removePackage(file);
         if (readFailed)
             failed(request, "package '" + file + "' did not read");
         return;
     }
     if (readHere)
-        cutToZero(file);
+        removePackage(file);
     bool ownPackage = std::any_of(records->second.begin(), records->second.end(), [&](const TransferFileRecord& r) {
         return r.fileName == package && r.folderId == packageFolderId_;
     });
     if (ownPackage) {
         std::printf("receive new resource: %s\n", package.c_str());
         readFailed = !library_.readPackage(packagePath(package)) || readFailed;
-        cutToZero(package);
+        removePackage(package);
     }
     std::fflush(stdout);
     receiveRecords_.erase(request);
@@ -743,6 +798,22 @@ void IFileTransferService::endDescriptionList(bool complete)
 
 void IFileTransferService::checkTimeouts(Clock::time_point now)
 {
+    if (!connected()) {
+        // Nothing more can come or go: every open transfer ends now.
+        std::vector<std::string> open;
+        for (const auto& info : requestInfo_)
+            open.push_back(info.first);
+        if (!marked_.empty() && !requestInfo_.count(marked_))
+            open.push_back(marked_);
+        for (const std::string& request : open)
+            if (requestInfo_.count(request) || request == marked_)
+                failed(request, "the server is lost");
+        if (!downloadIdle_) {
+            logInfo(kChannel, "description list: the server is lost");
+            endDescriptionList(false);
+        }
+        return;
+    }
     if (!marked_.empty()) {
         if (!answered_ && now - markedSince_ > kAnswerWithin)
             failed(marked_, "no answer from the server");

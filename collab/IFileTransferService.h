@@ -92,7 +92,8 @@ public:
     bool descriptionListIdle() const { return downloadIdle_; }
 
     /// Fails a marked transfer without an answer or progress in time, and ends a
-    /// description list without one (a timer calls this).
+    /// description list without one; without a connection to the server, every
+    /// open transfer fails at once (a timer calls this).
     void checkTimeouts(Clock::time_point now);
     void setClock(std::function<Clock::time_point()> clock) { clock_ = std::move(clock); }
 
@@ -103,6 +104,9 @@ public:
     // Progress of the file connection (also called by tests).
     void onFileSent(const std::string& name, float fraction);
     void onFileReceived(const std::string& name, float fraction);
+    /// An incoming file was given up before it was whole (its sender went or
+    /// stopped): the requests that waited for it fail.
+    void onFileDropped(const std::string& name);
 
 private:
     using EventPtr = std::shared_ptr<yake::net::NetEvent>;
@@ -110,7 +114,8 @@ private:
     bool send(const yake::net::NetEvent& event);
     void subscribe(yake::net::IServiceHost& host);
     std::string packagePath(const std::string& packageName);
-    void cutToZero(const std::string& packageName);
+    /// A package read or sent is of no more use: no file of it stays behind.
+    void removePackage(const std::string& packageName);
 
     void onSendFileResponse(const std::string& request, const std::vector<std::string>& wanted);
     bool pack(const std::string& request, const std::vector<std::string>& wanted);
@@ -155,6 +160,7 @@ private:
     INetSubject* subject_ = nullptr;
     Clock::time_point downloadSince_{};
     std::set<std::string> waitingFetches_;
+    std::set<std::string> abandoned_; // files of failed requests that may still arrive
     bool transferIdle_ = true;
 
     // The marked transfer.

@@ -15,7 +15,7 @@ namespace {
 const char* const kChannel = "ClientHost";
 
 /// The event connection as services see it: everything passes through, except
-/// that file-progress callbacks are handed over like events.
+/// that file-progress callbacks and dropped files are handed over like events.
 class HandOverEventConnection : public yake::net::INetEventConnection {
 public:
     HandOverEventConnection(std::shared_ptr<yake::net::INetEventConnection> inner,
@@ -52,6 +52,18 @@ public:
     }
     // Not handed over: it must answer on the network thread, before a byte is written.
     void setFileAcceptHook(yake::net::FileAcceptHook hook) override { inner_->setFileAcceptHook(std::move(hook)); }
+    // Handed over like the progress, and after the progress reported before it.
+    void setFileDroppedHook(yake::net::FileDroppedHook hook) override
+    {
+        if (!hook) {
+            inner_->setFileDroppedHook(nullptr);
+            return;
+        }
+        auto handOver = handOver_;
+        inner_->setFileDroppedHook([handOver, hook](std::uint32_t peer, const std::string& name) {
+            handOver([hook, peer, name] { hook(peer, name); });
+        });
+    }
 
 private:
     yake::net::FileProgressCallback wrap(yake::net::FileProgressCallback cb)

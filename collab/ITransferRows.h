@@ -21,9 +21,9 @@ public:
     virtual void setRowProgress(const std::string& name, float value) = 0;
     /// Stores the status label without marking; nothing without a row.
     virtual void setRowLabel(const std::string& name, const std::string& text) = 0;
-    /// Shows the failure text after what names the row ("NAME 上传失败") and
-    /// marks the row changed (a failure is shown even when its progress does
-    /// not move).
+    /// Shows the failure text ("上传失败", "下载失败") in place of the row's
+    /// direction, names a row still waiting by its resource, and marks the row
+    /// changed (a failure is shown even when its progress does not move).
     virtual void setRowFailed(const std::string& name, const std::string& text) = 0;
 };
 

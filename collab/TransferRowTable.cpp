@@ -67,11 +67,12 @@ void TransferRowTable::setRowFailed(const std::string& name, const std::string& 
     auto it = rows_.find(name);
     if (it == rows_.end())
         return;
-    // With several transfers in the list, the failed one must stay known: a
-    // row not named yet shows its resource's name.
+    // The failure takes the direction's column, which is always wide enough
+    // to read it; a row not named yet shows its resource's name, not "waiting".
     const std::string& label = it->second.label;
     const bool named = !label.empty() && label != kWaitingLabel;
-    it->second.statusLabel = (named ? label : name) + " " + text;
+    it->second.statusLabel = named ? label : name;
+    it->second.failure = text;
     it->second.changed = true;
 }
 
@@ -87,6 +88,8 @@ std::vector<int> TransferRowTable::tick()
         Cells& c = cells_[static_cast<std::size_t>(r.item)];
         c[2] = percentText(r.progress);
         c[0] = r.statusLabel;
+        if (!r.failure.empty())
+            c[3] = r.failure;
         changed.push_back(r.item);
     }
     return changed;

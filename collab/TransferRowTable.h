@@ -13,7 +13,8 @@ namespace collab {
 
 /// The transfer list without a window: the rows by resource name and the cell
 /// texts of the list's items (label, bar column, progress "%f" of percent,
-/// direction). The window shows `cells` and calls `tick` from its 200 ms timer.
+/// direction, or the failure of a transfer given up). The window shows `cells`
+/// and calls `tick` from its 200 ms timer.
 class TransferRowTable : public ITransferRows {
 public:
     struct TransferRow {
@@ -23,6 +24,7 @@ public:
         float progress = 0.0f;
         bool changed = false;
         std::string statusLabel;
+        std::string failure; // shown in place of the direction once given up
     };
     using Cells = std::array<std::string, 4>;
 

@@ -51,6 +51,7 @@ protected:
     }
     void TearDown() override { boost::filesystem::remove_all(dir); }
 
+public:
     IFileTransferService& service() { return holder->service(); }
 
     void answer71(const std::string& request, std::vector<std::string> wanted)
@@ -78,6 +79,7 @@ protected:
         return r;
     }
     const collab::c2sUploadCommanMsg* last76() { return conn.last<collab::c2sUploadCommanMsg>(76); }
+    bool exists(const std::string& package) const { return boost::filesystem::exists(dir / package); }
 
     boost::filesystem::path dir;
     std::unique_ptr<FakeLibrary> lib;
@@ -136,7 +138,7 @@ TEST_F(FileTransferServiceTest, SendProgressIsTheMeanAndFinishesOnceWhenAllArriv
     rows.tick();
     EXPECT_FLOAT_EQ(row("s1.scene").progress, 0.75f);
     EXPECT_EQ(finished, 0);
-    EXPECT_EQ(fileText(dir.string() + "/m1.nvsx"), ""); // sent: cut to zero
+    EXPECT_FALSE(exists("m1.nvsx")) << "sent: no file of it stays";
     EXPECT_NE(fileText(dir.string() + "/s1.nvsx"), "");
     conn.sentCb({"s1.nvsx", 1.0f});
     conn.sentCb({"s1.nvsx", 1.0f}); // late repeat
@@ -189,7 +191,8 @@ TEST_F(FileTransferServiceTest, QueueRunsOneAtATimeAndFailuresMoveItOn)
     answer71("m1.mesh", {"m1.mesh"}); // packing fails
     EXPECT_EQ(finished, 1);
     rows.tick();
-    EXPECT_EQ(rows.cells()[0][0], "椅子 上传失败") << "the failure after the row's label";
+    EXPECT_EQ(rows.cells()[0], (collab::TransferRowTable::Cells{"椅子", "", "0.000000", "上传失败"}))
+        << "the failure in place of the direction";
     EXPECT_EQ(conn.last<collab::c2sSendFileRequestMsg>(70)->names, (std::vector<std::string>{"p1.jpg"}));
     EXPECT_EQ(holder->waiting(), 0u);
 }
@@ -234,7 +237,7 @@ TEST_F(FileTransferServiceTest, DownloadReceivesOnlyWhatItAskedFor)
     EXPECT_EQ(finished, 0);
     conn.receivedCb({"m2.nvsx", 1.0f});
     EXPECT_EQ(lib->read, (std::vector<std::string>{"m2.nvsx"}));
-    EXPECT_EQ(fileText(dir.string() + "/m2.nvsx"), "");
+    EXPECT_FALSE(exists("m2.nvsx")) << "read: no file of it stays";
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(conn.accept(0, "m2.nvsx", 14, 10)); // done: no longer expected
 }
@@ -280,7 +283,7 @@ TEST_F(FileTransferServiceTest, OfferNamingNothingFailsTheDownload)
     offer(0, "gone.mesh", "gone.mesh", {}, {});
     EXPECT_EQ(finished, 1);
     rows.tick();
-    EXPECT_EQ(row("gone.mesh").statusLabel, "gone.mesh 下载失败");
+    EXPECT_EQ(rows.cells()[0][3], "下载失败");
 }
 
 TEST_F(FileTransferServiceTest, SceneDownloadWaitsForItsDependency)
@@ -303,6 +306,7 @@ TEST_F(FileTransferServiceTest, SceneDownloadWaitsForItsDependency)
     EXPECT_EQ(lib->read, (std::vector<std::string>{"m3.nvsx", "s2.nvsx"}));
     EXPECT_FLOAT_EQ(row("s2.scene").progress, 1.0f);
     EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(exists("s2.nvsx"));
 }
 
 TEST_F(FileTransferServiceTest, DependencyBringingNothingNewCompletesTheScene)
@@ -335,10 +339,12 @@ TEST_F(FileTransferServiceTest, UnreadablePackageFailsAndRegistersNothing)
     lib->failRead.insert("m2.nvsx");
     holder->queueDownload("m2.mesh");
     offer(0, "m2.mesh", "沙发", {"m2.mesh"}, {14});
+    std::ofstream(dir.string() + "/m2.nvsx") << "no package";
     conn.receivedCb({"m2.nvsx", 1.0f});
     EXPECT_EQ(finished, 1);
     rows.tick();
-    EXPECT_EQ(row("m2.mesh").statusLabel, "沙发 下载失败");
+    EXPECT_EQ(rows.cells()[0][3], "下载失败");
+    EXPECT_FALSE(exists("m2.nvsx"));
 }
 
 TEST_F(FileTransferServiceTest, SilentOrStalledServerFailsTheTransfer)
@@ -351,7 +357,9 @@ TEST_F(FileTransferServiceTest, SilentOrStalledServerFailsTheTransfer)
     now += std::chrono::seconds(2);
     service().checkTimeouts(now);
     EXPECT_EQ(finished, 1);
-    EXPECT_EQ(row("m2.mesh").statusLabel, "m2.mesh 下载失败") << "not named yet: the resource's name";
+    rows.tick();
+    EXPECT_EQ(rows.cells()[0][0], "m2.mesh") << "not named yet: the resource's name, not waiting";
+    EXPECT_EQ(rows.cells()[0][3], "下载失败");
     // The upload started next: answered, then no progress for a minute.
     answer71("p1.jpg", {"p1.jpg"});
     conn.sentCb({"p1.nvsx", 0.25f});
@@ -361,10 +369,128 @@ TEST_F(FileTransferServiceTest, SilentOrStalledServerFailsTheTransfer)
     now += std::chrono::seconds(2);
     service().checkTimeouts(now);
     EXPECT_EQ(finished, 2);
-    EXPECT_EQ(row("p1.jpg").statusLabel, "p1.jpg 上传失败");
+    rows.tick();
+    EXPECT_EQ(rows.cells()[1][3], "上传失败");
     EXPECT_FLOAT_EQ(row("p1.jpg").progress, 0.25f); // kept
     conn.sentCb({"p1.nvsx", 1.0f}); // too late: nothing more
     EXPECT_EQ(finished, 2);
+}
+
+namespace {
+
+// A way a transfer is given up: what is done before (the transfer under way)
+// and the cause itself.
+struct GiveUp {
+    const char* cause;
+    bool download;
+    bool answered; // the server answered: a package was on its way
+    std::function<void(FileTransferServiceTest&)> cut;
+};
+
+void PrintTo(const GiveUp& g, std::ostream* out)
+{
+    *out << (g.download ? "download, " : "upload, ") << g.cause;
+}
+
+class GivenUpTransfer : public FileTransferServiceTest, public ::testing::WithParamInterface<GiveUp> {
+};
+
+const auto later = [](std::chrono::seconds by) {
+    return [by](FileTransferServiceTest& t) {
+        t.now += by + std::chrono::seconds(1);
+        t.service().checkTimeouts(t.now);
+    };
+};
+const auto serverLost = [](FileTransferServiceTest& t) {
+    t.online = false;
+    t.service().checkTimeouts(t.now);
+};
+
+const GiveUp kGiveUps[] = {
+    {"no answer", true, false, later(IFileTransferService::kAnswerWithin)},
+    {"no answer", false, false, later(IFileTransferService::kAnswerWithin)},
+    {"no progress", true, true, later(IFileTransferService::kStallAfter)},
+    {"no progress", false, true, later(IFileTransferService::kStallAfter)},
+    {"server lost", true, true, serverLost},
+    {"server lost", false, true, serverLost},
+    {"server lost before it answered", true, false, serverLost},
+    {"package cut off", true, true, [](FileTransferServiceTest& t) { t.conn.dropped(0, "m2.nvsx"); }},
+    {"refused: an offer of nothing", true, false,
+     [](FileTransferServiceTest& t) { t.offer(0, "m2.mesh", "沙发", {}, {}); }},
+    {"refused: wants nothing that was offered", false, false,
+     [](FileTransferServiceTest& t) { t.answer71("m1.mesh", {"other.mesh"}); }},
+};
+
+} // namespace
+
+// Every way the service gives a transfer up, both ways: the row keeps its
+// label and progress and shows the failure of its direction in place of the
+// direction, the queue moves on, and no package of it stays behind, also one
+// that lands afterwards.
+TEST_P(GivenUpTransfer, RowSaysSoAndNoPackageStays)
+{
+    const GiveUp& g = GetParam();
+    const std::string name = g.download ? "m2.mesh" : "m1.mesh";
+    const std::string package = g.download ? "m2.nvsx" : "m1.nvsx";
+    if (g.download)
+        holder->queueDownload(name);
+    else
+        holder->queueUpload(name);
+    holder->queueUpload("p1.jpg"); // waits behind it
+    if (g.answered) {
+        if (g.download) {
+            offer(0, name, "沙发", {name}, {14});
+            conn.receivedCb({package, 0.5f});
+        } else {
+            answer71(name, {name});
+            ASSERT_TRUE(exists(package));
+            conn.sentCb({package, 0.5f});
+        }
+    }
+    service().checkTimeouts(now);
+    ASSERT_EQ(finished, 0) << "nothing given up before the cause";
+
+    g.cut(*this);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(holder->waiting(), 0u) << "the queue moved on";
+    rows.tick();
+    const std::string label = !g.answered && g.download && std::string(g.cause).find("refused") == std::string::npos
+                                  ? name : (g.download ? "沙发" : "椅子");
+    EXPECT_EQ(rows.cells()[0], (collab::TransferRowTable::Cells{label, "", g.answered ? "50.000000" : "0.000000",
+                                                                 g.download ? "下载失败" : "上传失败"}));
+    EXPECT_FALSE(exists(package));
+
+    if (g.answered && g.download) {
+        // The file was on its way: when it lands after all, it is removed, not read.
+        std::ofstream(dir / package) << "package";
+        conn.receivedCb({package, 1.0f});
+        EXPECT_FALSE(exists(package));
+        EXPECT_TRUE(lib->read.empty());
+    }
+    // Later progress of the given-up transfer changes nothing.
+    conn.sentCb({package, 1.0f});
+    rows.tick();
+    EXPECT_EQ(rows.cells()[0][3], g.download ? "下载失败" : "上传失败");
+    EXPECT_EQ(finished, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, GivenUpTransfer, ::testing::ValuesIn(kGiveUps));
+
+TEST_F(FileTransferServiceTest, SceneWhoseModelIsCutOffFailsAndKeepsNoPackage)
+{
+    holder->queueDownload("s2.scene");
+    offer(1, "s2.scene", "卧室", {"s2.nvsx", "m3.mesh"}, {14, -1});
+    offer(0, "m3.mesh", IFileTransferService::kHidden, {"m3.mesh"}, {14});
+    std::ofstream(dir.string() + "/s2.nvsx") << "scene";
+    conn.receivedCb({"s2.nvsx", 1.0f});
+    EXPECT_EQ(finished, 0);
+    conn.dropped(0, "m3.nvsx");
+    EXPECT_EQ(finished, 1) << "the scene cannot complete without its model";
+    rows.tick();
+    EXPECT_EQ(rows.cells()[0][3], "下载失败");
+    EXPECT_FALSE(exists("s2.nvsx")) << "the scene's own package, here already, is not kept";
+    EXPECT_TRUE(lib->read.empty());
+    EXPECT_FALSE(conn.accept(0, "m3.nvsx", 14, 10));
 }
 
 TEST_F(FileTransferServiceTest, DescriptionList)
@@ -395,6 +521,16 @@ TEST_F(FileTransferServiceTest, DescriptionList)
     now += std::chrono::seconds(31);
     service().checkTimeouts(now);
     EXPECT_EQ(subject.updates, 3);
+    EXPECT_TRUE(service().descriptionListIdle());
+    // Its file cut off, or the server lost: ended at once.
+    service().downloadResources(&subject);
+    host.deliver(list);
+    conn.dropped(0, "resourceList.txt");
+    EXPECT_EQ(subject.updates, 4);
+    service().downloadResources(&subject);
+    online = false;
+    service().checkTimeouts(now);
+    EXPECT_EQ(subject.updates, 5);
     EXPECT_TRUE(service().descriptionListIdle());
 }
 

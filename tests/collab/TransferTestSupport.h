@@ -64,6 +64,7 @@ public:
         return true;
     }
     void setFileAcceptHook(yake::net::FileAcceptHook hook) override { accept = std::move(hook); }
+    void setFileDroppedHook(yake::net::FileDroppedHook hook) override { dropped = std::move(hook); }
 
     template <class T>
     const T* last(int id) const
@@ -88,6 +89,7 @@ public:
     std::map<int, std::string> folders;
     yake::net::FileProgressCallback sentCb, receivedCb;
     yake::net::FileAcceptHook accept;
+    yake::net::FileDroppedHook dropped;
     std::vector<bool> acceptedWhenAsked;
     int window = 0;
 };

@@ -92,7 +92,7 @@ TEST_F(TransferLoopback, AModelGoesUpFromOneFolderAndDownIntoAnother)
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(hasLine(r.out, std::string("progress ") + kModel + " 100.0")) << r.out;
     EXPECT_TRUE(hasLine(r.out, std::string("upload ") + kModel + " done")) << r.out;
-    EXPECT_EQ(text(fs::path(folder("a")) / "package/nestiva_sofa1.nvsx"), ""); // sent: cut to zero
+    EXPECT_FALSE(fs::exists(fs::path(folder("a")) / "package/nestiva_sofa1.nvsx")) << "sent: no file of it stays";
 
     r = tool({folder("b"), "bob", "pw2", "exists", kModel});
     EXPECT_TRUE(hasLine(r.out, std::string("exists ") + kModel + " 1")) << r.out;
@@ -123,8 +123,8 @@ TEST_F(TransferLoopback, ASceneGoesUpWithItsModelAndComesDownWhole)
     ToolRun r = tool({"--register", folder("s"), "carol", "pw3", "upload", kScene});
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(hasLine(r.out, std::string("upload ") + kScene + " done")) << r.out;
-    EXPECT_EQ(text(fs::path(folder("s")) / "package/stool_room.nvsx"), "");
-    EXPECT_EQ(text(fs::path(folder("s")) / "package/nestiva_sofa1.nvsx"), "");
+    EXPECT_FALSE(fs::exists(fs::path(folder("s")) / "package/stool_room.nvsx"));
+    EXPECT_FALSE(fs::exists(fs::path(folder("s")) / "package/nestiva_sofa1.nvsx"));
     // The scene's own package only refers to the model, which has its own.
     const std::string listing = fs::path(work.path()) / "stored.txt";
     ASSERT_EQ(std::system((kPackTool + " list '" + data.path() + "/packages/stool_room.nvsx' > '" + listing + "'").c_str()), 0);
@@ -155,7 +155,8 @@ TEST_F(TransferLoopback, ASceneGoesUpWithItsModelAndComesDownWhole)
     const std::string relation = text(fs::path(folder("b")) / "library/relation.txt");
     EXPECT_NE(relation.find("<1(11001 stool_room.xml)>"), std::string::npos) << relation;
     EXPECT_NE(relation.find(kModel), std::string::npos) << relation;
-    EXPECT_EQ(text(fs::path(folder("b")) / "package/stool_room.nvsx"), "") << "read, then cut to zero";
+    for (const char* package : {"package/stool_room.nvsx", "package/nestiva_sofa1.nvsx"})
+        EXPECT_FALSE(fs::exists(fs::path(folder("b")) / package)) << package << ": read, then no file of it stays";
 }
 
 TEST_F(TransferLoopback, TwoClientsUploadAtOnce)
