@@ -265,7 +265,10 @@ void TransferServerService::logDropped(PeerId peer, std::size_t dropped, const c
 void TransferServerService::onPeerLeft(PeerId peer)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    clients_.erase(peer);
+    // Only a client with a record can have a staging folder (receiveFolder makes
+    // it): a connection that never logged in costs no disk call on the network thread.
+    if (clients_.erase(peer) == 0)
+        return;
     std::error_code ec;
     std::filesystem::remove_all(stagingOf(peer), ec);
 }
