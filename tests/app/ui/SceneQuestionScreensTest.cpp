@@ -177,6 +177,7 @@ TEST(SceneQuestionScreens, FurnitureWithoutAHouseIsAskedAboutBeforeAnOpenAndAtTh
             const std::string samplePath = folderMag::Instance().getFolder("scene") + "sample_room.xml";
             ASSERT_EQ(nodesInFile(samplePath), sample);
 
+            boxes.seen.clear(); // the login's own boxes
             // 1. A new scene (nothing open yet: no question), a chair dropped into it.
             ASSERT_TRUE(frame.OnCommand(ID_NEW_SCENE));
             EXPECT_TRUE(boxes.seen.empty());
