@@ -86,7 +86,7 @@ bool ISceneMag::completeDrop(const IInputMsg& message)
         break;
     case KIND_SCENE:
         scene.dropInProgress = false;
-        if (sceneOpen && win::messageBox(kReplaceSceneQuestion, kCaption, win::MB_YESNO) == win::IDNO) {
+        if (isSceneOpen() && win::messageBox(kReplaceSceneQuestion, kCaption, win::MB_YESNO) == win::IDNO) {
             dropState = DROP_CONSUMED;
             return true;
         }
@@ -130,9 +130,20 @@ void ISceneMag::useLibraryFolders()
     Tessel::ParseResourceCollection::setSearchFolders({folders.getFolder("resourcexml"), folders.getFolder("scene")});
 }
 
+bool ISceneMag::holdsWork() const
+{
+    if (!scene3D_->unplacedNodes().empty())
+        return true;
+    std::map<std::string, int> models, houseParts;
+    scene3D_->listModelIds(models, houseParts);
+    return !models.empty() || !houseParts.empty();
+}
+
 bool ISceneMag::openScene(const std::string& name)
 {
-    if (sceneOpen) {
+    // Models left in a scene that was never opened would otherwise join the
+    // opened one, and its next save would write them into its file.
+    if (isSceneOpen()) {
         if (saveBeforeReplaceHook_ && !saveBeforeReplaceHook_(newScene ? std::string() : sceneName))
             return false;
         scene3D_->clearScene();
@@ -182,6 +193,7 @@ void ISceneMag::buildHouseFromPlan(const PlanModel& plan)
 {
     scene3D_->roamPoseSaved = false;
     scene3D_->buildHouseFromPlan(plan);
+    sceneOpen = true;
 }
 
 bool ISceneMag::openPlanFile(const std::string& name)

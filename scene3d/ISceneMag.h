@@ -49,17 +49,25 @@ public:
     void onInput(IInputMsg message) override;
 
     // Opens the library scene `name` (a file in the folder of "scene"): the
-    // open scene is offered for saving and cleared first; the scene's house
-    // plan opens with it. False when the save hook refused or the scene could
-    // not be read (then no scene is open).
+    // open scene (see isSceneOpen) is offered for saving and cleared first;
+    // the scene's house plan opens with it. False when the save hook refused
+    // or the scene could not be read (then no scene is open).
     bool openScene(const std::string& name);
     // Opens the plan `name` from the folder of "2dfile"; a plan that cannot
     // be read changes nothing and is reported.
     bool openPlanFile(const std::string& name);
-    // Builds the house of the plan in the 3D scene; the roam view starts
-    // afresh (its saved pose belonged to the old house). The callers say
-    // whether a scene is open.
+    // Builds the house of the plan in the 3D scene, which then counts as
+    // open; the roam view starts afresh (its saved pose belonged to the old
+    // house).
     void buildHouseFromPlan(const PlanModel& plan);
+    // Whether the 3D scene holds what replacing it or leaving the program
+    // would lose: house parts or any model (placed, dropped or fetched for a
+    // collaborator), with or without a house.
+    bool holdsWork() const;
+    // A scene counts as open once opened or built, and whenever it holds
+    // work: models dropped into an empty scene are asked about and cleared
+    // as a house is.
+    bool isSceneOpen() const { return sceneOpen || holdsWork(); }
     // Saves the open scene. Empty names write it again where it was opened or
     // last saved, keeping its properties; names write a library scene: the
     // scene document into the folder of "scene", the description into the

@@ -27,7 +27,6 @@ bool SceneSaveFlow::buildHouseIfChanged()
     if (!readChanged(copy))
         return false;
     scenes_.buildHouseFromPlan(copy);
-    scenes_.sceneOpen = true;
     return true;
 }
 
@@ -156,7 +155,7 @@ bool SceneSaveFlow::newScene()
     PlanModel copy;
     if (readChanged(copy) && !copy.walls().empty())
         scenes_.buildHouseFromPlan(copy);
-    if (scenes_.sceneOpen && win::messageBox(kSaveOldScene, kCaption, win::MB_YESNO) == win::IDYES && !save())
+    if (scenes_.isSceneOpen() && win::messageBox(kSaveOldScene, kCaption, win::MB_YESNO) == win::IDYES && !save())
         return false;
     plan.document().removeCadUnderlay();
     plan.clearPlan();

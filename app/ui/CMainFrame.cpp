@@ -542,8 +542,10 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     closing_ = true;
-    if (hooks_.planWallCount && hooks_.planWallCount() > 0 &&
-        win::messageBox(kCloseQuestion, "提示", win::MB_YESNO) != win::IDNO) {
+    // Furniture in a scene without a house is asked about as a house is.
+    const bool work = (hooks_.planWallCount && hooks_.planWallCount() > 0) ||
+                      (hooks_.sceneHoldsWork && hooks_.sceneHoldsWork());
+    if (work && win::messageBox(kCloseQuestion, "提示", win::MB_YESNO) != win::IDNO) {
         // The frame stays open when the save fails or is cancelled.
         if (!hooks_.saveForClose || !hooks_.saveForClose()) {
             closing_ = false;

@@ -58,6 +58,7 @@ public:
     struct SceneHooks
     {
         std::function<int()> planWallCount;        // walls of the plan
+        std::function<bool()> sceneHoldsWork;      // the 3D scene holds a house or models
         std::function<bool()> saveForClose;        // the save the close starts; true when saved
         std::function<bool()> collaborating;
         std::function<void()> startWallDrawing;    // plan scene: drawing mode on, cross cursor

@@ -67,6 +67,7 @@ void linkSceneToFrame(CMainFrame& frame, ISceneMag& scenes)
     CMainFrame::SceneHooks& hooks = frame.hooks();
     hooks.buildHouseIfChanged = [flow] { flow->buildHouseIfChanged(); };
     hooks.saveForClose = [flow] { return flow->saveForClose(); };
+    hooks.sceneHoldsWork = [&scenes] { return scenes.holdsWork(); };
     frame.setCommandHandler(ID_SAVE, [flow] { flow->save(); });
     frame.setCommandHandler(ID_SAVE_AS, [flow] { flow->saveAs(); });
     frame.setCommandHandler(ID_NEW_SCENE, [flow] { flow->newScene(); });

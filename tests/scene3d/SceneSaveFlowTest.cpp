@@ -5,6 +5,7 @@
 #include "scene3d/SceneSaveFlow.h"
 
 #include "house3d/CHouse.h"
+#include "input/IInputMsg.h"
 #include "platform/corelane/ISceneNode.h"
 #include "platform/corelane/logger.h"
 #include "plan2d/doc/I2DScene.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -405,6 +407,111 @@ TEST_F(SaveFlow, TheQuestionBeforeAReplacedScene)
 
     folder().answers = {win::IDNO};
     EXPECT_TRUE(flow.saveBeforeReplace(""));
+}
+
+// Models dropped into a scene that has no house (after a new scene) are an
+// open scene: opening a scene, a scene dropped from the library and a new
+// scene ask first. No clears them, so the opened scene holds only its own
+// models; Yes tries the save, which cannot save a scene without a house and
+// says so, and the models stay.
+TEST_F(SaveFlow, ModelsWithoutAHouseAreAskedAboutBeforeTheyAreReplaced)
+{
+    world->addMesh("table.mesh", yake::math::Vector3(0, 37.5f, 0), yake::math::Vector3(120, 75, 80));
+    world->addMesh("chair.mesh", yake::math::Vector3(0, 45, 0), yake::math::Vector3(44, 90, 44));
+    world->addMesh("chair_bake.mesh", yake::math::Vector3(0, 45, 0), yake::math::Vector3(44, 90, 44));
+    mag.setSaveBeforeReplaceHook([this](const std::string& name) { return flow.saveBeforeReplace(name); });
+    auto models = [this] {
+        std::map<std::string, int> names, parts;
+        scene().listModelIds(names, parts);
+        return names.size();
+    };
+    // As after a new scene: no house, no plan, nothing open.
+    auto emptyScene = [this] {
+        scene().clearScene();
+        mag.get2DScene().clearPlan();
+        doc().setDirty(false);
+        mag.sceneOpen = false;
+        mag.newScene = true;
+    };
+    auto dropScene = [this] {
+        mag.dropResourceName = "sample_room.xml";
+        mag.dropState = ISceneMag::DROP_PENDING;
+        IInputMsg move;
+        move.view = IInputMsg::VIEW_3D;
+        move.kind = IInputMsg::MOUSE_MOVE;
+        mag.onInput(move);
+        return mag.sceneOpen;
+    };
+    const std::string saveScene = std::string("提示: ") + SceneSaveFlow::kSaveScene;
+    const std::string saveOld = std::string("提示: ") + SceneSaveFlow::kSaveOldScene;
+    const std::string replace = std::string("提示: ") + ISceneMag::kReplaceSceneQuestion;
+    const std::string noScene = std::string("提示: ") + SceneSaveFlow::kNoScene;
+    const std::size_t sample = 3; // the sample scene's own models, no more
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> replaceIt;
+        std::deque<int> answers;
+        bool replaced;
+        std::vector<std::string> boxes;
+        std::size_t after; // models afterwards
+    } cases[] = {
+        {"open, No", [this] { return mag.openScene("sample_room.xml"); }, {win::IDNO}, true, {saveScene}, sample},
+        {"open, Yes", [this] { return mag.openScene("sample_room.xml"); }, {win::IDYES}, false,
+         {saveScene, noScene}, 1},
+        {"drop, Yes then No", dropScene, {win::IDYES, win::IDNO}, true, {replace, saveScene}, sample},
+        {"drop, No", dropScene, {win::IDNO}, false, {replace}, 1},
+        {"new scene, No", [this] { return flow.newScene(); }, {win::IDNO}, true, {saveOld}, 0},
+        {"new scene, Yes", [this] { return flow.newScene(); }, {win::IDYES}, false, {saveOld, noScene}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyScene();
+        EXPECT_FALSE(mag.isSceneOpen());
+        ASSERT_GE(scene().addModelByName("chair.mesh"), 0);
+        EXPECT_TRUE(mag.isSceneOpen());
+        EXPECT_TRUE(mag.holdsWork());
+        folder().boxes.clear();
+        folder().answers = c.answers;
+        EXPECT_EQ(c.replaceIt(), c.replaced);
+        EXPECT_EQ(folder().boxes, c.boxes);
+        EXPECT_EQ(models(), c.after);
+        EXPECT_TRUE(folder().answers.empty());
+    }
+    // An empty scene is replaced without a question.
+    emptyScene();
+    folder().boxes.clear();
+    EXPECT_TRUE(mag.openScene("sample_room.xml"));
+    EXPECT_TRUE(folder().boxes.empty());
+    EXPECT_EQ(models(), sample);
+}
+
+// A house built from a plan that was drawn but never built is an open scene
+// too: the new scene asks before the plan goes, and a save as that builds it
+// stores the scene beside the plan.
+TEST_F(SaveFlow, AHouseBuiltByTheCommandItselfIsAnOpenScene)
+{
+    drawTwoRooms();
+    folder().boxes.clear();
+    folder().answers = {win::IDYES};
+    cancelDialog = true;
+    EXPECT_FALSE(flow.newScene()) << "the save before was cancelled: the plan stays";
+    EXPECT_EQ(folder().boxes.front(), std::string("提示: ") + SceneSaveFlow::kSaveOldScene);
+    EXPECT_FALSE(doc().plan().walls().empty());
+    EXPECT_TRUE(mag.sceneOpen);
+
+    folder().boxes.clear();
+    folder().answers = {win::IDNO};
+    EXPECT_TRUE(flow.newScene());
+    drawTwoRooms();
+    folder().answers = {win::IDNO}; // go on with the changed plan
+    cancelDialog = false;
+    ASSERT_TRUE(flow.saveAs());
+    EXPECT_TRUE(mag.sceneOpen);
+    EXPECT_FALSE(mag.newScene);
+    ASSERT_FALSE(mag.sceneName.empty());
+    EXPECT_TRUE(std::filesystem::is_regular_file("scene/" + mag.sceneName));
+    EXPECT_TRUE(description(mag.sceneName));
 }
 
 TEST_F(SaveFlow, HouseDisplayCommands)

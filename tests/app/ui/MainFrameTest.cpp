@@ -344,12 +344,13 @@ TEST_F(MainFrameTest, ARefusedPrintIsReported)
     fs::remove_all(dir);
 }
 
-TEST_F(MainFrameTest, CloseAsksWithWallsAndStaysOpenWhenTheSaveFails)
+TEST_F(MainFrameTest, CloseAsksWithWallsOrModelsAndStaysOpenWhenTheSaveFails)
 {
     logIn();
     int walls = 0, saves = 0;
-    bool saveWorks = false;
+    bool models = false, saveWorks = false;
     frame_->hooks().planWallCount = [&] { return walls; };
+    frame_->hooks().sceneHoldsWork = [&] { return models; };
     frame_->hooks().saveForClose = [&] {
         ++saves;
         return saveWorks;
@@ -357,19 +358,23 @@ TEST_F(MainFrameTest, CloseAsksWithWallsAndStaysOpenWhenTheSaveFails)
     struct Case
     {
         int walls;
+        bool models;
         int answer;
         bool saveWorks;
         bool closes;
         int saves;
         bool asked;
     } cases[] = {
-        {0, win::IDYES, false, true, 0, false}, // nothing to save
-        {2, win::IDNO, false, true, 0, true},   // not saved on No
-        {2, win::IDYES, false, false, 1, true}, // failed save keeps the frame
-        {2, win::IDYES, true, true, 1, true},
+        {0, false, win::IDYES, false, true, 0, false}, // nothing to save
+        {2, false, win::IDNO, false, true, 0, true},   // not saved on No
+        {2, false, win::IDYES, false, false, 1, true}, // failed save keeps the frame
+        {2, false, win::IDYES, true, true, 1, true},
+        {0, true, win::IDNO, false, true, 0, true},    // furniture without a house
+        {0, true, win::IDYES, false, false, 1, true},
     };
     for (const Case& c : cases) {
         walls = c.walls;
+        models = c.models;
         answer = c.answer;
         saveWorks = c.saveWorks;
         saves = 0;
