@@ -165,11 +165,12 @@ void CStorageDlg::OnDeleteResource()
         return;
     // The entry may have gone while the question was open.
     node = targetNode();
-    if (!node || !library_.deleteResourceNode(node))
+    if (!node)
         return;
-    list_->clear();
-    if (currentFolder_)
-        fillList(currentFolder_);
+    const ListPlace place = listPlace();
+    if (!library_.deleteResourceNode(node))
+        return;
+    refill(currentFolder_, place);
 }
 
 void CStorageDlg::OnExportResource()
