@@ -33,6 +33,8 @@ namespace {
 
 constexpr int kThumbRole = Qt::UserRole + 1;
 constexpr int kNodeRole = Qt::UserRole;
+// The entry's name, readable after its node left the tree (a delete frees it).
+constexpr int kNameRole = Qt::UserRole + 2;
 
 RelationTreeNode* nodeOf(const QVariant& data)
 {
@@ -260,6 +262,7 @@ void CStorageDlg::addItems(RelationTreeNode* folder)
         // An entry without readable description shows its name and no image.
         auto* item = new QListWidgetItem(QString::fromStdString(object ? object->getCaption() : name));
         item->setData(kNodeRole, dataOf(node));
+        item->setData(kNameRole, QString::fromStdString(name));
         item->setData(kThumbRole, object ? thumbnails_.indexOf(object->getSmallPicPath()) : -1);
         item->setSizeHint(QSize(list_->gridSize().width(), kRowHeight));
         list_->addItem(item);
@@ -270,8 +273,7 @@ void CStorageDlg::addItems(RelationTreeNode* folder)
 std::string CStorageDlg::nameAt(int row) const
 {
     QListWidgetItem* item = row >= 0 && row < list_->count() ? list_->item(row) : nullptr;
-    RelationTreeNode* node = item ? nodeOf(item->data(kNodeRole)) : nullptr;
-    return node ? node->node().name : std::string();
+    return item ? item->data(kNameRole).toString().toStdString() : std::string();
 }
 
 CStorageDlg::ListPlace CStorageDlg::listPlace() const
