@@ -21,6 +21,8 @@ public:
     bool dragging() const { return dragging_; }
     void clearDragging() { dragging_ = false; }
     int draggedItem() const { return dragged_; }
+    // The dragged item moved to another row (the owner refilled the list).
+    void setDraggedItem(int row) { dragged_ = row; }
     int lastRightClicked() const { return rightClicked_; }
 
     // The drag cursor, "res/rotate1.cur", loaded once.

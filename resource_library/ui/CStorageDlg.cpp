@@ -33,6 +33,8 @@ namespace {
 
 constexpr int kThumbRole = Qt::UserRole + 1;
 constexpr int kNodeRole = Qt::UserRole;
+// The entry's name, readable after its node left the tree (a delete frees it).
+constexpr int kNameRole = Qt::UserRole + 2;
 
 RelationTreeNode* nodeOf(const QVariant& data)
 {
@@ -246,6 +248,12 @@ void CStorageDlg::fillCategoryCombo(RelationTreeNode* root)
 
 void CStorageDlg::fillList(RelationTreeNode* folder)
 {
+    addItems(folder);
+    showVisibleThumbnails();
+}
+
+void CStorageDlg::addItems(RelationTreeNode* folder)
+{
     iconRows_.clear();
     list_->setUpdatesEnabled(false);
     for (RelationTreeNode* node : listing_.order(library_.getAllResourceNodes(folder))) {
@@ -254,11 +262,65 @@ void CStorageDlg::fillList(RelationTreeNode* folder)
         // An entry without readable description shows its name and no image.
         auto* item = new QListWidgetItem(QString::fromStdString(object ? object->getCaption() : name));
         item->setData(kNodeRole, dataOf(node));
+        item->setData(kNameRole, QString::fromStdString(name));
         item->setData(kThumbRole, object ? thumbnails_.indexOf(object->getSmallPicPath()) : -1);
         item->setSizeHint(QSize(list_->gridSize().width(), kRowHeight));
         list_->addItem(item);
     }
     list_->setUpdatesEnabled(true);
+}
+
+std::string CStorageDlg::nameAt(int row) const
+{
+    QListWidgetItem* item = row >= 0 && row < list_->count() ? list_->item(row) : nullptr;
+    return item ? item->data(kNameRole).toString().toStdString() : std::string();
+}
+
+CStorageDlg::ListPlace CStorageDlg::listPlace() const
+{
+    ListPlace place;
+    place.value = list_->verticalScrollBar()->value();
+    place.top = nameAt(place.value / kRowHeight);
+    place.past = place.value % kRowHeight;
+    if (list_->dragging())
+        place.dragged = nameAt(list_->draggedItem());
+    else if (readDropFields().dropState == DragTracker::kPending)
+        place.dragged = readDropFields().dropResourceName;
+    return place;
+}
+
+void CStorageDlg::refill(RelationTreeNode* folder, const ListPlace& place)
+{
+    list_->clear();
+    iconRows_.clear();
+    if (folder)
+        addItems(folder);
+    // The rows' places and the scroll range now, not at the next paint.
+    list_->doItemsLayout();
+    int value = place.value;
+    int draggedRow = -1;
+    for (int row = 0; row < list_->count(); ++row) {
+        const std::string name = nameAt(row);
+        if (!place.top.empty() && name == place.top)
+            value = row * kRowHeight + place.past;
+        if (!place.dragged.empty() && name == place.dragged)
+            draggedRow = row;
+    }
+    list_->verticalScrollBar()->setValue(value);
+    // A drag goes on with its entry at that entry's new row; an entry that
+    // is gone ends it.
+    if (!place.dragged.empty()) {
+        if (draggedRow >= 0 && list_->dragging()) {
+            list_->setDraggedItem(draggedRow);
+        } else if (draggedRow < 0) {
+            list_->clearDragging();
+            DragTracker::Fields fields = readDropFields();
+            if (fields.dropState == DragTracker::kPending) {
+                fields.dropState = DragTracker::kNone;
+                writeDropFields(fields);
+            }
+        }
+    }
     showVisibleThumbnails();
 }
 
@@ -290,28 +352,21 @@ void CStorageDlg::showVisibleThumbnails()
 
 void CStorageDlg::refresh()
 {
-    // A refresh during a drag ends it: the refilled list may put another
-    // entry (or none) under the pressed index.
-    if (list_->dragging() || readDropFields().dropState == DragTracker::kPending) {
-        list_->clearDragging();
-        DragTracker::Fields fields = readDropFields();
-        fields.dropState = DragTracker::kNone;
-        writeDropFields(fields);
-    }
-    list_->clear();
-    iconRows_.clear();
+    // The list stays where the user left it: the same category, the same
+    // entry at the top of the view, a drag in progress on its entry.
+    const ListPlace place = listPlace();
     RelationTreeNode* root = library_.root();
-    if (!root)
-        return;
-    std::vector<std::string> paths;
-    for (RelationTreeNode* node : library_.getAllResourceNodes(root)) {
-        auto object = library_.registry().getResourceProperty(node->node().name);
-        paths.push_back(object ? object->getSmallPicPath() : std::string());
+    if (root) {
+        std::vector<std::string> paths;
+        for (RelationTreeNode* node : library_.getAllResourceNodes(root)) {
+            auto object = library_.registry().getResourceProperty(node->node().name);
+            paths.push_back(object ? object->getSmallPicPath() : std::string());
+        }
+        thumbnails_.rebuild(paths);
+        RelationTreeNode* chosen = combo_->currentIndex() >= 0 ? nodeOf(combo_->currentData()) : nullptr;
+        currentFolder_ = chosen ? chosen : root;
     }
-    thumbnails_.rebuild(paths);
-    RelationTreeNode* chosen = combo_->currentIndex() >= 0 ? nodeOf(combo_->currentData()) : nullptr;
-    currentFolder_ = chosen ? chosen : root;
-    fillList(currentFolder_);
+    refill(root ? currentFolder_ : nullptr, place);
 }
 
 void CStorageDlg::update()
@@ -433,7 +488,10 @@ void CStorageDlg::applyOutcome(const DragTracker::Outcome& outcome)
 void CStorageDlg::OnDragTimer()
 {
     DragTracker::Input in = pressedInput();
-    in.cursorInPanel = frameGeometry().contains(QCursor::pos());
+    // The pointer against the panel's own window, not against Qt's cached
+    // frame rectangle, whose margins are guessed while a window manager
+    // frames the window.
+    in.cursorInPanel = rect().contains(mapFromGlobal(QCursor::pos()));
     in.leftDown = QGuiApplication::mouseButtons() & Qt::LeftButton;
     DragTracker::Fields fields = readDropFields();
     const DragTracker::Outcome outcome = DragTracker::timerTick(fields, in);
@@ -454,12 +512,28 @@ DragTracker::Outcome CStorageDlg::panelMove(bool inside, Qt::MouseButtons held)
     return outcome;
 }
 
+// Whether an event of the list's viewport is over the panel: by its position
+// in the panel's own window, which the window system reports with the event
+// (the list keeps the pointer during a drag, also outside the panel).
+bool CStorageDlg::overPanel(const QMouseEvent& event) const
+{
+    return rect().contains(list_->viewport()->mapTo(this, event.position().toPoint()));
+}
+
+void CStorageDlg::leavePanel()
+{
+    DragTracker::Fields fields = readDropFields();
+    const DragTracker::Outcome outcome = DragTracker::leavePanel(fields, pressedInput());
+    writeDropFields(fields);
+    applyOutcome(outcome);
+}
+
 // While a drag is out of the panel the list keeps the pointer grabbed: its
 // moves and its release over a view go on to that view's own input path.
 bool CStorageDlg::handOver(QMouseEvent* event)
 {
     const QPoint global = event->globalPosition().toPoint();
-    if (frameGeometry().contains(global) || !viewAt_)
+    if (overPanel(*event) || !viewAt_)
         return false;
     QWidget* view = viewAt_(global);
     if (!view)
@@ -480,23 +554,36 @@ bool CStorageDlg::eventFilter(QObject* watched, QEvent* event)
     auto* mouse = static_cast<QMouseEvent*>(event);
     switch (type) {
     case QEvent::MouseButtonPress:
-        if (mouse->button() == Qt::LeftButton)
+        if (mouse->button() == Qt::LeftButton) {
             pressOnItem_ = list_->itemAt(mouse->position().toPoint()) != nullptr;
+            // While an item is held the list stays where it is: no scrolling
+            // towards the pointer or to the item it passes over.
+            list_->setAutoScroll(!pressOnItem_);
+            if (pressOnItem_) {
+                DragTracker::Fields fields = readDropFields();
+                DragTracker::pressOnItem(fields);
+                writeDropFields(fields);
+            }
+        }
         break;
     case QEvent::MouseMove: {
         if (!pressOnItem_)
             break;
-        const QPoint global = mouse->globalPosition().toPoint();
-        if (frameGeometry().contains(global)) {
+        if (overPanel(*mouse)) {
             panelMove(true, mouse->buttons());
         } else if (mouse->buttons() & Qt::LeftButton) {
+            leavePanel();
             handOver(mouse);
         }
         break;
     }
     case QEvent::MouseButtonRelease:
+        if (mouse->button() == Qt::LeftButton)
+            list_->setAutoScroll(true);
         if (mouse->button() == Qt::LeftButton && pressOnItem_) {
             pressOnItem_ = false;
+            if (!overPanel(*mouse))
+                leavePanel();
             handOver(mouse);
         }
         break;

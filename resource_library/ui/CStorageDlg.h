@@ -123,6 +123,17 @@ public:
 
     void fillCategoryCombo(RelationTreeNode* root);
     void fillList(RelationTreeNode* folder);
+    // Where the user left the list: the entry at the top of its view and how
+    // far the view is scrolled past that entry's top (the pixel value when
+    // there is none), and the entry being dragged out.
+    struct ListPlace
+    {
+        int value = 0;
+        std::string top;
+        int past = 0;
+        std::string dragged;
+    };
+    ListPlace listPlace() const;
 
     // For tests: the controls, the state and the timer steps.
     CChooseObject* list() const { return list_; }
@@ -155,6 +166,10 @@ protected:
 private:
     void OnInitDialog();
     void firstFill();
+    void addItems(RelationTreeNode* folder);
+    // The list filled again from `folder` (none: left empty), back at `place`.
+    void refill(RelationTreeNode* folder, const ListPlace& place);
+    std::string nameAt(int row) const;
     void chooseSkin(const ConfigManager* configs);
     QImage skinImage(const char* key) const;
     void setButtonImages(CButtonST* button, const char* normalKey, const char* pressKey, bool resize);
@@ -167,6 +182,9 @@ private:
     void applyOutcome(const DragTracker::Outcome& outcome);
     // A mouse move over the panel or its list, with the buttons held.
     DragTracker::Outcome panelMove(bool inside, Qt::MouseButtons held);
+    // The list's drag leaves the panel (a move or the release outside it).
+    void leavePanel();
+    bool overPanel(const QMouseEvent& event) const;
     bool handOver(QMouseEvent* event);
 
     ResourceMag& library_;

@@ -28,6 +28,7 @@
 #include <QCursor>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollBar>
 
 #include <iostream>
 #include <memory>
@@ -141,9 +142,12 @@ void CStorageDlg::addResource(bool model)
                              : ResourceAdd::addWallpaper(library_, request, thumbnailWriter_, name, error);
     if (!added)
         return;
-    // Listed first from now on.
+    // Listed first from now on, and shown: the user asked for it (other
+    // changes of the library leave the list where it was).
     listing_.noteAdded(name);
     refresh();
+    list_->verticalScrollBar()->setValue(0);
+    showVisibleThumbnails();
 }
 
 void CStorageDlg::OnAddFurniture()
@@ -165,11 +169,12 @@ void CStorageDlg::OnDeleteResource()
         return;
     // The entry may have gone while the question was open.
     node = targetNode();
-    if (!node || !library_.deleteResourceNode(node))
+    if (!node)
         return;
-    list_->clear();
-    if (currentFolder_)
-        fillList(currentFolder_);
+    const ListPlace place = listPlace();
+    if (!library_.deleteResourceNode(node))
+        return;
+    refill(currentFolder_, place);
 }
 
 void CStorageDlg::OnExportResource()

@@ -51,3 +51,22 @@ DragTracker::Outcome DragTracker::panelMove(Fields& fields, const Input& in)
     }
     return out;
 }
+
+DragTracker::Outcome DragTracker::leavePanel(Fields& fields, const Input& in)
+{
+    Outcome out;
+    out.listDragging = in.listDragging;
+    if (fields.dropState == kConsumed) {
+        out.listDragging = false;
+        return out;
+    }
+    if (in.listDragging)
+        takePressed(fields, in, out);
+    return out;
+}
+
+void DragTracker::pressOnItem(Fields& fields)
+{
+    if (fields.dropState == kConsumed)
+        fields.dropState = kNone;
+}

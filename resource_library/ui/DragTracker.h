@@ -41,6 +41,15 @@ public:
     static Outcome timerTick(Fields& fields, const Input& in);
     // A mouse move over the panel (or over its list, inside the panel).
     static Outcome panelMove(Fields& fields, const Input& in);
+    // The list's drag leaves the panel: a move with the left button held or
+    // the release outside it (the list keeps the pointer until the release).
+    // The pressed resource becomes pending whether or not a tick or a move
+    // saw the pointer over the panel first: a quick drag, or moves the
+    // window system merged, give them no chance.
+    static Outcome leavePanel(Fields& fields, const Input& in);
+    // A left press on a list item starts a new drag: a drop consumed before
+    // it is over and must not end the new one at the next tick.
+    static void pressOnItem(Fields& fields);
 
 private:
     static void takePressed(Fields& fields, const Input& in, Outcome& out);

@@ -304,4 +304,40 @@ TEST(DragTracker, PanelMoves)
     }
 }
 
+TEST(DragTracker, LeavingThePanelAndANewPress)
+{
+    using P = DragTracker::Pressed;
+    const struct
+    {
+        const char* name;
+        bool dragging;
+        P pressed;
+        int before, after;
+        bool dragAfter;
+    } cases[] = {
+        {"a resource: pending, though nothing saw it over the panel", true, P::Resource, -1, 1, true},
+        {"already pending", true, P::Resource, 1, 1, true},
+        {"consumed: the drag ends", true, P::Resource, -2, -2, false},
+        {"a folder entry", true, P::Folder, -1, -1, false},
+        {"the drag ended over the panel", false, P::Resource, -1, -1, false},
+    };
+    for (const auto& c : cases) {
+        DragTracker::Fields f{c.before, "old"};
+        DragTracker::Input in;
+        in.listDragging = c.dragging;
+        in.pressed = c.pressed;
+        in.pressedName = "bed";
+        const auto out = DragTracker::leavePanel(f, in);
+        EXPECT_EQ(f.dropState, c.after) << c.name;
+        EXPECT_EQ(out.listDragging, c.dragAfter) << c.name;
+        EXPECT_EQ(f.dropResourceName, c.after == 1 ? "bed" : "old") << c.name;
+    }
+    // A press on an item ends a consumed drop; a pending one is the press's own.
+    for (const auto& [before, after] : {std::pair{-2, -1}, std::pair{-1, -1}, std::pair{1, 1}}) {
+        DragTracker::Fields f{before, "old"};
+        DragTracker::pressOnItem(f);
+        EXPECT_EQ(f.dropState, after) << before;
+    }
+}
+
 } // namespace

@@ -2,8 +2,10 @@
 // filling at the first paint, the category combo kept by a refresh, recently
 // added resources first, an entry without description, a library without
 // root, the skin choice and missing skin files, auto-hide switched off while
-// hidden, a refresh during a drag, and drags handed over to the views (view
-// × resource kind → drop state, plan opened or not, an unreadable plan).
+// hidden, a refresh during a drag and the list's place kept by a refresh, a
+// held item that does not scroll the list, and drags handed over to the views
+// (view × resource kind → drop state, plan opened or not, an unreadable plan,
+// a drag whose first move is over the view, a press after a consumed drop).
 #include "app/ui/BaseView.h"
 #include "platform/win_gui/CButtonST.h"
 #include "platform/win_gui/CChooseObject.h"
@@ -30,6 +32,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -93,18 +96,24 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return panel->filled() && panel->currentFolder(); }, 3000));
         // A window manager may still place or frame the window after it is exposed; the tests map
         // points to the screen, so wait until its place has held for a while.
-        QRect last = panel->frameGeometry();
+        settle(*panel);
+        return panel;
+    }
+    // Waits until the window's place has held for 200 ms (at most 5 s): a
+    // window manager moves windows in its own time.
+    static void settle(QWidget& window)
+    {
+        QRect last = window.frameGeometry();
         QElapsedTimer all, still;
         all.start();
         still.start();
         while (all.elapsed() < 5000 && still.elapsed() < 200) {
             QTest::qWait(20);
-            if (panel->frameGeometry() != last) {
-                last = panel->frameGeometry();
+            if (window.frameGeometry() != last) {
+                last = window.frameGeometry();
                 still.restart();
             }
         }
-        return panel;
     }
     static std::vector<std::string> texts(const CStorageDlg& panel)
     {
@@ -289,7 +298,7 @@ TEST_F(SamplePanel, AutoHideSwitchedOffWhileHiddenStaysHidden)
     panel->OnShowHide();
     ASSERT_TRUE(panel->autoHideOn());
     panel->OnAutoHideTimer();
-    QTest::qWait(50);
+    settle(*panel);
     EXPECT_TRUE(panel->autoHideState().hidden());
     // Off the left edge but a strip (a window manager may keep a few pixels
     // more on the screen than the 2 asked for).
@@ -301,7 +310,7 @@ TEST_F(SamplePanel, AutoHideSwitchedOffWhileHiddenStaysHidden)
     EXPECT_EQ(panel->frameGeometry().x(), hiddenX);
 }
 
-TEST_F(SamplePanel, ARefreshDuringADragEndsIt)
+TEST_F(SamplePanel, ARefreshDuringADragKeepsItsEntryAndEndsWhenTheEntryIsGone)
 {
     ResourceMag library;
     ISceneMag scenes;
@@ -309,13 +318,133 @@ TEST_F(SamplePanel, ARefreshDuringADragEndsIt)
     pressRow(*panel, 0);
     EXPECT_EQ(scenes.dropState, ISceneMag::DROP_PENDING);
     EXPECT_EQ(scenes.dropResourceName, "nestiva_flat.2dhouse");
+    // An entry added through the panel goes to the top: the flat is one row
+    // down, and the drag goes on with it.
+    panel->listing().noteAdded("nestiva_wall_linen.jpg");
+    library.notifyChange();
+    EXPECT_EQ(scenes.dropState, ISceneMag::DROP_PENDING);
+    EXPECT_TRUE(panel->list()->dragging());
+    EXPECT_EQ(panel->list()->draggedItem(), 1);
+    send(panel->list()->viewport(), QEvent::MouseMove, onScreen(*panel, QPoint(20, 20)), Qt::LeftButton);
+    EXPECT_EQ(scenes.dropResourceName, "nestiva_flat.2dhouse");
+    // The flat leaves the list: the drag ends, and a move with the button
+    // still held starts nothing.
+    ASSERT_TRUE(library.deleteResourceNode(library.folders().findResource("nestiva_flat.2dhouse")));
     library.notifyChange();
     EXPECT_EQ(scenes.dropState, ISceneMag::DROP_NONE);
     EXPECT_FALSE(panel->list()->dragging());
-    // A move with the button still held starts nothing: the press is gone.
-    send(panel->list()->viewport(), QEvent::MouseMove, onScreen(*panel, QPoint(20, 20)),
-         Qt::LeftButton);
+    send(panel->list()->viewport(), QEvent::MouseMove, onScreen(*panel, QPoint(20, 20)), Qt::LeftButton);
     EXPECT_EQ(scenes.dropState, ISceneMag::DROP_NONE);
+}
+
+TEST_F(SamplePanel, ARefreshKeepsTheCategoryAndTheEntryAtTheTop)
+{
+    ResourceMag library;
+    auto panel = shownPanel(library);
+    choose(*panel, "全部商品");
+    QScrollBar* bar = panel->list()->verticalScrollBar();
+    const auto topEntry = [&] { return panel->list()->item(bar->value() / CStorageDlg::kRowHeight)->text(); };
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        int rowsMoved; // of the entry that was at the top
+    } cases[] = {
+        {"a change below the view", [] {}, 0},
+        {"an entry added above the view", [&] { panel->listing().noteAdded("nestiva_floor_carpet.jpg"); }, 1},
+        {"an entry above the view gone",
+         [&] { library.deleteResourceNode(library.folders().findResource("nestiva_flat.2dhouse")); }, -1},
+    };
+    for (const auto& c : cases) {
+        panel->list()->doItemsLayout();
+        bar->setValue(5 * CStorageDlg::kRowHeight + 30);
+        const QString top = topEntry();
+        const int row = bar->value() / CStorageDlg::kRowHeight;
+        c.change();
+        library.notifyChange();
+        EXPECT_EQ(panel->categories()->currentText(), "全部商品") << c.name;
+        EXPECT_EQ(bar->value(), (row + c.rowsMoved) * CStorageDlg::kRowHeight + 30) << c.name;
+        EXPECT_EQ(topEntry(), top) << c.name;
+        EXPECT_FALSE(panel->list()->item(bar->value() / CStorageDlg::kRowHeight)->icon().isNull()) << c.name;
+    }
+    // A category of its own is kept too, and its view.
+    choose(*panel, "墙纸");
+    panel->list()->doItemsLayout();
+    bar->setValue(bar->maximum());
+    const int bottom = bar->value();
+    library.notifyChange();
+    EXPECT_EQ(panel->categories()->currentText(), "墙纸");
+    EXPECT_EQ(bar->value(), bottom);
+}
+
+TEST_F(SamplePanel, AHeldItemDoesNotScrollTheList)
+{
+    ResourceMag library;
+    ISceneMag scenes;
+    auto panel = shownPanel(library);
+    CChooseObject* list = panel->list();
+    QScrollBar* bar = list->verticalScrollBar();
+    list->doItemsLayout();
+    // The lowest row on screen shows only its top: pressed there, then
+    // carried below the list, the button held past a double-click's time.
+    const int row = list->viewport()->height() / CStorageDlg::kRowHeight;
+    const QRect rect = list->visualItemRect(list->item(row));
+    ASSERT_GT(rect.bottom(), list->viewport()->height());
+    const QPoint at = onScreen(*panel, QPoint(rect.center().x(), rect.top() + 10));
+    send(list->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(list->dragging());
+    send(list->viewport(), QEvent::MouseMove, at + QPoint(0, 30), Qt::LeftButton);
+    send(list->viewport(), QEvent::MouseMove, at + QPoint(0, 120), Qt::LeftButton);
+    QTest::qWait(QApplication::doubleClickInterval() + 300);
+    EXPECT_EQ(bar->value(), 0);
+    send(list->viewport(), QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_TRUE(list->hasAutoScroll());
+}
+
+TEST_F(SamplePanel, AQuickDragDropsAndANewPressEndsAConsumedDrop)
+{
+    ResourceMag library;
+    ISceneMag scenes;
+    int planHook = 0;
+    scenes.setPlanOpenedHook([&] { ++planHook; });
+    FakeView view(1, QRect(500, 200, 300, 300));
+    view.setMouseTracking(true); // moves without a button, as the real views
+    auto panel = shownPanel(library);
+    panel->setViewFinder([&](const QPoint&) { return &view; });
+    CChooseObject* list = panel->list();
+    list->doItemsLayout();
+    const QPoint flat = onScreen(*panel, list->visualItemRect(list->item(0)).center());
+    const QPoint over = onScreen(&view, QPoint(100, 100));
+    const struct
+    {
+        const char* name;
+        bool release; // released over the view before any move reached it
+    } cases[] = {{"straight onto the view", false}, {"released over the view", true}};
+    for (const auto& c : cases) {
+        // The last drag's drop was consumed just now: no tick has seen the
+        // pointer back over the panel yet.
+        scenes.dropState = ISceneMag::DROP_CONSUMED;
+        planHook = 0;
+        send(list->viewport(), QEvent::MouseButtonPress, flat, Qt::LeftButton, Qt::LeftButton);
+        ASSERT_TRUE(list->dragging()) << c.name;
+        panel->OnDragTimer();
+        // No move over the panel: the first one the list sees is over the view.
+        if (c.release) {
+            send(list->viewport(), QEvent::MouseButtonRelease, over, Qt::NoButton, Qt::LeftButton);
+            EXPECT_EQ(scenes.dropState, ISceneMag::DROP_PENDING) << c.name;
+            QMouseEvent move(QEvent::MouseMove, QPointF(100, 100), QPointF(over), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(&view, &move);
+        } else {
+            send(list->viewport(), QEvent::MouseMove, over, Qt::LeftButton);
+            send(list->viewport(), QEvent::MouseButtonRelease, over, Qt::NoButton, Qt::LeftButton);
+        }
+        EXPECT_EQ(scenes.dropState, ISceneMag::DROP_CONSUMED) << c.name;
+        EXPECT_EQ(planHook, 1) << c.name;
+        EXPECT_EQ(scenes.currentPlanName(), "nestiva_flat.2dhouse") << c.name;
+    }
+    EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(SamplePanel, DragsHandedOverToTheViews)
