@@ -287,22 +287,29 @@ TEST_F(SceneOgre, AMeshThatIsNoFileIsRefusedAtOnce)
     auto lines = std::make_shared<LogLines>();
     yake::logging::logger::instance().addListener(lines);
 
-    // A reader left waiting on the FIFO is set free after a minute (a writer
-    // opens it and goes), so that a hang fails the test instead of the run.
+    // A reader left waiting on the FIFO is set free after a minute, and
+    // every moment after (a writer opens it and goes), so that a hang fails
+    // the test instead of the run.
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false, freed = false;
     std::thread watchdog([&] {
         std::unique_lock<std::mutex> lock(mutex);
-        if (finished.wait_for(lock, std::chrono::seconds(60), [&] { return done; }))
-            return;
-        freed = true;
-        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0)
-            ::close(fd);
+        std::chrono::milliseconds limit(60000);
+        while (!finished.wait_for(lock, limit, [&] { return done; })) {
+            freed = true;
+            limit = std::chrono::milliseconds(100);
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
     });
     ASSERT_TRUE(mag.init3D(nullptr));
     const bool read = mag.openScene("no_file_room.xml");
+    // Dropping one from the library makes nothing either.
+    bool dropped = false;
+    for (const char* name : names)
+        dropped = scene().addModelByName(name) != -1 || dropped;
     {
         std::lock_guard<std::mutex> lock(mutex);
         done = true;
@@ -311,6 +318,7 @@ TEST_F(SceneOgre, AMeshThatIsNoFileIsRefusedAtOnce)
     watchdog.join();
     yake::logging::logger::instance().removeListener(lines);
     EXPECT_FALSE(freed) << "the scene waited on the FIFO";
+    EXPECT_FALSE(dropped);
     ASSERT_TRUE(read);
     const std::vector<Model> opened = models();
     ASSERT_EQ(opened.size(), 4u);
@@ -319,9 +327,6 @@ TEST_F(SceneOgre, AMeshThatIsNoFileIsRefusedAtOnce)
     EXPECT_TRUE(lines->anyHolds("fifo.mesh", "is not a regular file"));
     EXPECT_TRUE(lines->anyHolds("device.mesh", "is not a regular file"));
     EXPECT_TRUE(lines->anyHolds("folder.mesh", "not found"));
-    // Dropping one from the library makes nothing either.
-    for (const char* name : names)
-        EXPECT_EQ(scene().addModelByName(name), -1) << name;
     scene().clearScene();
     fs::remove(fifo);
     fs::remove(SceneTestFolder::instance()->file("mesh/device.mesh"));
