@@ -157,6 +157,8 @@ void Lumivane::importBakeEnt(const std::vector<EntParam>& records)
     // Surfaces point into the stored records: release them before replacing the records.
     releaseSurfaces();
     records_ = records;
+    meshesNotExported_ = 0;
+    meshExportError_.clear();
     for (EntParam& r : records_) {
         if (!r.entity) {
             queueLog("record " + r.name + " has no entity: left out");

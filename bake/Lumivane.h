@@ -148,6 +148,15 @@ public:
     const RayScene& rayScene();
     const std::vector<Surface*>& getSurfaces() const { return surfaces_; }
     const Statistics& statistics() const { return stats_; }
+    /// Rebuilt meshes of the last import that could not be written to the
+    /// mesh folder (each logged), and the first one's reason.
+    int meshesNotExported() const { return meshesNotExported_; }
+    const std::string& meshExportError() const { return meshExportError_; }
+    void noteMeshNotExported(const std::string& why)
+    {
+        if (meshesNotExported_++ == 0)
+            meshExportError_ = why;
+    }
     std::uint64_t seed() const { return seed_; }
     void setSeed(std::uint64_t s) { seed_ = s; }
     /// Waits for the last bake thread.
@@ -188,6 +197,8 @@ private:
     std::unique_ptr<RayScene> scene_;
     std::uint64_t seed_ = 0;
     Statistics stats_;
+    int meshesNotExported_ = 0;
+    std::string meshExportError_;
     std::atomic<unsigned long long> obscuranceRays_{0};
 };
 

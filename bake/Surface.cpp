@@ -85,7 +85,10 @@ void Surface::build()
     try {
         Ogre::MeshSerializer().exportMesh(mesh.get(), path);
     } catch (const Ogre::Exception& e) {
-        bakeLog("mesh " + path + " not exported: " + e.getDescription());
+        const std::string why = "mesh " + path + " not exported: " + e.getDescription();
+        bakeLog(why);
+        if (b)
+            b->noteMeshNotExported(why);
     }
 }
 

@@ -152,6 +152,9 @@ public:
     // The contacts of the last afterModelMoved that named the moved node.
     int lastContactCount() const { return static_cast<int>(lastContacts_.size()); }
     const std::vector<CollisionContact>& lastContacts() const { return lastContacts_; }
+    // A model moved, turned or scaled by another designer: the last move's
+    // contacts with it no longer hold, so they go with their markers.
+    void dropContactsOf(int id);
     // The blob shadow: placed under a moved node, hidden at the end of a press.
     void setShadowHooks(std::function<void(yake::graphics::ISceneNode*)> update, std::function<void()> hide)
     {

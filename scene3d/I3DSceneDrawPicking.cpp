@@ -184,6 +184,12 @@ void I3DSceneDraw::dropContactsOf(const std::string& name)
         showCollisionMarkers(contact.points, true);
 }
 
+void I3DSceneDraw::dropContactsOf(int id)
+{
+    if (ISceneNode* node = getModelNode(id))
+        dropContactsOf(node->getName());
+}
+
 void I3DSceneDraw::showCollisionMarkers(const std::vector<Vector3>& points, bool show)
 {
     if (!show || points.empty()) {

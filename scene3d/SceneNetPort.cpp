@@ -23,6 +23,7 @@ Vector3 SceneNetPort::getModelPosition(int id) const
 void SceneNetPort::setModelPosition(int id, const Vector3& p)
 {
     scene_.setModelPosition(id, p);
+    scene_.dropContactsOf(id);
 }
 
 Quaternion SceneNetPort::getModelOrientation(int id) const
@@ -35,6 +36,7 @@ Quaternion SceneNetPort::getModelOrientation(int id) const
 void SceneNetPort::setModelOrientation(int id, const Quaternion& q)
 {
     scene_.setModelOrientation(id, q);
+    scene_.dropContactsOf(id);
 }
 
 float SceneNetPort::getModelScale(int id) const
@@ -45,11 +47,13 @@ float SceneNetPort::getModelScale(int id) const
 void SceneNetPort::scaleModel(int id, float factor)
 {
     scene_.scaleModel(id, factor);
+    scene_.dropContactsOf(id);
 }
 
 void SceneNetPort::rotateModel(int id, const Quaternion& q)
 {
     scene_.rotateModel(id, q);
+    scene_.dropContactsOf(id);
 }
 
 void SceneNetPort::removeModel(int id)

@@ -221,10 +221,15 @@ bool BakeSample::exportObj(const std::string& path, const Lumivane& baker, std::
 {
     std::ofstream obj(path + ".part");
     std::ofstream side(path + ".txt.part");
-    if (!obj || !side) {
-        error = "cannot create " + path;
+    // Nothing half-written stays behind a failure.
+    const auto fail = [&path, &error](const std::string& why) {
+        std::remove((path + ".part").c_str());
+        std::remove((path + ".txt.part").c_str());
+        error = why + path;
         return false;
-    }
+    };
+    if (!obj || !side)
+        return fail("cannot create ");
     obj.imbue(std::locale::classic());
     side.imbue(std::locale::classic());
     size_t base = 1;
@@ -250,10 +255,8 @@ bool BakeSample::exportObj(const std::string& path, const Lumivane& baker, std::
     obj.close();
     side.close();
     if (!obj || !side || std::rename((path + ".part").c_str(), path.c_str()) != 0 ||
-        std::rename((path + ".txt.part").c_str(), (path + ".txt").c_str()) != 0) {
-        error = "cannot write " + path;
-        return false;
-    }
+        std::rename((path + ".txt.part").c_str(), (path + ".txt").c_str()) != 0)
+        return fail("cannot write ");
     return true;
 }
 

@@ -2,11 +2,14 @@
 
 #include "house3d/ogre/PictureCodec.h"
 #include "import/MeshCheck.h"
+#include "platform/win/RegularFile.h"
 
+#include <OgreArchiveManager.h>
 #include <OgreCodec.h>
 #include <OgreDataStream.h>
 #include <OgreDefaultHardwareBufferManager.h>
 #include <OgreException.h>
+#include <OgreFileSystem.h>
 #include <OgreGpuProgramManager.h>
 #include <OgreLogManager.h>
 #include <OgreMaterialManager.h>
@@ -19,6 +22,8 @@
 #include <QByteArray>
 #include <QImageReader>
 #include <QList>
+
+#include <sys/stat.h>
 
 #include <cstring>
 
@@ -43,7 +48,115 @@ bool guarded(Step step, std::string& error)
 // Largest mesh file the engine is given to read.
 constexpr std::size_t kMaxMeshBytes = std::size_t(1) << 30;
 
+// The path the engine's folder archive opens for `name`.
+std::string pathIn(const Ogre::Archive& folder, const std::string& name)
+{
+    return folder.getName().empty() || (!name.empty() && name[0] == '/') ? name : folder.getName() + "/" + name;
+}
+
+// Why the file at `path` is no file to read (a FIFO, a folder, a device);
+// empty for a regular file, and for a missing one, which the engine's own
+// open refuses as before.
+std::string whyNotAFile(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    return win::whyNotRegularFile(path);
+}
+
+// A resource folder whose files are opened only when they are regular
+// files. The engine's folder archive opens whatever a folder lists: a FIFO
+// there would block the program in open() for good, a device would be read
+// without end. Such an entry refuses to open (the load fails with the
+// reason, as for a damaged file) and is left out of the script listings, so
+// starting the resource group never opens it.
+class CheckedFolder : public Ogre::Archive {
+public:
+    CheckedFolder(Ogre::Archive* folder, Ogre::FileSystemArchiveFactory& factory)
+        : Archive(folder->getName(), folder->getType()), folder_(folder), factory_(factory)
+    {
+        mReadOnly = folder->isReadOnly();
+    }
+    ~CheckedFolder() override { factory_.Ogre::FileSystemArchiveFactory::destroyInstance(folder_); }
+    CheckedFolder(const CheckedFolder&) = delete;
+    CheckedFolder& operator=(const CheckedFolder&) = delete;
+
+    bool isCaseSensitive() const override { return folder_->isCaseSensitive(); }
+    void load() override { folder_->load(); }
+    void unload() override { folder_->unload(); }
+    bool isReadOnly() const override { return folder_->isReadOnly(); }
+    Ogre::DataStreamPtr open(const Ogre::String& name, bool readOnly) const override
+    {
+        const std::string why = whyNotAFile(pathIn(*this, name));
+        if (!why.empty())
+            OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, why, "CheckedFolder::open");
+        return folder_->open(name, readOnly);
+    }
+    Ogre::DataStreamPtr create(const Ogre::String& name) override { return folder_->create(name); }
+    void remove(const Ogre::String& name) override { folder_->remove(name); }
+    Ogre::StringVectorPtr list(bool recursive, bool dirs) const override { return folder_->list(recursive, dirs); }
+    Ogre::FileInfoListPtr listFileInfo(bool recursive, bool dirs) const override
+    {
+        return filesOnly(folder_->listFileInfo(recursive, dirs), dirs);
+    }
+    Ogre::StringVectorPtr find(const Ogre::String& pattern, bool recursive, bool dirs) const override
+    {
+        return folder_->find(pattern, recursive, dirs);
+    }
+    bool exists(const Ogre::String& name) const override { return folder_->exists(name); }
+    time_t getModifiedTime(const Ogre::String& name) const override { return folder_->getModifiedTime(name); }
+    Ogre::FileInfoListPtr findFileInfo(const Ogre::String& pattern, bool recursive, bool dirs) const override
+    {
+        return filesOnly(folder_->findFileInfo(pattern, recursive, dirs), dirs);
+    }
+
+private:
+    // The entries open through this archive; with files asked for, the
+    // entries that are no files are dropped (and logged).
+    Ogre::FileInfoListPtr filesOnly(Ogre::FileInfoListPtr list, bool dirs) const
+    {
+        if (!list)
+            return list;
+        Ogre::FileInfoList kept;
+        for (Ogre::FileInfo& info : *list) {
+            info.archive = this;
+            const std::string why = dirs ? std::string() : whyNotAFile(pathIn(*this, info.filename));
+            if (why.empty())
+                kept.push_back(info);
+            else
+                Ogre::LogManager::getSingleton().logMessage("resource " + info.filename + " left out: " + why,
+                                                            Ogre::LML_CRITICAL);
+        }
+        list->swap(kept);
+        return list;
+    }
+
+    Ogre::Archive* folder_;
+    Ogre::FileSystemArchiveFactory& factory_;
+};
+
+// Makes the engine's folders checked ones: in place of its own factory of
+// folder archives, for every folder added from then on.
+class CheckedFolderFactory : public Ogre::FileSystemArchiveFactory {
+public:
+    Ogre::Archive* createInstance(const Ogre::String& name, bool readOnly) override
+    {
+        return OGRE_NEW CheckedFolder(FileSystemArchiveFactory::createInstance(name, readOnly), *this);
+    }
+    void destroyInstance(Ogre::Archive* archive) override { OGRE_DELETE archive; }
+
+    // The archive manager keeps the first factory of a type; the table itself
+    // is reached through a derived class to put this one in its place.
+    struct Table : Ogre::ArchiveManager {
+        static ArchiveFactoryMap& of(Ogre::ArchiveManager& manager) { return manager.*(&Table::mArchFactories); }
+    };
+    void install() { Table::of(Ogre::ArchiveManager::getSingleton())[getType()] = this; }
+};
+
 } // namespace
+
+class OgreEngine::FolderCheck : public CheckedFolderFactory {};
 
 // Every mesh the engine reads from its resource folders (scene models,
 // markers, what the collision world and the bake take from the scene) goes
@@ -92,6 +205,8 @@ bool OgreEngine::startRoot(const std::string& logName, std::string& error)
     root_ = std::make_unique<Ogre::Root>("", "", "");
     meshCheck_ = std::make_unique<MeshLoadCheck>();
     Ogre::ResourceGroupManager::getSingleton().setLoadingListener(meshCheck_.get());
+    folderCheck_ = std::make_unique<FolderCheck>();
+    folderCheck_->install();
     return true;
 }
 
@@ -180,6 +295,8 @@ OgreEngine::~OgreEngine()
     root_.reset();
     pictureCodecs_.clear();
     meshCheck_.reset();
+    // The root's archive manager destroys its folders through this factory.
+    folderCheck_.reset();
     buffers_.reset();
     log_.reset();
 }

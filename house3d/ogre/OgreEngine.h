@@ -48,6 +48,7 @@ public:
 
 private:
     class MeshLoadCheck;
+    class FolderCheck;
 
     OgreEngine();
     bool startRoot(const std::string& logName, std::string& error);
@@ -58,6 +59,7 @@ private:
     std::unique_ptr<Ogre::DefaultTextureManager> textures_;
     std::unique_ptr<Ogre::GpuProgramManager> programs_;
     std::unique_ptr<MeshLoadCheck> meshCheck_;
+    std::unique_ptr<FolderCheck> folderCheck_;
     std::vector<std::unique_ptr<PictureCodec>> pictureCodecs_;
     bool rendering_ = false;
 };

@@ -247,10 +247,12 @@ void SceneNetEvents::handle(I3DSceneNet& net, INetScene& scene, unsigned id, con
         break;
     case kTextureChange: {
         const auto& m = static_cast<const EvtModelTextureChangeMsg&>(event);
-        if (net.localIdOf(m.netId, local))
+        if (net.localIdOf(m.netId, local)) {
             scene.setPartTexture(local, m.texture);
-        else
+            scene.redraw();
+        } else {
             log("unknown house part net id " + std::to_string(m.netId) + ": ignored");
+        }
         break;
     }
     default:

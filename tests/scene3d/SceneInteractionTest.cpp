@@ -360,6 +360,49 @@ TEST_F(SceneInteraction, ContactsShowMarkersAtTheirPointsUntilEitherModelIsGone)
     }
 }
 
+TEST_F(SceneInteraction, ContactMarkersGoWhenAnotherDesignerMovesEitherModel)
+{
+    // Box a dragged onto box b shows the markers of their contact; a move, a
+    // turn or a scale of either box by another designer ends that contact
+    // here, so its markers go without other input.
+    collab::s2cEvtMoveModelMsg move;
+    move.to = {-900, 50, 0};
+    collab::s2cEvtModelRotateMsg turn;
+    turn.orientation = yake::math::Quaternion::fromAngleAxis(0.5f, Vector3::UNIT_Y);
+    collab::s2cEvtModelScaleMsg scale;
+    scale.scale = 0.5f;
+    const std::pair<const char*, collab::SceneMessage*> changes[] = {{"move", &move}, {"turn", &turn}, {"scale", &scale}};
+    const auto shown = [this] {
+        int n = 0;
+        for (auto* marker : scene().collisionMarkers())
+            n += marker->isVisible() ? 1 : 0;
+        return n;
+    };
+    for (const auto& [what, change] : changes)
+        for (const bool ofMoved : {true, false}) {
+            SCOPED_TRACE(std::string(what) + (ofMoved ? " of the dragged box" : " of the touched box"));
+            scene().removeModels();
+            const int a = addBox({0, 50, 0});
+            const int b = addBox({300, 50, 0});
+            scene().net().mapIds(a, 60);
+            scene().net().mapIds(b, 61);
+            aimAt({0, 50, 0});
+            dispatch(press(0, 500, 300));
+            ASSERT_EQ(scene().dragModel, a);
+            aimAt({260, 50, 0}); // overlaps b
+            dispatch(moveMsg(600, 300, {0}, {'H'}));
+            dispatch(releaseMsg(0, 600, 300));
+            ASSERT_GE(scene().lastContactCount(), 1);
+            ASSERT_GT(shown(), 0);
+
+            const int netId = ofMoved ? 60 : 61;
+            move.netId = turn.netId = scale.netId = netId;
+            mag.onNetEvent(change->id(), *change);
+            EXPECT_EQ(scene().lastContactCount(), 0);
+            EXPECT_EQ(shown(), 0);
+        }
+}
+
 TEST_F(SceneInteraction, MarkerPoolReusesMarkersAndScalesFarOnes)
 {
     scene().clearScene(); // markers made after a new scene

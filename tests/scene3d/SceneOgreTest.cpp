@@ -8,6 +8,7 @@
 #include "platform/corelane/IEntity.h"
 #include "platform/corelane/ISceneNode.h"
 #include "platform/corelane/IWorld.h"
+#include "platform/corelane/logger.h"
 #include "platform/tessel/SerializeScene.h"
 #include "platform/tessel/XmlText.h"
 #include "sceneio/SceneLimits.h"
@@ -20,14 +21,22 @@
 #include <OgrePass.h>
 #include <OgreTechnique.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 using yake::math::Vector3;
@@ -226,6 +235,102 @@ TEST_F(SceneOgre, DamagedMeshesAreMissingOnEveryRoad)
     for (const auto& [name, bytes] : damagedTables())
         EXPECT_EQ(scene().addModelByName(name), -1) << name;
     scene().clearScene();
+}
+
+// The lines the scene logs while it lives.
+class LogLines : public yake::logging::log_listener
+{
+public:
+    void onLog(int, const std::string&, const std::string& text) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.push_back(text);
+    }
+    bool anyHolds(const std::string& a, const std::string& b)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::any_of(lines_.begin(), lines_.end(), [&](const std::string& l) {
+            return l.find(a) != std::string::npos && l.find(b) != std::string::npos;
+        });
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+TEST_F(SceneOgre, AMeshThatIsNoFileIsRefusedAtOnce)
+{
+    // In place of a mesh: a FIFO (an open would wait for a writer for good),
+    // a device that never ends, a folder. Each is a stand-in with its reason
+    // logged; the scene opens at once.
+    namespace fs = std::filesystem;
+    const std::string fifo = SceneTestFolder::instance()->file("mesh/fifo.mesh");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", SceneTestFolder::instance()->file("mesh/device.mesh"));
+    fs::create_directory(SceneTestFolder::instance()->file("mesh/folder.mesh"));
+    const char* const names[] = {"fifo.mesh", "device.mesh", "folder.mesh"};
+    std::ostringstream nodes;
+    int n = 0;
+    for (const char* name : names) {
+        ++n;
+        nodes << "    <node name=\"" << name << "1\" position=\"" << 100 * n
+              << " 0 0\" orientation=\"1 0 0 0\" scale=\"1\">\n      <entity name=\"e" << n << "\" mesh=\"" << name
+              << "\" baked=\"0\" bakeId=\"" << n << "\"/>\n    </node>\n";
+    }
+    std::ofstream(SceneTestFolder::instance()->file("scene/no_file_room.xml"))
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tessel version=\"1\" type=\"Scene\">\n"
+        << "  <sceneDesc reference=\"broken_room_desc.xml\" path=\"broken_room_desc.xml\"/>\n  <nodes>\n"
+        << "    <node name=\"table.mesh1\" position=\"0 0 0\" orientation=\"1 0 0 0\" scale=\"1\">\n"
+        << "      <entity name=\"e0\" mesh=\"table.mesh\" baked=\"0\" bakeId=\"0\"/>\n    </node>\n"
+        << nodes.str() << "  </nodes>\n</tessel>\n";
+    auto lines = std::make_shared<LogLines>();
+    yake::logging::logger::instance().addListener(lines);
+
+    // A reader left waiting on the FIFO is set free after a minute, and
+    // every moment after (a writer opens it and goes), so that a hang fails
+    // the test instead of the run.
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false, freed = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        std::chrono::milliseconds limit(60000);
+        while (!finished.wait_for(lock, limit, [&] { return done; })) {
+            freed = true;
+            limit = std::chrono::milliseconds(100);
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    ASSERT_TRUE(mag.init3D(nullptr));
+    const bool read = mag.openScene("no_file_room.xml");
+    // Dropping one from the library makes nothing either.
+    bool dropped = false;
+    for (const char* name : names)
+        dropped = scene().addModelByName(name) != -1 || dropped;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    watchdog.join();
+    yake::logging::logger::instance().removeListener(lines);
+    EXPECT_FALSE(freed) << "the scene waited on the FIFO";
+    EXPECT_FALSE(dropped);
+    ASSERT_TRUE(read);
+    const std::vector<Model> opened = models();
+    ASSERT_EQ(opened.size(), 4u);
+    for (const Model& m : opened)
+        EXPECT_EQ(m.standIn, m.mesh != "table.mesh") << m.mesh;
+    EXPECT_TRUE(lines->anyHolds("fifo.mesh", "is not a regular file"));
+    EXPECT_TRUE(lines->anyHolds("device.mesh", "is not a regular file"));
+    EXPECT_TRUE(lines->anyHolds("folder.mesh", "not found"));
+    scene().clearScene();
+    fs::remove(fifo);
+    fs::remove(SceneTestFolder::instance()->file("mesh/device.mesh"));
+    fs::remove(SceneTestFolder::instance()->file("mesh/folder.mesh"));
 }
 
 TEST_F(SceneOgre, AMeshCopiedInAfterStartIsFound)

@@ -3,7 +3,8 @@
 // Bakes light maps for a furnished sample room (or a grid of N rooms) with a
 // window, headless, and writes OUTFOLDER/lightmap/*.jpg and
 // OUTFOLDER/mesh/*.mesh. Prints counts, rays and timings; exits 0 only when
-// every light map was written.
+// every light map and mesh was written (and the OBJ file, when asked for),
+// 1 on any failure, 2 on bad arguments.
 #include "bake/Lumivane.h"
 #include "bake/Rectangle.h"
 #include "bake/SubSurface.h"
@@ -138,12 +139,18 @@ int main(int argc, char** argv)
         std::printf("threads: %ld\n", threads);
         std::printf("seconds: import %.2f emission %.2f texels %.2f write %.2f total %.2f\n", importSeconds,
                     st.emissionSeconds, st.texelSeconds, st.writeSeconds, since(start));
-        if (!objPath.empty()) {
-            if (!sample.exportObj(objPath, baker, error))
-                std::fprintf(stderr, "lightmap_bake: %s\n", error.c_str());
+        bool failed = st.mapsFailed != 0 || st.stopped;
+        if (baker.meshesNotExported() > 0) {
+            std::fprintf(stderr, "lightmap_bake: %d meshes not written, the first: %s\n", baker.meshesNotExported(),
+                         baker.meshExportError().c_str());
+            failed = true;
+        }
+        if (!objPath.empty() && !sample.exportObj(objPath, baker, error)) {
+            std::fprintf(stderr, "lightmap_bake: %s\n", error.c_str());
+            failed = true;
         }
         baker.flushLog();
-        return st.mapsFailed == 0 && !st.stopped ? 0 : 1;
+        return failed ? 1 : 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lightmap_bake: %s\n", e.what());
         return 1;

@@ -229,9 +229,12 @@ TEST_F(SceneEvents, SceneDataTakesOverTheSharedState)
     EXPECT_TRUE(net.isActive());
     EXPECT_TRUE(scene.joined);
 
+    // A texture changed elsewhere is drawn at once, like a move or a delete.
     EvtModelTextureChangeMsg texture;
     texture.netId = 200;
     texture.texture = {"", 1, 1, 0, 0, 0};
+    const int redraws = scene.redraws;
     deliver(texture);
     EXPECT_EQ(scene.parts[50].textureName, "");
+    EXPECT_EQ(scene.redraws, redraws + 1) << "drawn without other input";
 }
