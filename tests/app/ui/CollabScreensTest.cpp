@@ -16,6 +16,7 @@
 // Screenshots of both displays go to <build>/screenshots/collab_*.
 #include <gtest/gtest.h>
 
+#include "BigModelInLibrary.h"
 #include "ProgramOnDisplay.h"
 
 #include "app/ui/CChildFrame.h"
@@ -52,7 +53,6 @@
 #include <OgreCamera.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QImage>
 #include <QElapsedTimer>
 #include <QLayout>
@@ -77,7 +77,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <random>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -441,55 +441,6 @@ QPoint centreOf(QWidget* w)
     return w->mapToGlobal(w->rect().center());
 }
 
-// A library model of about `megabytes` MB added to the library of `work` with
-// the library's add tool: the sofa's mesh and material with a fabric picture
-// of noise at full JPEG quality, big enough. Answers its name ("" when the
-// add failed).
-std::string addBigModel(const fs::path& work, const fs::path& scratch, int megabytes)
-{
-    const fs::path model = scratch / "big_model";
-    fs::create_directories(model);
-    const fs::path media = NESTIVA_MEDIA_DIR;
-    for (const fs::path& from : {media / "mesh/nestiva_sofa1.mesh", media / "res/nestiva_sofa1.material",
-                                 media / "texture/nestiva_sofa1_legs.jpg"})
-        fs::copy_file(from, model / from.filename(), fs::copy_options::overwrite_existing);
-    std::mt19937 noise(7);
-    const auto jpeg = [&](int side) {
-        QImage image(side, side, QImage::Format_RGB32);
-        for (int y = 0; y < side; ++y) {
-            auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
-            for (int x = 0; x < side; ++x)
-                line[x] = 0xff000000u | (noise() & 0xffffffu);
-        }
-        QByteArray bytes;
-        QBuffer out(&bytes);
-        out.open(QIODevice::WriteOnly);
-        image.save(&out, "JPG", 100);
-        return bytes;
-    };
-    // Noise costs the same bytes per pixel at every size.
-    const double perPixel = double(jpeg(512).size()) / (512.0 * 512.0);
-    const QByteArray fabric = jpeg(int(std::sqrt(megabytes * 1e6 / perPixel)));
-    std::ofstream(model / "nestiva_sofa1_fabric.jpg", std::ios::binary).write(fabric.constData(), fabric.size());
-    const std::string add = "'" + std::string(NESTIVA_BINARY_DIR) + "/bin/library_add' '" + work.string() +
-                            "' model '" + (model / "nestiva_sofa1.mesh").string() + "' - 24999 大沙发 2>/dev/null";
-    FILE* tool = ::popen(add.c_str(), "r");
-    if (!tool)
-        return {};
-    std::string output;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, tool))
-        output += buf;
-    const int status = ::pclose(tool);
-    const std::string mark = "added: ";
-    const std::size_t at = output.find(mark);
-    if (status != 0 || at == std::string::npos)
-        return {};
-    std::string name = output.substr(at + mark.size());
-    name.erase(name.find_last_not_of("\r\n") + 1);
-    return name;
-}
-
 // The files of a library resource, as paths under a working folder.
 std::vector<fs::path> resourceFiles(const std::string& name)
 {
@@ -516,25 +467,37 @@ int linesWith(const fs::path& log, const std::string& text)
     return n;
 }
 
-// The whole session; the server goes at the end, killed or stopped.
-void twoUsersThenTheServerGoes(bool killed)
+// Both users' surroundings: the loopback server; openbox on lin's display
+// and on bo's own; bo's HOME, runtime and working folder with his account;
+// the sample scene in both libraries; lin's dialogs answered (his account,
+// the shared editing password); the messages he is shown recorded.
+struct TwoUsers
+{
+    TempFolder accounts;
+    collab_server::ServerProcess server;
+    std::optional<OpenboxOnDisplay> linManager;
+    OtherDisplay linScreen;
+    TempFolder boRoot;
+    fs::path bo;
+    OtherDisplay other;
+    std::optional<OpenboxOnDisplay> boManager;
+    std::vector<std::string> messages;
+    int step = 0;
+};
+
+void prepareTwoUsers(TwoUsers& u)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display (run under xvfb-run)";
     ASSERT_EQ(::access("/usr/bin/Xvfb", X_OK), 0) << "needs Xvfb for the second user's display";
     ASSERT_EQ(::access("/usr/bin/openbox", X_OK), 0) << "needs openbox on both displays";
-    const std::string tag = killed ? "killed" : "stopped";
-    TempFolder accounts;
-    collab_server::ServerProcess server;
-    ASSERT_TRUE(server.start(std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva_collab_server",
-                             {"--address", kTestServerIp, "--data", accounts.path()}, 10000, true));
-    OpenboxOnDisplay linManager;
-    ASSERT_TRUE(linManager.running());
-    OtherDisplay linScreen;
-    ASSERT_TRUE(linScreen.open(std::getenv("DISPLAY")));
+    ASSERT_TRUE(u.server.start(std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva_collab_server",
+                               {"--address", kTestServerIp, "--data", u.accounts.path()}, 10000, true));
+    u.linManager.emplace();
+    ASSERT_TRUE(u.linManager->running());
+    ASSERT_TRUE(u.linScreen.open(std::getenv("DISPLAY")));
 
-    // bo: HOME, runtime and working folder of his own; his account first.
-    TempFolder boRoot;
-    const fs::path bo = boRoot.path();
+    u.bo = u.boRoot.path();
+    const fs::path& bo = u.bo;
     for (const char* sub : {"home/.config", "home/.cache", "home/.local/share", "runtime", "work"})
         fs::create_directories(bo / sub);
     fs::permissions(bo / "runtime", fs::perms::owner_all);
@@ -545,25 +508,125 @@ void twoUsersThenTheServerGoes(bool killed)
     const std::string registerBo = std::string("'") + NESTIVA_BINARY_DIR + "/bin/collab_transfer' --register '" +
                                    (bo / "work").string() + "' bo secret list >/dev/null 2>&1";
     ASSERT_EQ(std::system(registerBo.c_str()), 0);
-    OtherDisplay other;
-    ASSERT_TRUE(other.start());
-    OpenboxOnDisplay boManager(other.name());
-    ASSERT_TRUE(boManager.running());
+    ASSERT_TRUE(u.other.start());
+    u.boManager.emplace(u.other.name());
+    ASSERT_TRUE(u.boManager->running());
 
-    std::vector<std::string> messages;
-    on_display::recordMessages(messages);
-    int step = 0;
-    setDialogRunner([&](QDialog& dialog) {
+    on_display::recordMessages(u.messages);
+    setDialogRunner([&u](QDialog& dialog) {
         if (auto* password = dynamic_cast<CInputTempUserName*>(&dialog)) {
             password->edit()->setText(kPassword);
             password->OnOK();
             return password->result();
         }
-        return on_display::answerAccountDialog(dialog, ++step, "lin");
+        return on_display::answerAccountDialog(dialog, ++u.step, "lin");
     });
 
     CDomivoApp::staticConstruction(NESTIVA_MEDIA_DIR);
     addSampleScene(CDomivoApp::startFolder());
+}
+
+// bo's program starts on his display with his own HOME, runtime and working
+// folder, its log in `log` there; he logs in with the keyboard.
+void startBo(Child& nestiva, OtherDisplay& other, const fs::path& bo, const std::string& log)
+{
+    const std::string work = (bo / "work").string();
+    ASSERT_TRUE(nestiva.start({std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva"},
+                              {{"DISPLAY", other.name()},
+                               {"HOME", (bo / "home").string()},
+                               {"XDG_RUNTIME_DIR", (bo / "runtime").string()},
+                               {"XDG_CONFIG_HOME", (bo / "home/.config").string()},
+                               {"XDG_CACHE_HOME", (bo / "home/.cache").string()},
+                               {"XDG_DATA_HOME", (bo / "home/.local/share").string()},
+                               {"NESTIVA_WORK_DIR", work},
+                               {"NESTIVA_MEDIA_DIR", NESTIVA_MEDIA_DIR},
+                               {"QT_QPA_PLATFORM", "xcb"},
+                               {"QTWEBENGINE_DISABLE_SANDBOX", "1"}},
+                              (bo / log).string()));
+    OtherDisplay::Top login{};
+    ASSERT_TRUE(other.find(QSize(312, 200), login)) << "bo's login dialog";
+    other.pointerTo(login.rect.center());
+    QTest::qWait(500);
+    other.type("bo");
+    other.key(XK_Tab);
+    other.type("secret");
+    other.key(XK_Return);
+}
+
+// The 协同 menu of a frame's menu bar.
+QAction* collabMenuOf(QMenuBar* bar)
+{
+    QAction* menu = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == "协同")
+            menu = a;
+    return menu;
+}
+
+// lin prepares shared editing (his dialog runner gives the password), then
+// opens the sample scene as a drop from his library does, and it is shared.
+void linSharesTheSampleScene(CMainFrame& frame, ISceneMag& scenes, QWidget* view)
+{
+    frame.OnCommand(32861);
+    ASSERT_TRUE(scenes.collaborating);
+    dropFromLibrary(scenes, view, "sample_room.xml");
+    ASSERT_TRUE(waitUntil([&] { return scenes.sceneOpen && scenes.joined; }, 10000));
+}
+
+// bo prepares shared editing: 协同 → its first entry on his screen (his
+// menu bar where lin's is), the password typed into the dialog that opens.
+void boPreparesSharing(OtherDisplay& other, QMenuBar* bar, QAction* collabMenu)
+{
+    std::set<Window> known;
+    for (const auto& t : other.windows())
+        known.insert(t.window);
+    other.click(bar->mapToGlobal(bar->actionGeometry(collabMenu).center()));
+    other.key(XK_Down);
+    other.key(XK_Return);
+    QTest::qWait(1000); // the menu closes
+    // The password dialog: the new window.
+    OtherDisplay::Top password{};
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QTest::qWait(200);
+            for (const auto& t : other.windows())
+                if (!known.count(t.window) && t.rect.height() > 60)
+                    password = t;
+            return password.window != 0;
+        },
+        10000))
+        << "bo's password dialog";
+    other.pointerTo(password.rect.center());
+    QTest::qWait(300);
+    other.type(kPassword);
+    other.key(XK_Return);
+    QTest::qWait(500);
+}
+
+// bo saves his scene with Ctrl+S on his frame (a click at the end of his
+// menu bar first gives it the keyboard).
+void boSaves(OtherDisplay& other, QPoint menuEnd, const fs::path& boScene)
+{
+    const auto before = fs::last_write_time(boScene);
+    other.click(menuEnd);
+    other.keyHeld(XK_Control_L, true);
+    other.key(XK_s);
+    other.keyHeld(XK_Control_L, false);
+    ASSERT_TRUE(waitUntil([&] { return fs::last_write_time(boScene) != before; }, 15000)) << "bo's scene saved";
+    QTest::qWait(1000); // written whole
+}
+
+// The whole session; the server goes at the end, killed or stopped.
+void twoUsersThenTheServerGoes(bool killed)
+{
+    const std::string tag = killed ? "killed" : "stopped";
+    TwoUsers users;
+    ASSERT_NO_FATAL_FAILURE(prepareTwoUsers(users));
+    collab_server::ServerProcess& server = users.server;
+    OtherDisplay& linScreen = users.linScreen;
+    OtherDisplay& other = users.other;
+    const fs::path& bo = users.bo;
+    const std::vector<std::string>& messages = users.messages;
     // lin's library holds a model of about 60 MB that bo's lacks.
     TempFolder scratch;
     const std::string bigModel = addBigModel(CDomivoApp::startFolder(), scratch.path(), 60);
@@ -590,27 +653,7 @@ void twoUsersThenTheServerGoes(bool killed)
             ASSERT_TRUE(waitUntil([&] { return scene.graphicsStarted(); }, 10000));
 
             // 1. bo starts on his display and logs in with the keyboard.
-            const std::string work = (bo / "work").string();
-            ASSERT_TRUE(nestiva.start({std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva"},
-                                      {{"DISPLAY", other.name()},
-                                       {"HOME", (bo / "home").string()},
-                                       {"XDG_RUNTIME_DIR", (bo / "runtime").string()},
-                                       {"XDG_CONFIG_HOME", (bo / "home/.config").string()},
-                                       {"XDG_CACHE_HOME", (bo / "home/.cache").string()},
-                                       {"XDG_DATA_HOME", (bo / "home/.local/share").string()},
-                                       {"NESTIVA_WORK_DIR", work},
-                                       {"NESTIVA_MEDIA_DIR", NESTIVA_MEDIA_DIR},
-                                       {"QT_QPA_PLATFORM", "xcb"},
-                                       {"QTWEBENGINE_DISABLE_SANDBOX", "1"}},
-                                      (bo / "nestiva.log").string()));
-            OtherDisplay::Top login{};
-            ASSERT_TRUE(other.find(QSize(312, 200), login)) << "bo's login dialog";
-            other.pointerTo(login.rect.center());
-            QTest::qWait(500);
-            other.type("bo");
-            other.key(XK_Tab);
-            other.type("secret");
-            other.key(XK_Return);
+            ASSERT_NO_FATAL_FAILURE(startBo(nestiva, other, bo, "nestiva.log"));
 
             // 2. Each contact panel lists the other.
             ASSERT_TRUE(waitUntil([&] { return contactNames(*talk).contains("bo"); }, 20000));
@@ -721,11 +764,8 @@ void twoUsersThenTheServerGoes(bool killed)
             other.move(boPrivate.window, QPoint(150, 760));
 
             // 5. Both prepare shared editing with one password, then open the sample scene.
-            frame.OnCommand(32861);
-            EXPECT_TRUE(scenes->collaborating);
+            ASSERT_NO_FATAL_FAILURE(linSharesTheSampleScene(frame, *scenes, view));
             EXPECT_EQ(scenes->collaborationPassword, kPassword);
-            dropFromLibrary(*scenes, view, "sample_room.xml");
-            ASSERT_TRUE(waitUntil([&] { return scenes->sceneOpen && scenes->joined; }, 10000));
             ASSERT_TRUE(scene.net().isActive());
             int table = -1;
             std::string tableName;
@@ -742,34 +782,9 @@ void twoUsersThenTheServerGoes(bool killed)
                 << "the server's net ids for the uploaded scene";
 
             QMenuBar* bar = frame.menuBar();
-            QAction* collabMenu = nullptr;
-            for (QAction* a : bar->actions())
-                if (a->text() == "协同")
-                    collabMenu = a;
+            QAction* collabMenu = collabMenuOf(bar);
             ASSERT_NE(collabMenu, nullptr);
-            std::set<Window> known;
-            for (const auto& t : other.windows())
-                known.insert(t.window);
-            other.click(bar->mapToGlobal(bar->actionGeometry(collabMenu).center()));
-            other.key(XK_Down);
-            other.key(XK_Return);
-            QTest::qWait(1000); // the menu closes
-            // The password dialog: the new window.
-            OtherDisplay::Top password{};
-            ASSERT_TRUE(waitUntil(
-                [&] {
-                    for (const auto& t : other.windows())
-                        if (!known.count(t.window) && t.rect.height() > 60)
-                            password = t;
-                    return password.window != 0;
-                },
-                10000))
-                << "bo's password dialog";
-            other.pointerTo(password.rect.center());
-            QTest::qWait(300);
-            other.type(kPassword);
-            other.key(XK_Return);
-            QTest::qWait(500);
+            ASSERT_NO_FATAL_FAILURE(boPreparesSharing(other, bar, collabMenu));
             // The scene dragged from bo's library panel onto his 3D view. His
             // panel lists what lin's does but the big model: the scene's row
             // there is its row here among the others.
@@ -1060,14 +1075,7 @@ void twoUsersThenTheServerGoes(bool killed)
             // file holds the table where lin moved it and the big model, and
             // not the chair lin deleted.
             const fs::path boScene = bo / "work" / "scene" / "sample_room.xml";
-            const auto savedBefore = fs::last_write_time(boScene);
-            other.click(menuEnd);
-            other.keyHeld(XK_Control_L, true);
-            other.key(XK_s);
-            other.keyHeld(XK_Control_L, false);
-            ASSERT_TRUE(waitUntil([&] { return fs::last_write_time(boScene) != savedBefore; }, 15000))
-                << "bo's scene saved";
-            QTest::qWait(1000); // written whole
+            ASSERT_NO_FATAL_FAILURE(boSaves(other, menuEnd, boScene));
             const std::string boSaved = workfolder::text(boScene);
             EXPECT_EQ(boSaved.find("name=\"" + chairName + "\""), std::string::npos) << boSaved;
             EXPECT_NE(boSaved.find(bigModel), std::string::npos) << boSaved;
@@ -1133,49 +1141,11 @@ std::string lines(const std::vector<std::string>& list)
 // the table shows on bo's screen and in his next save.
 void rejoinAfterASave()
 {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display (run under xvfb-run)";
-    ASSERT_EQ(::access("/usr/bin/Xvfb", X_OK), 0) << "needs Xvfb for the second user's display";
-    ASSERT_EQ(::access("/usr/bin/openbox", X_OK), 0) << "needs openbox on both displays";
-    TempFolder accounts;
-    collab_server::ServerProcess server;
-    ASSERT_TRUE(server.start(std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva_collab_server",
-                             {"--address", kTestServerIp, "--data", accounts.path()}, 10000, true));
-    OpenboxOnDisplay linManager;
-    ASSERT_TRUE(linManager.running());
-    OtherDisplay linScreen;
-    ASSERT_TRUE(linScreen.open(std::getenv("DISPLAY")));
-
-    TempFolder boRoot;
-    const fs::path bo = boRoot.path();
-    for (const char* sub : {"home/.config", "home/.cache", "home/.local/share", "runtime", "work"})
-        fs::create_directories(bo / sub);
-    fs::permissions(bo / "runtime", fs::perms::owner_all);
-    ASSERT_TRUE(WorkingFolder::seed((bo / "work").string(), NESTIVA_MEDIA_DIR));
-    std::ofstream((bo / "work" / "netConnect.cfg").string(), std::ios::trunc)
-        << "[Setting]\nIpPort=" << kTestServerIp << "\n";
-    addSampleScene(bo / "work");
-    const std::string registerBo = std::string("'") + NESTIVA_BINARY_DIR + "/bin/collab_transfer' --register '" +
-                                   (bo / "work").string() + "' bo secret list >/dev/null 2>&1";
-    ASSERT_EQ(std::system(registerBo.c_str()), 0);
-    OtherDisplay other;
-    ASSERT_TRUE(other.start());
-    OpenboxOnDisplay boManager(other.name());
-    ASSERT_TRUE(boManager.running());
-
-    std::vector<std::string> messages;
-    on_display::recordMessages(messages);
-    int step = 0;
-    setDialogRunner([&](QDialog& dialog) {
-        if (auto* password = dynamic_cast<CInputTempUserName*>(&dialog)) {
-            password->edit()->setText(kPassword);
-            password->OnOK();
-            return password->result();
-        }
-        return on_display::answerAccountDialog(dialog, ++step, "lin");
-    });
-
-    CDomivoApp::staticConstruction(NESTIVA_MEDIA_DIR);
-    addSampleScene(CDomivoApp::startFolder());
+    TwoUsers users;
+    ASSERT_NO_FATAL_FAILURE(prepareTwoUsers(users));
+    OtherDisplay& linScreen = users.linScreen;
+    OtherDisplay& other = users.other;
+    const fs::path& bo = users.bo;
     Child nestiva;
     {
         CDomivoApp app(*qApp, {}, std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva");
@@ -1197,38 +1167,15 @@ void rejoinAfterASave()
             linScreen.maximise(static_cast<Window>(frame.winId()));
             ASSERT_TRUE(waitUntil([&] { return frame.isMaximized(); }, 10000));
             QMenuBar* bar = frame.menuBar();
-            QAction* collabMenu = nullptr;
-            for (QAction* a : bar->actions())
-                if (a->text() == "协同")
-                    collabMenu = a;
+            QAction* collabMenu = collabMenuOf(bar);
             ASSERT_NE(collabMenu, nullptr);
             const QPoint menuEnd = bar->mapToGlobal(QPoint(bar->width() - 30, bar->height() / 2));
             const QRect viewRect(view->mapToGlobal(QPoint(0, 0)), view->size());
 
             // bo's program starts, he logs in with the keyboard, and the
             // window manager maximises his frame where lin's is.
-            const auto startBo = [&](const std::string& log) {
-                const std::string work = (bo / "work").string();
-                ASSERT_TRUE(nestiva.start({std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva"},
-                                          {{"DISPLAY", other.name()},
-                                           {"HOME", (bo / "home").string()},
-                                           {"XDG_RUNTIME_DIR", (bo / "runtime").string()},
-                                           {"XDG_CONFIG_HOME", (bo / "home/.config").string()},
-                                           {"XDG_CACHE_HOME", (bo / "home/.cache").string()},
-                                           {"XDG_DATA_HOME", (bo / "home/.local/share").string()},
-                                           {"NESTIVA_WORK_DIR", work},
-                                           {"NESTIVA_MEDIA_DIR", NESTIVA_MEDIA_DIR},
-                                           {"QT_QPA_PLATFORM", "xcb"},
-                                           {"QTWEBENGINE_DISABLE_SANDBOX", "1"}},
-                                          (bo / log).string()));
-                OtherDisplay::Top login{};
-                ASSERT_TRUE(other.find(QSize(312, 200), login)) << "bo's login dialog";
-                other.pointerTo(login.rect.center());
-                QTest::qWait(500);
-                other.type("bo");
-                other.key(XK_Tab);
-                other.type("secret");
-                other.key(XK_Return);
+            const auto startBoAndFindHisFrame = [&](const std::string& log) {
+                ASSERT_NO_FATAL_FAILURE(startBo(nestiva, other, bo, log));
                 const std::set<std::pair<int, int>> panelSizes = {
                     {talk->width(), talk->height()},
                     {library->width(), library->height()},
@@ -1263,28 +1210,7 @@ void rejoinAfterASave()
             // scene from his library panel onto his 3D view; his log tells
             // when the shared state has arrived.
             const auto boJoins = [&](const std::string& log) {
-                std::set<Window> known;
-                for (const auto& t : other.windows())
-                    known.insert(t.window);
-                other.click(bar->mapToGlobal(bar->actionGeometry(collabMenu).center()));
-                other.key(XK_Down);
-                other.key(XK_Return);
-                OtherDisplay::Top password{};
-                ASSERT_TRUE(waitUntil(
-                    [&] {
-                        QTest::qWait(200);
-                        for (const auto& t : other.windows())
-                            if (!known.count(t.window) && t.rect.height() > 60)
-                                password = t;
-                        return password.window != 0;
-                    },
-                    10000))
-                    << "bo's password dialog";
-                other.pointerTo(password.rect.center());
-                QTest::qWait(300);
-                other.type(kPassword);
-                other.key(XK_Return);
-                QTest::qWait(500);
+                ASSERT_NO_FATAL_FAILURE(boPreparesSharing(other, bar, collabMenu));
                 CChooseObject* list = library->list();
                 int row = -1;
                 for (int r = 0; r < list->count() && row < 0; ++r)
@@ -1311,16 +1237,6 @@ void rejoinAfterASave()
                 QTest::qWait(1500); // his first frames of it drawn
             };
             const fs::path boScene = bo / "work" / "scene" / "sample_room.xml";
-            const auto boSaves = [&] {
-                const auto before = fs::last_write_time(boScene);
-                other.click(menuEnd);
-                other.keyHeld(XK_Control_L, true);
-                other.key(XK_s);
-                other.keyHeld(XK_Control_L, false);
-                ASSERT_TRUE(waitUntil([&] { return fs::last_write_time(boScene) != before; }, 15000))
-                    << "bo's scene saved";
-                QTest::qWait(1000); // written whole
-            };
             const fs::path linScene = fs::path(CDomivoApp::startFolder()) / "scene" / "sample_room.xml";
             // lin drags the table with the move tool by a point of its top
             // that no chair hides.
@@ -1346,11 +1262,8 @@ void rejoinAfterASave()
             };
 
             // 1. Both share the sample scene: lin first (he uploads it), then bo.
-            ASSERT_NO_FATAL_FAILURE(startBo("nestiva1.log"));
-            frame.OnCommand(32861);
-            ASSERT_TRUE(scenes->collaborating);
-            dropFromLibrary(*scenes, view, "sample_room.xml");
-            ASSERT_TRUE(waitUntil([&] { return scenes->sceneOpen && scenes->joined; }, 10000));
+            ASSERT_NO_FATAL_FAILURE(startBoAndFindHisFrame("nestiva1.log"));
+            ASSERT_NO_FATAL_FAILURE(linSharesTheSampleScene(frame, *scenes, view));
             int table = -1, chair = -1;
             for (const auto& named : scene.net().modelNames()) {
                 if (named.first.rfind("table", 0) == 0)
@@ -1365,7 +1278,7 @@ void rejoinAfterASave()
             ASSERT_NO_FATAL_FAILURE(boJoins("nestiva1.log"));
 
             // 2. bo saves and his program ends.
-            ASSERT_NO_FATAL_FAILURE(boSaves());
+            ASSERT_NO_FATAL_FAILURE(boSaves(other, menuEnd, boScene));
             nestiva.stop();
 
             // 3. Meanwhile lin moves the table and deletes a chair.
@@ -1379,9 +1292,9 @@ void rejoinAfterASave()
             // he saved and rejoins.
             ASSERT_TRUE(waitUntil([&] { return !contactNames(*talk).contains("bo"); }, 60000))
                 << "the server let bo's ended program go";
-            ASSERT_NO_FATAL_FAILURE(startBo("nestiva2.log"));
+            ASSERT_NO_FATAL_FAILURE(startBoAndFindHisFrame("nestiva2.log"));
             ASSERT_NO_FATAL_FAILURE(boJoins("nestiva2.log"));
-            ASSERT_NO_FATAL_FAILURE(boSaves());
+            ASSERT_NO_FATAL_FAILURE(boSaves(other, menuEnd, boScene));
             ASSERT_TRUE(scenes->saveScene({}, "", ""));
             const std::vector<std::string> linModels = savedModels(linScene);
             ASSERT_FALSE(linModels.empty());
@@ -1401,7 +1314,7 @@ void rejoinAfterASave()
             const bool seen = other.changesIn(viewRect, boBefore, 500, changed);
             std::printf("pixels changed in bo's view: %d\n", changed);
             EXPECT_TRUE(seen) << "lin's move of the table shows in bo's view";
-            ASSERT_NO_FATAL_FAILURE(boSaves());
+            ASSERT_NO_FATAL_FAILURE(boSaves(other, menuEnd, boScene));
             ASSERT_TRUE(scenes->saveScene({}, "", ""));
             EXPECT_EQ(savedModels(boScene), savedModels(linScene))
                 << "bo's scene after lin's move:" << lines(savedModels(boScene)) << "\nlin's:"

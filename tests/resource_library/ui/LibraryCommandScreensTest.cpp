@@ -58,8 +58,7 @@
 #include <map>
 #include <unistd.h>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "PointerThroughX.h"
 
 using on_display::shoot;
 using on_display::waitUntil;
@@ -81,38 +80,6 @@ int run(const std::string& command, std::string* out = nullptr)
     if (out)
         *out = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-Display* xDisplay()
-{
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->display() : nullptr;
-}
-
-void pointerTo(QPoint p)
-{
-    XTestFakeMotionEvent(xDisplay(), -1, p.x(), p.y(), 0);
-    XFlush(xDisplay());
-    QTest::qWait(40);
-}
-
-void button(bool down)
-{
-    XTestFakeButtonEvent(xDisplay(), 1, down ? True : False, 0);
-    XFlush(xDisplay());
-    QTest::qWait(80);
-}
-
-// A real drag through the X server: press, move in steps, release.
-void dragWithPointer(QPoint from, QPoint to)
-{
-    pointerTo(from);
-    button(true);
-    for (int i = 1; i <= 12; ++i)
-        pointerTo(from + (to - from) * i / 12);
-    QTest::qWait(100);
-    button(false);
-    QTest::qWait(200);
 }
 
 // Shows a modal dialog of the walk for its screenshot, then answers it.

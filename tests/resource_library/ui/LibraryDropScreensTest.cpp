@@ -34,36 +34,10 @@
 #include <algorithm>
 #include <iostream>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "PointerThroughX.h"
 
 using on_display::shoot;
 using on_display::waitUntil;
-
-namespace {
-
-Display* xDisplay()
-{
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->display() : nullptr;
-}
-
-// Real pointer events through the X server, each followed by event processing.
-void pointerTo(QPoint p)
-{
-    XTestFakeMotionEvent(xDisplay(), -1, p.x(), p.y(), 0);
-    XFlush(xDisplay());
-    QTest::qWait(40);
-}
-
-void button(bool down)
-{
-    XTestFakeButtonEvent(xDisplay(), 1, down ? True : False, 0);
-    XFlush(xDisplay());
-    QTest::qWait(80);
-}
-
-} // namespace
 
 TEST(LibraryScreens, TwentyDragsOntoTheFloorPlaceTwentyModelsAcrossSaves)
 {

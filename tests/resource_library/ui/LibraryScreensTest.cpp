@@ -30,46 +30,12 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "PointerThroughX.h"
 
 using on_display::shoot;
 using on_display::waitUntil;
 
 namespace {
-
-Display* xDisplay()
-{
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->display() : nullptr;
-}
-
-// Real pointer events through the X server, each followed by event processing.
-void pointerTo(QPoint p)
-{
-    XTestFakeMotionEvent(xDisplay(), -1, p.x(), p.y(), 0);
-    XFlush(xDisplay());
-    QTest::qWait(40);
-}
-
-void button(bool down)
-{
-    XTestFakeButtonEvent(xDisplay(), 1, down ? True : False, 0);
-    XFlush(xDisplay());
-    QTest::qWait(80);
-}
-
-// Press at `from`, move there in steps with the button held, release.
-void dragWithPointer(QPoint from, QPoint to)
-{
-    pointerTo(from);
-    button(true);
-    for (int i = 1; i <= 12; ++i)
-        pointerTo(from + (to - from) * i / 12);
-    QTest::qWait(100);
-    button(false);
-    QTest::qWait(200);
-}
 
 int chooseCategory(CStorageDlg& panel, const QString& name)
 {
