@@ -10,9 +10,8 @@ class I3DScene;
 class ISceneMag;
 
 // Shared editing's view of the open 3D scene and the scene manager: the
-// scene events and I3DSceneNet reach the scene only through it. House parts
-// are not in the 3D scene yet: their textures read as none and changes are
-// logged and skipped.
+// scene events and I3DSceneNet reach the scene only through it. A texture
+// change naming a node that is no house part is logged and skipped.
 class SceneNetPort : public INetScene
 {
 public:
