@@ -141,9 +141,10 @@ TEST(SharedSceneLoopback, JoinAddContendRestoreTalkAndDrop)
             p->scene.models[1].position = p == &a ? Vector3(5, 0, 0) : Vector3(7, 0, 0);
             p->net.sendMove(1, false);
         }
+        // Both answers must be in: the loser may hear of the winner's lock
+        // before its own refusal.
         ASSERT_TRUE(Peer::pumpUntil(all, [&] {
-            return a.net.record(1)->state != ModelNetRecord::Requested &&
-                   b.net.record(1)->state != ModelNetRecord::Requested;
+            return !a.net.record(1)->awaitingResult && !b.net.record(1)->awaitingResult;
         }));
         Peer& winner = a.net.record(1)->state == ModelNetRecord::Held ? a : b;
         Peer& loser = &winner == &a ? b : a;
