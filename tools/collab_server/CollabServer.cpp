@@ -37,6 +37,8 @@ public:
         return inner_->listen(address, maxClients);
     }
     std::string peerIp(PeerId peer) const override { return inner_->peerIp(peer); }
+    void limitUntrusted(std::size_t messages) override { inner_->limitUntrusted(messages); }
+    void trust(PeerId peer, bool trusted) override { inner_->trust(peer, trusted); }
     void setPacketHandler(PacketHandler handler) override
     {
         if (!handler) {
@@ -151,11 +153,15 @@ std::shared_ptr<IServerPacketConnection> CollabServer::guarded(std::shared_ptr<I
 void CollabServer::markLoggedIn(PeerId peer)
 {
     guard_.loggedIn(peer, ConnectionGuard::Clock::now());
+    if (auto connection = eventPackets_)
+        connection->trust(peer, true);
 }
 
 void CollabServer::markLoggedOut(PeerId peer)
 {
     guard_.loggedOut(peer, ConnectionGuard::Clock::now());
+    if (auto connection = eventPackets_)
+        connection->trust(peer, false);
 }
 
 void CollabServer::watch()
@@ -209,6 +215,7 @@ bool CollabServer::onStart()
             return false;
         }
         eventPackets_ = guarded(factory_(), ConnectionGuard::Port::Events);
+        eventPackets_->limitUntrusted(guard_.limits().messagesArrivingBeforeLogin);
         filePackets_ = guarded(fileFactory_(), ConnectionGuard::Port::Files);
         yake::net::Address eventAddress(address_, kEventPort);
         yake::net::Address fileAddress(address_, kEventPort + 1);

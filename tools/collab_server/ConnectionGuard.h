@@ -24,6 +24,10 @@ struct GuardLimits {
     /// Packets a connection may send while pending (a client sends a few
     /// requests before its login is answered); one more drops it.
     std::size_t packetsBeforeLogin = 64;
+    /// Messages an event connection may start while pending, counted by the
+    /// transport as they arrive (resent ones and those a loss holds back
+    /// included, before any work is spent on them); one more drops it.
+    std::size_t messagesArrivingBeforeLogin = 256;
 };
 
 /// Which connections the server keeps while they have not logged in. A new

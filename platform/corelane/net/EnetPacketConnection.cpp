@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <unordered_map>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,6 +14,7 @@
 
 #include "platform/corelane/logger.h"
 #include "platform/corelane/net/EndpointCalls.h"
+#include "platform/corelane/net/EnetScreen.h"
 #include "platform/corelane/net/Exception.h"
 #include "platform/corelane/net/NetLog.h"
 #include "platform/corelane/net/NetThread.h"
@@ -40,6 +43,16 @@ void releaseAccount(ENetPacket* packet)
         it->second = it->second > account->bytes ? it->second - account->bytes : 0;
     packet->userData = nullptr;
     delete account;
+}
+} // namespace
+
+namespace {
+// Listening hosts and the endpoints that screen what reaches them (network
+// thread only).
+std::unordered_map<ENetHost*, EnetEndpoint*>& screeners()
+{
+    static std::unordered_map<ENetHost*, EnetEndpoint*> hosts;
+    return hosts;
 }
 } // namespace
 
@@ -131,7 +144,24 @@ public:
         if (!host)
             return false;
         open(host);
+        screens_.assign(host->peerCount, Screen{});
+        screeners()[host] = this;
+        host->intercept = &EnetEndpoint::intercept;
         return true;
+    }
+
+    // Messages a peer not trusted yet may start; 0: no limit.
+    std::atomic<std::size_t> untrustedMessages{0};
+
+    void trust(PeerId id, bool trusted)
+    {
+        auto it = peers_.find(id);
+        if (it == peers_.end() || screens_.empty())
+            return;
+        Screen& s = screens_[static_cast<std::size_t>(it->second - host_->peers)];
+        s = Screen{};
+        s.connectID = it->second->connectID;
+        s.trusted = trusted;
     }
 
     void sendPacket(PeerId peer, ChannelId channel, const IPacketConnection::Bytes& data, bool reliable)
@@ -197,6 +227,7 @@ public:
                " bytes unsent");
         ENetPeer* p = it->second;
         peers_.erase(it);
+        clearScreen(p);
         enet_peer_disconnect(p, 0);
         forget(id);
     }
@@ -210,6 +241,7 @@ public:
             return;
         ENetPeer* p = it->second;
         peers_.erase(it);
+        clearScreen(p);
         enet_peer_disconnect_now(p, 0);
         forget(id);
     }
@@ -265,6 +297,8 @@ public:
             peerIps.clear();
         }
         enet_host_flush(host_);
+        screeners().erase(host_);
+        screens_.clear();
         NetThread::instance().removeHost(host_);
         enet_host_destroy(host_);
         host_ = nullptr;
@@ -272,6 +306,88 @@ public:
     }
 
 private:
+    // What a peer that is not trusted yet has started, counted per datagram
+    // before ENet queues it: a flood of tiny messages, resent out of order,
+    // would otherwise cost the network thread a walk of its queue each.
+    struct Screen {
+        enet_uint32 connectID = 0;
+        bool trusted = false;
+        bool over = false; // past the limit: ignored until it is dropped
+        StartedMessages started;
+    };
+
+    // A new connection in the peer's place starts with a fresh count.
+    void clearScreen(const ENetPeer* peer)
+    {
+        const std::size_t index = static_cast<std::size_t>(peer - host_->peers);
+        if (index < screens_.size()) {
+            screens_[index] = Screen{};
+            screens_[index].connectID = peer->connectID;
+        }
+    }
+
+    static int ENET_CALLBACK intercept(ENetHost* host, ENetEvent*)
+    {
+        auto it = screeners().find(host);
+        return it != screeners().end() && it->second->ignore(host) ? 1 : 0;
+    }
+
+    // True when the datagram just received is to be ignored. Only what ENet
+    // would take from an established peer is looked at; anything else is left
+    // to ENet's own checks.
+    bool ignore(ENetHost* host)
+    {
+        const std::size_t limit = untrustedMessages;
+        const enet_uint8* data = host->receivedData;
+        const std::size_t length = host->receivedDataLength;
+        if (limit == 0 || length < 2)
+            return false;
+        enet_uint16 word = 0;
+        std::memcpy(&word, data, sizeof word);
+        word = ENET_NET_TO_HOST_16(word);
+        const enet_uint16 index = word & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+        if (index >= host->peerCount || index >= screens_.size())
+            return false;
+        ENetPeer* peer = &host->peers[index];
+        if (peer->state == ENET_PEER_STATE_DISCONNECTED || peer->state == ENET_PEER_STATE_ZOMBIE ||
+            peer->address.host != host->receivedAddress.host || peer->address.port != host->receivedAddress.port)
+            return false;
+        Screen& s = screens_[index];
+        if (s.connectID != peer->connectID) {
+            s = Screen{};
+            s.connectID = peer->connectID;
+        }
+        if (s.trusted)
+            return false;
+        if (s.over)
+            return true;
+        countStartedMessages(data, length, host->checksum != nullptr, s.started, limit);
+        if (s.started.messages <= limit)
+            return false;
+        s.over = true;
+        auto self = shared_from_this();
+        const enet_uint32 connectID = peer->connectID;
+        NetThread::instance().post([self, peer, connectID, limit] { self->dropOverLimit(peer, connectID, limit); });
+        return true;
+    }
+
+    // A peer past the untrusted limit goes like a refused one.
+    void dropOverLimit(ENetPeer* peer, enet_uint32 connectID, std::size_t limit)
+    {
+        if (!host_ || peer->connectID != connectID || peer->state == ENET_PEER_STATE_DISCONNECTED)
+            return;
+        auto it = peers_.find(idOf(peer));
+        if (it == peers_.end() || it->second != peer) {
+            enet_peer_reset(peer); // not announced yet: nobody knows of it
+            return;
+        }
+        const PeerId id = it->first;
+        logging::source_scope source(peerIp(id));
+        netLog("peer " + std::to_string(id) + " dropped: more than " + std::to_string(limit) +
+               " messages before it was trusted");
+        dropNow(id);
+    }
+
     static PeerId idOf(const ENetPeer* peer)
     {
         return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data));
@@ -296,6 +412,7 @@ private:
             PeerId id = client_ ? 0 : nextId_++;
             e.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
             peers_[id] = e.peer;
+            clearScreen(e.peer);
             {
                 std::lock_guard<std::mutex> lock(ipMutex);
                 peerIps[id] = addressOf(e.peer);
@@ -310,6 +427,7 @@ private:
         case ENET_EVENT_TYPE_DISCONNECT: {
             PeerId id = idOf(e.peer);
             bool known = peers_.erase(id) > 0;
+            clearScreen(e.peer);
             unsent_->erase(id);
             if (client_ && !known) {
                 invoke(&EnetEndpoint::onFailed);
@@ -336,6 +454,7 @@ private:
     ENetHost* host_ = nullptr;
     std::shared_ptr<std::map<PeerId, std::size_t>> unsent_ = std::make_shared<std::map<PeerId, std::size_t>>();
     std::map<PeerId, ENetPeer*> peers_;
+    std::vector<Screen> screens_; // by the peer's place in the host
     PeerId nextId_ = 1;
 };
 
@@ -443,6 +562,17 @@ bool EnetClientConnection::connected() const
 std::string EnetServerConnection::peerIp(PeerId peer) const
 {
     return endpoint_->peerIp(peer);
+}
+
+void EnetServerConnection::limitUntrusted(std::size_t messages)
+{
+    endpoint_->untrustedMessages = messages;
+}
+
+void EnetServerConnection::trust(PeerId peer, bool trusted)
+{
+    auto ep = endpoint_;
+    NetThread::instance().post([ep, peer, trusted] { ep->trust(peer, trusted); });
 }
 
 EnetServerConnection::EnetServerConnection() : EnetConnection(false)

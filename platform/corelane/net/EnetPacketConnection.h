@@ -58,6 +58,8 @@ public:
 
     bool listen(const Address& address, std::size_t maxClients) override;
     std::string peerIp(PeerId peer) const override;
+    void limitUntrusted(std::size_t messages) override;
+    void trust(PeerId peer, bool trusted) override;
 };
 
 } // namespace net

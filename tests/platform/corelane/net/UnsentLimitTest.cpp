@@ -1,6 +1,8 @@
 // A peer that takes nothing it is sent (its ENet host is never serviced) is
 // disconnected by the server once more than the limit waits for it, and
-// counts as left at once; a peer that takes its packets is kept.
+// counts as left at once; a peer that takes its packets is kept. A peer not
+// trusted yet that starts more messages than allowed is dropped; a trusted
+// one is not limited.
 #include <gtest/gtest.h>
 
 #include <enet/enet.h>
@@ -8,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/corelane/net/EnetPacketConnection.h"
 #include "platform/corelane/net/Net.h"
@@ -46,6 +49,18 @@ public:
             }
         }
         return false;
+    }
+    // `count` reliable packets of `bytes` each on channel 3.
+    void send(int count, std::size_t bytes = 5)
+    {
+        ENetPeer* peer = &host_->peers[0];
+        for (int i = 0; i < count; ++i) {
+            const std::vector<enet_uint8> data(bytes, 0x42);
+            ENetPacket* packet = enet_packet_create(data.data(), data.size(), ENET_PACKET_FLAG_RELIABLE);
+            if (enet_peer_send(peer, 3, packet) != 0)
+                enet_packet_destroy(packet);
+        }
+        enet_host_flush(host_);
     }
     // Takes what came in for `ms`.
     void serviceFor(int ms)
@@ -124,5 +139,48 @@ TEST(UnsentLimit, APeerThatTakesItsPacketsIsKept)
     reader.serviceFor(300);
     EXPECT_EQ(left, 0);
     EXPECT_TRUE(waitFor([&] { return server->unsentBytes(1) == 0; }, 3000));
+    server->stop();
+}
+
+TEST(UntrustedLimit, OnlyTrustedPeersStartMoreMessagesThanTheLimit)
+{
+    ASSERT_TRUE(initialize());
+    auto server = std::make_shared<EnetServerConnection>();
+    server->limitUntrusted(8);
+    std::atomic<int> joined{0};
+    std::atomic<int> received[3] = {{0}, {0}, {0}};
+    std::atomic<bool> gone[3] = {{false}, {false}, {false}};
+    server->setPeerHandlers([&](PeerId) { ++joined; }, [&](PeerId p) { gone[p] = true; });
+    server->setPacketHandler([&](PeerId p, ChannelId, IPacketConnection::Bytes&) { ++received[p]; });
+    ASSERT_TRUE(server->listen(Address(std::string(kTestServerIp) + ":40000"), 8));
+    MuteClient stranger, member;
+    ASSERT_TRUE(stranger.connect(40000));
+    ASSERT_TRUE(waitFor([&] { return joined == 1; }, 3000));
+    ASSERT_TRUE(member.connect(40000));
+    ASSERT_TRUE(waitFor([&] { return joined == 2; }, 3000));
+
+    // One message in many fragments counts once; small ones up to the limit pass.
+    stranger.send(1, 1u << 20);
+    stranger.send(6);
+    ASSERT_TRUE(waitFor([&] { stranger.serviceFor(5); return received[1] == 7; }, 5000));
+    EXPECT_FALSE(gone[1]);
+    // Past the limit it is dropped, and no more of it is handed on.
+    stranger.send(40);
+    ASSERT_TRUE(waitFor([&] { stranger.serviceFor(5); return gone[1].load(); }, 5000));
+    EXPECT_LE(received[1], 8);
+
+    server->trust(2, true);
+    server->unsentBytes(2); // runs on the network thread after the trust
+    member.send(200);
+    ASSERT_TRUE(waitFor([&] { member.serviceFor(5); return received[2] == 200; }, 5000));
+    EXPECT_FALSE(gone[2]);
+    // Trust taken back: a fresh count.
+    server->trust(2, false);
+    server->unsentBytes(2);
+    member.send(8);
+    ASSERT_TRUE(waitFor([&] { member.serviceFor(5); return received[2] == 208; }, 5000));
+    EXPECT_FALSE(gone[2]);
+    member.send(40);
+    ASSERT_TRUE(waitFor([&] { member.serviceFor(5); return gone[2].load(); }, 5000));
     server->stop();
 }
