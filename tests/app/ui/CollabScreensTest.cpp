@@ -1415,9 +1415,13 @@ void aTextureChangeShowsAtTheOtherUser()
             frame.OnCommand(kBuildHouse);
             ASSERT_TRUE(scene.house().house());
             ASSERT_EQ(scene.house().house()->getRooms().size(), 2u);
+            // The house keeps the scene's plan name: bo's library has that plan.
+            ASSERT_EQ(scene.getHouseName(), "room_plan.txt");
             ASSERT_TRUE(scenes->saveScene({}, "", ""));
+            std::error_code copied;
             fs::copy_file(fs::path(CDomivoApp::startFolder()) / "scene" / "sample_room.xml",
-                          bo / "work" / "scene" / "sample_room.xml", fs::copy_options::overwrite_existing);
+                          bo / "work" / "scene" / "sample_room.xml", fs::copy_options::overwrite_existing, copied);
+            ASSERT_FALSE(copied) << copied.message();
             frame.OnCommand(kNewScene); // its save question answered No
             ASSERT_FALSE(scenes->isSceneOpen());
 
