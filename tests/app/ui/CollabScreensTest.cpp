@@ -13,6 +13,9 @@
 // panels stay in front of their frames; then the server stops (cleanly, or
 // killed) and both programs say so once, keep the scene, list nobody, answer
 // network commands with the offline text and save the scene they kept.
+// Apart from that: a rejoin after a save ends with both scenes equal; and in
+// a shared scene with a house, a picture bo drops onto a floor shows on lin's
+// screen with no input there.
 // Screenshots of both displays go to <build>/screenshots/collab_*.
 #include <gtest/gtest.h>
 
@@ -32,6 +35,10 @@
 #include "collab/TransferRowTable.h"
 #include "collab/ui/CTalkDlg.h"
 #include "collab/ui/CTranslateProgress.h"
+#include "house3d/CHouse.h"
+#include "house3d/CRoom.h"
+#include "house3d/HousePartTable.h"
+#include "plan2d/doc/I2DScene.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win_gui/CChooseObject.h"
 #include "platform/win_gui/DialogRunner.h"
@@ -41,6 +48,7 @@
 #include "resource_library/ui/CStorageDlg.h"
 #include "input/IInputMsg.h"
 #include "platform/corelane/ICamera.h"
+#include "platform/corelane/ISceneNode.h"
 #include "platform/corelane/IWorld.h"
 #include "platform/tessel/SerializeScene.h"
 #include "scene3d/I3DScene.h"
@@ -102,6 +110,7 @@ QPoint toView(I3DScene& scene, const yake::math::Vector3& p)
 }
 
 const char* const kPassword = "pw25";
+constexpr int kBuildHouse = 32772, kNewScene = 32899; // 生成房间, 新建场景
 
 // A process started with its own environment; killed at the end.
 class Child
@@ -414,9 +423,9 @@ void addSampleScene(const fs::path& work)
     for (const char* folder : {"mesh", "res", "texture", "lightmap", "pic", "plan", "scene", "resourcexml", "library"})
         fs::copy(std::string(NESTIVA_TEST_DATA "/scene3d/") + folder, work / folder,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    // The library panel lists the scene under 样板间.
+    // The library panel lists the scene under 样板间 and a picture under 地板.
     std::ofstream(work / "library" / "relation.txt", std::ios::trunc)
-        << "<0(11001 样板间)<1(11001 sample_room.xml)>><0(24999 其它)>";
+        << "<0(11001 样板间)<1(11001 sample_room.xml)>><0(7 地板)<1(7 wall.png)>><0(24999 其它)>";
 }
 
 void dropFromLibrary(ISceneMag& scenes, QWidget* view, const std::string& name)
@@ -614,6 +623,96 @@ void boSaves(OtherDisplay& other, QPoint menuEnd, const fs::path& boScene)
     other.keyHeld(XK_Control_L, false);
     ASSERT_TRUE(waitUntil([&] { return fs::last_write_time(boScene) != before; }, 15000)) << "bo's scene saved";
     QTest::qWait(1000); // written whole
+}
+
+// bo's program starts, he logs in with the keyboard, and the window manager
+// maximises his frame where lin's (maximised) frame is; `boFrame` is his.
+void startBoWhereLinIs(Child& nestiva, OtherDisplay& other, const fs::path& bo, const std::string& log,
+                       CMainFrame& frame, OtherDisplay::Top& boFrame)
+{
+    auto* talk = dynamic_cast<CTalkDlg*>(frame.talkPanel());
+    QWidget* library = frame.libraryPanel();
+    ASSERT_TRUE(talk && library);
+    ASSERT_NO_FATAL_FAILURE(startBo(nestiva, other, bo, log));
+    const std::set<std::pair<int, int>> panelSizes = {{talk->width(), talk->height()},
+                                                      {library->width(), library->height()},
+                                                      {talk->publicChat()->width(), talk->publicChat()->height()}};
+    const int toolBarHeight = frame.toolBar()->height();
+    boFrame = {};
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QTest::qWait(300);
+            for (const auto& t : other.windows())
+                if (!panelSizes.count({t.rect.width(), t.rect.height()}) && t.rect.height() != toolBarHeight &&
+                    t.rect.width() > 400)
+                    boFrame = t;
+            return boFrame.window != 0 && other.windows().size() >= 4;
+        },
+        20000))
+        << "bo's frame";
+    QTest::qWait(1000);
+    other.maximise(boFrame.window);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const auto& t : other.windows())
+                if (t.window == boFrame.window)
+                    boFrame = t;
+            return boFrame.rect == QRect(frame.mapToGlobal(QPoint(0, 0)), frame.size());
+        },
+        10000))
+        << "bo's frame where lin's is";
+    QTest::qWait(1000);
+}
+
+// bo drags the library entry `name` from his panel (it lists what lin's
+// does, in the same place) to `to` on his screen, until `done` (15 s per
+// try, three tries). A press that lands beside the entries drags the panel
+// itself: then the panel goes back first.
+bool boDragsFromHisPanel(OtherDisplay& other, CStorageDlg& library, const std::string& name, QPoint to,
+                         const std::function<bool()>& done)
+{
+    CChooseObject* list = library.list();
+    int row = -1;
+    for (int r = 0; r < list->count() && row < 0; ++r)
+        if (auto* node = reinterpret_cast<RelationTreeNode*>(list->item(r)->data(Qt::UserRole).value<quintptr>()))
+            if (node->node().name == name)
+                row = r;
+    EXPECT_GE(row, 0) << name << " in the library panel";
+    if (row < 0)
+        return false;
+    const QPoint entryInPanel = list->viewport()->mapTo(&library, list->visualItemRect(list->item(row)).center());
+    OtherDisplay::Top boLibrary{};
+    EXPECT_TRUE(other.find(library.size(), boLibrary)) << "bo's library panel";
+    if (!boLibrary.window)
+        return false;
+    const QPoint libraryAt = boLibrary.rect.topLeft();
+    bool finished = false;
+    for (int attempt = 0; attempt < 3 && !finished; ++attempt) {
+        other.drag(libraryAt + entryInPanel, to);
+        finished = waitUntil(done, 15000);
+        OtherDisplay::Top now{};
+        if (!finished && other.find(library.size(), now) && now.rect.topLeft() != libraryAt)
+            other.move(now.window, libraryAt); // the press dragged the panel itself
+    }
+    return finished;
+}
+
+// bo prepares shared editing with the password and drags the sample scene
+// from his library panel onto his 3D view; his log tells when the shared
+// state has arrived.
+void boJoinsTheSampleScene(OtherDisplay& other, CMainFrame& frame, QWidget* view, const fs::path& boLog)
+{
+    auto* library = dynamic_cast<CStorageDlg*>(frame.libraryPanel());
+    ASSERT_NE(library, nullptr);
+    QMenuBar* bar = frame.menuBar();
+    QAction* collabMenu = collabMenuOf(bar);
+    ASSERT_NE(collabMenu, nullptr);
+    ASSERT_NO_FATAL_FAILURE(boPreparesSharing(other, bar, collabMenu));
+    const int joinedBefore = linesWith(boLog, "SceneData msg");
+    ASSERT_TRUE(boDragsFromHisPanel(other, *library, "sample_room.xml", centreOf(view),
+                                    [&] { return linesWith(boLog, "SceneData msg") > joinedBefore; }))
+        << "bo joined the shared scene";
+    QTest::qWait(1500); // his first frames of it drawn
 }
 
 // The whole session; the server goes at the end, killed or stopped.
@@ -1167,75 +1266,9 @@ void rejoinAfterASave()
             linScreen.maximise(static_cast<Window>(frame.winId()));
             ASSERT_TRUE(waitUntil([&] { return frame.isMaximized(); }, 10000));
             QMenuBar* bar = frame.menuBar();
-            QAction* collabMenu = collabMenuOf(bar);
-            ASSERT_NE(collabMenu, nullptr);
             const QPoint menuEnd = bar->mapToGlobal(QPoint(bar->width() - 30, bar->height() / 2));
             const QRect viewRect(view->mapToGlobal(QPoint(0, 0)), view->size());
-
-            // bo's program starts, he logs in with the keyboard, and the
-            // window manager maximises his frame where lin's is.
-            const auto startBoAndFindHisFrame = [&](const std::string& log) {
-                ASSERT_NO_FATAL_FAILURE(startBo(nestiva, other, bo, log));
-                const std::set<std::pair<int, int>> panelSizes = {
-                    {talk->width(), talk->height()},
-                    {library->width(), library->height()},
-                    {talk->publicChat()->width(), talk->publicChat()->height()}};
-                const int toolBarHeight = frame.toolBar()->height();
-                OtherDisplay::Top boFrame{};
-                ASSERT_TRUE(waitUntil(
-                    [&] {
-                        QTest::qWait(300);
-                        for (const auto& t : other.windows())
-                            if (!panelSizes.count({t.rect.width(), t.rect.height()}) &&
-                                t.rect.height() != toolBarHeight && t.rect.width() > 400)
-                                boFrame = t;
-                        return boFrame.window != 0 && other.windows().size() >= 4;
-                    },
-                    20000))
-                    << "bo's frame";
-                QTest::qWait(1000);
-                other.maximise(boFrame.window);
-                ASSERT_TRUE(waitUntil(
-                    [&] {
-                        for (const auto& t : other.windows())
-                            if (t.window == boFrame.window)
-                                boFrame = t;
-                        return boFrame.rect == QRect(frame.mapToGlobal(QPoint(0, 0)), frame.size());
-                    },
-                    10000))
-                    << "bo's frame where lin's is";
-                QTest::qWait(1000);
-            };
-            // bo prepares shared editing with the password and drags the
-            // scene from his library panel onto his 3D view; his log tells
-            // when the shared state has arrived.
-            const auto boJoins = [&](const std::string& log) {
-                ASSERT_NO_FATAL_FAILURE(boPreparesSharing(other, bar, collabMenu));
-                CChooseObject* list = library->list();
-                int row = -1;
-                for (int r = 0; r < list->count() && row < 0; ++r)
-                    if (auto* node =
-                            reinterpret_cast<RelationTreeNode*>(list->item(r)->data(Qt::UserRole).value<quintptr>()))
-                        if (node->node().name == "sample_room.xml")
-                            row = r;
-                ASSERT_GE(row, 0) << "the sample scene in the library panel";
-                const QPoint sceneInPanel =
-                    list->viewport()->mapTo(library, list->visualItemRect(list->item(row)).center());
-                OtherDisplay::Top boLibrary{};
-                ASSERT_TRUE(other.find(library->size(), boLibrary)) << "bo's library panel";
-                const QPoint libraryAt = boLibrary.rect.topLeft();
-                const int joinedBefore = linesWith(bo / log, "SceneData msg");
-                bool joined = false;
-                for (int attempt = 0; attempt < 3 && !joined; ++attempt) {
-                    other.drag(libraryAt + sceneInPanel, centreOf(view));
-                    joined = waitUntil([&] { return linesWith(bo / log, "SceneData msg") > joinedBefore; }, 15000);
-                    OtherDisplay::Top now{};
-                    if (!joined && other.find(library->size(), now) && now.rect.topLeft() != libraryAt)
-                        other.move(now.window, libraryAt); // the press dragged the panel itself
-                }
-                ASSERT_TRUE(joined) << "bo joined the shared scene";
-                QTest::qWait(1500); // his first frames of it drawn
-            };
+            OtherDisplay::Top boFrame{};
             const fs::path boScene = bo / "work" / "scene" / "sample_room.xml";
             const fs::path linScene = fs::path(CDomivoApp::startFolder()) / "scene" / "sample_room.xml";
             // lin drags the table with the move tool by a point of its top
@@ -1262,7 +1295,7 @@ void rejoinAfterASave()
             };
 
             // 1. Both share the sample scene: lin first (he uploads it), then bo.
-            ASSERT_NO_FATAL_FAILURE(startBoAndFindHisFrame("nestiva1.log"));
+            ASSERT_NO_FATAL_FAILURE(startBoWhereLinIs(nestiva, other, bo, "nestiva1.log", frame, boFrame));
             ASSERT_NO_FATAL_FAILURE(linSharesTheSampleScene(frame, *scenes, view));
             int table = -1, chair = -1;
             for (const auto& named : scene.net().modelNames()) {
@@ -1275,7 +1308,7 @@ void rejoinAfterASave()
             ASSERT_GE(chair, 0) << "a chair of the sample scene";
             int tableNet = 0;
             ASSERT_TRUE(waitUntil([&] { return scene.net().netIdOf(table, tableNet); }, 10000));
-            ASSERT_NO_FATAL_FAILURE(boJoins("nestiva1.log"));
+            ASSERT_NO_FATAL_FAILURE(boJoinsTheSampleScene(other, frame, view, bo / "nestiva1.log"));
 
             // 2. bo saves and his program ends.
             ASSERT_NO_FATAL_FAILURE(boSaves(other, menuEnd, boScene));
@@ -1292,8 +1325,8 @@ void rejoinAfterASave()
             // he saved and rejoins.
             ASSERT_TRUE(waitUntil([&] { return !contactNames(*talk).contains("bo"); }, 60000))
                 << "the server let bo's ended program go";
-            ASSERT_NO_FATAL_FAILURE(startBoAndFindHisFrame("nestiva2.log"));
-            ASSERT_NO_FATAL_FAILURE(boJoins("nestiva2.log"));
+            ASSERT_NO_FATAL_FAILURE(startBoWhereLinIs(nestiva, other, bo, "nestiva2.log", frame, boFrame));
+            ASSERT_NO_FATAL_FAILURE(boJoinsTheSampleScene(other, frame, view, bo / "nestiva2.log"));
             ASSERT_NO_FATAL_FAILURE(boSaves(other, menuEnd, boScene));
             ASSERT_TRUE(scenes->saveScene({}, "", ""));
             const std::vector<std::string> linModels = savedModels(linScene);
@@ -1340,6 +1373,160 @@ void rejoinAfterASave()
     win::setMessageBoxFunction({});
 }
 
+// lin gives the sample scene a house (a plan of two rooms built, the scene
+// saved, a new scene started) and bo's library gets the saved file; both
+// share it. bo drags a picture from his library panel onto a floor on his
+// screen: with no input on lin's display, lin's screen shows the floor in
+// the picture.
+void aTextureChangeShowsAtTheOtherUser()
+{
+    TwoUsers users;
+    ASSERT_NO_FATAL_FAILURE(prepareTwoUsers(users));
+    OtherDisplay& linScreen = users.linScreen;
+    OtherDisplay& other = users.other;
+    const fs::path& bo = users.bo;
+    const std::string picture = "wall.png";
+    Child nestiva;
+    {
+        CDomivoApp app(*qApp, {}, std::string(NESTIVA_BINARY_DIR) + "/bin/nestiva");
+        installLibraryPanel(app);
+        ASSERT_EQ(app.InitInstance(), CDomivoApp::kGoOn);
+        bool walked = false;
+        const int code = on_display::runUntilFrameCloses(app, [&](CMainFrame& frame) {
+          auto steps = [&] {
+            auto* talk = dynamic_cast<CTalkDlg*>(frame.talkPanel());
+            auto* library = dynamic_cast<CStorageDlg*>(frame.libraryPanel());
+            ISceneMag* scenes = ISceneMag::getInstance();
+            ASSERT_NE(talk, nullptr);
+            ASSERT_NE(library, nullptr);
+            ASSERT_NE(scenes, nullptr);
+            auto* view = dynamic_cast<CDomivoView*>(frame.childFrame(CMainFrame::View3DChild)->view());
+            ASSERT_NE(view, nullptr);
+            I3DScene& scene = scenes->get3DScene();
+            ASSERT_TRUE(waitUntil([&] { return scene.graphicsStarted(); }, 10000));
+            linScreen.maximise(static_cast<Window>(frame.winId()));
+            ASSERT_TRUE(waitUntil([&] { return frame.isMaximized(); }, 10000));
+
+            // 1. The sample scene with a house, in both libraries.
+            ASSERT_TRUE(scenes->openScene("sample_room.xml"));
+            I2DScene& plan = scenes->get2DScene();
+            ASSERT_TRUE(plan.loadPlanFile(NESTIVA_TEST_DATA "/plan2d/two_rooms.txt"));
+            plan.endDrawing();
+            frame.OnCommand(kBuildHouse);
+            ASSERT_TRUE(scene.house().house());
+            ASSERT_EQ(scene.house().house()->getRooms().size(), 2u);
+            // The house keeps the scene's plan name: bo's library has that plan.
+            ASSERT_EQ(scene.getHouseName(), "room_plan.txt");
+            ASSERT_TRUE(scenes->saveScene({}, "", ""));
+            std::error_code copied;
+            fs::copy_file(fs::path(CDomivoApp::startFolder()) / "scene" / "sample_room.xml",
+                          bo / "work" / "scene" / "sample_room.xml", fs::copy_options::overwrite_existing, copied);
+            ASSERT_FALSE(copied) << copied.message();
+            frame.OnCommand(kNewScene); // its save question answered No
+            ASSERT_FALSE(scenes->isSceneOpen());
+
+            // 2. Both share it: lin first, then bo.
+            OtherDisplay::Top boFrame{};
+            ASSERT_NO_FATAL_FAILURE(startBoWhereLinIs(nestiva, other, bo, "nestiva.log", frame, boFrame));
+            ASSERT_NO_FATAL_FAILURE(linSharesTheSampleScene(frame, *scenes, view));
+            ASSERT_TRUE(scene.house().house()) << "the shared scene's house";
+            ASSERT_NO_FATAL_FAILURE(boJoinsTheSampleScene(other, frame, view, bo / "nestiva.log"));
+
+            // 3. A floor and a point of it that both screens show (the same
+            // camera on both): no model, wall or window in front of it on
+            // either; the floor's box on lin's screen.
+            const HOUSE3D::CGroundMesh* floor = nullptr;
+            QPoint dropAt(-1, -1);
+            QRect floorOnScreen;
+            const QRect viewRect(view->mapToGlobal(QPoint(0, 0)), view->size());
+            const auto uncovered = [&](QPoint global) {
+                for (QWidget* w : {static_cast<QWidget*>(talk), static_cast<QWidget*>(talk->publicChat()),
+                                   static_cast<QWidget*>(library)})
+                    if (w->isVisible() && QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).contains(global))
+                        return false;
+                Window top = 0;
+                for (const auto& t : other.windows())
+                    if (t.rect.contains(global))
+                        top = t.window;
+                return top == boFrame.window;
+            };
+            for (const auto& [id, room] : scene.house().house()->getRooms()) {
+                const HOUSE3D::CGroundMesh& f = room->getFloor();
+                float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+                QRect box;
+                for (const HOUSE3D::Vec3& v : f.getVertices()) {
+                    lo[0] = std::min(lo[0], v.x), hi[0] = std::max(hi[0], v.x);
+                    lo[1] = std::min(lo[1], v.z), hi[1] = std::max(hi[1], v.z);
+                    box |= QRect(view->mapToGlobal(toView(scene, {v.x, v.y, v.z})), QSize(1, 1));
+                }
+                for (int i = 1; i < 8 && dropAt.x() < 0; ++i)
+                    for (int j = 1; j < 8 && dropAt.x() < 0; ++j) {
+                        const float x = lo[0] + (hi[0] - lo[0]) * float(i) / 8;
+                        const float z = lo[1] + (hi[1] - lo[1]) * float(j) / 8;
+                        const QPoint p = toView(scene, {x, 0, z});
+                        const int part = scene.pickEntity(p.x(), p.y());
+                        yake::graphics::ISceneNode* node = part >= 0 ? scene.getModelNode(part) : nullptr;
+                        if (node && node->getName() == f.getName() && uncovered(view->mapToGlobal(p))) {
+                            dropAt = view->mapToGlobal(p);
+                            floor = &f;
+                            floorOnScreen = box & viewRect;
+                        }
+                    }
+            }
+            ASSERT_NE(floor, nullptr) << "a floor point free on both screens";
+            ASSERT_NE(floor->getTextureName(), picture);
+            std::printf("bo drops the picture at %d,%d onto %s; its box on lin's screen %d,%d %dx%d\n", dropAt.x(),
+                        dropAt.y(), floor->getName().c_str(), floorOnScreen.x(), floorOnScreen.y(),
+                        floorOnScreen.width(), floorOnScreen.height());
+
+            // 4. lin's screen holds still before bo's drop.
+            QImage linBefore = linScreen.grab();
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    QTest::qWait(500);
+                    const bool still = linScreen.changedIn(floorOnScreen, linBefore) == 0;
+                    if (!still)
+                        linBefore = linScreen.grab();
+                    return still;
+                },
+                10000))
+                << "lin's screen still";
+            shoot("collab_texture_1_lin_before");
+
+            // 5. bo drags the picture from his library panel onto the floor;
+            // it reaches lin's scene, and lin's screen shows it with no
+            // input there.
+            const std::string floorName = floor->getName();
+            const auto linsFloorTexture = [&] {
+                const HOUSE3D::HousePartTable::Part* part = scene.house().table().find(floorName);
+                return part && part->mesh ? part->mesh->getTextureName() : std::string();
+            };
+            EXPECT_TRUE(boDragsFromHisPanel(other, *library, picture, dropAt,
+                                            [&] { return linsFloorTexture() == picture; }))
+                << "bo's picture on the floor reaches lin's scene";
+            int changed = 0;
+            const bool shown = linScreen.changesIn(floorOnScreen, linBefore, 200, changed);
+            std::printf("pixels changed in the floor's box on lin's screen: %d\n", changed);
+            EXPECT_TRUE(shown) << "bo's picture on the floor shows on lin's screen without input there";
+            shoot("collab_texture_2_lin_sees_it");
+            other.shoot("collab_texture_2_bo_dropped_it");
+            walked = true;
+          };
+          steps();
+          if (!walked)
+              other.shoot("collab_texture_failed_bo");
+          nestiva.stop();
+          frame.close();
+        }, 300000);
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(walked);
+        app.ExitInstance();
+    }
+    nestiva.stop();
+    setDialogRunner({});
+    win::setMessageBoxFunction({});
+}
+
 } // namespace
 
 TEST(CollabScreens, TwoUsersEditOneSceneThenTheServerStops)
@@ -1355,4 +1542,9 @@ TEST(CollabScreens, TwoUsersEditOneSceneThenTheServerIsKilled)
 TEST(CollabScreens, ARejoinAfterASaveEndsWithBothScenesEqual)
 {
     rejoinAfterASave();
+}
+
+TEST(CollabScreens, ATextureChangeByOneUserShowsOnTheOthersScreen)
+{
+    aTextureChangeShowsAtTheOtherUser();
 }
