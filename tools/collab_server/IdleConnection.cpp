@@ -1,16 +1,8 @@
 #include "tools/collab_server/IdleConnection.h"
 
-#include <arpa/inet.h>
 #include <enet/enet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 
 #include "collab/IEncrypt.h"
 #include "collab/LogInMessages.h"
@@ -174,97 +166,6 @@ void IdleConnection::close()
         enet_host_destroy(host_);
         host_ = nullptr;
     }
-    connected_ = false;
-}
-
-IdleStream::IdleStream(const std::string& sourceIp, const std::string& serverIp, std::uint16_t port)
-{
-    sockaddr_in source{}, server{};
-    source.sin_family = server.sin_family = AF_INET;
-    server.sin_port = htons(port);
-    if (inet_pton(AF_INET, sourceIp.c_str(), &source.sin_addr) != 1 ||
-        inet_pton(AF_INET, serverIp.c_str(), &server.sin_addr) != 1) {
-        dropped_ = true;
-        return;
-    }
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
-        (::connect(fd_, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0 && errno != EINPROGRESS)) {
-        close();
-        dropped_ = true;
-    }
-}
-
-IdleStream::~IdleStream()
-{
-    close();
-}
-
-bool IdleStream::waitUntilConnected(int ms)
-{
-    if (connected_ || fd_ < 0)
-        return connected_;
-    pollfd p{fd_, POLLOUT, 0};
-    if (poll(&p, 1, ms) <= 0)
-        return false;
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0 || (p.revents & (POLLERR | POLLHUP))) {
-        close();
-        dropped_ = true;
-        return false;
-    }
-    connected_ = true;
-    return true;
-}
-
-bool IdleStream::dropped()
-{
-    if (dropped_ || fd_ < 0)
-        return true;
-    if (!connected_)
-        return false;
-    char byte;
-    const ssize_t n = recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-        close();
-        dropped_ = true;
-    }
-    return dropped_;
-}
-
-bool IdleStream::send(const std::vector<std::uint8_t>& packet)
-{
-    if (!connected_ || fd_ < 0)
-        return false;
-    std::vector<std::uint8_t> frame(4 + packet.size());
-    const auto n = static_cast<std::uint32_t>(packet.size());
-    for (int i = 0; i < 4; ++i)
-        frame[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(n >> (8 * i));
-    std::copy(packet.begin(), packet.end(), frame.begin() + 4);
-    std::size_t sent = 0;
-    while (sent < frame.size()) {
-        const ssize_t k = ::send(fd_, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
-        if (k < 0 && errno == EINTR)
-            continue;
-        if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{fd_, POLLOUT, 0};
-            if (poll(&p, 1, 1000) <= 0)
-                return false;
-            continue;
-        }
-        if (k <= 0)
-            return false;
-        sent += static_cast<std::size_t>(k);
-    }
-    return true;
-}
-
-void IdleStream::close()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
     connected_ = false;
 }
 

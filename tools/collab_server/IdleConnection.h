@@ -69,28 +69,4 @@ private:
     std::deque<std::vector<std::uint8_t>> received_;
 };
 
-/// A bare TCP connection to the file port from a chosen loopback source
-/// address: sends only the frames it is told (nothing by default) and reads
-/// nothing, for tests and benchmarks that hold file connections.
-class IdleStream {
-public:
-    IdleStream(const std::string& sourceIp, const std::string& serverIp, std::uint16_t port);
-    ~IdleStream();
-    IdleStream(const IdleStream&) = delete;
-    IdleStream& operator=(const IdleStream&) = delete;
-
-    /// Waits until the connection is made (true) or failed, for up to `ms`.
-    bool waitUntilConnected(int ms);
-    /// The server closed the connection (or it failed or was never made).
-    bool dropped();
-    /// Sends one frame (its length, then `packet`); false when not connected.
-    bool send(const std::vector<std::uint8_t>& packet);
-    void close();
-
-private:
-    int fd_ = -1;
-    bool connected_ = false;
-    bool dropped_ = false;
-};
-
 } // namespace collab_server

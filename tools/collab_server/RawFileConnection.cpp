@@ -1,7 +1,6 @@
 #include "tools/collab_server/RawFileConnection.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -27,7 +26,8 @@ void append(RawFileConnection::Bytes& out, T value)
 
 } // namespace
 
-RawFileConnection::RawFileConnection(const std::string& sourceIp, const std::string& serverIp, std::uint16_t port)
+RawFileConnection::RawFileConnection(const std::string& sourceIp, const std::string& serverIp, std::uint16_t port,
+                                     Connect how)
     : reader_(1u << 20)
 {
     sockaddr_in source{}, server{};
@@ -36,15 +36,19 @@ RawFileConnection::RawFileConnection(const std::string& sourceIp, const std::str
     if (::inet_pton(AF_INET, sourceIp.c_str(), &source.sin_addr) != 1 ||
         ::inet_pton(AF_INET, serverIp.c_str(), &server.sin_addr) != 1)
         return;
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0)
         return;
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
-        ::connect(fd_, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
         close();
         return;
     }
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&server), sizeof server) == 0)
+        connected_ = true;
+    else if (errno != EINPROGRESS)
+        close();
+    else if (how == Connect::Wait)
+        waitUntilConnected(-1); // as long as a blocking connect would take
 }
 
 RawFileConnection::~RawFileConnection()
@@ -57,17 +61,41 @@ void RawFileConnection::close()
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    connected_ = false;
+}
+
+bool RawFileConnection::waitUntilConnected(int ms)
+{
+    if (connected_ || fd_ < 0)
+        return connected_;
+    pollfd p{fd_, POLLOUT, 0};
+    int ready;
+    while ((ready = ::poll(&p, 1, ms)) < 0 && errno == EINTR) {
+    }
+    if (ready == 0)
+        return false; // still being made
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (ready < 0 || ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0 ||
+        (p.revents & (POLLERR | POLLHUP))) {
+        close();
+        return false;
+    }
+    connected_ = true;
+    return true;
 }
 
 bool RawFileConnection::send(const Bytes& packet)
 {
+    if (!connected_)
+        return false;
     Bytes frame(4 + packet.size());
     const auto length = static_cast<std::uint32_t>(packet.size());
     std::memcpy(frame.data(), &length, 4); // little-endian host
     if (!packet.empty())
         std::memcpy(frame.data() + 4, packet.data(), packet.size());
     std::size_t done = 0;
-    while (fd_ >= 0 && done < frame.size()) {
+    while (connected_ && done < frame.size()) {
         const ssize_t n = ::send(fd_, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
@@ -79,7 +107,7 @@ bool RawFileConnection::send(const Bytes& packet)
             close();
         }
     }
-    return fd_ >= 0;
+    return connected_;
 }
 
 void RawFileConnection::poll(int ms)

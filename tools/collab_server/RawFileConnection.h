@@ -13,22 +13,31 @@ class IdleConnection;
 
 /// A bare TCP connection to the server's file port from a chosen loopback
 /// source address: sends the file packets it is told, framed as the port
-/// wants them, and keeps the ones it receives. Tests and benchmarks play slow
-/// or abusive senders with it. Not thread-safe.
+/// wants them, and keeps the ones it receives. Tests and benchmarks play slow,
+/// silent or abusive senders with it. Not thread-safe.
 class RawFileConnection {
 public:
     using Bytes = std::vector<std::uint8_t>;
 
-    RawFileConnection(const std::string& sourceIp, const std::string& serverIp, std::uint16_t port = 40001);
+    /// `Wait`: the constructor returns once the connection is made or failed.
+    /// `Start`: it only begins it, so that one thread can hold many
+    /// connections still being made; see waitUntilConnected.
+    enum class Connect { Wait, Start };
+
+    RawFileConnection(const std::string& sourceIp, const std::string& serverIp, std::uint16_t port = 40001,
+                      Connect how = Connect::Wait);
     ~RawFileConnection();
     RawFileConnection(const RawFileConnection&) = delete;
     RawFileConnection& operator=(const RawFileConnection&) = delete;
 
-    bool connected() const { return fd_ >= 0; }
-    /// The server closed the connection (or it never opened).
+    /// Waits up to `ms` (0: only looks) until the connection is made (true)
+    /// or failed.
+    bool waitUntilConnected(int ms);
+    bool connected() const { return connected_; }
+    /// The connection failed, never opened, or poll saw the server close it.
     bool dropped() const { return fd_ < 0; }
     /// Sends one packet as a frame (waits until the socket took it all);
-    /// false when the connection is gone.
+    /// false when not connected.
     bool send(const Bytes& packet);
     /// Takes in what arrived within up to `ms`.
     void poll(int ms);
@@ -50,6 +59,7 @@ private:
     void close();
 
     int fd_ = -1;
+    bool connected_ = false;
     yake::net::FrameReader reader_;
     std::deque<Bytes> received_;
 };

@@ -26,6 +26,7 @@
 #include "tools/collab_server/IdleConnection.h"
 #include "tools/collab_server/LogInServerService.h"
 #include "tools/collab_server/PasswordHash.h"
+#include "tools/collab_server/RawFileConnection.h"
 #include "tools/collab_server/ServerProcess.h"
 #include "platform/win/RegularFile.h"
 
@@ -114,6 +115,7 @@ struct Client {
 };
 
 using collab_server::IdleConnection;
+using collab_server::RawFileConnection;
 using Clock = std::chrono::steady_clock;
 
 std::string scrambled(const std::string& name, const std::string& password)
@@ -456,7 +458,7 @@ TEST_F(Loopback, AFullTableOfSilentConnectionsShutsOutNoNewcomer)
         std::atomic<bool> stop{false};
         std::thread hold([&] {
             std::vector<std::unique_ptr<IdleConnection>> events(c.files ? 0 : limits.pendingTotal);
-            std::vector<std::unique_ptr<collab_server::IdleStream>> files(c.files ? limits.pendingTotal : 0);
+            std::vector<std::unique_ptr<RawFileConnection>> files(c.files ? limits.pendingTotal : 0);
             auto source = [&](std::size_t i) { return "127.0.1." + std::to_string(1 + i % holders); };
             while (!stop) {
                 for (std::size_t i = 0; i < events.size(); ++i) {
@@ -466,8 +468,10 @@ TEST_F(Loopback, AFullTableOfSilentConnectionsShutsOutNoNewcomer)
                 }
                 for (std::size_t i = 0; i < files.size(); ++i) {
                     if (!files[i] || files[i]->dropped())
-                        files[i] = std::make_unique<collab_server::IdleStream>(source(i), kTestServerIp, 40001);
+                        files[i] = std::make_unique<RawFileConnection>(source(i), kTestServerIp, 40001,
+                                                                       RawFileConnection::Connect::Start);
                     files[i]->waitUntilConnected(0);
+                    files[i]->poll(0);
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
@@ -480,15 +484,9 @@ TEST_F(Loopback, AFullTableOfSilentConnectionsShutsOutNoNewcomer)
         const auto t = Clock::now();
         IdleConnection newcomer("127.0.0.4", kTestServerIp, 40000);
         ASSERT_TRUE(newcomer.waitUntilConnected(5000));
-        std::vector<std::uint8_t> token;
-        ASSERT_TRUE(newcomer.send(std::vector<std::uint8_t>{0xFF, 0x00}));
-        ASSERT_TRUE(newcomer.nextWith(0xFF, token, 5000)) << "dropped: " << newcomer.dropped();
-        ASSERT_EQ(token.size(), 18u);
-        collab_server::IdleStream files("127.0.0.4", kTestServerIp, 40001);
+        RawFileConnection files("127.0.0.4", kTestServerIp, 40001, RawFileConnection::Connect::Start);
         ASSERT_TRUE(files.waitUntilConnected(5000));
-        std::vector<std::uint8_t> pair(token.begin() + 1, token.end());
-        pair[0] = 6; // the pairing packet: 06 and the token
-        ASSERT_TRUE(files.send(pair));
+        ASSERT_TRUE(files.pairWith(newcomer, 5000)) << "dropped: " << newcomer.dropped();
         EXPECT_EQ(newcomer.logIn(name, "pw", 5000), 1);
         EXPECT_LT(msSince(t), 5000);
 
@@ -498,6 +496,7 @@ TEST_F(Loopback, AFullTableOfSilentConnectionsShutsOutNoNewcomer)
             newcomer.poll(10);
         EXPECT_EQ(server.guard().pendingFrom("127.0.0.4"), 0u);
         newcomer.poll(200);
+        files.poll(0);
         EXPECT_FALSE(newcomer.dropped());
         EXPECT_FALSE(files.dropped());
         stop = true;
@@ -514,13 +513,17 @@ TEST_F(Loopback, UnpairedFileConnectionsAreClosedAfterThePairingWindow)
     limits.pairWithin = std::chrono::milliseconds(400);
     collab_server::CollabServer server(kTestServerIp, limits);
     ASSERT_TRUE(server.start()) << server.lastError();
-    collab_server::IdleStream silent("127.0.0.3", kTestServerIp, 40001);
+    RawFileConnection silent("127.0.0.3", kTestServerIp, 40001, RawFileConnection::Connect::Start);
     ASSERT_TRUE(silent.waitUntilConnected(5000));
     const auto t = Clock::now();
     while (!silent.dropped() && msSince(t) < 5000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        silent.poll(10);
     EXPECT_TRUE(silent.dropped());
     EXPECT_GE(msSince(t), 300);
+    // The server lets go of its slot just after closing it.
+    const auto released = Clock::now() + std::chrono::seconds(5);
+    while (server.guard().pending() > 0 && Clock::now() < released)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(server.guard().pending(), 0u);
     server.stop();
 }
