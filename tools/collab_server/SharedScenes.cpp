@@ -372,13 +372,11 @@ void SharedScenes::sceneEvent(PeerId peer, Client& client, Scene& scene, const y
         }
         surface->second.texture = m.texture;
         toOthers(scene, peer, m);
-        // Texture changes take no lock: another client's change relayed to
-        // the sender may have reached it after its own, so it gets its own
-        // (now the scene's) back whenever the last change was another's.
-        std::int32_t& by = scene.texturedBy[m.netId];
-        if (by != 0 && by != id)
-            send_(peer, m, kSceneChannel);
-        by = id;
+        // Texture changes take no lock: what the sender was sent before (a
+        // change of another, an echo of its own) may reach it after its own
+        // later change. With every change echoed it applies them all in this
+        // order and ends with the scene's texture.
+        send_(peer, m, kSceneChannel);
         return;
     }
     default:

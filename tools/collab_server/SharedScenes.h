@@ -67,8 +67,6 @@ private:
         std::int32_t nextId = 1;
         std::map<std::int32_t, Model> models;
         std::map<std::int32_t, collab::SceneSurfaceRecord> surfaces;
-        // Client id of each surface's last texture change (none: the upload).
-        std::map<std::int32_t, std::int32_t> texturedBy;
     };
     struct Client {
         std::int32_t id = 0;

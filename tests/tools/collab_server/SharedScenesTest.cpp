@@ -185,10 +185,12 @@ TEST_F(Server, LocksAndEditsRelayNeverEcho)
     EXPECT_TRUE(last<LockMsg>(2, 59).lock);
 }
 
-TEST_F(Server, TextureChangeGoesBackToItsSenderAfterAnothersChange)
+TEST_F(Server, EveryTextureChangeGoesBackToItsSender)
 {
-    // Texture changes take no lock: a sender whose own change may have been
-    // overtaken by another's relay gets the scene's texture back.
+    // Texture changes take no lock: each client gets every change in the
+    // server's order, its own too, so the last it applies is the scene's.
+    // bo's two quick changes after lin's: were only the first echoed, that
+    // echo (in flight while bo made his second) would leave bo with tile.
     sharedRoom(3);
     auto change = [](int client, const std::string& name) {
         EvtModelTextureChangeMsg m;
@@ -197,17 +199,20 @@ TEST_F(Server, TextureChangeGoesBackToItsSenderAfterAnothersChange)
         m.texture.textureName = name;
         return m;
     };
-    scenes.onEvent(1, change(1, "oak.jpg"));
-    EXPECT_TRUE(idsTo(1).empty()) << "the first change is not echoed";
-    EXPECT_EQ(idsTo(2), (std::vector<int>{90}));
-    scenes.onEvent(2, change(2, "tile.png"));
-    EXPECT_EQ(last<EvtModelTextureChangeMsg>(1, 90).texture.textureName, "tile.png");
-    EXPECT_EQ(last<EvtModelTextureChangeMsg>(2, 90).texture.textureName, "tile.png") << "echoed";
-    EXPECT_EQ(idsTo(3).size(), 2u);
+    auto texturesTo = [&](SharedScenes::PeerId peer) {
+        std::vector<std::string> names;
+        for (const auto& d : out)
+            if (d.peer == peer && d.event->id() == 90)
+                names.push_back(dynamic_cast<const EvtModelTextureChangeMsg&>(*d.event).texture.textureName);
+        return names;
+    };
     out.clear();
+    scenes.onEvent(1, change(1, "oak.jpg"));
+    scenes.onEvent(2, change(2, "tile.png"));
     scenes.onEvent(2, change(2, "brick.png"));
-    EXPECT_TRUE(idsTo(2).empty()) << "its own last change: no echo";
-    EXPECT_EQ(idsTo(1), (std::vector<int>{90}));
+    const std::vector<std::string> order{"oak.jpg", "tile.png", "brick.png"};
+    for (SharedScenes::PeerId peer : {1u, 2u, 3u})
+        EXPECT_EQ(texturesTo(peer), order) << "peer " << peer;
 }
 
 TEST_F(Server, HostileMessagesAndTheirOutcome)
