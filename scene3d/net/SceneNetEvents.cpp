@@ -184,11 +184,15 @@ void SceneNetEvents::handle(I3DSceneNet& net, INetScene& scene, unsigned id, con
         log("move model msg");
         const auto& m = static_cast<const MoveModelMsg&>(event);
         if (net.localIdOf(m.netId, local)) {
-            scene.setModelPosition(local, m.to);
-            // A drag of ours that waits for the lock goes back here, not to
-            // where the model was before this move.
-            if (ModelNetRecord* r = net.record(local))
+            // A drag of ours that waits for the lock goes back here should it
+            // be refused, not to where the model was before this move. Till
+            // the answer the model stays where that drag put it: a grant
+            // announces that place, and the others take it.
+            ModelNetRecord* r = net.record(local);
+            if (r)
                 r->lockPosition = m.to;
+            if (!r || !r->moved)
+                scene.setModelPosition(local, m.to);
             scene.redraw();
         } else {
             scene.setPendingPosition(m.netId, m.to);
@@ -200,6 +204,11 @@ void SceneNetEvents::handle(I3DSceneNet& net, INetScene& scene, unsigned id, con
         const auto& m = static_cast<const RotateModelMsg&>(event);
         if (net.localIdOf(m.netId, local)) {
             scene.setModelOrientation(local, normalised(m.orientation));
+            // A turn of ours that waits for the lock stays on top, so that a
+            // refusal takes back just that turn and a grant announces both.
+            if (const ModelNetRecord* r = net.record(local))
+                if (r->rotated)
+                    scene.rotateModel(local, r->rotation);
             scene.redraw();
         } else {
             scene.setPendingOrientation(m.netId, normalised(m.orientation));

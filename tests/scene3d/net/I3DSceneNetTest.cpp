@@ -357,3 +357,48 @@ TEST_F(SceneNet, ARefusedDragStaysEndedWhenTheWinnerLetsGo)
     EXPECT_EQ(net.tryLock(1), 1) << "a new drag asks again";
     EXPECT_EQ(sentIds(), (std::vector<int>{57, 57}));
 }
+
+TEST_F(SceneNet, TheHoldersLastEditsBeforeOurAnswerLeaveOurWaitingDragOnTop)
+{
+    // Refused once, we ask again while the other still holds the model (we
+    // no longer know it does): its last move and turn and its unlock come
+    // before our answer. Granted, our drag is announced and stays ours;
+    // refused, we stand where the other put the model, as everybody does.
+    const Quaternion ours = Quaternion::fromAngleAxis(0.3f, {0, 1, 0});
+    const Quaternion theirs = Quaternion::fromAngleAxis(1.0f, {0, 1, 0});
+    for (const bool granted : {true, false}) {
+        SCOPED_TRACE(granted ? "granted" : "refused");
+        const int local = granted ? 1 : 2, netId = granted ? 10 : 11;
+        model(local, netId, {1, 0, 0});
+        sent.clear();
+        net.tryLock(local);
+        scene.models[local].position = {6, 0, 0};
+        net.sendMove(local, false);
+        scene.rotateModel(local, ours);
+        net.sendRotate(local, false, ours);
+        net.finishDrag(local);
+        s2cEvtMoveModelMsg moved;
+        moved.clientId = 7;
+        moved.netId = netId;
+        moved.to = {8, 0, 0};
+        deliver(moved);
+        s2cEvtModelRotateMsg turned;
+        turned.clientId = 7;
+        turned.netId = netId;
+        turned.orientation = theirs;
+        deliver(turned);
+        lockedElsewhere(netId, false);
+        lockResult(netId, granted);
+        const Vector3 place = granted ? Vector3(6, 0, 0) : Vector3(8, 0, 0);
+        const Quaternion turn = granted ? theirs * ours : theirs;
+        EXPECT_EQ(scene.models[local].position, place);
+        EXPECT_NEAR(scene.models[local].orientation.y, turn.y, 1e-6);
+        if (granted) {
+            ASSERT_EQ(sentIds(), (std::vector<int>{57, 44, 46, 57}));
+            EXPECT_EQ(sentAt<MoveModelMsg>(1).to, place) << "what the others take";
+            EXPECT_NEAR(sentAt<RotateModelMsg>(2).orientation.y, turn.y, 1e-6);
+        } else {
+            EXPECT_EQ(sentIds(), (std::vector<int>{57}));
+        }
+    }
+}
