@@ -109,6 +109,19 @@ QPoint toView(I3DScene& scene, const yake::math::Vector3& p)
                   int(std::lround((1 - clip.y) / 2 * float(scene.getWorld()->getHeight()))));
 }
 
+// A point of a table's top in the view (72 above `at`, where the table
+// stands) that no chair hides; (-1, -1) when there is none.
+QPoint freePointOfTable(I3DScene& scene, int table, const yake::math::Vector3& at)
+{
+    for (int dz = 0; dz <= 60; dz += 10)
+        for (int dx = -60; dx <= 60; dx += 10) {
+            const QPoint p = toView(scene, at + yake::math::Vector3(float(dx), 72, float(dz)));
+            if (scene.pickModel(p.x(), p.y()) == table)
+                return p;
+        }
+    return QPoint(-1, -1);
+}
+
 const char* const kPassword = "pw25";
 constexpr int kBuildHouse = 32772, kNewScene = 32899; // 生成房间, 新建场景
 
@@ -990,13 +1003,7 @@ void twoUsersThenTheServerGoes(bool killed)
         scene.getModelOrientation(table, facing);
         // A point of the table's top that no chair hides (the same camera
         // on both screens).
-        QPoint tableInView(-1, -1);
-        for (int dz = 0; dz <= 60 && tableInView.x() < 0; dz += 10)
-            for (int dx = -60; dx <= 60 && tableInView.x() < 0; dx += 10) {
-                const QPoint p = toView(scene, after + yake::math::Vector3(float(dx), 72, float(dz)));
-                if (scene.pickModel(p.x(), p.y()) == table)
-                    tableInView = p;
-            }
+        const QPoint tableInView = freePointOfTable(scene, table, after);
         ASSERT_GE(tableInView.x(), 0) << "a free point of the table";
         const QPoint tableOnScreen = view->mapToGlobal(tableInView);
         other.keyHeld(XK_r, true);
@@ -1280,13 +1287,7 @@ void rejoinAfterASave()
         const auto linMovesTable = [&](int table, QPoint by) {
             yake::math::Vector3 before, after;
             scene.getModelPosition(table, before);
-            QPoint grip(-1, -1);
-            for (int dz = 0; dz <= 60 && grip.x() < 0; dz += 10)
-                for (int dx = -60; dx <= 60 && grip.x() < 0; dx += 10) {
-                    const QPoint p = toView(scene, before + yake::math::Vector3(float(dx), 72, float(dz)));
-                    if (scene.pickModel(p.x(), p.y()) == table)
-                        grip = p;
-                }
+            const QPoint grip = freePointOfTable(scene, table, before);
             ASSERT_GE(grip.x(), 0) << "a free point of the table";
             scene.moveMode = true;
             on_display::ViewUser{view}.drag(grip, grip + by);
