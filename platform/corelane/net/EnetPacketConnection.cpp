@@ -367,14 +367,16 @@ private:
         s.over = true;
         auto self = shared_from_this();
         const enet_uint32 connectID = peer->connectID;
-        NetThread::instance().post([self, peer, connectID, limit] { self->dropOverLimit(peer, connectID, limit); });
+        NetThread::instance().post(
+            [self, host, peer, connectID, limit] { self->dropOverLimit(host, peer, connectID, limit); });
         return true;
     }
 
     // A peer past the untrusted limit goes like a refused one.
-    void dropOverLimit(ENetPeer* peer, enet_uint32 connectID, std::size_t limit)
+    void dropOverLimit(ENetHost* host, ENetPeer* peer, enet_uint32 connectID, std::size_t limit)
     {
-        if (!host_ || peer->connectID != connectID || peer->state == ENET_PEER_STATE_DISCONNECTED)
+        if (host != host_ || peer < host_->peers || peer >= host_->peers + host_->peerCount ||
+            peer->connectID != connectID || peer->state == ENET_PEER_STATE_DISCONNECTED)
             return;
         auto it = peers_.find(idOf(peer));
         if (it == peers_.end() || it->second != peer) {
