@@ -206,9 +206,9 @@ void SceneNetEvents::handle(I3DSceneNet& net, INetScene& scene, unsigned id, con
             scene.setModelOrientation(local, normalised(m.orientation));
             // A turn of ours that waits for the lock stays on top, so that a
             // refusal takes back just that turn and a grant announces both.
-            if (const ModelNetRecord* r = net.record(local))
-                if (r->rotated)
-                    scene.rotateModel(local, r->rotation);
+            const ModelNetRecord* r = net.record(local);
+            if (r && r->rotated)
+                scene.rotateModel(local, r->rotation);
             scene.redraw();
         } else {
             scene.setPendingOrientation(m.netId, normalised(m.orientation));

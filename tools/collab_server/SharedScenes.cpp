@@ -371,12 +371,11 @@ void SharedScenes::sceneEvent(PeerId peer, Client& client, Scene& scene, const y
             return;
         }
         surface->second.texture = m.texture;
-        toOthers(scene, peer, m);
         // Texture changes take no lock: what the sender was sent before (a
         // change of another, an echo of its own) may reach it after its own
-        // later change. With every change echoed it applies them all in this
-        // order and ends with the scene's texture.
-        send_(peer, m, kSceneChannel);
+        // later change. With every change sent to every member, the sender
+        // too, each applies them in this order and ends with the scene's.
+        toOthers(scene, kNoPeer, m);
         return;
     }
     default:

@@ -85,6 +85,8 @@ private:
     void talk(PeerId peer, Client& client, const yake::net::NetEvent& event);
     /// The model the client holds, or null with the refusal logged.
     Model* held(PeerId peer, Client& client, Scene& scene, std::int32_t netId);
+    /// No connection has this id: `toOthers(scene, kNoPeer, e)` reaches every member.
+    static constexpr PeerId kNoPeer = 0;
     void toOthers(const Scene& scene, PeerId except, const yake::net::NetEvent& event);
     void freeLocks(const Client& client, Scene& scene, PeerId except);
 

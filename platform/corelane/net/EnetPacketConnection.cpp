@@ -44,9 +44,7 @@ void releaseAccount(ENetPacket* packet)
     packet->userData = nullptr;
     delete account;
 }
-} // namespace
 
-namespace {
 // Listening hosts and the endpoints that screen what reaches them (network
 // thread only).
 std::unordered_map<ENetHost*, EnetEndpoint*>& screeners()
@@ -158,10 +156,7 @@ public:
         auto it = peers_.find(id);
         if (it == peers_.end() || screens_.empty())
             return;
-        Screen& s = screens_[static_cast<std::size_t>(it->second - host_->peers)];
-        s = Screen{};
-        s.connectID = it->second->connectID;
-        s.trusted = trusted;
+        screens_[static_cast<std::size_t>(it->second - host_->peers)] = Screen{it->second->connectID, trusted};
     }
 
     void sendPacket(PeerId peer, ChannelId channel, const IPacketConnection::Bytes& data, bool reliable)
@@ -310,8 +305,9 @@ private:
     // before ENet queues it: a flood of tiny messages, resent out of order,
     // would otherwise cost the network thread a walk of its queue each.
     struct Screen {
-        enet_uint32 connectID = 0;
-        bool trusted = false;
+        explicit Screen(enet_uint32 id = 0, bool trust = false) : connectID(id), trusted(trust) {}
+        enet_uint32 connectID;
+        bool trusted;
         bool over = false; // past the limit: ignored until it is dropped
         StartedMessages started;
     };
@@ -320,10 +316,8 @@ private:
     void clearScreen(const ENetPeer* peer)
     {
         const std::size_t index = static_cast<std::size_t>(peer - host_->peers);
-        if (index < screens_.size()) {
-            screens_[index] = Screen{};
-            screens_[index].connectID = peer->connectID;
-        }
+        if (index < screens_.size())
+            screens_[index] = Screen{peer->connectID};
     }
 
     static int ENET_CALLBACK intercept(ENetHost* host, ENetEvent*)
@@ -353,10 +347,8 @@ private:
             peer->address.host != host->receivedAddress.host || peer->address.port != host->receivedAddress.port)
             return false;
         Screen& s = screens_[index];
-        if (s.connectID != peer->connectID) {
-            s = Screen{};
-            s.connectID = peer->connectID;
-        }
+        if (s.connectID != peer->connectID)
+            s = Screen{peer->connectID};
         if (s.trusted)
             return false;
         if (s.over)
